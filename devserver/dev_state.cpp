@@ -1,0 +1,148 @@
+#include "devserver/dev_state.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace devserver {
+
+using nlohmann::json;
+
+Account* DevState::byLoginId(const std::string& loginId) {
+  auto it = accounts_.find(loginId);
+  return it == accounts_.end() ? nullptr : &it->second;
+}
+
+Account* DevState::byToken(const std::string& token) {
+  if (token.empty()) return nullptr;
+  auto it = byToken_.find(token);
+  return it == byToken_.end() ? nullptr : byLoginId(it->second);
+}
+
+Account* DevState::byUid(int64_t uid) {
+  auto it = byUid_.find(uid);
+  return it == byUid_.end() ? nullptr : byLoginId(it->second);
+}
+
+Account& DevState::create(const std::string& loginId, uint64_t seed) {
+  Account& account = accounts_[loginId];
+  account.loginId = loginId;
+  account.uid = nextUid_++;
+  account.rng = seed ^ (static_cast<uint64_t>(account.uid) * 0x9E3779B97F4A7C15ull);
+  if (account.rng == 0) account.rng = 1;
+  byUid_[account.uid] = loginId;
+  return account;
+}
+
+void DevState::setToken(Account& account, const std::string& token) {
+  // One session per account: a new login ends the old token.
+  if (!account.token.empty()) byToken_.erase(account.token);
+  account.token = token;
+  if (!token.empty()) byToken_[token] = account.loginId;
+}
+
+bool DevState::nameTaken(const std::string& name, int64_t exceptUid) const {
+  for (const auto& [id, account] : accounts_) {
+    if (account.uid == exceptUid) continue;
+    const json& info = account.document.contains("info") ? account.document["info"] : json();
+    if (info.is_object() && info.value("role", 0) != 0 && info.value("name", std::string()) == name) return true;
+  }
+  return false;
+}
+
+json DevState::toJson() const {
+  json list = json::array();
+  for (const auto& [id, a] : accounts_) {
+    list.push_back({{"loginId", a.loginId},
+                    {"uid", a.uid},
+                    {"token", a.token},
+                    {"lastRequestNum", a.lastRequestNum},
+                    {"lastBody", a.lastBody},
+                    {"lastReply", a.lastReply},
+                    {"document", a.document},
+                    {"frontierWins", a.frontierWins},
+                    {"lastFightAt", a.lastFightAt},
+                    {"offlineDue", a.offlineDue},
+                    {"resetDay", a.resetDay},
+                    {"nextItemId", a.nextItemId},
+                    {"rng", a.rng}});
+  }
+  return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
+}
+
+bool DevState::fromJson(const json& state, std::string* error) {
+  try {
+    DevState loaded;
+    loaded.nextUid_ = state.at("nextUid").get<int64_t>();
+    for (const json& a : state.at("accounts")) {
+      std::string loginId = a.at("loginId").get<std::string>();
+      if (loaded.accounts_.count(loginId)) throw std::runtime_error("account listed twice: " + loginId);
+      Account& account = loaded.accounts_[loginId];
+      account.loginId = loginId;
+      account.uid = a.at("uid").get<int64_t>();
+      account.lastRequestNum = a.value("lastRequestNum", int64_t{0});
+      account.lastBody = a.value("lastBody", std::string());
+      account.lastReply = a.value("lastReply", std::string());
+      account.document = a.at("document");
+      account.frontierWins = a.value("frontierWins", 0);
+      account.lastFightAt = a.value("lastFightAt", 0.0);
+      account.offlineDue = a.value("offlineDue", false);
+      account.resetDay = a.value("resetDay", int64_t{0});
+      account.nextItemId = a.value("nextItemId", int64_t{1});
+      account.rng = a.value("rng", uint64_t{1});
+      if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
+      if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
+      loaded.byUid_[account.uid] = loginId;
+      if (account.uid >= loaded.nextUid_) loaded.nextUid_ = account.uid + 1;
+      loaded.setToken(account, a.value("token", std::string()));
+    }
+    *this = std::move(loaded);
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+bool DevState::save(const std::string& path, std::string* error) const {
+  std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      if (error) *error = "cannot write " + temp;
+      return false;
+    }
+    out << toJson().dump(1);
+    out.flush();
+    if (!out) {
+      if (error) *error = "write failed: " + temp;
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    if (error) *error = "cannot rename " + temp + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool DevState::load(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  json state = json::parse(text.str(), nullptr, false);
+  if (state.is_discarded()) {
+    if (error) *error = path + " is not JSON";
+    return false;
+  }
+  return fromJson(state, error);
+}
+
+}  // namespace devserver

@@ -1,0 +1,66 @@
+#pragma once
+// The stand-in servers' in-memory state: one record per account (login identity, session token, request
+// numbers, player document, idle-fight progress), saved to and loaded from one JSON file.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace devserver {
+
+struct Account {
+  std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
+  int64_t uid = 0;
+  std::string token;  // the session token handed out by the last login; empty before the first
+  // The last numbered request of the session, kept so that a resend of the same body gets the same answer.
+  int64_t lastRequestNum = 0;
+  std::string lastBody;
+  std::string lastReply;
+  nlohmann::json document = nlohmann::json::object();  // the payload of "user/info"
+  int frontierWins = 0;                                // idle fights won on the newest open stage since it opened
+  double lastFightAt = 0;                              // server clock of the last fight, 0 before the first
+  bool offlineDue = false;                             // the next fight reply carries the report of the time away
+  int64_t resetDay = 0;                                // server day of the last daily reset
+  int64_t nextItemId = 1;                              // instance ids of the account's bag records
+  uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
+};
+
+class DevState {
+ public:
+  Account* byLoginId(const std::string& loginId);
+  Account* byToken(const std::string& token);
+  Account* byUid(int64_t uid);
+  Account& create(const std::string& loginId, uint64_t seed);
+  void setToken(Account& account, const std::string& token);
+  bool nameTaken(const std::string& name, int64_t exceptUid) const;
+  const std::map<std::string, Account>& accounts() const { return accounts_; }
+
+  nlohmann::json toJson() const;
+  bool fromJson(const nlohmann::json& state, std::string* error);
+  // Written to a temporary file and renamed, so an interrupted save never leaves half a state.
+  bool save(const std::string& path, std::string* error) const;
+  bool load(const std::string& path, std::string* error);
+
+ private:
+  std::map<std::string, Account> accounts_;  // by login id; node-based, so references stay valid
+  std::map<std::string, std::string> byToken_;
+  std::map<int64_t, std::string> byUid_;
+  int64_t nextUid_ = 100001;
+};
+
+// The state with the one lock that every server thread takes around its reads and writes.
+class SharedState {
+ public:
+  template <class F>
+  auto with(F&& f) {
+    std::lock_guard lock(mutex_);
+    return f(state_);
+  }
+
+ private:
+  std::mutex mutex_;
+  DevState state_;
+};
+
+}  // namespace devserver

@@ -1,0 +1,121 @@
+#include "devserver/fault.h"
+
+#include <charconv>
+
+namespace devserver {
+
+namespace {
+
+std::optional<int> positiveInt(std::string_view text) {
+  int value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string faultModeName(FaultMode mode) {
+  switch (mode) {
+    case FaultMode::None:
+      return "none";
+    case FaultMode::Drop:
+      return "drop";
+    case FaultMode::Delay:
+      return "delay";
+    case FaultMode::Http500:
+      return "http500";
+    case FaultMode::NotJson:
+      return "notjson";
+    case FaultMode::ChatFrame:
+      return "chatframe";
+  }
+  return "none";
+}
+
+std::optional<FaultSettings> parseFaultSettings(std::string_view text) {
+  FaultSettings settings;
+  std::string_view modeText = text;
+  std::string_view params;
+  if (size_t colon = text.find(':'); colon != std::string_view::npos) {
+    modeText = text.substr(0, colon);
+    params = text.substr(colon + 1);
+  }
+  bool known = false;
+  for (FaultMode mode : {FaultMode::None, FaultMode::Drop, FaultMode::Delay, FaultMode::Http500, FaultMode::NotJson,
+                         FaultMode::ChatFrame}) {
+    if (modeText == faultModeName(mode)) {
+      settings.mode = mode;
+      known = true;
+    }
+  }
+  if (modeText.empty()) {
+    settings.mode = FaultMode::None;
+    known = true;
+  }
+  if (!known) return std::nullopt;
+
+  while (!params.empty()) {
+    size_t comma = params.find(',');
+    std::string_view pair = params.substr(0, comma);
+    params = comma == std::string_view::npos ? std::string_view() : params.substr(comma + 1);
+    size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    std::string_view key = pair.substr(0, eq);
+    std::string_view value = pair.substr(eq + 1);
+    if (key == "every") {
+      auto n = positiveInt(value);
+      if (!n || *n < 1) return std::nullopt;
+      settings.every = *n;
+    } else if (key == "ms") {
+      auto n = positiveInt(value);
+      if (!n) return std::nullopt;
+      settings.delayMs = *n;
+    } else if (key == "iface") {
+      settings.interfaceName = std::string(value);
+    } else if (key == "kind") {
+      if (value == "badbody") {
+        settings.chatBreak = ChatBreak::BadBody;
+      } else if (value == "negative") {
+        settings.chatBreak = ChatBreak::NegativeLength;
+      } else if (value == "truncated") {
+        settings.chatBreak = ChatBreak::Truncated;
+      } else {
+        return std::nullopt;
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  return settings;
+}
+
+void FaultPlan::set(const FaultSettings& settings) {
+  std::lock_guard lock(mutex_);
+  settings_ = settings;
+  counter_ = 0;
+}
+
+FaultSettings FaultPlan::settings() const {
+  std::lock_guard lock(mutex_);
+  return settings_;
+}
+
+std::optional<FaultMode> FaultPlan::nextHttp(std::string_view interfaceName) {
+  std::lock_guard lock(mutex_);
+  if (settings_.mode == FaultMode::None || settings_.mode == FaultMode::ChatFrame) return std::nullopt;
+  if (!settings_.interfaceName.empty() && settings_.interfaceName != interfaceName) return std::nullopt;
+  ++counter_;
+  if (counter_ % static_cast<uint64_t>(settings_.every) != 0) return std::nullopt;
+  return settings_.mode;
+}
+
+std::optional<ChatBreak> FaultPlan::nextChatFrame() {
+  std::lock_guard lock(mutex_);
+  if (settings_.mode != FaultMode::ChatFrame) return std::nullopt;
+  ++counter_;
+  if (counter_ % static_cast<uint64_t>(settings_.every) != 0) return std::nullopt;
+  return settings_.chatBreak;
+}
+
+}  // namespace devserver

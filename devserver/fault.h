@@ -1,0 +1,51 @@
+#pragma once
+// The fault mode: a setting that makes the servers misbehave on purpose, so that the client's failure paths
+// (retry popup, undecodable reply, lost chat connection) can be driven for real.
+//
+// Text form: MODE[:key=value,...]
+//   MODE  none | drop | delay | http500 | notjson | chatframe
+//   every=N     act on every N-th eligible request or frame (default 1: all of them)
+//   ms=N        the delay of "delay" in milliseconds (default 2000)
+//   iface=a/b   HTTP modes only: act only on this interface
+//   kind=K      "chatframe" only: badbody (a body that is no MessagePack), negative (a negative length),
+//               truncated (a frame cut off, then the connection closed); default badbody
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace devserver {
+
+enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame };
+enum class ChatBreak { BadBody, NegativeLength, Truncated };
+
+struct FaultSettings {
+  FaultMode mode = FaultMode::None;
+  int every = 1;
+  int delayMs = 2000;
+  std::string interfaceName;
+  ChatBreak chatBreak = ChatBreak::BadBody;
+};
+
+std::optional<FaultSettings> parseFaultSettings(std::string_view text);
+std::string faultModeName(FaultMode mode);
+
+// Decides, request by request and frame by frame, whether the fault strikes. Shared by the HTTP servers and the
+// chat server; thread-safe.
+class FaultPlan {
+ public:
+  void set(const FaultSettings& settings);
+  FaultSettings settings() const;
+  // The HTTP fault for this request, or none (also none while the mode is a chat mode).
+  std::optional<FaultMode> nextHttp(std::string_view interfaceName);
+  // The way to break this outgoing chat frame, or none.
+  std::optional<ChatBreak> nextChatFrame();
+
+ private:
+  mutable std::mutex mutex_;
+  FaultSettings settings_;
+  uint64_t counter_ = 0;
+};
+
+}  // namespace devserver

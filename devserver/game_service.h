@@ -1,0 +1,101 @@
+#pragma once
+// What the login and game servers answer, independent of the HTTP library: the signature, token and
+// request-number checks, the main road ("game/login", "game/main", "user/info", "user/rolesex", "user/guide",
+// "pve/fight") on the shared state, and reply fixtures for every other interface.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "devserver/dev_state.h"
+#include "devserver/game_data_index.h"
+#include "devserver/reply_fixtures.h"
+#include "devserver/signed_form.h"
+
+namespace devserver {
+
+// Result codes of the checks. The login's own refusals use 9001 to 9004, which the login screen shows as
+// texts of their own; everything else gets a code that the client shows through "error_" followed by it.
+namespace codes {
+constexpr int kOk = 0;
+constexpr int kLoginNoAccount = 9001;      // "game/login" without an account token
+constexpr int kLoginUnknownGame = 9002;    // "game/login" for another game
+constexpr int kLoginBadSignature = 9003;   // "game/login" whose signature does not match
+constexpr int kLoginBadRequestNum = 9004;  // "game/login" without a usable request number
+constexpr int kBadSignature = 1001;
+constexpr int kBadToken = 1002;
+constexpr int kBadRequestNum = 1003;  // missing, not rising, or a reused number with another body
+constexpr int kBadParameter = 1004;
+constexpr int kNameTaken = 1005;
+constexpr int kRoleChosen = 1006;
+constexpr int kNoCharacter = 1007;
+constexpr int kStageLocked = 1008;
+}  // namespace codes
+
+enum class ServerRole { Login, Game };
+
+struct ServiceConfig {
+  std::string signKey;
+  std::string publicHost = "127.0.0.1";  // the host written into the server list
+  std::string serverName = "Local";
+  // When false every fight request gets a fight at once, which suits clients that run on a fake clock.
+  bool fightPacing = true;
+  uint64_t seed = 20240601;
+  std::function<double()> now;  // seconds since the epoch; the system clock when empty
+};
+
+struct HttpAnswer {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json";
+};
+
+struct RequestRecord {
+  ServerRole server = ServerRole::Game;
+  std::string interfaceName;
+  int status = 200;
+  int ret = 0;  // -1 when the reply carried no envelope (a refused HTTP request)
+};
+
+class GameService {
+ public:
+  GameService(ServiceConfig config, SharedState& state, ReplyFixtures fixtures, GameDataIndex data,
+              nlohmann::json newPlayerFixture);
+
+  // The addresses that the login reply's server list names; set once the ports are bound.
+  void setAddresses(int gamePort, int chatPort);
+  HttpAnswer handle(ServerRole server, const std::string& interfaceName, const std::string& body);
+
+  std::vector<RequestRecord> requestLog() const;
+  const GameDataIndex& gameData() const { return data_; }
+  double now() const;
+
+ private:
+  HttpAnswer finish(ServerRole server, const std::string& interfaceName, nlohmann::json envelope);
+  HttpAnswer refuse(ServerRole server, const std::string& interfaceName, int status, const std::string& text);
+  nlohmann::json login(DevState& state, const SignedForm& form, const std::string& body);
+  nlohmann::json dispatch(DevState& state, Account& account, const std::string& interfaceName, const SignedForm& form);
+  nlohmann::json userInfo(Account& account);
+  nlohmann::json roleSex(DevState& state, Account& account, const SignedForm& form);
+  nlohmann::json guide(Account& account, const SignedForm& form);
+  nlohmann::json pveFight(Account& account, const SignedForm& form);
+  nlohmann::json dailyReset(Account& account);
+  nlohmann::json serverList() const;
+
+  ServiceConfig config_;
+  SharedState& state_;
+  ReplyFixtures fixtures_;
+  GameDataIndex data_;
+  nlohmann::json newPlayerFixture_;
+  int gamePort_ = 0;
+  int chatPort_ = 0;
+  mutable std::mutex logMutex_;
+  std::deque<RequestRecord> log_;
+};
+
+nlohmann::json envelope(int ret, const std::string& msg, nlohmann::json data = nlohmann::json::object());
+
+}  // namespace devserver

@@ -1,0 +1,245 @@
+#include "devserver/player_document.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace devserver {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kExtraKeys[] = {"hit", "dodge", "crit", "tough", "pr", "mr"};
+// The main attribute of an item by its `attr_type` (the game data's kinds 1 to 10); an unknown kind counts as
+// damage.
+constexpr const char* kMainKeys[] = {"damage", "armor", "hp", "pr", "mr", "hit", "dodge", "crit", "tough", "mp"};
+
+json& ensureArray(json& parent, const char* key) {
+  if (!parent.contains(key) || !parent[key].is_array()) parent[key] = json::array();
+  return parent[key];
+}
+
+json& ensureObject(json& parent, const char* key) {
+  if (!parent.contains(key) || !parent[key].is_object()) parent[key] = json::object();
+  return parent[key];
+}
+
+json skillIds(const GameDataIndex& data, int role, int level, size_t most) {
+  json ids = json::array();
+  for (const json* row : data.skillsOfRole(role, level)) {
+    if (ids.size() >= most) break;
+    ids.push_back(inum(*row, "id"));
+  }
+  return ids;
+}
+
+}  // namespace
+
+uint64_t Rng::next() {
+  state_ ^= state_ >> 12;
+  state_ ^= state_ << 25;
+  state_ ^= state_ >> 27;
+  return state_ * 0x2545F4914F6CDD1Dull;
+}
+
+int Rng::range(int lo, int hi) {
+  if (hi <= lo) return lo;
+  return lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1));
+}
+
+bool Rng::chance(double p) { return static_cast<double>(next() % 1000000) < p * 1000000.0; }
+
+json newPlayerDocument(const json& fixture, const GameDataIndex& data, int64_t uid) {
+  json document = fixture.is_object() ? fixture : json::object();
+  if (document.contains("data") && !document.contains("info")) document = json(document["data"]);
+  json& info = ensureObject(document, "info");
+  info["uid"] = uid;
+  info["role"] = 0;
+  if (!info.contains("name")) info["name"] = "";
+  int firstPass = data.firstPassId();
+  info["last_passid"] = firstPass;
+  ensureObject(document, "pve")["id"] = firstPass;
+
+  // One companion record per companion row of the game data, in table order; fixture records are kept.
+  json& equip = ensureObject(document, "equip");
+  ensureArray(equip, "hero_1");
+  json& heroStar = ensureObject(info, "hero_star");
+  if (data.loaded()) {
+    json heroes = json::array();
+    const json& fixtureHeroes = document.contains("hero") ? document["hero"] : json::array();
+    for (const json* row : data.companions()) {
+      int id = inum(*row, "id");
+      json record = {{"id", id},
+                     {"status", 0},
+                     {"star_level", 0},
+                     {"star_exp", 0},
+                     {"skill", skillIds(data, inum(*row, "role"), 1, 4)},
+                     {"attr", {{"str", 0}, {"int", 0}, {"agi", 0}, {"sta", 0}}},
+                     {"extra", json::object()},
+                     {"aura", {0, 0, 0}}};
+      for (const json& given : fixtureHeroes) {
+        if (inum(given, "id") == id) record = given;
+      }
+      heroes.push_back(record);
+    }
+    document["hero"] = heroes;
+  }
+  for (const json& hero : ensureArray(document, "hero")) {
+    std::string key = "hero_" + std::to_string(inum(hero, "id"));
+    ensureArray(equip, key.c_str());
+    if (!heroStar.contains(key)) heroStar[key] = 0;
+  }
+  return document;
+}
+
+int64_t highestItemId(const json& document) {
+  int64_t highest = 0;
+  auto scan = [&](const json& list) {
+    if (!list.is_array()) return;
+    for (const json& record : list) highest = std::max<int64_t>(highest, static_cast<int64_t>(num(record, "id")));
+  };
+  if (document.contains("bag_prop")) scan(document["bag_prop"]);
+  if (document.contains("bag_equip")) scan(document["bag_equip"]);
+  if (document.contains("equip") && document["equip"].is_object()) {
+    for (const auto& [holder, list] : document["equip"].items()) scan(list);
+  }
+  return highest;
+}
+
+void chooseCharacter(json& document, const GameDataIndex& data, int role, int sex, const std::string& name) {
+  json& info = ensureObject(document, "info");
+  info["role"] = role;
+  info["sex"] = sex;
+  info["name"] = name;
+  int level = inum(info, "level", 1);
+  json skills = json::array();
+  for (const json* row : data.skillsOfRole(role, level)) {
+    skills.push_back({{"id", inum(*row, "id")}, {"level", 1}, {"master", 0}});
+  }
+  document["skill"] = skills;
+  info["pve_skill"] = skillIds(data, role, level, 4);
+  info["pvp_skill"] = skillIds(data, role, level, 4);
+}
+
+std::string currencyField(int propId) {
+  switch (propId) {
+    case kPropCash:
+      return "cash";
+    case kPropGold:
+      return "gold";
+    case kPropHonor:
+      return "honor";
+    case kPropFusion:
+      return "fusion";
+    case kPropPrestige:
+      return "prestige";
+    case kPropCoupon:
+      return "coupon";
+    default:
+      return "";
+  }
+}
+
+json gainCurrency(json& document, int propId, double amount) {
+  json& info = ensureObject(document, "info");
+  std::string field = currencyField(propId);
+  info[field] = num(info, field.c_str()) + amount;
+  return {{"prop_id", propId}, {"num", amount}};
+}
+
+json gainProp(json& document, int propId, double amount, int64_t& nextItemId) {
+  json& bag = ensureArray(document, "bag_prop");
+  for (json& stack : bag) {
+    if (inum(stack, "prop_id") == propId) {
+      stack["amount"] = num(stack, "amount") + amount;
+      return {{"prop_id", propId}, {"num", amount}, {"obj", stack}};
+    }
+  }
+  json stack = {{"id", nextItemId++}, {"prop_id", propId}, {"amount", amount}};
+  bag.push_back(stack);
+  return {{"prop_id", propId}, {"num", amount}, {"obj", stack}};
+}
+
+json gainEquipment(json& document, const json& propRow, Rng& rng, int64_t& nextItemId) {
+  json& bag = ensureArray(document, "bag_equip");
+  double slots = num(document["info"], "bagslots", 50);
+  if (static_cast<double>(bag.size()) >= slots) return nullptr;
+  int level = std::max(1, inum(propRow, "level", 1));
+  int color = std::max(1, inum(propRow, "color", 1));
+  int attrType = inum(propRow, "attr_type", 1);
+  const char* mainKey = (attrType >= 1 && attrType <= 10) ? kMainKeys[attrType - 1] : "damage";
+  double value = num(propRow, "attr_value", 0);
+  if (value <= 0) value = level * 10.0;
+  json attr = {{mainKey, value}};
+  json extra = nullptr;
+  if (color >= 3) {
+    extra = json::object();
+    for (int i = 0; i < color - 2; ++i) {
+      const char* key = kExtraKeys[rng.range(0, 5)];
+      extra[key] = num(extra, key) + level * 2.0;
+    }
+  }
+  json record = {{"id", nextItemId++}, {"prop_id", inum(propRow, "id")},
+                 {"obj", 0},           {"attr", attr},
+                 {"extra", extra},     {"master", nullptr},
+                 {"glyph", nullptr},   {"master_level", 0},
+                 {"glyph_level", 0},   {"master_exp", 0},
+                 {"glyph_exp", 0},     {"strengthen", 0},
+                 {"slots", 0},         {"stone", nullptr},
+                 {"locked", 0}};
+  bag.push_back(record);
+  return {{"prop_id", inum(propRow, "id")}, {"num", 1}, {"obj", record}};
+}
+
+json gain(json& document, const GameDataIndex& data, int propId, double amount, Rng& rng, int64_t& nextItemId) {
+  if (!currencyField(propId).empty()) return gainCurrency(document, propId, amount);
+  const json* row = data.prop(propId);
+  if (row && inum(*row, "ptype") == 7) return gainEquipment(document, *row, rng, nextItemId);
+  return gainProp(document, propId, amount, nextItemId);
+}
+
+bool spendProp(json& document, int propId, double amount) {
+  json& bag = ensureArray(document, "bag_prop");
+  for (auto it = bag.begin(); it != bag.end(); ++it) {
+    if (inum(*it, "prop_id") != propId) continue;
+    double left = num(*it, "amount") - amount;
+    if (left <= 0) {
+      bag.erase(it);
+    } else {
+      (*it)["amount"] = left;
+    }
+    return true;
+  }
+  return false;
+}
+
+double propAmount(const json& document, int propId) {
+  if (!document.contains("bag_prop") || !document["bag_prop"].is_array()) return 0;
+  for (const json& stack : document["bag_prop"]) {
+    if (inum(stack, "prop_id") == propId) return num(stack, "amount");
+  }
+  return 0;
+}
+
+json gainExperience(json& document, const GameDataIndex& data, double exp) {
+  json& info = ensureObject(document, "info");
+  int level = inum(info, "level", 1);
+  double have = num(info, "exp") + exp;
+  int levelup = 0;
+  while (auto needed = data.expToLeave(level)) {
+    if (have < *needed) break;
+    have -= *needed;
+    ++level;
+    ++levelup;
+  }
+  info["level"] = level;
+  info["exp"] = have;
+  json expinfo = {{"exp", have}, {"level", level}, {"levelup", levelup}, {"upLevelItems", nullptr}};
+  if (levelup > 0) {
+    // Each level gained brings a little premium currency, as the level-up line of the battle log announces.
+    expinfo["upLevelItems"] = json::array({gainCurrency(document, kPropCash, 10.0 * levelup)});
+  }
+  return expinfo;
+}
+
+}  // namespace devserver

@@ -1,4 +1,0 @@
-// Anchors the engine library until its components land.
-namespace native {
-int nativeLinkAnchor() { return 0; }
-}  // namespace native

@@ -1,0 +1,180 @@
+#include "devserver/dev_servers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/devserver_launcher.h"
+#include "test_clients.h"
+
+namespace devserver {
+namespace {
+
+using nlohmann::json;
+using testing::HttpResult;
+using testing::postRaw;
+using testing::postSigned;
+
+constexpr const char* kKey = "http-test-key";
+
+DevServerOptions keyed(const char* fault = "none") {
+  DevServerOptions options = testsupport::DevServerLauncher::testOptions();
+  options.signKey = std::string(kKey);
+  options.fault = *parseFaultSettings(fault);
+  return options;
+}
+
+TEST(DevServers, StartOnFreePortsServeTheMainRoadAndStop) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok()) << servers.error();
+  EXPECT_NE(servers.loginPort(), servers.gamePort());
+  EXPECT_NE(servers.gamePort(), servers.chatPort());
+  EXPECT_EQ(servers.loginAddress(), "http://127.0.0.1:" + std::to_string(servers.loginPort()) + "/");
+
+  testing::Player player = testing::enterGame(servers.loginPort(), kKey, "road", "Roadrunner");
+  ASSERT_FALSE(player.token.empty());
+  EXPECT_EQ(player.gamePort, servers.gamePort());
+  HttpResult info = player.call("user/info");
+  ASSERT_EQ(info.status, 200);
+  EXPECT_EQ(info.json["data"]["info"]["role"], 1);
+  HttpResult fight = player.call("pve/fight", {"id=1001", "boss=0"});
+  ASSERT_EQ(fight.status, 200);
+  EXPECT_TRUE(fight.json["data"].contains("log"));
+
+  // Every request went to the server it belongs to.
+  for (const RequestRecord& r : servers.servers().requestLog()) {
+    EXPECT_EQ(r.server == ServerRole::Login, r.interfaceName == "game/login") << r.interfaceName;
+  }
+  servers.stop();
+  EXPECT_FALSE(servers.ok());
+  EXPECT_EQ(postSigned(servers.gamePort(), kKey, "user/info", {"request_num=9"}, 1).status, 0);
+}
+
+TEST(DevServers, HttpRefusals) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok());
+  EXPECT_EQ(postRaw(servers.gamePort(), "user/info", "no signature here").status, 400);
+  std::string login = buildSignedBody(kKey, "game/login", {"game=tavul", "token=x", "request_num=1"});
+  EXPECT_EQ(postRaw(servers.gamePort(), "game/login", login).status, 404);
+  HttpResult badKey =
+      postSigned(servers.loginPort(), "wrong", "game/login", {"game=tavul", "token=x", "request_num=1"});
+  EXPECT_EQ(badKey.status, 200);
+  EXPECT_EQ(badKey.json["ret"], codes::kLoginBadSignature);
+}
+
+TEST(DevServers, OnlyLoopbackAddressesAreBound) {
+  DevServers servers;
+  DevServerOptions options = keyed();
+  options.bindHost = "0.0.0.0";
+  std::string error;
+  EXPECT_FALSE(servers.start(options, &error));
+  EXPECT_NE(error.find("loopback"), std::string::npos);
+  EXPECT_TRUE(isLoopbackAddress("127.0.0.1"));
+  EXPECT_TRUE(isLoopbackAddress("127.1.2.3"));
+  EXPECT_FALSE(isLoopbackAddress("10.0.0.1"));
+  EXPECT_FALSE(isLoopbackAddress("localhost"));
+}
+
+TEST(DevServerFaults, EachHttpModeBreaksTheReplyItsWay) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok());
+  testing::Player player = testing::enterGame(servers.loginPort(), kKey, "faulty", "Faulty");
+  ASSERT_FALSE(player.token.empty());
+
+  ASSERT_TRUE(servers.setFault("http500"));
+  EXPECT_EQ(player.call("user/info").status, 500);
+
+  ASSERT_TRUE(servers.setFault("notjson"));
+  HttpResult notJson = player.call("user/info");
+  EXPECT_EQ(notJson.status, 200);
+  EXPECT_TRUE(notJson.json.is_discarded());
+
+  ASSERT_TRUE(servers.setFault("drop"));
+  EXPECT_EQ(player.call("user/info").status, 0);
+
+  ASSERT_TRUE(servers.setFault("delay:ms=3000"));
+  EXPECT_EQ(player.call("user/info", {}, 0.3).status, 0);  // the client gives up before the reply
+  ASSERT_TRUE(servers.setFault("delay:ms=20"));
+  EXPECT_EQ(player.call("user/info").status, 200);  // a short delay still answers
+
+  ASSERT_TRUE(servers.setFault("http500:every=2,iface=user/info"));
+  EXPECT_EQ(player.call("user/info").status, 200);
+  EXPECT_EQ(player.call("pve/fight", {"id=1001", "boss=0"}).status, 200);  // not counted
+  EXPECT_EQ(player.call("user/info").status, 500);
+  EXPECT_EQ(player.call("user/info").status, 200);
+
+  ASSERT_TRUE(servers.setFault("none"));
+  EXPECT_EQ(player.call("user/info").status, 200);
+  EXPECT_FALSE(servers.setFault("bogus"));
+}
+
+TEST(DevServerFaults, ARetryAfterADroppedReplyGetsTheAnswerOfTheFirstTry) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok());
+  testing::Player player = testing::enterGame(servers.loginPort(), kKey, "dropped", "Dropped");
+  ASSERT_FALSE(player.token.empty());
+  std::string body = buildSignedBody(
+      kKey, "pve/fight", {"id=1001", "boss=0", "request_num=" + std::to_string(player.next), "token=" + player.token});
+  ASSERT_TRUE(servers.setFault("drop"));
+  EXPECT_EQ(postRaw(player.gamePort, "pve/fight", body).status, 0);
+  ASSERT_TRUE(servers.setFault("none"));
+  HttpResult retry = postRaw(player.gamePort, "pve/fight", body);
+  ASSERT_EQ(retry.status, 200);
+  EXPECT_TRUE(retry.json["data"].contains("log"));  // the fight that was already fought, not a wait
+  HttpResult again = postRaw(player.gamePort, "pve/fight", body);
+  EXPECT_EQ(again.body, retry.body);
+}
+
+TEST(DevServerFaults, StopDoesNotWaitOutADelay) {
+  testsupport::DevServerLauncher servers(keyed("delay:ms=600000"));
+  ASSERT_TRUE(servers.ok());
+  int port = servers.loginPort();
+  HttpResult result;
+  std::thread request([&] {
+    result = postSigned(port, kKey, "game/login", {"game=tavul", "token=slow", "request_num=1"}, 120);
+  });
+  // The request is in the server once its account exists.
+  while (!servers.servers().state().with([](DevState& s) { return s.byLoginId("slow") != nullptr; })) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  servers.stop();
+  request.join();
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(DevServers, StateFileKeepsAccountsAcrossRestarts) {
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("devserver_restart_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::remove(file);
+  DevServerOptions options = keyed();
+  options.stateFile = file.string();
+  std::string token;
+  {
+    testsupport::DevServerLauncher servers(options);
+    ASSERT_TRUE(servers.ok());
+    testing::Player player = testing::enterGame(servers.loginPort(), kKey, "keeper", "Keeper");
+    ASSERT_FALSE(player.token.empty());
+    token = player.token;
+  }
+  ASSERT_TRUE(std::filesystem::exists(file));
+  testsupport::DevServerLauncher servers(options);
+  ASSERT_TRUE(servers.ok());
+  testing::Player player{kKey, servers.gamePort(), token, 50};
+  HttpResult info = player.call("user/info");
+  ASSERT_EQ(info.status, 200);
+  EXPECT_EQ(info.json["data"]["info"]["name"], "Keeper");
+  servers.stop();
+
+  std::ofstream(file) << "{broken";
+  DevServers broken;
+  std::string error;
+  EXPECT_FALSE(broken.start(options, &error));
+  EXPECT_NE(error.find("state file"), std::string::npos);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace devserver

@@ -1,0 +1,19 @@
+#pragma once
+// Where the tests find the fixtures and the game data: the folders that CTest names, else the source tree as
+// seen from the working directory that CTest sets.
+#include <cstdlib>
+#include <string>
+
+namespace devserver::testing {
+
+inline std::string fixturesDir() {
+  const char* source = std::getenv("CLIENT_SOURCE_DIR");
+  return source ? std::string(source) + "/devserver/fixtures" : std::string("devserver/fixtures");
+}
+
+inline std::string resourcesDir() {
+  const char* resources = std::getenv("CLIENT_RESOURCES");
+  return resources ? std::string(resources) : std::string("resources");
+}
+
+}  // namespace devserver::testing

@@ -1,0 +1,583 @@
+#include "devserver/game_service.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "devserver_paths.h"
+
+namespace devserver {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* kKey = "test-key";
+
+// The service without HTTP, on a clock the test moves.
+class ServiceTest : public ::testing::Test {
+ protected:
+  struct Session {
+    std::string token;
+    int64_t next = 2;  // the login was request 1
+  };
+
+  void SetUp() override {
+    ReplyFixtures fixtures(testing::fixturesDir());
+    auto player = fixtures.load("player/new_player");
+    ASSERT_TRUE(player) << "player fixture missing under " << fixtures.directory();
+    std::string error;
+    data_ = GameDataIndex::fromResources(testing::resourcesDir(), &error);
+    ASSERT_TRUE(data_.loaded()) << error;
+    ServiceConfig config;
+    config.signKey = kKey;
+    config.now = [this] { return clock_; };
+    service_ = std::make_unique<GameService>(config, state_, fixtures, data_, *player);
+    service_->setAddresses(4001, 4002);
+  }
+
+  HttpAnswer raw(ServerRole server, const std::string& iface, const std::string& body) {
+    return service_->handle(server, iface, body);
+  }
+
+  json call(ServerRole server, const std::string& iface, std::vector<std::string> items,
+            const std::string& key = kKey) {
+    HttpAnswer answer = raw(server, iface, buildSignedBody(key, iface, std::move(items)));
+    EXPECT_EQ(answer.status, 200) << iface << ": " << answer.body;
+    json reply = json::parse(answer.body, nullptr, false);
+    EXPECT_TRUE(reply.is_object()) << answer.body;
+    return reply;
+  }
+
+  json loginReply(const std::string& account, int64_t number = 1) {
+    return call(ServerRole::Login, "game/login",
+                {"game=tavul", "token=" + account, "platform=SDK_NONE", "request_num=" + std::to_string(number)});
+  }
+
+  Session login(const std::string& account) {
+    json reply = loginReply(account);
+    EXPECT_EQ(reply["ret"], 0);
+    return {reply["data"]["token"].get<std::string>(), 2};
+  }
+
+  json request(Session& s, const std::string& iface, std::vector<std::string> items = {}) {
+    items.push_back("request_num=" + std::to_string(s.next++));
+    items.push_back("token=" + s.token);
+    return call(ServerRole::Game, iface, std::move(items));
+  }
+
+  Session enter(const std::string& account, int role = 1, const std::string& name = "") {
+    Session s = login(account);
+    EXPECT_EQ(request(s, "game/main", {"sid=1", "device_info=desk top"})["ret"], 0);
+    EXPECT_EQ(request(s, "user/info")["ret"], 0);
+    json made = request(s, "user/rolesex",
+                        {"role=" + std::to_string(role), "sex=2", "name=" + (name.empty() ? "Hero_" + account : name)});
+    EXPECT_EQ(made["ret"], 0) << made.dump();
+    return s;
+  }
+
+  json fight(Session& s, int pass = 1001, bool boss = false) {
+    clock_ += 31;  // one fight cycle later, as the client asks
+    return request(s, "pve/fight", {"id=" + std::to_string(pass), std::string("boss=") + (boss ? "1" : "0")});
+  }
+
+  json document(const std::string& account) {
+    return state_.with([&](DevState& st) { return st.byLoginId(account)->document; });
+  }
+
+  double clock_ = 1700000000;
+  SharedState state_;
+  GameDataIndex data_;
+  std::unique_ptr<GameService> service_;
+};
+
+TEST_F(ServiceTest, LoginHandsOutATokenAndTheLocalServers) {
+  json reply = loginReply("device-1");
+  ASSERT_EQ(reply["ret"], 0);
+  const json& data = reply["data"];
+  EXPECT_TRUE(std::regex_match(data["token"].get<std::string>(), std::regex("[0-9a-f]{32}")));
+  ASSERT_EQ(data["server_list"].size(), 1u);
+  const json& entry = data["server_list"][0];
+  EXPECT_EQ(entry["id"], 1);
+  EXPECT_EQ(entry["state"], 0);
+  EXPECT_TRUE(entry["name"].is_string());
+  EXPECT_EQ(entry["game_server1"], "127.0.0.1:4001");
+  EXPECT_EQ(entry["game_server2"], "127.0.0.1:4002");
+}
+
+TEST_F(ServiceTest, LoginRefusalsUseTheLoginCodes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> items;
+    std::string key;
+    int ret;
+  };
+  const Case cases[] = {
+      {"no account", {"game=tavul", "platform=SDK_NONE", "request_num=1"}, kKey, codes::kLoginNoAccount},
+      {"empty account", {"game=tavul", "token=", "request_num=1"}, kKey, codes::kLoginNoAccount},
+      {"other game", {"game=other", "token=a", "request_num=1"}, kKey, codes::kLoginUnknownGame},
+      {"wrong key", {"game=tavul", "token=a", "request_num=1"}, "wrong", codes::kLoginBadSignature},
+      {"no number", {"game=tavul", "token=a"}, kKey, codes::kLoginBadRequestNum},
+      {"bad number", {"game=tavul", "token=a", "request_num=-3"}, kKey, codes::kLoginBadRequestNum},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(ServerRole::Login, "game/login", c.items, c.key)["ret"], c.ret) << c.what;
+  }
+}
+
+TEST_F(ServiceTest, ResentLoginKeepsItsTokenAndANewLoginEndsTheOld) {
+  json first = loginReply("device-2");
+  json resent = loginReply("device-2");
+  EXPECT_EQ(first, resent);
+  Session old{first["data"]["token"].get<std::string>(), 2};
+
+  // A restarted client numbers from 1 again; its login is new and replaces the session.
+  json again = loginReply("device-2", 1);
+  EXPECT_EQ(again, first);  // same body, same number: still the resend
+  json other = loginReply("device-2", 5);
+  ASSERT_EQ(other["ret"], 0);
+  EXPECT_NE(other["data"]["token"], first["data"]["token"]);
+  EXPECT_EQ(request(old, "user/info")["ret"], codes::kBadToken);
+  Session fresh{other["data"]["token"].get<std::string>(), 6};
+  EXPECT_EQ(request(fresh, "user/info")["ret"], 0);
+}
+
+TEST_F(ServiceTest, GameRequestsAreCheckedForSignatureTokenAndNumber) {
+  Session s = login("device-3");
+  auto body = [&](const std::vector<std::string>& items, const std::string& key = kKey) {
+    return buildSignedBody(key, "user/info", items);
+  };
+  std::string t = "token=" + s.token;
+  struct Case {
+    const char* what;
+    std::string body;
+    int ret;
+  };
+  const Case cases[] = {
+      {"wrong key", body({"request_num=2", t}, "wrong"), codes::kBadSignature},
+      {"no token", body({"request_num=2"}), codes::kBadToken},
+      {"unknown token", body({"request_num=2", "token=feed"}), codes::kBadToken},
+      {"no number", body({t}), codes::kBadRequestNum},
+      {"zero", body({"request_num=0", t}), codes::kBadRequestNum},
+      {"not a number", body({"request_num=2x", t}), codes::kBadRequestNum},
+      {"below the login's", body({"request_num=0001", t}), codes::kBadRequestNum},
+  };
+  for (const Case& c : cases) {
+    HttpAnswer answer = raw(ServerRole::Game, "user/info", c.body);
+    ASSERT_EQ(answer.status, 200) << c.what;
+    EXPECT_EQ(json::parse(answer.body)["ret"], c.ret) << c.what;
+  }
+  // None of the refused requests used up a number.
+  EXPECT_EQ(request(s, "user/info")["ret"], 0);
+}
+
+TEST_F(ServiceTest, AResendOfTheSameBodyGetsTheSameReplyOnce) {
+  Session s = enter("device-4");
+  std::string body = buildSignedBody(
+      kKey, "pve/fight", {"id=1001", "boss=0", "request_num=" + std::to_string(s.next), "token=" + s.token});
+  clock_ += 31;
+  HttpAnswer first = raw(ServerRole::Game, "pve/fight", body);
+  double goldAfterFirst = document("device-4")["info"]["gold"].get<double>();
+  clock_ += 31;
+  HttpAnswer resent = raw(ServerRole::Game, "pve/fight", body);
+  EXPECT_EQ(first.body, resent.body);
+  EXPECT_EQ(document("device-4")["info"]["gold"].get<double>(), goldAfterFirst);  // not paid twice
+
+  std::string otherBody = buildSignedBody(
+      kKey, "pve/fight", {"id=1001", "boss=1", "request_num=" + std::to_string(s.next), "token=" + s.token});
+  EXPECT_EQ(json::parse(raw(ServerRole::Game, "pve/fight", otherBody).body)["ret"], codes::kBadRequestNum);
+  s.next++;
+  EXPECT_EQ(fight(s)["ret"], 0);
+}
+
+TEST_F(ServiceTest, GuideReportCarriesNoNumberAndOnlyAddsBits) {
+  Session s = enter("device-5");
+  for (const char* bit : {"4", "1048576", "4"}) {
+    json reply = call(ServerRole::Game, "user/guide", {std::string("guide=") + bit, "token=" + s.token});
+    EXPECT_EQ(reply["ret"], 0);
+  }
+  EXPECT_EQ(document("device-5")["info"]["guide"], 4 + 1048576);
+  EXPECT_EQ(call(ServerRole::Game, "user/guide", {"guide=x", "token=" + s.token})["ret"], codes::kBadParameter);
+  EXPECT_EQ(call(ServerRole::Game, "user/err", {"err=1.0  oops", "token=" + s.token})["ret"], 0);
+  // Other interfaces need their number.
+  EXPECT_EQ(call(ServerRole::Game, "user/info", {"token=" + s.token})["ret"], codes::kBadRequestNum);
+  EXPECT_EQ(request(s, "user/info")["ret"], 0);
+}
+
+TEST_F(ServiceTest, RefusedHttpRequests) {
+  Session s = login("device-6");
+  std::string good = buildSignedBody(kKey, "user/info", {"request_num=2", "token=" + s.token});
+  EXPECT_EQ(raw(ServerRole::Game, "user/info", "request_num=2&token=x").status, 400);  // no signature
+  EXPECT_EQ(raw(ServerRole::Game, "user/info", "garbage").status, 400);
+  EXPECT_EQ(raw(ServerRole::Game, "user/info", good.substr(0, good.size() - 70) + "%G").status, 400);
+  EXPECT_EQ(raw(ServerRole::Game, "../secret", good).status, 404);
+  EXPECT_EQ(raw(ServerRole::Game, "user/info/x", good).status, 404);
+  EXPECT_EQ(raw(ServerRole::Game, "game/login", good).status, 404);
+  EXPECT_EQ(raw(ServerRole::Game, "user/info", good).status, 200);
+}
+
+TEST_F(ServiceTest, NewAccountDocumentMatchesTheGameData) {
+  Session s = login("device-7");
+  request(s, "game/main", {"sid=1", "device_info=x"});
+  json reply = request(s, "user/info");
+  ASSERT_EQ(reply["ret"], 0);
+  EXPECT_EQ(reply["msg"], "ok");
+  const json& d = reply["data"];
+  const json& info = d["info"];
+  EXPECT_EQ(info["role"], 0);
+  EXPECT_GT(info["uid"].get<int64_t>(), 0);
+  for (const char* key : {"uid",
+                          "name",
+                          "role",
+                          "sex",
+                          "level",
+                          "exp",
+                          "vip",
+                          "pay_cash_count",
+                          "vipcard_days",
+                          "firstpay",
+                          "firstpay_extra",
+                          "conpay_days",
+                          "actconpay_days",
+                          "conpay_reward",
+                          "actconpay_reward",
+                          "vip_gift",
+                          "vip_benefit",
+                          "free_card",
+                          "regdays",
+                          "logon_days",
+                          "cash",
+                          "gold",
+                          "honor",
+                          "fusion",
+                          "prestige",
+                          "coupon",
+                          "bagslots",
+                          "boss_num",
+                          "buy_boss_num",
+                          "fast_fight",
+                          "skill_refresh",
+                          "free_book",
+                          "skill_book",
+                          "hero_star",
+                          "stone_luck",
+                          "last_passid",
+                          "group",
+                          "guide",
+                          "setting",
+                          "pve_skill",
+                          "pvp_skill",
+                          "title",
+                          "title_list",
+                          "sign_msg",
+                          "union"}) {
+    EXPECT_TRUE(info.contains(key)) << key;
+  }
+  for (const char* key : {"activity", "task", "pve", "bag_equip", "bag_prop", "equip", "hero", "quest", "wing", "skill",
+                          "sign_day", "needIndemnity", "isFBBinded", "server_time", "server_time_zone", "open_days"}) {
+    EXPECT_TRUE(d.contains(key)) << key;
+  }
+
+  // One companion record per companion row, and a worn list for every holder.
+  std::vector<int> companionIds;
+  for (const json* row : data_.companions()) companionIds.push_back(inum(*row, "id"));
+  ASSERT_EQ(companionIds, (std::vector<int>{11, 12, 13}));
+  ASSERT_EQ(d["hero"].size(), companionIds.size());
+  for (size_t i = 0; i < companionIds.size(); ++i) {
+    const json& hero = d["hero"][i];
+    EXPECT_EQ(hero["id"], companionIds[i]);
+    for (const char* key : {"status", "star_level", "star_exp", "skill", "attr", "extra", "aura"}) {
+      EXPECT_TRUE(hero.contains(key)) << key;
+    }
+    EXPECT_EQ(hero["aura"].size(), 3u);
+    EXPECT_TRUE(d["equip"].contains("hero_" + std::to_string(companionIds[i])));
+    EXPECT_EQ(info["hero_star"]["hero_" + std::to_string(companionIds[i])], 0);
+  }
+  EXPECT_TRUE(d["equip"]["hero_1"].is_array());
+
+  EXPECT_EQ(d["pve"]["id"], data_.firstPassId());
+  EXPECT_TRUE(data_.pass(info["last_passid"].get<int>()));
+  for (const json& stack : d["bag_prop"]) {
+    EXPECT_TRUE(data_.prop(stack["prop_id"].get<int>())) << stack.dump();
+    EXPECT_TRUE(stack.contains("id") && stack.contains("amount"));
+  }
+  // Quest records name rows of the quest table, or of the main-task table for the prefixes 3, 4 and 7.
+  auto hasRow = [&](const char* table, int id) {
+    for (const json& row : data_.table(table)) {
+      if (inum(row, "id") == id) return true;
+    }
+    return false;
+  };
+  for (const json& quest : d["quest"]) {
+    int id = quest["id"].get<int>();
+    int prefix = id / 10000;
+    bool mainTask = prefix == 3 || prefix == 4 || prefix == 7;
+    EXPECT_TRUE(hasRow(mainTask ? "main_task" : "quest", id)) << id;
+  }
+  const json& daily = d["task"]["pre_task"];
+  EXPECT_EQ(daily["task_type"], 1);
+  EXPECT_EQ(daily["is_get_gift"].size(), 5u);
+  std::set<int> dailyIds;
+  for (const json& t : daily["task_info"]) {
+    dailyIds.insert(t["id"].get<int>());
+    for (const char* key : {"end_nums", "need_num", "integral", "is_rewarded"}) EXPECT_TRUE(t.contains(key));
+  }
+  EXPECT_EQ(dailyIds.size(), 14u);
+  std::set<int> mainIndexes;
+  for (const json& t : d["task"]["main_task"]) {
+    mainIndexes.insert(t["index"].get<int>());
+    EXPECT_EQ(t["ptype"], 1);
+    EXPECT_TRUE(t["is_rewarded"].is_boolean());
+    for (const json& item : t["item"]) EXPECT_TRUE(data_.prop(item["prop_id"].get<int>()));
+  }
+  EXPECT_EQ(mainIndexes.size(), 35u);
+  EXPECT_EQ(d["wing"]["lv"], 0);
+  EXPECT_EQ(d["sign_day"]["days"], 0);
+  EXPECT_EQ(d["sign_day"]["is_sign"], false);
+  EXPECT_EQ(d["server_time"], static_cast<int64_t>(clock_));
+  EXPECT_EQ(d["server_time_zone"], "2023-11-14 22:13:20");
+}
+
+TEST_F(ServiceTest, CharacterCreation) {
+  Session s = login("device-8");
+  json made = request(s, "user/rolesex", {"role=3", "sex=1", "name=Ann & Bob+"});
+  ASSERT_EQ(made["ret"], 0);
+  EXPECT_EQ(made["data"], (json{{"role", 3}, {"sex", 1}, {"name", "Ann & Bob+"}}));
+  json info = request(s, "user/info")["data"];
+  EXPECT_EQ(info["info"]["role"], 3);
+  EXPECT_EQ(info["info"]["name"], "Ann & Bob+");
+  ASSERT_FALSE(info["skill"].empty());
+  for (const json& skill : info["skill"]) {
+    bool found = false;
+    for (const json& row : data_.table("skill")) {
+      if (inum(row, "id") == skill["id"].get<int>()) found = inum(row, "role") == 3 && inum(row, "level") <= 1;
+    }
+    EXPECT_TRUE(found) << skill.dump();
+  }
+  EXPECT_FALSE(info["info"]["pve_skill"].empty());
+  // The wing level of the new character has its row in the wings table.
+  bool wingRow = false;
+  for (const json& row : data_.table("wings")) {
+    wingRow |= inum(row, "role") == 3 && inum(row, "lv") == info["wing"]["lv"].get<int>();
+  }
+  EXPECT_TRUE(wingRow);
+  EXPECT_EQ(request(s, "user/rolesex", {"role=1", "sex=1", "name=Other"})["ret"], codes::kRoleChosen);
+
+  Session t = login("device-9");
+  struct Case {
+    std::vector<std::string> items;
+    int ret;
+  };
+  const Case cases[] = {
+      {{"role=4", "sex=1", "name=Zed"}, codes::kBadParameter},
+      {{"role=0", "sex=1", "name=Zed"}, codes::kBadParameter},
+      {{"role=1", "sex=3", "name=Zed"}, codes::kBadParameter},
+      {{"role=1", "sex=1", "name="}, codes::kBadParameter},
+      {{"role=1", "sex=1", "name=" + std::string(36, 'x')}, codes::kBadParameter},
+      {{"role=1", "sex=1", "name=Ann & Bob+"}, codes::kNameTaken},
+  };
+  for (const Case& c : cases) EXPECT_EQ(request(t, "user/rolesex", c.items)["ret"], c.ret) << c.items[0];
+  EXPECT_EQ(request(t, "pve/fight", {"id=1001", "boss=0"})["ret"], codes::kNoCharacter);
+}
+
+TEST_F(ServiceTest, FightReplyCarriesARecordAndAnAppliedReward) {
+  Session s = enter("device-10", 2, "Mira");
+  double goldBefore = document("device-10")["info"]["gold"].get<double>();
+  json reply = fight(s);
+  ASSERT_EQ(reply["ret"], 0);
+  const json& d = reply["data"];
+  EXPECT_EQ(d["wait"], 0);
+  EXPECT_EQ(d["newToken"], 0);
+  EXPECT_EQ(d["sync"]["feed"]["mail"], 0);
+  EXPECT_EQ(d["status"]["num"], 120);
+  for (const char* key : {"wrate", "erate", "exp", "gold"}) EXPECT_TRUE(d["status"][key].is_number()) << key;
+
+  const json& log = d["log"];
+  ASSERT_EQ(log["a"].size(), 2u);
+  const json& player = log["a"][0][0];
+  EXPECT_EQ(player["t"], 1);
+  EXPECT_EQ(player["i"], 2);
+  EXPECT_EQ(player["n"], "Mira");
+  std::vector<int> stageMonsters = data_.monstersOfPass(1001);
+  ASSERT_FALSE(log["a"][1].empty());
+  for (const json& monster : log["a"][1]) {
+    EXPECT_EQ(monster["t"], 4);
+    EXPECT_NE(std::find(stageMonsters.begin(), stageMonsters.end(), monster["i"].get<int>()), stageMonsters.end());
+    for (const char* key : {"h", "m", "l", "n"}) EXPECT_TRUE(monster.contains(key)) << key;
+  }
+  ASSERT_FALSE(log["b"].empty());
+  for (const json& round : log["b"]) {
+    for (const json& step : round) {
+      ASSERT_TRUE(step.contains("k") && step.contains("i"));
+      size_t team = step["k"].get<size_t>();
+      size_t member = step["i"].get<size_t>();
+      ASSERT_LT(team, 2u);
+      EXPECT_GE(member, 1u);
+      EXPECT_LE(member, log["a"][team].size());
+      EXPECT_LE(step["o"].get<size_t>(), log["a"][step["n"].get<size_t>()].size());
+      if (step.contains("s")) {
+        EXPECT_TRUE(step.contains("e") && step.contains("p"));
+      }
+    }
+  }
+  EXPECT_TRUE(log["s"].is_number());
+
+  ASSERT_TRUE(d["win"].is_number());
+  if (d["win"] == 1) {
+    const json& expinfo = d["expinfo"];
+    for (const char* key : {"exp", "level", "levelup", "upLevelItems"}) EXPECT_TRUE(expinfo.contains(key)) << key;
+    ASSERT_FALSE(d["items"].empty());
+    EXPECT_EQ(d["items"][0]["prop_id"], 100002);
+    for (const char* key : {"box_num", "open_box_num", "box_item", "box_item_boxBlessing"}) {
+      EXPECT_EQ(d[key].size(), 3u) << key;
+    }
+    EXPECT_EQ(d["sell"].size(), 5u);
+    EXPECT_EQ(document("device-10")["info"]["gold"].get<double>(), goldBefore + d["items"][0]["num"].get<double>());
+    for (const json& item : d["items"]) {
+      if (item.contains("obj") && item["obj"].contains("attr")) {
+        EXPECT_TRUE(data_.prop(item["prop_id"].get<int>()));
+        EXPECT_EQ(item["obj"]["obj"], 0);
+      }
+    }
+  }
+}
+
+TEST_F(ServiceTest, FightsArePacedByTheFightCycle) {
+  Session s = enter("device-11");
+  ASSERT_TRUE(fight(s)["data"].contains("log"));
+  clock_ += 5;
+  json early = request(s, "pve/fight", {"id=1001", "boss=0"});
+  EXPECT_EQ(early["data"]["wait"], 25);
+  EXPECT_FALSE(early["data"].contains("log"));
+  EXPECT_TRUE(fight(s)["data"].contains("log"));
+}
+
+TEST_F(ServiceTest, WinsOnTheNewestStageOpenTheNextOne) {
+  Session s = enter("device-12");
+  EXPECT_EQ(request(s, "pve/fight", {"id=1002", "boss=0"})["ret"], codes::kStageLocked);
+  EXPECT_EQ(request(s, "pve/fight", {"id=1000", "boss=0"})["ret"], codes::kStageLocked);
+  int wins = 0;
+  json opened;
+  for (int i = 0; i < 40 && opened.is_null(); ++i) {
+    json d = fight(s)["data"];
+    if (d["win"] == 1) ++wins;
+    if (d.contains("new_pass")) opened = d["new_pass"];
+  }
+  ASSERT_FALSE(opened.is_null());
+  EXPECT_EQ(opened["id"], 1002);
+  EXPECT_EQ(wins, 3);
+  EXPECT_EQ(request(s, "user/info")["data"]["pve"]["id"], 1002);
+  EXPECT_EQ(fight(s, 1002)["ret"], 0);
+  EXPECT_EQ(document("device-12")["info"]["last_passid"], 1002);
+}
+
+TEST_F(ServiceTest, BossFightsSpendAttemptsOnAWin) {
+  Session s = enter("device-13");
+  double attempts = document("device-13")["info"]["boss_num"].get<double>();
+  json d = fight(s, 1001, true)["data"];
+  ASSERT_TRUE(d.contains("log"));
+  EXPECT_EQ(d["log"]["a"][1].size(), 1u);
+  EXPECT_EQ(d["log"]["a"][1][0]["i"], inum(*data_.pass(1001), "boss"));
+  double expected = d["win"] == 1 ? attempts - 1 : attempts;
+  EXPECT_EQ(document("device-13")["info"]["boss_num"].get<double>(), expected);
+
+  state_.with([](DevState& st) { st.byLoginId("device-13")->document["info"]["boss_num"] = 0; });
+  json none = fight(s, 1001, true)["data"];
+  EXPECT_GT(none["wait"].get<int>(), 0);
+  EXPECT_TRUE(none.contains("no_boss_num"));
+  EXPECT_FALSE(none.contains("log"));
+}
+
+TEST_F(ServiceTest, TheFirstFightAfterAnAbsenceReportsTheTimeAway) {
+  Session s = enter("device-14");
+  fight(s);
+  EXPECT_FALSE(fight(s)["data"].contains("offline"));
+  clock_ += 3600;
+  json relogin = loginReply("device-14", 9);
+  Session back{relogin["data"]["token"].get<std::string>(), 10};
+  json d = fight(back)["data"];
+  ASSERT_TRUE(d.contains("offline"));
+  const json& off = d["offline"];
+  EXPECT_EQ(off["time"], 3600 + 31);
+  EXPECT_EQ(off["wnum"].get<int>() + off["lnum"].get<int>(), (3600 + 31) / 30);
+  for (const char* key : {"exp", "gold", "expinfo", "items", "sell", "equip_num", "box_num", "open_box_num", "box_item",
+                          "box_item_boxBlessing"}) {
+    EXPECT_TRUE(off.contains(key)) << key;
+  }
+  EXPECT_EQ(off["equip_num"].size(), 5u);
+  EXPECT_FALSE(fight(back)["data"].contains("offline"));
+}
+
+TEST_F(ServiceTest, ANewDayResetsTheDailyCounters) {
+  Session s = enter("device-15");
+  state_.with([](DevState& st) {
+    json& info = st.byLoginId("device-15")->document["info"];
+    info["boss_num"] = 0;
+    info["fast_fight"] = 3;
+  });
+  json sameDay = fight(s)["data"]["sync"];
+  EXPECT_TRUE(sameDay["reset"].is_null());
+  clock_ += 86400;
+  json nextDay = fight(s)["data"]["sync"]["reset"];
+  ASSERT_TRUE(nextDay.is_object());
+  EXPECT_EQ(nextDay["boss_num"], 5);
+  EXPECT_EQ(nextDay["fast_fight"], 0);
+  EXPECT_EQ(nextDay["regdays"], 2);
+  EXPECT_EQ(document("device-15")["info"]["boss_num"], 5);
+}
+
+TEST_F(ServiceTest, OtherInterfacesAnswerFromFixtures) {
+  Session s = login("device-16");
+  EXPECT_EQ(request(s, "mail/list"), (json{{"ret", 0}, {"msg", "ok"}, {"data", json::object()}}));
+  json sign = request(s, "sign/signreward");
+  EXPECT_EQ(sign["ret"], 0);
+  EXPECT_EQ(sign["data"]["items"][0]["prop_id"], 100002);
+}
+
+TEST(ReplyFixtures, DefaultsBrokenFilesAndSafeNames) {
+  fs::path dir = fs::temp_directory_path() / ("devserver_fixtures_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "shop");
+  std::ofstream(dir / "shop" / "list.json") << R"({"data": {"goods": [1, 2]}})";
+  std::ofstream(dir / "shop" / "broken.json") << "{not json";
+  std::ofstream(dir / "secret.json") << R"({"ret": 0})";
+  ReplyFixtures fixtures(dir.string());
+  EXPECT_EQ(fixtures.reply("shop/list"), (json{{"ret", 0}, {"msg", "ok"}, {"data", {{"goods", {1, 2}}}}}));
+  EXPECT_EQ(fixtures.reply("shop/broken")["ret"], ReplyFixtures::kBrokenFixture);
+  EXPECT_EQ(fixtures.reply("shop/none")["data"], json::object());
+  EXPECT_FALSE(fixtures.load("shop/../secret"));
+  EXPECT_FALSE(fixtures.load("secret"));
+  EXPECT_FALSE(isInterfaceName("a/b/c"));
+  EXPECT_FALSE(isInterfaceName("/b"));
+  EXPECT_TRUE(isInterfaceName("equip/strengthen"));
+  fs::remove_all(dir);
+}
+
+TEST_F(ServiceTest, StateSavesAndLoadsWhole) {
+  Session s = enter("device-17");
+  fight(s);
+  fs::path file = fs::temp_directory_path() / ("devserver_state_" + std::to_string(::getpid()) + ".json");
+  std::string error;
+  ASSERT_TRUE(state_.with([&](DevState& st) { return st.save(file.string(), &error); })) << error;
+  DevState loaded;
+  ASSERT_TRUE(loaded.load(file.string(), &error)) << error;
+  json original = state_.with([](DevState& st) { return st.toJson(); });
+  EXPECT_EQ(loaded.toJson(), original);
+  ASSERT_TRUE(loaded.byToken(s.token));
+  EXPECT_EQ(loaded.byToken(s.token)->loginId, "device-17");
+  EXPECT_TRUE(loaded.byUid(loaded.byToken(s.token)->uid));
+
+  std::ofstream(file) << R"({"nextUid": 5, "accounts": [{"loginId": "a"}]})";
+  EXPECT_FALSE(loaded.load(file.string(), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(loaded.byToken(s.token));  // a failed load leaves the state as it was
+  fs::remove(file);
+}
+
+}  // namespace
+}  // namespace devserver
