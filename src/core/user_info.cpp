@@ -483,12 +483,15 @@ void UserInfo::removepropByPropId(double propId, double n) {
   double left = n;
   bool first = true;
   for (std::size_t i = 0; i < items.size();) {
-    // The first stack always takes the decrease; later stacks only what the earlier ones could not cover.
-    if (!propIdEquals(items[i], propId) || (!first && !(left > 0))) {
+    if (!propIdEquals(items[i], propId)) {
       ++i;
       continue;
     }
-    if (!first) log("decrease of prop " + jsonx::numberText(propId) + " spans more than one stack");
+    // The first stack always takes the decrease; later stacks only what the earlier ones could not cover.
+    if (!first) {
+      if (!(left > 0)) break;
+      log("decrease of prop " + jsonx::numberText(propId) + " spans more than one stack");
+    }
     first = false;
     json& stack = items[i];
     double amount = jsonx::numberOr(stack, "amount", 0);
