@@ -38,7 +38,8 @@ void addBenchSheet() {
         p[3] = static_cast<uint8_t>(std::clamp((32.0f - d) * 64.0f, 0.0f, 255.0f));
       }
     }
-    frames.emplace_back("bench_" + std::to_string(f) + ".png", Rect(static_cast<float>(ox), static_cast<float>(oy), 64, 64));
+    frames.emplace_back("bench_" + std::to_string(f) + ".png",
+                        Rect(static_cast<float>(ox), static_cast<float>(oy), 64, 64));
   }
   SpriteFrameCache::instance().addSheet("Bench", std::move(img), frames);
 }
@@ -82,15 +83,23 @@ std::string writeBenchLayout() {
   fs::create_directories(root / "layouts");
   nlohmann::json rows = nlohmann::json::array();
   for (int i = 0; i < 100; ++i) {
-    nlohmann::json row = {{"type", "Scale9Sprite"}, {"name", "row" + std::to_string(i)}, {"frame", "bench_panel.png"},
-                          {"insets", 12}, {"size", {600, 80}}, {"position", {320, 40 + i * 90}}};
-    row["children"] = {
-        {{"type", "Sprite"}, {"frame", "bench_icon.png"}, {"position", {40, 40}}},
-        {{"type", "Label"}, {"name", "label" + std::to_string(i)}, {"text", "Row " + std::to_string(i)}, {"fontSize", 22},
-         {"position", {200, 40}}},
-        {{"type", "Button"}, {"name", "button" + std::to_string(i)}, {"frame", "bench_button.png"}, {"size", {120, 50}},
-         {"title", "Go"}, {"position", {520, 40}}, {"handler", "onGo"}},
-        {{"type", "Layer"}, {"size", {10, 10}}}};
+    nlohmann::json row = {{"type", "Scale9Sprite"},     {"name", "row" + std::to_string(i)},
+                          {"frame", "bench_panel.png"}, {"insets", 12},
+                          {"size", {600, 80}},          {"position", {320, 40 + i * 90}}};
+    row["children"] = {{{"type", "Sprite"}, {"frame", "bench_icon.png"}, {"position", {40, 40}}},
+                       {{"type", "Label"},
+                        {"name", "label" + std::to_string(i)},
+                        {"text", "Row " + std::to_string(i)},
+                        {"fontSize", 22},
+                        {"position", {200, 40}}},
+                       {{"type", "Button"},
+                        {"name", "button" + std::to_string(i)},
+                        {"frame", "bench_button.png"},
+                        {"size", {120, 50}},
+                        {"title", "Go"},
+                        {"position", {520, 40}},
+                        {"handler", "onGo"}},
+                       {{"type", "Layer"}, {"size", {10, 10}}}};
     rows.push_back(row);
   }
   nlohmann::json doc = {{"root", {{"type", "Layer"}, {"name", "root"}, {"size", {640, 9000}}, {"children", rows}}}};

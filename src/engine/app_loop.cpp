@@ -43,7 +43,8 @@ std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std
       if (!v) return fail("--seconds needs a number");
       char* end = nullptr;
       double s = std::strtod(v->c_str(), &end);
-      if (end == v->c_str() || *end != '\0' || !(s >= 0)) return fail("--seconds needs a number of seconds, not '" + *v + "'");
+      if (end == v->c_str() || *end != '\0' || !(s >= 0))
+        return fail("--seconds needs a number of seconds, not '" + *v + "'");
       o.seconds = s;
     } else if (a == "--screenshot") {
       auto v = value();
@@ -126,18 +127,21 @@ void AppLoop::pollInput() {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           mouseDown_ = true;
-          director().queueWindowTouch(TouchPhase::Began, 0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+          director().queueWindowTouch(TouchPhase::Began, 0,
+                                      {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
         }
         break;
       case SDL_MOUSEMOTION:
         if (mouseDown_) {
-          director().queueWindowTouch(TouchPhase::Moved, 0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+          director().queueWindowTouch(TouchPhase::Moved, 0,
+                                      {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
         }
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
           mouseDown_ = false;
-          director().queueWindowTouch(TouchPhase::Ended, 0, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+          director().queueWindowTouch(TouchPhase::Ended, 0,
+                                      {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
         }
         break;
       case SDL_KEYDOWN: {

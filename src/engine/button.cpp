@@ -186,7 +186,8 @@ void Button::draw(Renderer& r, const Affine& world, Color4 displayed) {
   float bw = titleBlock_->blockWidth;
   Rect titleBox((size.width - bw) / 2, 0, bw, size.height);
   std::optional<Color4> outline;
-  if (outline_) outline = Color4{outline_->r, outline_->g, outline_->b, static_cast<uint8_t>(outline_->a * displayed.a / 255)};
+  if (outline_)
+    outline = Color4{outline_->r, outline_->g, outline_->b, static_cast<uint8_t>(outline_->a * displayed.a / 255)};
   drawTextBlock(r, *titleBlock_, titleBox, VAlign::Center, world, times(displayed, getTitleColor(s)), outline);
 }
 

@@ -152,8 +152,9 @@ void EditBox::draw(Renderer& r, const Affine& world, Color4 displayed) {
   if (!background_.empty()) {
     FramePtr frame = SpriteFrameCache::instance().frame(background_);
     Color4 tint = displayed;
-    if (!isEnabled()) tint = {static_cast<uint8_t>(tint.r * 3 / 5), static_cast<uint8_t>(tint.g * 3 / 5),
-                              static_cast<uint8_t>(tint.b * 3 / 5), tint.a};
+    if (!isEnabled())
+      tint = {static_cast<uint8_t>(tint.r * 3 / 5), static_cast<uint8_t>(tint.g * 3 / 5),
+              static_cast<uint8_t>(tint.b * 3 / 5), tint.a};
     drawNineSlice(r, *frame, insets_, Rect({0, 0}, s), world, tint);
   }
   bool showPlaceholder = text_.empty();

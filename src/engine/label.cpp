@@ -1,10 +1,9 @@
 #include "engine/label.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/renderer.h"

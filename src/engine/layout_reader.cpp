@@ -59,7 +59,7 @@ namespace {
 struct Ctx {
   std::string file;
   const CallbackTable& callbacks;
-  LayoutOwner* owner = nullptr;       // set on controls
+  LayoutOwner* owner = nullptr;               // set on controls
   const LayoutOwner* handlerOwner = nullptr;  // whose lifetime the handlers depend on
   std::vector<std::pair<std::string, Node*>> named;
   std::set<std::string> names;
@@ -115,7 +115,8 @@ std::optional<Size> size(const Ctx& c, const json& j, const char* key) {
 std::optional<Color4> color(const Ctx& c, const json& v, const std::string& what) {
   if (v.is_null()) return std::nullopt;
   bool ok = v.is_array() && (v.size() == 3 || v.size() == 4);
-  for (size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_number_integer() && v[i].get<int>() >= 0 && v[i].get<int>() <= 255;
+  for (size_t i = 0; ok && i < v.size(); ++i)
+    ok = v[i].is_number_integer() && v[i].get<int>() >= 0 && v[i].get<int>() <= 255;
   if (!ok) fail(c, what + " must be [r, g, b] or [r, g, b, a] with values 0 to 255");
   auto at = [&](size_t i) { return static_cast<uint8_t>(v[i].get<int>()); };
   return Color4{at(0), at(1), at(2), v.size() == 4 ? at(3) : static_cast<uint8_t>(255)};
@@ -186,8 +187,9 @@ std::unique_ptr<Node> makeButton(Ctx& c, const json& j) {
   b->setInsets(insets(c, j));
   std::string frame = text(c, j, "frame");
   if (!frame.empty()) b->setBackground(Button::State::Normal, frame);
-  const std::pair<const char*, Button::State> states[] = {
-      {"normal", Button::State::Normal}, {"highlighted", Button::State::Highlighted}, {"disabled", Button::State::Disabled}};
+  const std::pair<const char*, Button::State> states[] = {{"normal", Button::State::Normal},
+                                                          {"highlighted", Button::State::Highlighted},
+                                                          {"disabled", Button::State::Disabled}};
   if (const json* frames = member(j, "frames")) {
     if (!frames->is_object()) fail(c, "property 'frames' of " + label(j) + " must be an object by state");
     for (const auto& [n, s] : states) b->setBackground(s, text(c, *frames, n));
@@ -320,7 +322,8 @@ const std::map<std::string, Factory>& factories() {
        }},
       {"Label",
        [](Ctx& c, const json& j) {
-         auto l = std::make_unique<Label>(text(c, j, "text"), num(c, j, "fontSize", 24), text(c, j, "fontName", kDefaultFontName));
+         auto l = std::make_unique<Label>(text(c, j, "text"), num(c, j, "fontSize", 24),
+                                          text(c, j, "fontName", kDefaultFontName));
          if (auto d = size(c, j, "dimensions")) l->setDimensions(*d);
          if (member(j, "maxLineWidth")) l->setMaxLineWidth(num(c, j, "maxLineWidth", 0));
          l->setHorizontalAlignment(hAlign(c, j, "hAlign", HAlign::Left));
@@ -377,8 +380,7 @@ std::unique_ptr<Node> build(Ctx& c, const json& j) {
   if (!j.contains("type") || !j["type"].is_string()) fail(c, label(j) + " has no type");
   auto f = factories().find(kind);
   if (f == factories().end()) fail(c, "unknown node kind '" + kind + "' (" + label(j) + ")");
-  if (member(j, "handler") && !kindsWithHandler().count(kind))
-    fail(c, label(j) + ": a " + kind + " takes no handler");
+  if (member(j, "handler") && !kindsWithHandler().count(kind)) fail(c, label(j) + ": a " + kind + " takes no handler");
   std::unique_ptr<Node> n = f->second(c, j);
 
   std::string name = text(c, j, "name");
@@ -434,7 +436,8 @@ std::vector<Timeline> readTimelines(Ctx& c, const json& doc) {
       if (!tj.is_object()) fail(c, "a track of timeline '" + name + "' must be an object");
       TimelineTrack tr;
       tr.node = text(c, tj, "node");
-      if (!c.names.count(tr.node)) fail(c, "timeline '" + name + "' animates '" + tr.node + "', which the layout lacks");
+      if (!c.names.count(tr.node))
+        fail(c, "timeline '" + name + "' animates '" + tr.node + "', which the layout lacks");
       tr.property = choice<TimelineProperty>(c, tj, "property", TimelineProperty::Position,
                                              {{"position", TimelineProperty::Position},
                                               {"scale", TimelineProperty::Scale},

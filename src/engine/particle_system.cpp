@@ -1,9 +1,8 @@
 #include "engine/particle_system.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/renderer.h"
@@ -23,7 +22,9 @@ std::string stripExt(std::string n) {
 
 Color4 colorOf(const nlohmann::json& v, Color4 dflt) {
   if (!v.is_array() || v.size() < 3) return dflt;
-  auto at = [&](size_t i, int d) { return static_cast<uint8_t>(std::clamp(i < v.size() && v[i].is_number() ? v[i].get<int>() : d, 0, 255)); };
+  auto at = [&](size_t i, int d) {
+    return static_cast<uint8_t>(std::clamp(i < v.size() && v[i].is_number() ? v[i].get<int>() : d, 0, 255));
+  };
   return {at(0, 255), at(1, 255), at(2, 255), at(3, 255)};
 }
 
@@ -120,8 +121,9 @@ void ParticleSystem::update(float dt) {
     p.vel = p.vel + config_.gravity * dt;
     p.pos = p.pos + p.vel * dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
-                   particles_.end());
+  particles_.erase(
+      std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+      particles_.end());
   if (active_) {
     emitDebt_ += config_.emissionRate * dt;
     while (emitDebt_ >= 1 && static_cast<int>(particles_.size()) < config_.maxParticles) {
@@ -141,8 +143,10 @@ void ParticleSystem::draw(Renderer& r, const Affine& world, Color4 displayed) {
     if (size <= 0) continue;
     const Color4& a = config_.startColor;
     const Color4& b = config_.endColor;
-    Color4 c{static_cast<uint8_t>(mix(a.r, b.r, t) * displayed.r / 255), static_cast<uint8_t>(mix(a.g, b.g, t) * displayed.g / 255),
-             static_cast<uint8_t>(mix(a.b, b.b, t) * displayed.b / 255), static_cast<uint8_t>(mix(a.a, b.a, t) * displayed.a / 255)};
+    Color4 c{static_cast<uint8_t>(mix(a.r, b.r, t) * displayed.r / 255),
+             static_cast<uint8_t>(mix(a.g, b.g, t) * displayed.g / 255),
+             static_cast<uint8_t>(mix(a.b, b.b, t) * displayed.b / 255),
+             static_cast<uint8_t>(mix(a.a, b.a, t) * displayed.a / 255)};
     Rect box(p.pos.x - size / 2, p.pos.y - size / 2, size, size);
     if (frame_ && !frame_->placeholder()) {
       drawFrame(r, *frame_, Rect({0, 0}, frame_->size), box, world, c);

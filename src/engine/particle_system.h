@@ -13,7 +13,7 @@
 namespace engine {
 
 struct ParticleConfig {
-  std::string frame;      // empty: plain squares
+  std::string frame;  // empty: plain squares
   int maxParticles = 50;
   float emissionRate = 20;  // per second
   float duration = -1;      // seconds of emission; -1 for ever

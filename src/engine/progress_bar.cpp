@@ -22,10 +22,14 @@ Rect ProgressBar::filledRect() const {
   Size s = getContentSize();
   float k = percent_ / 100.0f;
   switch (dir_) {
-    case BarDirection::LeftToRight: return {0, 0, s.width * k, s.height};
-    case BarDirection::RightToLeft: return {s.width * (1 - k), 0, s.width * k, s.height};
-    case BarDirection::BottomToTop: return {0, 0, s.width, s.height * k};
-    case BarDirection::TopToBottom: return {0, s.height * (1 - k), s.width, s.height * k};
+    case BarDirection::LeftToRight:
+      return {0, 0, s.width * k, s.height};
+    case BarDirection::RightToLeft:
+      return {s.width * (1 - k), 0, s.width * k, s.height};
+    case BarDirection::BottomToTop:
+      return {0, 0, s.width, s.height * k};
+    case BarDirection::TopToBottom:
+      return {0, s.height * (1 - k), s.width, s.height * k};
   }
   return {};
 }
@@ -41,8 +45,7 @@ void ProgressBar::draw(Renderer& r, const Affine& world, Color4 displayed) {
   drawFrame(r, *frame_, src, dst, world, displayed);
 }
 
-ProgressFromTo::ProgressFromTo(float duration, float from, float to)
-    : ActionInterval(duration), from_(from), to_(to) {}
+ProgressFromTo::ProgressFromTo(float duration, float from, float to) : ActionInterval(duration), from_(from), to_(to) {}
 
 std::unique_ptr<Action> ProgressFromTo::clone() const {
   auto a = std::make_unique<ProgressFromTo>(duration_, from_, to_);

@@ -1,6 +1,5 @@
 #include "engine/resources.h"
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

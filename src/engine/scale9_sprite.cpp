@@ -21,9 +21,9 @@ NineSliceParts nineSliceParts(Size frameSize, Insets in, Size target) {
     db = th - dt;
   }
   const float srcX[4] = {0, l, fw - r, fw};
-  const float srcY[4] = {0, t, fh - b, fh};            // top to bottom
+  const float srcY[4] = {0, t, fh - b, fh};  // top to bottom
   const float dstX[4] = {0, dl, tw - dr, tw};
-  const float dstY[4] = {th, th - dt, db, 0};          // top to bottom, y up
+  const float dstY[4] = {th, th - dt, db, 0};  // top to bottom, y up
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       Rect src(srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]);

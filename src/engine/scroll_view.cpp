@@ -135,9 +135,7 @@ void ScrollView::applyOffset(Vec2 o) {
   if (onScroll_) guard("scroll view: scroll handler", [&] { onScroll_(*this); });
 }
 
-Rect ScrollView::visibleWorldRect() const {
-  return getNodeToWorldTransform().applyRect(Rect({0, 0}, getViewSize()));
-}
+Rect ScrollView::visibleWorldRect() const { return getNodeToWorldTransform().applyRect(Rect({0, 0}, getViewSize())); }
 
 bool ScrollView::beginTouch(const Touch& t, Source src) {
   if (!touchEnabled_ || !isVisibleUpToRoot()) return false;

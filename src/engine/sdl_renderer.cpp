@@ -13,8 +13,8 @@ namespace {
 
 class SdlTexture final : public Texture {
  public:
-  SdlTexture(SDL_Texture* t, int w, int h, uint64_t owner, LifetimeToken alive)
-      : tex_(t), w_(w), h_(h), owner_(owner), alive_(std::move(alive)) {}
+  SdlTexture(SDL_Texture* t, int w, int h, uint64_t owner, LifetimeToken alive, bool opaque)
+      : tex_(t), w_(w), h_(h), owner_(owner), alive_(std::move(alive)), opaque_(opaque) {}
   ~SdlTexture() override {
     // SDL frees every texture with its renderer; destroying one after that would touch freed memory.
     if (alive_) SDL_DestroyTexture(tex_);
@@ -23,12 +23,15 @@ class SdlTexture final : public Texture {
   int height() const override { return h_; }
   uint64_t rendererId() const override { return owner_; }
   SDL_Texture* sdl() const { return tex_; }
+  // No pixel with any transparency: such a picture can be copied without blending.
+  bool opaque() const { return opaque_; }
 
  private:
   SDL_Texture* tex_;
   int w_, h_;
   uint64_t owner_;
   LifetimeToken alive_;
+  bool opaque_;
 };
 
 SDL_Color sdlColor(Color4 c) { return {c.r, c.g, c.b, c.a}; }
@@ -127,10 +130,14 @@ void SdlRenderer::beginFrame(Color4 clear) {
   clips_.clear();
   SDL_RenderSetClipRect(sdl_, nullptr);
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);
   // The canvas itself gets the clear colour; bands outside it on odd window shapes stay black.
   SDL_FRect canvas{offX_, offY_, kDesignWidth * scale_, kDesignHeight * scale_};
+  bool fills =
+      canvas.x <= 0 && canvas.y <= 0 && canvas.w >= static_cast<float>(outW_) && canvas.h >= static_cast<float>(outH_);
+  if (!fills) {
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+  }
   SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
   SDL_RenderFillRectF(sdl_, &canvas);
 }
@@ -182,11 +189,13 @@ void SdlRenderer::fillRect(const Rect& local, const Affine& world, Color4 color)
   SDL_RenderGeometry(sdl_, nullptr, v, 4, idx, 6);
 }
 
-void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& local, const Affine& world,
-                              Color4 tint, bool flipX, bool flipY) {
+void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& local, const Affine& world, Color4 tint,
+                              bool flipX, bool flipY) {
   if (tint.a == 0 || tex.rendererId() != id()) return;
   if (local.size.width == 0 || local.size.height == 0) return;
-  auto* st = static_cast<SDL_Texture*>(static_cast<const SdlTexture&>(tex).sdl());
+  const auto& stex = static_cast<const SdlTexture&>(tex);
+  SDL_Texture* st = stex.sdl();
+  SDL_SetTextureBlendMode(st, stex.opaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   Affine t = toTarget() * world;
   Rect bounds = t.applyRect(local);
   if (culled(bounds)) return;
@@ -253,8 +262,8 @@ void SdlRenderer::popClip() {
 std::unique_ptr<Texture> SdlRenderer::createTexture(const Image& image) {
   if (image.empty()) return nullptr;
   // Textures match the target's pixel format so the software path blits without converting.
-  SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width,
-                                     image.height);
+  SDL_Texture* t =
+      SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
   if (!t) {
     logLine(std::string("texture failed: ") + SDL_GetError());
     return nullptr;
@@ -266,7 +275,9 @@ std::unique_ptr<Texture> SdlRenderer::createTexture(const Image& image) {
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   // Scaled sprites (icons at 0.8, particles) sample smoothly instead of dropping pixels.
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_unique<SdlTexture>(t, image.width, image.height, id(), alive_.token());
+  bool opaque = true;
+  for (size_t i = 3; i < image.rgba.size() && opaque; i += 4) opaque = image.rgba[i] == 255;
+  return std::make_unique<SdlTexture>(t, image.width, image.height, id(), alive_.token(), opaque);
 }
 
 std::optional<Image> SdlRenderer::readPixels() {

@@ -1,9 +1,8 @@
 #include "engine/skeleton.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/renderer.h"

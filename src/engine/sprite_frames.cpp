@@ -1,9 +1,8 @@
 #include "engine/sprite_frames.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -214,12 +213,24 @@ Color4 SpriteFrameCache::placeholderColorFor(const std::string& frameName) {
   float r = 0, g = 0, b = 0;
   int sector = static_cast<int>(hue / 60) % 6;
   switch (sector) {
-    case 0: r = c, g = x; break;
-    case 1: r = x, g = c; break;
-    case 2: g = c, b = x; break;
-    case 3: g = x, b = c; break;
-    case 4: r = x, b = c; break;
-    default: r = c, b = x; break;
+    case 0:
+      r = c, g = x;
+      break;
+    case 1:
+      r = x, g = c;
+      break;
+    case 2:
+      g = c, b = x;
+      break;
+    case 3:
+      g = x, b = c;
+      break;
+    case 4:
+      r = x, b = c;
+      break;
+    default:
+      r = c, b = x;
+      break;
   }
   auto to8 = [&](float f) { return static_cast<uint8_t>(std::clamp((f + m) * 255.0f, 0.0f, 255.0f)); };
   return {to8(r), to8(g), to8(b), 255};

@@ -37,9 +37,7 @@ struct FontKey {
   std::string path;
   int size;
   bool outline;
-  bool operator<(const FontKey& o) const {
-    return std::tie(path, size, outline) < std::tie(o.path, o.size, o.outline);
-  }
+  bool operator<(const FontKey& o) const { return std::tie(path, size, outline) < std::tie(o.path, o.size, o.outline); }
 };
 
 struct FontEntry {
@@ -47,17 +45,19 @@ struct FontEntry {
   std::unordered_map<char32_t, float> advances;
 };
 
+// Open fonts live for the whole process: the table is never destroyed, so no font is closed after the font
+// engine may have shut down at exit.
 std::map<FontKey, FontEntry>& fonts() {
-  static std::map<FontKey, FontEntry> f;
-  return f;
+  static auto* f = new std::map<FontKey, FontEntry>();
+  return *f;
 }
 
-FontEntry* openFont(const FontSpec& spec, bool outline) {
+FontEntry* openFont(const FontSpec& font, bool outline) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
     logLine(std::string("font engine failed: ") + TTF_GetError());
     return nullptr;
   }
-  FontKey key{fontPath(spec.name), pixelSize(spec.size), outline};
+  FontKey key{fontPath(font.name), pixelSize(font.size), outline};
   auto it = fonts().find(key);
   if (it != fonts().end()) return it->second.font ? &it->second : nullptr;
   FontEntry e;
@@ -158,8 +158,8 @@ std::vector<Token> tokenize(const std::u32string& text, FontEntry* f, float em) 
   std::vector<Token> glued;
   for (auto& t : out) {
     bool closing = !t.space && !t.newline && !t.cps.empty() && isClosingPunct(t.cps.front());
-    bool prevOpening = !glued.empty() && !glued.back().space && !glued.back().newline &&
-                       !glued.back().cps.empty() && isOpeningPunct(glued.back().cps.back());
+    bool prevOpening = !glued.empty() && !glued.back().space && !glued.back().newline && !glued.back().cps.empty() &&
+                       isOpeningPunct(glued.back().cps.back());
     if (!glued.empty() && !t.space && !t.newline && !glued.back().space && !glued.back().newline &&
         (closing || prevOpening)) {
       glued.back().cps += t.cps;
@@ -240,7 +240,8 @@ void stamp(Image& img, SDL_Surface* src, int x, int y) {
 
 void hollowBox(Image& img, int x0, int y0, int w, int h) {
   auto set = [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < img.width && y < img.height) img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3] = 255;
+    if (x >= 0 && y >= 0 && x < img.width && y < img.height)
+      img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3] = 255;
   };
   for (int x = x0; x < x0 + w; ++x) {
     set(x, y0);
@@ -287,7 +288,8 @@ void rasteriseInto(Image& img, const TextLayout& layout, float blockWidth, HAlig
         flushRun();
         if (TTF_GlyphIsProvided32(f.font, c)) {
           SurfacePtr s(TTF_RenderGlyph32_Blended(f.font, c, white));
-          if (s) stamp(img, s.get(), static_cast<int>(std::lround(x + (adv - static_cast<float>(s->w)) / 2)), top - shift);
+          if (s)
+            stamp(img, s.get(), static_cast<int>(std::lround(x + (adv - static_cast<float>(s->w)) / 2)), top - shift);
         } else if (!outlined) {
           // No glyph in the system font: a box one em wide keeps the line's measured shape.
           int bw = std::max(2, static_cast<int>(adv * 0.8f));
@@ -382,9 +384,7 @@ float lineHeight(const FontSpec& font) {
   return f ? static_cast<float>(TTF_FontLineSkip(f->font)) : std::round(font.size * 1.2f);
 }
 
-float textWidth(const std::string& utf8, const FontSpec& font) {
-  return layoutText(utf8, font, 0).width;
-}
+float textWidth(const std::string& utf8, const FontSpec& font) { return layoutText(utf8, font, 0).width; }
 
 TextLayout layoutText(const std::string& utf8, const FontSpec& font, float wrapWidth) {
   TextLayout l;

@@ -31,8 +31,8 @@ struct TextLine {
 
 struct TextLayout {
   std::vector<TextLine> lines;
-  float width = 0;       // the widest line
-  float height = 0;      // lines x lineHeight
+  float width = 0;   // the widest line
+  float height = 0;  // lines x lineHeight
   float lineHeight = 0;
 };
 

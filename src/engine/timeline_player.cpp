@@ -13,10 +13,14 @@ namespace {
 
 float eased(float f, TimelineEase e) {
   switch (e) {
-    case TimelineEase::Linear: return f;
-    case TimelineEase::In: return f * f;
-    case TimelineEase::Out: return 1 - (1 - f) * (1 - f);
-    case TimelineEase::InOut: return f < 0.5f ? 2 * f * f : 1 - 2 * (1 - f) * (1 - f);
+    case TimelineEase::Linear:
+      return f;
+    case TimelineEase::In:
+      return f * f;
+    case TimelineEase::Out:
+      return 1 - (1 - f) * (1 - f);
+    case TimelineEase::InOut:
+      return f < 0.5f ? 2 * f * f : 1 - 2 * (1 - f) * (1 - f);
   }
   return f;
 }
@@ -35,7 +39,8 @@ TimelinePlayer::TimelinePlayer(std::vector<Timeline> timelines, Node* root)
     : timelines_(std::move(timelines)), root_(root) {
   for (auto& tl : timelines_) {
     for (auto& tr : tl.tracks) {
-      std::sort(tr.keys.begin(), tr.keys.end(), [](const TimelineKey& a, const TimelineKey& b) { return a.time < b.time; });
+      std::sort(tr.keys.begin(), tr.keys.end(),
+                [](const TimelineKey& a, const TimelineKey& b) { return a.time < b.time; });
       if (!tr.keys.empty()) tl.duration = std::max(tl.duration, tr.keys.back().time);
     }
   }
@@ -76,7 +81,9 @@ float TimelinePlayer::duration(const std::string& name) const {
   return 0;
 }
 
-std::string TimelinePlayer::running() const { return playing_ >= 0 ? timelines_[static_cast<size_t>(playing_)].name : std::string(); }
+std::string TimelinePlayer::running() const {
+  return playing_ >= 0 ? timelines_[static_cast<size_t>(playing_)].name : std::string();
+}
 
 bool TimelinePlayer::play(const std::string& name) {
   int found = -1;
@@ -145,7 +152,8 @@ void TimelinePlayer::apply(const Timeline& tl, float t) {
         n->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(k0.x + (k1.x - k0.x) * f), 0L, 255L)));
         break;
       case TimelineProperty::Color:
-        n->setColor({lerp8(k0.color.r, k1.color.r, f), lerp8(k0.color.g, k1.color.g, f), lerp8(k0.color.b, k1.color.b, f)});
+        n->setColor(
+            {lerp8(k0.color.r, k1.color.r, f), lerp8(k0.color.g, k1.color.g, f), lerp8(k0.color.b, k1.color.b, f)});
         break;
       case TimelineProperty::Visible:
         n->setVisible(held.flag);

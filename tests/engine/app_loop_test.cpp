@@ -1,8 +1,11 @@
+#include "engine/app_loop.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
-#include "engine/app_loop.h"
 #include "engine/demo_screen.h"
 #include "engine/screen_events.h"
 #include "widgets_fixture.h"
@@ -29,8 +32,11 @@ TEST(AppOptionsTest, ReadsEveryFlag) {
 }
 
 TEST(AppOptionsTest, RejectsABadCommandLine) {
-  for (std::vector<const char*> bad : {std::vector<const char*>{"--seconds"}, {"--seconds", "soon"},
-                                       {"--seconds", "-1"}, {"--screenshot"}, {"--fullscreen"}}) {
+  for (std::vector<const char*> bad : {std::vector<const char*>{"--seconds"},
+                                       {"--seconds", "soon"},
+                                       {"--seconds", "-1"},
+                                       {"--screenshot"},
+                                       {"--fullscreen"}}) {
     std::string error;
     EXPECT_FALSE(parse(bad, &error).has_value()) << bad.front();
     EXPECT_FALSE(error.empty());
@@ -46,7 +52,8 @@ class AppLoopTest : public testing_support::EngineTest {
 };
 
 TEST_F(AppLoopTest, HeadlessRunSaysWhichScreenCameUpAndSavesTheLastFrame) {
-  std::string shot = (std::filesystem::temp_directory_path() / "app_loop_test_shot.png").string();
+  std::string shot =
+      (std::filesystem::temp_directory_path() / ("app_loop_shot_" + std::to_string(::getpid()) + ".png")).string();
   std::filesystem::remove(shot);
   AppOptions o;
   o.headless = true;

@@ -24,16 +24,15 @@ std::string outputDir() {
 }
 
 // A pixel of the canvas (y up) read from a 640x960 frame.
-Color4 at(const Image& img, float x, float y) {
-  return img.pixel(static_cast<int>(x), static_cast<int>(960 - 1 - y));
-}
+Color4 at(const Image& img, float x, float y) { return img.pixel(static_cast<int>(x), static_cast<int>(960 - 1 - y)); }
 
 ::testing::AssertionResult near(Color4 got, Color4 want, int tolerance = 6) {
   auto d = [](uint8_t a, uint8_t b) { return std::abs(static_cast<int>(a) - static_cast<int>(b)); };
   if (d(got.r, want.r) <= tolerance && d(got.g, want.g) <= tolerance && d(got.b, want.b) <= tolerance)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b)
-                                       << ") want (" << int(want.r) << ", " << int(want.g) << ", " << int(want.b) << ")";
+                                       << ") want (" << int(want.r) << ", " << int(want.g) << ", " << int(want.b)
+                                       << ")";
 }
 
 Image quadrants() {
@@ -80,7 +79,7 @@ TEST_F(RenderTest, TexturesKeepTheirUprightOrientationAndFlip) {
   ASSERT_NE(tex, nullptr);
   Rect src(0, 0, 2, 2), dst(0, 0, 100, 100);
   Image img = draw([&] { r->drawTexture(*tex, src, dst, Affine{}, {255, 255, 255, 255}); });
-  EXPECT_TRUE(near(at(img, 25, 75), {255, 0, 0, 255}, 40));   // top-left of the picture at the top left
+  EXPECT_TRUE(near(at(img, 25, 75), {255, 0, 0, 255}, 40));  // top-left of the picture at the top left
   EXPECT_TRUE(near(at(img, 75, 25), {255, 255, 255, 255}, 40));
   Image flipped = draw([&] { r->drawTexture(*tex, src, dst, Affine{}, {255, 255, 255, 255}, true, true); });
   EXPECT_TRUE(near(at(flipped, 25, 75), {255, 255, 255, 255}, 40));
@@ -110,7 +109,9 @@ TEST_F(RenderTest, ClipsNestAndTintMultiplies) {
   white.width = white.height = 4;
   white.rgba.assign(64, 255);
   auto tex = r->createTexture(white);
-  Image tinted = draw([&] { r->drawTexture(*tex, Rect(0, 0, 4, 4), Rect(0, 0, 40, 40), Affine{}, {255, 128, 0, 255}); });
+  Image tinted = draw([&] {
+    r->drawTexture(*tex, Rect(0, 0, 4, 4), Rect(0, 0, 40, 40), Affine{}, {255, 128, 0, 255});
+  });
   EXPECT_TRUE(near(at(tinted, 20, 20), {255, 128, 0, 255}, 3));
 }
 

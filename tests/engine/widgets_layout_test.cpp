@@ -171,25 +171,27 @@ std::string withChildren(const std::string& extra) {
 const std::string kUnknownKind = withChildren(R"(, {"type": "Slider", "name": "volume"})");
 const std::string kMissingHandler = withChildren(R"(, {"type": "Button", "name": "buy", "handler": "onBuy"})");
 const std::string kDuplicate = withChildren(R"(, {"type": "Sprite", "name": "title"})");
-const std::string kBadTimeline = withChildren("") .substr(0, withChildren("").size() - 1) +
-                                 R"(, "timelines": {"open": [{"node": "ghost", "keys": [{"t": 0, "value": [0, 0]}]}]}})";
+const std::string kBadTimeline =
+    withChildren("").substr(0, withChildren("").size() - 1) +
+    R"(, "timelines": {"open": [{"node": "ghost", "keys": [{"t": 0, "value": [0, 0]}]}]}})";
 const std::string kBadProperty = withChildren(R"(, {"type": "Sprite", "name": "pic", "position": "left"})");
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, LayoutErrorTest,
-    ::testing::Values(ErrorCase{"unknown kind", kUnknownKind.c_str(), "Slider"},
-                      ErrorCase{"handler the table lacks", kMissingHandler.c_str(), "onBuy"},
-                      ErrorCase{"duplicate name", kDuplicate.c_str(), "title"},
-                      ErrorCase{"timeline of a missing node", kBadTimeline.c_str(), "ghost"},
-                      ErrorCase{"property of the wrong type", kBadProperty.c_str(), "pic"},
-                      ErrorCase{"member the layout lacks",
-                                R"({"root": {"type": "Layer", "children": [{"type": "Button", "name": "ok", "handler": "onOk"}]}})",
-                                "title"},
-                      ErrorCase{"member of another kind",
-                                R"({"root": {"type": "Layer", "children": [{"type": "Sprite", "name": "ok"}, {"type": "Label", "name": "title"}]}})",
-                                "ok"},
-                      ErrorCase{"not JSON", "{ root: ", "JSON"},
-                      ErrorCase{"no root", R"({"timelines": {}})", "root"}));
+    ::testing::Values(
+        ErrorCase{"unknown kind", kUnknownKind.c_str(), "Slider"},
+        ErrorCase{"handler the table lacks", kMissingHandler.c_str(), "onBuy"},
+        ErrorCase{"duplicate name", kDuplicate.c_str(), "title"},
+        ErrorCase{"timeline of a missing node", kBadTimeline.c_str(), "ghost"},
+        ErrorCase{"property of the wrong type", kBadProperty.c_str(), "pic"},
+        ErrorCase{"member the layout lacks",
+                  R"({"root": {"type": "Layer", "children": [{"type": "Button", "name": "ok", "handler": "onOk"}]}})",
+                  "title"},
+        ErrorCase{
+            "member of another kind",
+            R"({"root": {"type": "Layer", "children": [{"type": "Sprite", "name": "ok"}, {"type": "Label", "name": "title"}]}})",
+            "ok"},
+        ErrorCase{"not JSON", "{ root: ", "JSON"}, ErrorCase{"no root", R"({"timelines": {}})", "root"}));
 
 TEST_F(LayoutTest, AMissingFileIsALoadError) {
   NodeTable owner;

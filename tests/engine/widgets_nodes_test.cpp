@@ -115,8 +115,8 @@ TEST_F(NodeKindsTest, SheetsLoadFromTheirJsonAndImageAndUnload) {
   cache.unloadSheet("Icons");
   EXPECT_EQ(cache.find("a.png"), nullptr);
   EXPECT_TRUE(cache.frame("a.png")->placeholder());
-  EXPECT_FALSE(keep.isPlaceholder());          // a shown sprite keeps its picture
-  EXPECT_EQ(cache.removeUnusedImages(), 0u);   // ... and so its image
+  EXPECT_FALSE(keep.isPlaceholder());         // a shown sprite keeps its picture
+  EXPECT_EQ(cache.removeUnusedImages(), 0u);  // ... and so its image
   keep.setSpriteFrame("a.png");
   EXPECT_EQ(cache.removeUnusedImages(), 1u);
 
@@ -315,9 +315,9 @@ TEST_F(EditBoxTest, ATapFocusesAndTypingFollowsTheMaximumLength) {
   EXPECT_EQ(box->getText(), "ab装");
   box->submit();
   EXPECT_FALSE(box->isFocused());
-  EXPECT_EQ(events, (std::vector<EditBox::Event>{EditBox::Event::Began, EditBox::Event::Changed,
-                                                 EditBox::Event::Changed, EditBox::Event::Changed,
-                                                 EditBox::Event::Return, EditBox::Event::Ended}));
+  EXPECT_EQ(events,
+            (std::vector<EditBox::Event>{EditBox::Event::Began, EditBox::Event::Changed, EditBox::Event::Changed,
+                                         EditBox::Event::Changed, EditBox::Event::Return, EditBox::Event::Ended}));
 }
 
 TEST_F(EditBoxTest, TextPlaceholderAndEnabled) {
@@ -363,7 +363,8 @@ TEST_F(NodeKindsTest, EffectsWithoutTheirFilesDrawNothingButTakeEveryCall) {
   run(0.5);
   director().setRenderer(nullptr);
   EXPECT_TRUE(r.calls.empty());
-  EXPECT_EQ(p->callLog(), (std::vector<std::string>{"create particles/bodybg_2/fire.json", "stopSystem", "resetSystem"}));
+  EXPECT_EQ(p->callLog(),
+            (std::vector<std::string>{"create particles/bodybg_2/fire.json", "stopSystem", "resetSystem"}));
   EXPECT_EQ(s->callLog(), (std::vector<std::string>{"create skeletons/hero_1.json", "setAnimation 0 animation true",
                                                     "addAnimation 0 wind true"}));
   run(0.1);

@@ -98,11 +98,11 @@ TEST_F(ScrollTest, TouchesOutsideTheVisibleRectangleAreIgnored) {
 }
 
 TEST_F(ScrollTest, NoTouchInsideTheViewLeaksToWhatLiesBelow) {
-  ti::tap({280, 120});                          // empty part of the view
-  ti::tap(ti::centerOf(*buttons[5]));           // a button (swallowing)
+  ti::tap({280, 120});                 // empty part of the view
+  ti::tap(ti::centerOf(*buttons[5]));  // a button (swallowing)
   buttons[4]->setSwallowTouches(false);
-  ti::tap(ti::centerOf(*buttons[4]));           // a button that lets touches through
-  ti::drag({280, 150}, {280, 260});             // a drag
+  ti::tap(ti::centerOf(*buttons[4]));  // a button that lets touches through
+  ti::drag({280, 150}, {280, 260});    // a drag
   EXPECT_EQ(belowTouches, 0);
   EXPECT_EQ(pressed, (std::vector<int>{5, 4}));
   ti::tap({50, 50});  // outside the view
@@ -113,7 +113,7 @@ TEST_F(ScrollTest, ANonSwallowingButtonStillScrollsOnce) {
   buttons[5]->setSwallowTouches(false);
   Vec2 row5 = ti::centerOf(*buttons[5]);
   ti::drag(row5, row5 + Vec2(0, 100));  // the view hears the touch from the button and by itself
-  EXPECT_EQ(offset(), Vec2(0, -300));    // but moves once per move
+  EXPECT_EQ(offset(), Vec2(0, -300));   // but moves once per move
   EXPECT_TRUE(pressed.empty());
 }
 

@@ -137,7 +137,8 @@ TEST_F(RichTextTest, HeightIsTheSumOfItsLines) {
   float h20 = lineHeight({kDefaultFontName, 20}), h30 = lineHeight({kDefaultFontName, 30});
   EXPECT_EQ(rt.getLineCount(), 2);
   EXPECT_FLOAT_EQ(rt.getLaidOutSize().height, h20 + h30);
-  EXPECT_FLOAT_EQ(rt.getLaidOutSize().width, std::max(textWidth("first", {kDefaultFontName, 20}), textWidth("second", {kDefaultFontName, 30})));
+  EXPECT_FLOAT_EQ(rt.getLaidOutSize().width,
+                  std::max(textWidth("first", {kDefaultFontName, 20}), textWidth("second", {kDefaultFontName, 30})));
   EXPECT_EQ(rt.getContentSize(), rt.getLaidOutSize());
 }
 
