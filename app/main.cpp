@@ -1,20 +1,93 @@
+// The client program: the desktop native part, the frame loop, and the game's start-up wired into both.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/http_request.h"
+#include "core/start_up.h"
 #include "engine/app_loop.h"
+#include "engine/color_layer.h"
 #include "engine/demo_screen.h"
 #include "engine/director.h"
+#include "engine/error_boundary.h"
+#include "engine/http_client.h"
+#include "engine/label.h"
+#include "engine/lifetime.h"
+#include "engine/screen_events.h"
+#include "native/native_part.h"
+#include "ui/request_ui.h"
+#include "ui/ui_context.h"
+
+namespace {
+
+// Stands in for the login screen until the login subsystem exists: a labelled panel over the run's scene.
+void showLoginStandIn(Run& run) {
+  engine::Scene* scene = run.scene.get();
+  if (!scene) return;
+  scene->addChild(std::make_unique<engine::ColorLayer>(engine::Color4{25, 35, 70, 255}), 10);
+  auto label = std::make_unique<engine::Label>("login", 40.0f);
+  label->setAnchorPoint({0.5f, 0.5f});
+  label->setPosition({320, 480});
+  scene->addChild(std::move(label), 11);
+  engine::screenShown("login");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // --demo is the program's own flag; the rest is the app loop's command line.
+  bool demo = false;
+  std::vector<const char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::string(argv[i]) == "--demo") {
+      demo = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
   std::string error;
-  auto options = engine::parseAppOptions(argc, argv, &error);
+  auto options = engine::parseAppOptions(static_cast<int>(args.size()), args.data(), &error);
   if (!options) {
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
-    std::fprintf(stderr, "%s", engine::appUsage().c_str());
+    std::fprintf(stderr, "%s  --demo             show the engine's demo screen instead of the game\n",
+                 engine::appUsage().c_str());
     return error.empty() ? 0 : 2;
   }
   engine::AppLoop app(*options);
   if (!app.init()) return 1;
-  // Until the game's start-up is wired in, the program shows the engine's demo screen.
-  return app.run([] { engine::director().runScene(engine::createDemoScene()); });
+  if (demo) return app.run([] { engine::director().runScene(engine::createDemoScene()); });
+
+  // The desktop native part serves unless another is installed; its answers and the HTTP completions reach
+  // the script thread once a frame.
+  engine::Lifetime appLife;
+  engine::httpClient().setTimeout(kRequestTimeoutSeconds);
+  engine::director().addFrameHook([] { engine::httpClient().poll(); }, appLife.token());
+  engine::director().addFrameHook([] { native::pump(); }, appLife.token());
+
+  // The UI toolkit plugs into core once, for the whole process: the update screen needs it before any run.
+  PopupRequestUi requestUi;
+  StartUp& startUpState = startUp();
+  fillUiSeams(startUpState.seams, requestUi);
+  // Between runs (the update screen) the toolkit reads the entry step's texts; each run puts this context back
+  // when it ends, after its own has gone.
+  UiContext entryContext;
+  entryContext.lan = &startUpState.lan;
+  entryContext.config = &startUpState.config;
+  setUiContext(&entryContext);
+  startUpState.builders.screens = {
+      buildUiContext,
+      [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); },
+  };
+  startUpState.openLogin = showLoginStandIn;
+
+  connectNativeCallbacks();
+  installScriptErrorHandler();
+  int rc = app.run([] { runEntryStep(); });
+  shutDownGame();
+  setUiContext(nullptr);
+  startUpState.seams = UiSeams{};
+  native::client() = native::ClientCallbacks{};
+  engine::setScriptErrorHandler({});
+  return rc;
 }

@@ -1,0 +1,73 @@
+// Headless pictures of the update screen (after a new-app and a network-error event, with progress), its exit
+// question drawn by the popup kit, and the loading scene, written under the build folder (render/startup_*.png)
+// to be looked at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/sdl_renderer.h"
+#include "start_up_fixture.h"
+#include "ui/request_ui.h"
+
+namespace {
+
+std::string renderDir() {
+  const char* bin = std::getenv("CLIENT_BINARY_DIR");
+  std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "render";
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+class StartUpScreenshots : public startup_test::StartUpTest {
+ protected:
+  void SetUp() override {
+    StartUpTest::SetUp();
+    // The placeholder sizes of the real resources, so the pictures show the screens' proportions.
+    if (const char* real = std::getenv("CLIENT_RESOURCES")) {
+      std::ifstream in(std::filesystem::path(real) / "sheets" / "placeholders.json");
+      std::stringstream text;
+      text << in.rdbuf();
+      if (!text.str().empty()) resources.write("sheets/placeholders.json", text.str());
+    }
+    fillUiSeams(startUp().seams, requestUi);
+    renderer = engine::SdlRenderer::createOffscreen(640, 960);
+    ASSERT_NE(renderer, nullptr);
+    renderer->keepLastFrame(true);
+    engine::director().setRenderer(renderer.get());
+  }
+  void TearDown() override {
+    engine::director().setRenderer(nullptr);
+    StartUpTest::TearDown();
+  }
+  void shoot(const std::string& name) {
+    step(0.05);
+    const std::string path = renderDir() + "/startup_" + name + ".png";
+    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+  }
+
+  PopupRequestUi requestUi;
+  std::unique_ptr<engine::SdlRenderer> renderer;
+};
+
+TEST_F(StartUpScreenshots, UpdateScreenExitQuestionAndLoadingScene) {
+  runEntryStep();
+  fake.sendAssetsUpdateSetCurVersion(1, 2, 3);
+  fake.sendAssetsUpdateSetPackageNumber(4);
+  fake.sendAssetsUpdateEvent(native::kUpdateNewAppNeeded);
+  fake.sendAssetsUpdateEvent(native::kUpdateNetworkError);
+  fake.sendAssetsUpdateSetPercent(42);
+  shoot("update");
+
+  engine::director().queueKey(engine::KeyCode::Back);
+  shoot("update_exit");
+
+  fake.finishUpdateNoNewVersion();
+  engine::director().stepFrame(0);  // the loading scene before its sheets and document
+  const std::string path = renderDir() + "/startup_loading.png";
+  ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+}
+
+}  // namespace

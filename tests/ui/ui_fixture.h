@@ -1,0 +1,155 @@
+#pragma once
+// Shared set-up of the toolkit's screen tests: a fake clock, a fresh director with a running scene, the run's
+// texts, edition tables and game data read from the resources, and a UI context pointing at them. Tests add the
+// main frame's root layers themselves when they need them, and find buttons the way a player does: by caption
+// or by picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/constants.h"
+#include "core/edition_tables.h"
+#include "core/game_config.h"
+#include "core/game_data.h"
+#include "core/multi_lan.h"
+#include "engine/button.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/error_boundary.h"
+#include "engine/label.h"
+#include "engine/resources.h"
+#include "engine/sprite.h"
+#include "engine/test_input.h"
+#include "ui/popup_kit.h"
+#include "ui/ui_context.h"
+
+namespace uitest {
+
+inline void collectNodes(engine::Node& n, const std::function<void(engine::Node&)>& f) {
+  f(n);
+  for (const auto& c : n.getChildren()) collectNodes(*c, f);
+}
+
+template <typename T>
+std::vector<T*> nodesOf(engine::Node& root) {
+  std::vector<T*> out;
+  collectNodes(root, [&](engine::Node& n) {
+    if (auto* t = dynamic_cast<T*>(&n)) out.push_back(t);
+  });
+  return out;
+}
+
+inline engine::Button* buttonTitled(engine::Node& root, const std::string& title) {
+  for (auto* b : nodesOf<engine::Button>(root))
+    if (b->getTitle() == title) return b;
+  return nullptr;
+}
+
+inline engine::Button* buttonWithFrame(engine::Node& root, const std::string& frame) {
+  for (auto* b : nodesOf<engine::Button>(root))
+    if (b->getBackgroundFrameName(engine::Button::State::Normal) == frame) return b;
+  return nullptr;
+}
+
+inline engine::Label* labelWithText(engine::Node& root, const std::string& text) {
+  for (auto* l : nodesOf<engine::Label>(root))
+    if (l->getString() == text) return l;
+  return nullptr;
+}
+
+inline std::vector<engine::Sprite*> spritesWithFrame(engine::Node& root, const std::string& frame) {
+  std::vector<engine::Sprite*> out;
+  for (auto* s : nodesOf<engine::Sprite>(root))
+    if (s->getSpriteFrameName() == frame) out.push_back(s);
+  return out;
+}
+
+inline std::string renderDir() {
+  const char* bin = std::getenv("CLIENT_BINARY_DIR");
+  std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "render";
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::setClock(&clock);
+    engine::director().reset();
+    engine::director().setWindowSize(640, 960);
+    engine::director().setRenderer(nullptr);
+    scene = engine::director().runScene(std::make_unique<engine::Scene>());
+    engine::setScriptErrorHandler([this](const std::string& m, const std::string&) { errors.push_back(m); });
+    loadRun(R"({"ReleaseVersion": 0, "TestVersion": 1, "ProjectType": "VEX", "Language": "EN",
+                "LoginAddress": "http://127.0.0.1:1/"})");
+    setUiContext(&ctx);
+  }
+
+  void TearDown() override {
+    setUiContext(nullptr);
+    engine::director().reset();
+    engine::director().setRenderer(nullptr);
+    engine::setScriptErrorHandler({});
+    engine::setClock(nullptr);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+
+  // Rebuilds the run's tables for another build configuration (edition, language).
+  void loadRun(const std::string& configText) {
+    config.loadConfigText(configText);
+    lan.loadString(config, "", "en");
+    edition = std::make_unique<EditionTables>(config);
+    if (!gameData.loaded()) {
+      auto text = engine::readResourceText("jsonconf");
+      ASSERT_TRUE(text.has_value());
+      gameData.setGameDataTable(GameData::decodeDocument(*text));
+    }
+    ctx.lan = &lan;
+    ctx.edition = edition.get();
+    ctx.config = &config;
+    ctx.gameData = &gameData;
+  }
+
+  // The popup and note layers as the main frame makes them.
+  void addRootLayers() {
+    auto make = [&](int z) {
+      auto layer = std::make_unique<engine::Layer>();
+      layer->setContentSize(CommonSize);
+      layer->setAnchorPoint({0.5f, 0.5f});
+      layer->setPosition(320, 480);
+      return scene->addChild(std::move(layer), z, z);
+    };
+    ctx.roots.POPUP_LAYER = engine::WeakHandle<engine::Layer>(make(POPUP_TAG));
+    ctx.roots.NOTE_LAYER = engine::WeakHandle<engine::Layer>(make(NOTE_TAG));
+  }
+
+  engine::Layer* popups() const { return ctx.roots.POPUP_LAYER.get(); }
+  size_t popupCount() const { return popups() ? popups()->getChildrenCount() : 0; }
+
+  void frame(float dt = 1.0f / 60.0f) {
+    clock.advance(dt);
+    engine::director().stepFrame(dt);
+  }
+  void run(double seconds, double step = 1.0 / 60.0) { engine::director().runFor(clock, seconds, step); }
+
+  static void tap(const engine::Node* n) {
+    ASSERT_NE(n, nullptr);
+    engine::test_input::tapNode(*n);
+  }
+
+  engine::FakeClock clock;
+  engine::Scene* scene = nullptr;
+  std::vector<std::string> errors;
+  GameConfig config;
+  MultiLanTables lan;
+  std::unique_ptr<EditionTables> edition;
+  GameData gameData;
+  UiContext ctx;
+};
+
+}  // namespace uitest
