@@ -74,7 +74,7 @@ void Label::disableOutline() {
 
 TextKey Label::key() const {
   float wrap = box_.width > 0 ? box_.width : maxLineWidth_;
-  return TextKey{text_, font_, wrap, hAlign_, outline_.has_value()};
+  return TextKey{text_, font_, wrap, hAlign_, outline_.has_value(), box_.width <= 0 && maxLineWidth_ > 0};
 }
 
 void Label::relayout() {

@@ -215,6 +215,7 @@ std::string keyString(const TextKey& k) {
   s += '\x1f';
   s += static_cast<char>('0' + static_cast<int>(k.align));
   s += k.outline ? '1' : '0';
+  s += k.shrinkToText ? '1' : '0';
   return s;
 }
 
@@ -434,7 +435,7 @@ std::shared_ptr<TextBlock> textBlock(const TextKey& key) {
   }
   auto block = std::make_shared<TextBlock>();
   block->layout = layoutText(key.text, key.font, key.wrapWidth);
-  block->blockWidth = key.wrapWidth > 0 ? key.wrapWidth : block->layout.width;
+  block->blockWidth = key.wrapWidth > 0 && !key.shrinkToText ? key.wrapWidth : block->layout.width;
   int w = static_cast<int>(std::ceil(block->blockWidth)) + 2 * TextBlock::kPad;
   int h = static_cast<int>(std::ceil(block->layout.height)) + 2 * TextBlock::kPad;
   float em = static_cast<float>(pixelSize(key.font.size));

@@ -72,6 +72,9 @@ struct TextKey {
   float wrapWidth = 0;
   HAlign align = HAlign::Left;
   bool outline = false;
+  // A maximum line width (no fixed box): the block is only as wide as its widest line, so alignment happens
+  // inside the text's own width rather than across the whole wrap width.
+  bool shrinkToText = false;
   bool operator==(const TextKey&) const = default;
 };
 

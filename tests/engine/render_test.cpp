@@ -136,6 +136,32 @@ TEST_F(RenderTest, LabelsRasteriseReadableText) {
   EXPECT_TRUE(near(at(img, box.minX() - 10, 480), {0, 0, 0, 255}));
 }
 
+// A centred label that only caps its line width must draw its text centred on its position, not shifted by
+// the unused part of the cap.
+TEST_F(RenderTest, CentredLabelWithMaxLineWidthDrawsCentred) {
+  director().setRenderer(r.get());
+  scene->makeChild<ColorLayer>(Color4{0, 0, 0, 255}, Size(640, 960));
+  auto* l = scene->makeChild<Label>("WWWW", 40);
+  l->setHorizontalAlignment(HAlign::Center);
+  l->setMaxLineWidth(600);
+  l->setPosition(320, 480);
+  l->setColor({255, 255, 0});
+  frame();
+  Image img = *r->readPixels();
+  int minX = 640, maxX = -1;
+  for (int y = 440; y < 520; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      Color4 c = at(img, static_cast<float>(x), static_cast<float>(y));
+      if (c.r > 200 && c.g > 200 && c.b < 60) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
+    }
+  }
+  ASSERT_GE(maxX, minX);
+  EXPECT_NEAR((minX + maxX) / 2.0, 320.0, 6.0);
+}
+
 TEST_F(RenderTest, TheDemoDrawsHeadlessWithItsKnownNodesInPlace) {
   SpriteFrameCache::instance().clear();
   director().setRenderer(r.get());
