@@ -26,7 +26,7 @@ enum class FrameKind { Max, Big, Mid, Small };
 
 // One row of the frame table: panel size, inner panel, board sprite, and the icon offsets from their corners
 // (nine-slice boards / sprite boards).
-struct FrameSpec {
+struct FrameShape {
   Size panel;
   Size inner;
   Vec2 innerAt;  // fractions of the panel
@@ -36,14 +36,14 @@ struct FrameSpec {
   bool hasHelp;
 };
 
-const FrameSpec& specOf(FrameKind kind) {
-  static const FrameSpec kMax{POPUP_SIZE_MAX, {580, 688},  {0.5f, 0.503f}, "board_bgmap.png", {38, 36},
+const FrameShape& shapeOf(FrameKind kind) {
+  static const FrameShape kMax{POPUP_SIZE_MAX, {580, 688},  {0.5f, 0.503f}, "board_bgmap.png", {38, 36},
                               {45, 42.5f},    {38, 36},    {46, 42.5f},    true};
-  static const FrameSpec kBig{POPUP_SIZE_BIG, {500, 700},  {0.5f, 0.502f}, "board_big.png", {37.5f, 32.5f},
+  static const FrameShape kBig{POPUP_SIZE_BIG, {500, 700},  {0.5f, 0.502f}, "board_big.png", {37.5f, 32.5f},
                               {44, 37},       {37.5f, 32.5f}, {45, 37},    true};
-  static const FrameSpec kMid{POPUP_SIZE_MID, {504, 501.6f}, {0.5f, 0.504f}, "board_middle.png", {38, 33},
+  static const FrameShape kMid{POPUP_SIZE_MID, {504, 501.6f}, {0.5f, 0.504f}, "board_middle.png", {38, 33},
                               {45, 37},       {38, 33},      {45, 37},       true};
-  static const FrameSpec kSmall{POPUP_SIZE_SML, {512, 200}, {0.5f, 0.52f}, "board_small.png", {38, 37},
+  static const FrameShape kSmall{POPUP_SIZE_SML, {512, 200}, {0.5f, 0.52f}, "board_small.png", {38, 37},
                                 {45, 37},       {0, 0},     {0, 0},        false};
   switch (kind) {
     case FrameKind::Max:
@@ -88,32 +88,32 @@ std::unique_ptr<engine::Button> iconButton(const char* frame, Vec2 at, engine::B
 // The framed panel around content; it becomes the content of a popup root.
 std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engine::Node> content,
                                            FrameOptions opts) {
-  const FrameSpec& spec = specOf(kind);
+  const FrameShape& shape = shapeOf(kind);
   const bool nine = uiIs9Sprite();
   auto panel = std::make_unique<engine::Layer>();
-  panel->setContentSize(spec.panel);
+  panel->setContentSize(shape.panel);
   panel->setAnchorPoint(kCentreAnchor);
 
   if (nine) {
     auto board = std::make_unique<engine::Scale9Sprite>("ease_bg.png", engine::Insets(80));
-    board->setPreferredSize(spec.panel);
-    board->setPosition(Pos(spec.panel));
+    board->setPreferredSize(shape.panel);
+    board->setPosition(Pos(shape.panel));
     panel->addChild(std::move(board));
   } else {
-    auto board = std::make_unique<engine::Sprite>(spec.board);
+    auto board = std::make_unique<engine::Sprite>(shape.board);
     if (kind == FrameKind::Mid) {
       board->setAnchorPoint({0, 0});
       board->setPosition(0, 0);
     } else {
-      board->setPosition(Pos(spec.panel));
+      board->setPosition(Pos(shape.panel));
     }
     panel->addChild(std::move(board));
   }
   if (opts.innerPanel) {
-    panel->addChild(CommonCreateScale9Backgroud(spec.inner, Pos(spec.panel, spec.innerAt.x, spec.innerAt.y)));
+    panel->addChild(CommonCreateScale9Backgroud(shape.inner, Pos(shape.panel, shape.innerAt.x, shape.innerAt.y)));
   }
   if (content) {
-    if (kind == FrameKind::Small) content->setPosition(Pos(spec.panel));
+    if (kind == FrameKind::Small) content->setPosition(Pos(shape.panel));
     panel->addChild(std::move(content));
   }
   if (opts.title) {
@@ -121,17 +121,17 @@ std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engin
     if (nine) panel->addChild(CreateCommonSprite("title_boardall.png", at));
     panel->addChild(CreateCommonLabel(uiTitleText("title_" + *opts.title), at, FontSize5, COLOR_FNT_UserTilte));
   }
-  const float w = spec.panel.width, h = spec.panel.height;
+  const float w = shape.panel.width, h = shape.panel.height;
   if (opts.closeIcon) {
-    Vec2 off = nine ? spec.close9 : spec.closeBoard;
+    Vec2 off = nine ? shape.close9 : shape.closeBoard;
     panel->addChild(iconButton("icon_close.png", Vec2(w - off.x, h - off.y),
                                [fn = std::move(opts.onClose)](engine::Button& icon) {
                                  if (fn) fn();
                                  closePopupOf(icon);
                                }));
   }
-  if (opts.onHelp && spec.hasHelp) {
-    Vec2 off = nine ? spec.help9 : spec.helpBoard;
+  if (opts.onHelp && shape.hasHelp) {
+    Vec2 off = nine ? shape.help9 : shape.helpBoard;
     panel->addChild(iconButton("icon_help.png", Vec2(off.x, h - off.y),
                                [fn = std::move(opts.onHelp)](engine::Button&) { fn(); }));
   }
