@@ -7,33 +7,16 @@
 #include "core/http_request.h"
 #include "core/start_up.h"
 #include "engine/app_loop.h"
-#include "engine/color_layer.h"
 #include "engine/demo_screen.h"
 #include "engine/director.h"
 #include "engine/error_boundary.h"
 #include "engine/http_client.h"
-#include "engine/label.h"
 #include "engine/lifetime.h"
-#include "engine/screen_events.h"
+#include "login/login_layer.h"
 #include "native/native_part.h"
+#include "ui/main_frame.h"
 #include "ui/request_ui.h"
 #include "ui/ui_context.h"
-
-namespace {
-
-// Stands in for the login screen until the login subsystem exists: a labelled panel over the run's scene.
-void showLoginStandIn(Run& run) {
-  engine::Scene* scene = run.scene.get();
-  if (!scene) return;
-  scene->addChild(std::make_unique<engine::ColorLayer>(engine::Color4{25, 35, 70, 255}), 10);
-  auto label = std::make_unique<engine::Label>("login", 40.0f);
-  label->setAnchorPoint({0.5f, 0.5f});
-  label->setPosition({320, 480});
-  scene->addChild(std::move(label), 11);
-  engine::screenShown("login");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // --demo is the program's own flag; the rest is the app loop's command line.
@@ -78,8 +61,10 @@ int main(int argc, char** argv) {
   startUpState.builders.screens = {
       buildUiContext,
       [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); },
+      buildMainFrame,
+      buildLogin,
   };
-  startUpState.openLogin = showLoginStandIn;
+  startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();
   installScriptErrorHandler();
