@@ -12,9 +12,9 @@
 #include "engine/error_boundary.h"
 #include "engine/http_client.h"
 #include "engine/lifetime.h"
+#include "login/login_builders.h"
 #include "login/login_layer.h"
 #include "native/native_part.h"
-#include "ui/main_frame.h"
 #include "ui/request_ui.h"
 #include "ui/ui_context.h"
 
@@ -61,9 +61,8 @@ int main(int argc, char** argv) {
   startUpState.builders.screens = {
       buildUiContext,
       [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); },
-      buildMainFrame,
-      buildLogin,
   };
+  addLoginBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

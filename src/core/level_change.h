@@ -63,6 +63,7 @@ class LevelChange {
 
   LevelChange(UserInfo& userInfo, UserAttr& userAttr, const MultiLanTables& lan, LevelChangeHooks hooks = {});
   void setHooks(LevelChangeHooks hooks) { hooks_ = std::move(hooks); }
+  LevelChangeHooks& hooks() { return hooks_; }
 
   void SetUserLevelInfo(const nlohmann::json& expinfo);
 

@@ -90,6 +90,7 @@ class UserInfo {
   UserInfo(const GameData& gameData, const MultiLanTables& lan, UserInfoViews views = {}, FloatingNotes notes = {});
 
   void setViews(UserInfoViews views) { views_ = std::move(views); }
+  UserInfoViews& views() { return views_; }
   void setNotes(FloatingNotes notes) { notes_ = std::move(notes); }
   void setBetterEquipmentCheck(BetterEquipmentCheck check) { better_ = std::move(check); }
 

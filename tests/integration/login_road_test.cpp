@@ -26,6 +26,7 @@
 #include "engine/sprite_frames.h"
 #include "engine/test_input.h"
 #include "login/entering_layer.h"
+#include "login/login_builders.h"
 #include "login/login_layer.h"
 #include "login/role_create.h"
 #include "native/desktop_helper.h"
@@ -97,7 +98,9 @@ class LoginRoad : public ::testing::Test {
                                [this](const std::string& v) { return helper.getURLEncode(v); }};
     fillUiSeams(s.seams, requestUi);
     s.builders = RunBuilders{};
-    s.builders.screens = {buildUiContext, buildMainFrame, buildLogin};
+    // The app's own wiring, so the road walks the client a player gets.
+    s.builders.screens = {buildUiContext};
+    addLoginBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(

@@ -1,0 +1,48 @@
+#include "login/login_builders.h"
+
+#include "core/level_change.h"
+#include "core/user_info.h"
+#include "login/compensation.h"
+#include "login/feature_gates.h"
+#include "login/game_guide.h"
+#include "login/home_layer.h"
+#include "login/login_layer.h"
+#include "login/mail_layer.h"
+#include "login/sign_in.h"
+#include "login/task_model.h"
+#include "login/tasks_layer.h"
+#include "ui/main_frame.h"
+
+void addLoginBuilders(RunBuilders& builders) {
+  // The guide before the screens that mark its buttons; the task model before the tabs that show it; the home
+  // tab before compensation, whose popup it opens; the login road last, over everything else.
+  for (RunBuilder b : {RunBuilder(buildMainFrame), RunBuilder(buildFeatureGates), RunBuilder(buildGameGuide),
+                       RunBuilder(buildSignIn), RunBuilder(buildTaskModel), RunBuilder(buildHomeLayer),
+                       RunBuilder(buildTasksTab), RunBuilder(buildMailLayer), RunBuilder(buildCompensation),
+                       RunBuilder(buildLogin)})
+    builders.screens.push_back(std::move(b));
+  builders.late.push_back(connectLoginViews);
+}
+
+void connectLoginViews(Run& run) {
+  Run* r = &run;
+  UserInfoViews& views = run.userInfo().views();
+  views.setHomeUserInfo = [r] {
+    if (HomeLayer* home = r->findPart<HomeLayer>()) home->SetHomeUserInfo();
+  };
+  views.setBagFullEffect = [r] {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->SetBagFullEffect();
+  };
+
+  LevelChangeHooks& hooks = run.levelChange().hooks();
+  hooks.refreshGuide = [r](int guideType) {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->refreshGuide(guideType);
+  };
+  hooks.setMainTaskByType = [r](int questType) {
+    if (TaskModel* model = r->findPart<TaskModel>()) model->setMainTaskByType(questType);
+  };
+  hooks.loginServerId = [r] {
+    LoginLayer* login = r->findPart<LoginLayer>();
+    return login ? std::to_string(static_cast<long long>(login->regions.choice.LOGIN_SERVER_ID)) : std::string();
+  };
+}
