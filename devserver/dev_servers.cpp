@@ -178,6 +178,20 @@ bool DevServers::startHttp(HttpFront& front, ServerRole role, int port, std::str
     response.status = status;
     response.set_content(body, contentType);
   });
+  if (role == ServerRole::Login) {
+    // The login notices, published as files beside the login server: a plain GET of
+    // /notice/NOTICE_<id>.json answers fixtures/notice/NOTICE_<id>.json; any other name is not found.
+    server.Get(R"(/notice/(NOTICE_[0-9]{1,18})\.json)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 auto document = ReplyFixtures(options_.fixturesDir).load("notice/" + request.matches[1].str());
+                 if (!document) {
+                   response.status = 404;
+                   response.set_content("no such notice", "text/plain");
+                   return;
+                 }
+                 response.set_content(document->dump(), "application/json");
+               });
+  }
   int bound = port == 0 ? server.bind_to_any_port(options_.bindHost)
                         : (server.bind_to_port(options_.bindHost, port) ? port : -1);
   if (bound <= 0) {

@@ -516,7 +516,7 @@ def frames():
         ("login_btn.png", rimmed_plate(340, 84, 26, (82, 126, 230), (30, 50, 140))),
         ("login_btn_green.png", rimmed_plate(340, 84, 26, (80, 190, 110), (24, 100, 52))),
         ("login_btn_small.png", rimmed_plate(196, 56, 20, (130, 80, 180), (60, 30, 100), shine=0.18)),
-        ("login_panel.png", rimmed_plate(140, 140, 26, (36, 34, 78), (18, 16, 42), alpha=0.94, shine=0.0)),
+        ("login_panel.png", rimmed_plate(140, 140, 26, (36, 34, 78), (18, 16, 42), alpha=1.0, shine=0.0)),
         ("login_bar.png", rimmed_plate(140, 84, 22, (40, 30, 80), (20, 14, 46), alpha=0.92, shine=0.1)),
         ("btn_window_3.png", rimmed_plate(440, 66, 18, (64, 58, 118), (32, 28, 70), rim=(200, 160, 90), rim_w=2.0,
                                           shine=0.1)),

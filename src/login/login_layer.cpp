@@ -22,6 +22,7 @@
 #include "ui/common_note.h"
 #include "ui/main_frame.h"
 #include "ui/popup_kit.h"
+#include "ui/ui_context.h"
 #include "ui/widget_builders.h"
 
 using nlohmann::json;
@@ -192,6 +193,8 @@ void LoginLayer::buildScreen() {
   setButtonTitle(bt_GuestLogin, text("login_desc_11"));
   setButtonTitle(btGoogleLogin, text("login_desc_9"));
   lbSelectRegion->setString("");
+  if (auto* hint = nodeAs<engine::Label>("lbSelectRegionHint")) hint->setString(text("login_server_hint"));
+  if (auto* caption = nodeAs<engine::Label>("lbTestUserId")) caption->setString(text("login_test_user_id"));
   if (auto* listTitle = nodeAs<engine::Label>("lbRegionTitle")) listTitle->setString(text("login_server_list"));
 
   // The account label follows its caption on the same line.
@@ -264,6 +267,17 @@ void LoginLayer::resetServerForLogin() {
   regions.choice.LOGIN_SERVER_ID = static_cast<double>(engine::localStorage().getInteger(kServerIdKey, 0));
   regions.choice.LOGIN_GAME_SERVER_1.clear();
   regions.choice.LOGIN_GAME_SERVER_2.clear();
+}
+
+void LoginLayer::refusalNote(const std::string& message) {
+  // Floating notes live on the main frame's note layer, which the login screen does not have yet: there the
+  // refusal comes as a small popup, so the tap never passes without a word.
+  UiContext* ctx = currentUiContext();
+  if (ctx && ctx->roots.NOTE_LAYER.alive()) {
+    CommonNote(message);
+  } else {
+    showNotice(message);
+  }
 }
 
 void LoginLayer::showNotice(const std::string& message) {
@@ -359,7 +373,7 @@ void LoginLayer::sendLoginGameRequest(const std::string& token, const std::strin
   const ChannelVariant& v = variant();
   native::DevicePlatform& device = native::platform();
   if (!v.emptyTokenAllowed && device.getDeviceToken().empty()) {
-    CommonNote("FAILED");
+    refusalNote("FAILED");
     enableLoginTouch(true);
     return;
   }
@@ -375,6 +389,8 @@ void LoginLayer::loginReply(const json& reply) {
   switch (classifyLoginReply(reply)) {
     case LoginReplyKind::Refused:
       showNotice(text("error_" + resultCodeText(reply["ret"])));
+      // Another login starts from the chooser: the typed id (and the XM start button) must take input again.
+      enableLoginTouch(true);
       return;
     case LoginReplyKind::Retry: {
       engine::LifetimeToken alive = runToken_;

@@ -123,6 +123,8 @@ class LoginLayer : public engine::LayoutOwner {
   void resetServerForLogin();
   // A small popup with one OK button over the screen.
   void showNotice(const std::string& text);
+  // The floating note of a refused login, or the small popup while no note layer exists (the login screen).
+  void refusalNote(const std::string& message);
   // Test seam: the chooser's social button is in log-out mode.
   bool nextLogoutGoogle() const { return nextLogoutGoogle_; }
 

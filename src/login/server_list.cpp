@@ -57,7 +57,11 @@ std::optional<std::string> regionNameForId(const json& list, double id) {
   return std::nullopt;
 }
 
-std::string gameServerAddress(const json& entry) { return "http://" + jsonx::textOr(entry, "game_server1") + "/"; }
+std::string gameServerAddress(const json& entry) {
+  const std::string host = jsonx::textOr(entry, "game_server1");
+  // No host, no address: "http:///" would send every later request nowhere.
+  return host.empty() ? std::string() : "http://" + host + "/";
+}
 
 void chooseRegion(const json& entry, ServerChoice& choice) {
   choice.LOGIN_SERVER_ID = entryId(entry);
@@ -98,8 +102,13 @@ std::string ServerList::regionTitle(const json& entry) const {
          login_.text("sever_state_" + jsonx::numberText(jsonx::numberOr(entry, "state", 0)));
 }
 
-void ServerList::setTitle(const json& entry) {
-  if (selectRegionTitle && login_.screenAlive()) selectRegionTitle->setString(regionTitle(entry));
+void ServerList::setTitle(const json& entry) { showTitle(regionTitle(entry)); }
+
+void ServerList::showTitle(const std::string& title) {
+  if (!login_.screenAlive()) return;
+  if (selectRegionTitle) selectRegionTitle->setString(title);
+  // Before the first login the row names no server; a hint says what brings one.
+  if (auto* hint = login_.nodeAs<engine::Label>("lbSelectRegionHint")) hint->setVisible(title.empty());
 }
 
 bool ServerList::listShown() const {
@@ -112,6 +121,7 @@ void ServerList::creatRegionScroll() {
   filterLayer = login_.mLoginRegionFilter;
   if (engine::Node* panel = filterLayer->getParent()) panel->setVisible(false);
   loginRegionShowLayer->setVisible(true);
+  showTitle("");
   auto view = std::make_unique<engine::ScrollView>(filterLayer->getContentSize());
   view->setDirection(engine::ScrollView::Direction::Vertical);
   view->setClippingToBounds(true);
@@ -128,8 +138,8 @@ void ServerList::regionScrollRefresh() {
     choice.LOGIN_GAME_SERVER_1 = gameServerAddress(entry);
     choice.LOGIN_GAME_SERVER_2 = jsonx::textOr(entry, "game_server2");
     setTitle(entry);
-  } else if (selectRegionTitle) {
-    selectRegionTitle->setString("");
+  } else {
+    showTitle("");
   }
 
   const float rowHeight = engine::SpriteFrameCache::instance().frame(kRowFrame)->size.height;
@@ -193,11 +203,6 @@ void ServerList::onLoginEnterGame() {
     login_.showLoginChooser();
     return;
   }
-  // An empty server list offers nothing to enter; the player hears why instead of a start that does nothing.
-  if (!login_.RegionInfo->is_array() || login_.RegionInfo->empty()) {
-    login_.showNotice(login_.text("login_no_server"));
-    return;
-  }
   const ChannelVariant& v = login_.variant();
   native::DevicePlatform& device = native::platform();
   Run& r = login_.owningRun();
@@ -218,9 +223,16 @@ void ServerList::onLoginEnterGame() {
     }
   }
 
-  // A server entry without a chat address (host:port) or a game address cannot be entered: say so, change nothing.
+  // An empty server list offers nothing to enter; the player hears why instead of a start that does nothing.
+  // (A new typed id or a missing channel token above still logs in first: the next list may hold servers.)
+  if (!login_.RegionInfo->is_array() || login_.RegionInfo->empty()) {
+    login_.showNotice(login_.text("login_no_server"));
+    return;
+  }
+  // A server entry without a game address or a chat address of host and port cannot be entered: say so, change
+  // nothing, and the player may pick another server.
   auto chat = splitChatAddress(choice.LOGIN_GAME_SERVER_2);
-  if (!chat || choice.LOGIN_GAME_SERVER_1.empty()) {
+  if (!chat || chat->first.empty() || chat->second.empty() || choice.LOGIN_GAME_SERVER_1.empty()) {
     login_.showNotice(login_.text("login_bad_server_address"));
     return;
   }
@@ -277,6 +289,8 @@ void ServerList::onLoginGetUserInfo() {
 
 void ServerList::backToLogin() {
   // The request path has shown why; the player is back where another start or another account can be tried.
+  // Until a server is entered again, requests go to the login server (a new login must reach it).
+  login_.owningRun().requestPath().SERVER_ADDRESS.clear();
   if (auto* entering = login_.owningRun().findPart<GameEnteringLayer>()) entering->dismiss();
   if (!login_.screenAlive()) return;
   login_.topNode.get()->setVisible(true);

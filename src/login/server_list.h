@@ -41,7 +41,7 @@ std::optional<std::size_t> defaultRegionChoice(const nlohmann::json& list, Serve
 std::optional<std::string> regionNameForId(const nlohmann::json& list, double id);
 // Takes an entry's id, name and both addresses.
 void chooseRegion(const nlohmann::json& entry, ServerChoice& choice);
-// The game server's base address of an entry: "http://" + game_server1 + "/".
+// The game server's base address of an entry: "http://" + game_server1 + "/"; empty when the entry has no host.
 std::string gameServerAddress(const nlohmann::json& entry);
 // The chat address split at its first ":" into host and port; none when it has no ":".
 std::optional<std::pair<std::string, std::string>> splitChatAddress(const std::string& address);
@@ -95,6 +95,7 @@ class ServerList {
 
  private:
   void setTitle(const nlohmann::json& entry);
+  void showTitle(const std::string& title);
   // Entering failed after the start button: the entering screen goes and the login screen comes back.
   void backToLogin();
 

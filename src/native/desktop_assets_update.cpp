@@ -23,6 +23,7 @@ VersionParts parseVersion(const std::string& text) {
 
 void DesktopAssetsUpdate::onEnter(const std::string& loginAddress, const std::string& appVersion) {
   loginAddress_ = loginAddress;
+  if (onLoginAddress_) onLoginAddress_(loginAddress);
   if (onVersion_) onVersion_(appVersion);
   unsigned gen = ++generation_;
   // First pump: the screen learns the version and that nothing newer exists; the next pump hands over, so the

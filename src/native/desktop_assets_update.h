@@ -13,8 +13,11 @@ namespace native {
 class DesktopAssetsUpdate final : public AssetsUpdateLayer {
  public:
   using VersionSink = std::function<void(const std::string& version)>;
-  // `onVersion` learns the version the update ends at (the desktop helper's final version).
-  explicit DesktopAssetsUpdate(VersionSink onVersion = {}) : onVersion_(std::move(onVersion)) {}
+  using AddressSink = std::function<void(const std::string& loginAddress)>;
+  // `onVersion` learns the version the update ends at (the desktop helper's final version); `onLoginAddress` the
+  // login address of every start (where the desktop helper finds the notices).
+  explicit DesktopAssetsUpdate(VersionSink onVersion = {}, AddressSink onLoginAddress = {})
+      : onVersion_(std::move(onVersion)), onLoginAddress_(std::move(onLoginAddress)) {}
 
   void onEnter(const std::string& loginAddress, const std::string& appVersion) override;
   void DownloadApp() override;
@@ -23,6 +26,7 @@ class DesktopAssetsUpdate final : public AssetsUpdateLayer {
 
  private:
   VersionSink onVersion_;
+  AddressSink onLoginAddress_;
   std::string loginAddress_;
   unsigned generation_ = 0;
   engine::Lifetime life_;  // queued reports of a destroyed layer are dropped

@@ -37,7 +37,7 @@ void DesktopHelper::ensureLoaded() {
   if (loaded_) return;
   loaded_ = true;
   key_.clear();
-  noticeUrl_.clear();
+  noticeUrl_.reset();
   noticeId_ = 1;
 
   nlohmann::json settings = nlohmann::json::object();
@@ -93,7 +93,9 @@ int64_t DesktopHelper::getNoticeId() {
 
 std::string DesktopHelper::getNoticeUrl() {
   ensureLoaded();
-  return noticeUrl_;
+  if (noticeUrl_) return *noticeUrl_;
+  // A desktop build publishes its notices beside the login server it talks to (the stand-in one serves them).
+  return loginAddress_.empty() ? std::string() : loginAddress_ + "notice/";
 }
 
 }  // namespace native

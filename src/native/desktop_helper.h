@@ -1,7 +1,8 @@
 #pragma once
 // The desktop IHelper. Requests are signed with HMAC-SHA256 under a key that comes from a setting, never from the
 // code: env CLIENT_SIGN_KEY, else "signKey" in <user data>/settings.json, else the empty key (with one log line).
-// The notice address and id come from the same settings file ("noticeUrl", "noticeId").
+// The notice address and id come from the same settings file ("noticeUrl", "noticeId"); without a "noticeUrl" the
+// notices are the folder "notice/" of the login server that the update layer was given.
 #include <optional>
 #include <string>
 
@@ -25,6 +26,8 @@ class DesktopHelper final : public IHelper {
 
   // The update layer reports the version it brought the app to (on the desktop: the app version itself).
   void setFinalVersion(std::string version) { finalVersion_ = std::move(version); }
+  // The login server's base address (ending with "/"), which the update layer is given at every start.
+  void setLoginAddress(std::string address) { loginAddress_ = std::move(address); }
   // Reads the settings again on next use (tests that change the environment or the file).
   void reloadSettings() { loaded_ = false; }
 
@@ -34,7 +37,8 @@ class DesktopHelper final : public IHelper {
   bool loaded_ = false;
   bool warnedNoKey_ = false;
   std::string key_;
-  std::string noticeUrl_;
+  std::optional<std::string> noticeUrl_;
+  std::string loginAddress_;
   int64_t noticeId_ = 1;
   std::string finalVersion_ = "1.0.0";
 };

@@ -30,7 +30,8 @@ std::deque<std::function<void()>>& queue() {
 struct Desktop {
   DesktopHelper helper;
   DesktopPlatform platform;
-  DesktopAssetsUpdate assets{[this](const std::string& v) { helper.setFinalVersion(v); }};
+  DesktopAssetsUpdate assets{[this](const std::string& v) { helper.setFinalVersion(v); },
+                             [this](const std::string& a) { helper.setLoginAddress(a); }};
 };
 
 Desktop& desktop() {

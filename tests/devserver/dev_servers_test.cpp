@@ -65,6 +65,25 @@ TEST(DevServers, HttpRefusals) {
   EXPECT_EQ(badKey.json["ret"], codes::kLoginBadSignature);
 }
 
+TEST(DevServers, TheLoginServerPublishesTheLoginNotices) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok());
+  HttpResult notice = testing::getRaw(servers.loginPort(), "/notice/NOTICE_1.json");
+  ASSERT_EQ(notice.status, 200);
+  ASSERT_TRUE(notice.json.is_array());
+  ASSERT_FALSE(notice.json.empty());
+  for (const json& line : notice.json) {
+    EXPECT_TRUE(line.contains("t") && line["t"].is_number_integer()) << line.dump();
+    EXPECT_TRUE(line.contains("d") && line["d"].is_string()) << line.dump();
+  }
+  EXPECT_EQ(notice.json[0]["t"], 1) << "the notice opens with a heading";
+  // An id without a file, a name of another form and the game server have no notice.
+  EXPECT_EQ(testing::getRaw(servers.loginPort(), "/notice/NOTICE_999.json").status, 404);
+  EXPECT_EQ(testing::getRaw(servers.loginPort(), "/notice/../player/new_player.json").status, 404);
+  EXPECT_EQ(testing::getRaw(servers.loginPort(), "/notice/new_player.json").status, 404);
+  EXPECT_EQ(testing::getRaw(servers.gamePort(), "/notice/NOTICE_1.json").status, 404);
+}
+
 TEST(DevServers, OnlyLoopbackAddressesAreBound) {
   DevServers servers;
   DevServerOptions options = keyed();

@@ -16,18 +16,34 @@ namespace devserver::testing {
 
 using nlohmann::json;
 
-HttpResult postRaw(int port, const std::string& iface, const std::string& body, double timeoutSeconds) {
+namespace {
+
+// One request on a fresh loopback client with the time-out for connecting and for reading.
+template <typename Send>
+HttpResult exchange(int port, double timeoutSeconds, Send send) {
   httplib::Client client("127.0.0.1", port);
   auto usec = static_cast<time_t>(timeoutSeconds * 1e6);
   client.set_connection_timeout(usec / 1000000, usec % 1000000);
   client.set_read_timeout(usec / 1000000, usec % 1000000);
-  auto result = client.Post("/" + iface, body, "application/x-www-form-urlencoded");
+  auto result = send(client);
   HttpResult out;
   if (!result) return out;
   out.status = result->status;
   out.body = result->body;
   out.json = json::parse(out.body, nullptr, false);
   return out;
+}
+
+}  // namespace
+
+HttpResult postRaw(int port, const std::string& iface, const std::string& body, double timeoutSeconds) {
+  return exchange(port, timeoutSeconds, [&](httplib::Client& client) {
+    return client.Post("/" + iface, body, "application/x-www-form-urlencoded");
+  });
+}
+
+HttpResult getRaw(int port, const std::string& path, double timeoutSeconds) {
+  return exchange(port, timeoutSeconds, [&](httplib::Client& client) { return client.Get(path); });
 }
 
 HttpResult postSigned(int port, const std::string& key, const std::string& iface, std::vector<std::string> items,

@@ -15,6 +15,8 @@ struct HttpResult {
 };
 
 HttpResult postRaw(int port, const std::string& iface, const std::string& body, double timeoutSeconds = 5);
+// A plain GET of a path ("/notice/NOTICE_1.json").
+HttpResult getRaw(int port, const std::string& path, double timeoutSeconds = 5);
 HttpResult postSigned(int port, const std::string& key, const std::string& iface, std::vector<std::string> items,
                       double timeoutSeconds = 5);
 

@@ -33,6 +33,7 @@
 #include "native/fake_native.h"
 #include "support/devserver_launcher.h"
 #include "ui/main_frame.h"
+#include "ui/popup_kit.h"
 #include "ui/request_ui.h"
 #include "ui/ui_context.h"
 
@@ -85,9 +86,20 @@ class LoginRoad : public ::testing::Test {
     engine::director().addFrameHook([] { engine::httpClient().poll(); }, life.token());
     engine::director().addFrameHook([] { native::pump(); }, life.token());
     engine::setScreenShownHandler([this](const std::string& name) { screens.push_back(name); });
+    // Every step the entering screen shows, as the player sees it (a hidden screen shows nothing).
+    engine::director().addFrameHook(
+        [this] {
+          GameEnteringLayer* entering = hasRun() ? currentEnteringLayer() : nullptr;
+          if (!entering || !entering->shown() || !entering->topNode->isVisible()) return;
+          if (enteringSteps.empty() || enteringSteps.back() != entering->percent)
+            enteringSteps.push_back(entering->percent);
+        },
+        life.token());
 
     fake.sdkPlatform = native::kSdkNone;
     fake.deviceId = "road-device-1";
+    // The notices are published by the stand-in login server, as on the desktop build.
+    fake.noticeUrl = servers.loginAddress() + "notice/";
     helper.reloadSettings();
 
     StartUp& s = startUp();
@@ -163,6 +175,42 @@ class LoginRoad : public ::testing::Test {
     fake.finishUpdateNoNewVersion();
     ASSERT_TRUE(until([&] { return currentLoginLayer() && currentLoginLayer()->screenAlive(); }));
   }
+  // The login road's requests that reached the stand-in servers since the last call, in order.
+  std::vector<std::string> roadRequests() {
+    std::vector<std::string> out;
+    const auto log = servers.servers().requestLog();
+    for (std::size_t i = seenRequests; i < log.size(); ++i) {
+      const auto& r = log[i];
+      if (r.interfaceName == "game/login" || r.interfaceName == "game/main" || r.interfaceName == "user/info" ||
+          r.interfaceName == "user/rolesex") {
+        EXPECT_EQ(r.ret, 0) << r.interfaceName;
+        EXPECT_EQ(r.server == devserver::ServerRole::Login, r.interfaceName == "game/login") << r.interfaceName;
+        out.push_back(r.interfaceName);
+      }
+    }
+    seenRequests = log.size();
+    return out;
+  }
+  // The login notice arrives from the stand-in login server over the login screen; the player closes it.
+  void closeNotice() {
+    MainFrame* frame = currentMainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(until([&] { return frame->notice.UniqueNoticeData.has_value(); }));
+    EXPECT_TRUE(frame->notice.UniqueNoticeData->is_array());
+    engine::Layer* popups = existingPopupLayer();
+    ASSERT_NE(popups, nullptr);
+    ASSERT_EQ(popups->getChildrenCount(), 1u);
+    engine::Button* close = nullptr;
+    const std::string title = run().lan().MultiLan("button_close");
+    std::function<void(engine::Node&)> find = [&](engine::Node& n) {
+      if (auto* b = dynamic_cast<engine::Button*>(&n); b && b->getTitle() == title) close = b;
+      for (const auto& c : n.getChildren()) find(*c);
+    };
+    find(*popups);
+    tap(close);
+    settle(0.1);
+    EXPECT_EQ(popups->getChildrenCount(), 0u);
+  }
   bool onHomeTab() {
     MainFrame* frame = currentMainFrame();
     return frame && frame->built() && frame->UI_LAYER && frame->UI_LAYER->isVisible() &&
@@ -179,6 +227,8 @@ class LoginRoad : public ::testing::Test {
   native::DesktopHelper helper;
   PopupRequestUi requestUi;
   std::vector<std::string> screens;
+  std::vector<int> enteringSteps;
+  std::size_t seenRequests = 0;
   std::vector<std::string> errors;
 };
 
@@ -186,42 +236,78 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
   startClient(true);
   LoginLayer* login = currentLoginLayer();
   EXPECT_TRUE(shown("login"));
-  // A new device: nothing stored, so the developer build waits; the start button opens the chooser.
+  closeNotice();
+  // A new device: nothing stored, so the developer build waits with no server named; the start button opens the
+  // chooser.
+  EXPECT_TRUE(login->lbSelectRegion->getString().empty());
+  EXPECT_FALSE(login->layer_denglu->isVisible());
   tap(login->mLoginEnterGameBtn);
   ASSERT_TRUE(login->layer_denglu->isVisible());
+
+  // Guest login: the stand-in login server hands out a token and its one server, which is chosen by default.
   tap(login->bt_GuestLogin);
   ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
-  ASSERT_EQ(login->RegionInfo->size(), 1u);
-  EXPECT_FALSE(login->lbSelectRegion->getString().empty());
+  EXPECT_FALSE(login->layer_denglu->isVisible());
+  EXPECT_EQ(storage->getString(kLastLoginTypeKey), kLoginTypeGuest);
+  EXPECT_EQ(login->mLoginUsrAcountId->getString(), "road-device-1");
   EXPECT_FALSE(run().requestPath().USER_TOKEN.empty());
+  ASSERT_EQ(login->RegionInfo->size(), 1u);
+  EXPECT_EQ(login->regions.choice.LOGIN_SERVER_ID, 1);
+  EXPECT_EQ(login->lbSelectRegion->getString(), login->regions.regionTitle((*login->RegionInfo)[0]));
+  EXPECT_FALSE(login->lbSelectRegion->getString().empty());
+  EXPECT_EQ(roadRequests(), std::vector<std::string>{"game/login"});
 
+  // Entering: the game and chat addresses of the reply, the stored server, then a new account's creation screen
+  // in place of the entering screen.
   tap(login->mLoginEnterGameBtn);
   EXPECT_TRUE(shown("entering"));
+  EXPECT_FALSE(login->topNode->isVisible());
   ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
   EXPECT_EQ(run().requestPath().SERVER_ADDRESS, servers.gameAddress());
+  EXPECT_EQ(run().config().GetChatAddress(), "127.0.0.1");
   EXPECT_EQ(run().config().GetChatPort(), std::to_string(servers.chatPort()));
   EXPECT_EQ(storage->getInteger(kServerIdKey), 1);
   EXPECT_FALSE(currentEnteringLayer()->topNode->isVisible());
+  EXPECT_EQ(run().userInfo().userSelfInfo()->at("role"), 0);
+  EXPECT_EQ(roadRequests(), (std::vector<std::string>{"game/main", "user/info"}));
+  EXPECT_EQ(enteringSteps, (std::vector<int>{0, GameEnteringLayer::REQUEST_USER_INFO}));
 
+  // Character creation: the hunter man, a typed name; the main frame follows on the home tab and the login,
+  // creation and entering screens are gone.
   LoginRegisterLayer* create = currentRegisterLayer();
   tap(create->nodeAs<engine::Button>("btLoginRegister5"));
   create->editbox->setText("Road Runner");
   tap(create->mCreateActor);
   ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  EXPECT_EQ(roadRequests(), std::vector<std::string>{"user/rolesex"});
   EXPECT_EQ(run().userInfo().userSelfInfo()->at("role"), 3);
+  EXPECT_EQ(run().userInfo().userSelfInfo()->at("sex"), 2);
   EXPECT_EQ(run().userInfo().userSelfInfo()->at("name"), "Road Runner");
   EXPECT_FALSE(currentLoginLayer()->screenAlive());
   EXPECT_FALSE(create->shown());
   EXPECT_FALSE(currentEnteringLayer()->shown());
+  EXPECT_EQ(enteringSteps, (std::vector<int>{0, GameEnteringLayer::REQUEST_USER_INFO}))
+      << "the entering screen stays hidden after the creation";
 
-  // The next run: the stored guest login starts by itself and the account has its character.
+  // The next run: the stored guest login starts by itself, the stored server is chosen, and the account has its
+  // character, so the start button leads through the entering screen's steps straight to the home tab.
+  enteringSteps.clear();
   startClient(false);
   login = currentLoginLayer();
+  closeNotice();
   ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  EXPECT_FALSE(login->layer_denglu->isVisible());
   EXPECT_EQ(login->regions.choice.LOGIN_SERVER_ID, 1);
+  EXPECT_EQ(roadRequests(), std::vector<std::string>{"game/login"});
   tap(login->mLoginEnterGameBtn);
   ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  EXPECT_TRUE(shown("entering"));
   EXPECT_FALSE(shown("create"));
+  EXPECT_EQ(roadRequests(), (std::vector<std::string>{"game/main", "user/info"}));
+  EXPECT_EQ(enteringSteps, (std::vector<int>{0, GameEnteringLayer::REQUEST_USER_INFO,
+                                             GameEnteringLayer::PREPARE_USER_INFO,
+                                             GameEnteringLayer::GENERATE_BAG_INFO, GameEnteringLayer::FINISH}));
+  EXPECT_FALSE(currentEnteringLayer()->shown());
   EXPECT_EQ(run().userInfo().userSelfInfo()->at("name"), "Road Runner");
 }
 

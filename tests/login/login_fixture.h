@@ -26,6 +26,7 @@
 #include "engine/screen_events.h"
 #include "engine/test_input.h"
 #include "login/entering_layer.h"
+#include "login/login_builders.h"
 #include "login/login_layer.h"
 #include "login/role_create.h"
 #include "native/fake_native.h"
@@ -145,8 +146,10 @@ class LoginTest : public ::testing::Test {
   // A run of the given channel build, its scene running and its game data loaded, as the loading step leaves it.
   void startRun(const std::string& platform = native::kSdkNone) {
     fake.sdkPlatform = platform;
+    // The app's own list of builders: the main frame's layout binds handlers that the screens built on it serve.
     RunBuilders builders;
-    builders.screens = {buildUiContext, buildMainFrame, buildLogin};
+    builders.screens = {buildUiContext};
+    addLoginBuilders(builders);
     ::Run& r = beginRun(RunServices{&transport, RequestSigning{reqtest::fakeSignature, native::rfc3986Encode}, &seams},
                       builders);
     engine::Scene* scene = engine::director().runScene(std::make_unique<engine::Scene>());

@@ -137,6 +137,58 @@ TEST_F(LoginScreen, ChannelBuildWithoutTokenRefusesToSend) {
   l.useSdkForLogin();  // the finished-login steps with an empty native token
   EXPECT_EQ(posts(), 0u);
   EXPECT_TRUE(l.mLoginEnterGameBtn->isEnabled());
+  // The login screen has no note layer yet: the refusal is a popup the player sees.
+  auto texts = popupTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "FAILED"), texts.end());
+}
+
+// The one "game/login" of each channel build as it goes out after a finished channel login, and whether a login
+// without a channel token goes out at all.
+TEST_F(LoginScreen, TheLoginRequestOfEveryChannelAsItGoesOut) {
+  struct Case {
+    const char* platform;
+    bool uid, deviceId, emptyTokenSent;
+  };
+  const Case cases[] = {
+      {"SDK_NONE", false, false, true},           {"SDK_WEIBO_IOS", true, true, true},
+      {"SDK_PELLUX_ANDROID", true, true, false},  {"SDK_FENRA_ANDROID", true, false, false},
+      {"SDK_BRISKO_THIRD", true, false, false},   {"SDK_WDJ_ANDROID", true, false, false},
+      {"SDK_XM_ANDROID", true, false, false},     {"SDK_COOLPAD_ANDROID", true, false, false},
+      {"SDK_QH_ANDROID", false, false, false},    {"SDK_FENRA_TH_ANDROID", true, false, false},
+      {"SDK_OPPO_ANDROID", true, false, false},   {"SDK_UC_ANDROID", false, false, false},
+      {"SDK_HUAWEI_ANDROID", false, false, false}, {"SDK_NOT_KNOWN", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.platform);
+    closePopups();
+    transport.posts.clear();
+    fake.clearCalls();
+    fake.deviceToken.clear();
+    openLogin(c.platform);
+    fake.finishChannelLogin("chan-tok");
+    ASSERT_EQ(posts(), 1u);
+    auto r = lastRequest();
+    EXPECT_EQ(r.url, "http://127.0.0.1:18080/game/login");
+    std::map<std::string, std::string> expected = {
+        {"game", "tavul"}, {"token", "chan-tok"}, {"platform", c.platform}, {"request_num", "1"}};
+    if (c.uid) expected["uid"] = "device-7";
+    if (c.deviceId) expected["device_id"] = "device-7";
+    EXPECT_EQ(r.items, expected);
+    // setUid hears the token just before the request on the builds that send the device id.
+    EXPECT_EQ(fake.count("setUid"), c.deviceId ? 1u : 0u);
+    if (c.deviceId) {
+      EXPECT_EQ(fake.uid, "chan-tok");
+    }
+    EXPECT_EQ(storage->getString(kLastLoginTypeKey), kLoginTypeSocial);
+
+    // No channel token: only the developer and Weibo builds still send.
+    answer(loginReply(json::array({server(1, "One")})));
+    fake.deviceToken.clear();
+    login().useSdkForLogin();
+    EXPECT_EQ(posts(), c.emptyTokenSent ? 2u : 1u);
+    auto texts = popupTexts();
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "FAILED") != texts.end(), !c.emptyTokenSent);
+  }
 }
 
 TEST_F(LoginScreen, TheStartButtonFollowsTheLockOnlyOnXm) {
@@ -270,6 +322,50 @@ TEST_F(LoginScreen, OtherCodesOfferARetryThatSendsTheSocialLogin) {
     EXPECT_EQ(popupCount(), 0u);
     transport.posts.clear();
   }
+}
+
+TEST_F(LoginScreen, ARefusedLoginUnlocksTheTypedIdForAnotherTry) {
+  openLogin(native::kSdkNone, kLoginTypeSocial);
+  EXPECT_FALSE(login().editbox->isEnabled());
+  answer({{"ret", 9002}, {"msg", "refused"}});
+  EXPECT_TRUE(login().editbox->isEnabled());
+  // Another id goes out from the chooser.
+  closePopups();
+  login().editbox->setText("8");
+  press(login().btGoogleLogin);
+  ASSERT_EQ(posts(), 2u);
+  EXPECT_EQ(lastRequest().at("token"), "8");
+}
+
+TEST_F(LoginScreen, ASuccessWithoutPayloadHoldsAnEmptyListAndNoToken) {
+  const json replies[] = {{{"ret", 0}}, {{"ret", 0}, {"data", nullptr}}, {{"ret", 0}, {"data", {{"token", 5}}}},
+                          {{"ret", 0}, {"data", {{"token", "t"}, {"server_list", "not a list"}}}}};
+  for (const json& reply : replies) {
+    SCOPED_TRACE(reply.dump());
+    closePopups();
+    openLogin(native::kSdkNone, kLoginTypeGuest);
+    answer(reply);
+    ASSERT_TRUE(login().RegionInfo.has_value());
+    EXPECT_TRUE(login().RegionInfo->is_array());
+    EXPECT_TRUE(login().RegionInfo->empty());
+    EXPECT_EQ(login().lbSelectRegion->getString(), "");
+    EXPECT_EQ(popupCount(), 0u);
+    transport.posts.clear();
+  }
+  EXPECT_EQ(run().requestPath().USER_TOKEN, "t");
+}
+
+TEST_F(LoginScreen, TheServerRowHintsAtTheLoginUntilAServerIsNamed) {
+  openLogin(native::kSdkNone);
+  auto* hint = login().nodeAs<engine::Label>("lbSelectRegionHint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->getString(), text("login_server_hint"));
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(login().nodeAs<engine::Label>("lbTestUserId")->getString(), text("login_test_user_id"));
+  press(login().bt_GuestLogin);
+  answer(loginReply(json::array({server(1, "One")})));
+  EXPECT_FALSE(hint->isVisible());
+  EXPECT_FALSE(login().lbSelectRegion->getString().empty());
 }
 
 TEST_F(LoginScreen, SuccessKeepsTheTokenAndTheServersAndUnlocks) {

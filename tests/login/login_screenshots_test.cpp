@@ -1,5 +1,6 @@
 // Headless pictures of the login road's screens, written under the build folder (render/login_*.png) to be
-// looked at: the login screen, the login chooser, the server list, the entering screen and character creation.
+// looked at: the login screen before and after a login, the login chooser, the server list, the entering screen and
+// character creation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,6 +52,11 @@ class LoginScreenshots : public LoginTest {
   }
   std::unique_ptr<engine::SdlRenderer> renderer;
 };
+
+TEST_F(LoginScreenshots, FirstRunBeforeAnyLogin) {
+  openLogin(native::kSdkNone);
+  shoot("first_run", 2.0);
+}
 
 TEST_F(LoginScreenshots, LoginScreenChooserAndServerList) {
   loggedIn();

@@ -218,6 +218,11 @@ TEST_F(ServerListScreen, ARefusedEnteringLeadsBackToTheLoginScreen) {
     EXPECT_EQ(posts(), before + 1) << refused;
     EXPECT_EQ(lastRequest().interfaceName, "game/main") << refused;
     EXPECT_TRUE(entering().shown()) << refused;
+    // Refused again, the player logs in with another id: that login goes to the login server.
+    answer({{"ret", 1002}, {"msg", "bad token"}});
+    login().editbox->setText("9");
+    press(login().mLoginEnterGameBtn);
+    EXPECT_EQ(lastRequest().url, "http://127.0.0.1:18080/game/login") << refused;
   }
 }
 
@@ -241,6 +246,40 @@ TEST_F(ServerListScreen, AnEmptyListOrABrokenChatAddressGivesANoteInsteadOfEnter
   EXPECT_EQ(run().requestPath().SERVER_ADDRESS, "");
   EXPECT_FALSE(storage->has(kServerIdKey));
   EXPECT_FALSE(currentEnteringLayer()->shown());
+}
+
+TEST_F(ServerListScreen, AServerWithoutAUsableAddressIsNotEntered) {
+  struct Case {
+    const char* game;
+    const char* chat;
+  };
+  const Case cases[] = {{"game.test:1", "chat.test:"}, {"game.test:1", ":9001"}, {"", "chat.test:9001"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.game) + " / " + c.chat);
+    closePopups();
+    storage->remove(kServerIdKey);
+    loggedIn(json::array({server(1, "Alpha", 0, c.game, c.chat)}));
+    const std::size_t before = posts();
+    press(login().mLoginEnterGameBtn);
+    auto texts = popupTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text("login_bad_server_address")), texts.end());
+    EXPECT_EQ(posts(), before);
+    EXPECT_EQ(run().requestPath().SERVER_ADDRESS, "");
+    EXPECT_FALSE(storage->has(kServerIdKey));
+  }
+  EXPECT_EQ(gameServerAddress(server(1, "A", 0, "")), "");
+}
+
+TEST_F(ServerListScreen, WithAnEmptyListANewTypedIdStillLogsInAgain) {
+  loggedIn(json::array());
+  login().editbox->setText("42");
+  press(login().mLoginEnterGameBtn);
+  EXPECT_EQ(lastRequest().interfaceName, "game/login");
+  EXPECT_EQ(lastRequest().at("token"), "42");
+  // The new login brings servers, and the game is entered at once.
+  answer(loginReply(json::array({server(2, "Beta")})));
+  EXPECT_EQ(lastRequest().interfaceName, "game/main");
+  EXPECT_EQ(lastRequest().at("sid"), "2");
 }
 
 TEST_F(ServerListScreen, AChannelBuildWithoutTokenOpensTheChannelLoginInstead) {

@@ -132,6 +132,28 @@ TEST_F(NativeTest, WithoutAKeyItSignsWithTheEmptyKeyAndSaysSoOnce) {
   EXPECT_EQ(h.getNoticeId(), 1);
 }
 
+TEST_F(NativeTest, NoticesLieBesideTheLoginServerUnlessTheSettingsNameAFolder) {
+  ScopedEnv key("CLIENT_SIGN_KEY", "k");
+  native::DesktopHelper h;
+  EXPECT_EQ(h.getNoticeUrl(), "") << "no login server known yet";
+  // The desktop registry hands every start's login address to its helper.
+  auto* desktop = dynamic_cast<native::DesktopHelper*>(&native::helper());
+  ASSERT_NE(desktop, nullptr);
+  desktop->reloadSettings();
+  native::assetsUpdate().onEnter("http://127.0.0.1:18080/", "1.0.0");
+  EXPECT_EQ(desktop->getNoticeUrl(), "http://127.0.0.1:18080/notice/");
+  native::clearPosts();
+  h.setLoginAddress("http://127.0.0.1:5000/");
+  EXPECT_EQ(h.getNoticeUrl(), "http://127.0.0.1:5000/notice/");
+  writeSettings(R"({"noticeUrl":"http://127.0.0.1:9/board/"})");
+  h.reloadSettings();
+  EXPECT_EQ(h.getNoticeUrl(), "http://127.0.0.1:9/board/");
+  // A folder set to nothing on purpose stays nothing.
+  writeSettings(R"({"noticeUrl":""})");
+  h.reloadSettings();
+  EXPECT_EQ(h.getNoticeUrl(), "");
+}
+
 // ---------------------------------------------------------------- desktop platform
 
 TEST_F(NativeTest, DesktopPlatformIsTheDeveloperChannelWithAStableDeviceId) {
