@@ -15,6 +15,8 @@ function(client_test_folder folder)
   target_link_libraries(${_name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main project_warnings)
   gtest_discover_tests(${_name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "CLIENT_RESOURCES=${CMAKE_SOURCE_DIR}/resources;CLIENT_SOURCE_DIR=${CMAKE_SOURCE_DIR};CLIENT_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    # Discovered tests carry one environment entry only (the source and build folders are compiled into
+    # test_support, tests/support/test_paths.h).
+    PROPERTIES ENVIRONMENT "CLIENT_RESOURCES=${CMAKE_SOURCE_DIR}/resources"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -8,18 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/test_paths.h"
 #include "engine/sdl_renderer.h"
 #include "start_up_fixture.h"
 #include "ui/request_ui.h"
 
 namespace {
 
-std::string renderDir() {
-  const char* bin = std::getenv("CLIENT_BINARY_DIR");
-  std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "render";
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
+using testing_support::renderDir;
 
 class StartUpScreenshots : public startup_test::StartUpTest {
  protected:

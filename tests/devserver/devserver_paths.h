@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/test_paths.h"
+
 namespace devserver::testing {
 
 inline std::string fixturesDir() {
-  const char* source = std::getenv("CLIENT_SOURCE_DIR");
-  return source ? std::string(source) + "/devserver/fixtures" : std::string("devserver/fixtures");
+  return (testing_support::sourceDir() / "devserver" / "fixtures").string();
 }
 
 inline std::string resourcesDir() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/test_paths.h"
 #include "engine/color_layer.h"
 #include "engine/demo_screen.h"
 #include "engine/label.h"
@@ -16,12 +17,7 @@ namespace {
 
 using testing_support::EngineTest;
 
-std::string outputDir() {
-  const char* bin = std::getenv("CLIENT_BINARY_DIR");
-  std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "render";
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
+std::string outputDir() { return ::testing_support::renderDir(); }
 
 // A pixel of the canvas (y up) read from a 640x960 frame.
 Color4 at(const Image& img, float x, float y) { return img.pixel(static_cast<int>(x), static_cast<int>(960 - 1 - y)); }

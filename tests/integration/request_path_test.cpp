@@ -1,5 +1,6 @@
 // The request path against the stand-in servers over real HTTP on loopback: a signed round trip, and the
 // failures that the servers' fault mode and a fixture produce.
+#include "support/test_paths.h"
 #include "core/http_request.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,7 @@ constexpr const char* kSignKey = "integration-signing-key";
 
 // The servers' reply fixtures, plus one that ends the game.
 std::string fixturesWithQuit() {
-  const char* source = std::getenv("CLIENT_SOURCE_DIR");
-  fs::path from = fs::path(source ? source : ".") / "devserver" / "fixtures";
+  fs::path from = testing_support::sourceDir() / "devserver" / "fixtures";
   fs::path to = fs::temp_directory_path() / ("request_path_fixtures_" + std::to_string(::getpid()));
   fs::remove_all(to);
   fs::create_directories(to);

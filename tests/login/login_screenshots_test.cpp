@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/test_paths.h"
 #include "engine/sdl_renderer.h"
 #include "login_fixture.h"
 
@@ -16,12 +17,7 @@ using logintest::loginReply;
 using logintest::server;
 using nlohmann::json;
 
-std::string renderDir() {
-  const char* bin = std::getenv("CLIENT_BINARY_DIR");
-  std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "render";
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
+using testing_support::renderDir;
 
 json servers() {
   return json::array({server(1, "Dawnwatch", 1), server(2, "Emberfall", 1), server(3, "Silverkeep", 0),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "core/constants.h"
 #include "core/edition_tables.h"
 #include "core/game_config.h"
@@ -69,12 +70,7 @@ inline std::vector<engine::Sprite*> spritesWithFrame(engine::Node& root, const s
   return out;
 }
 
-inline std::string renderDir() {
-  const char* bin = std::getenv("CLIENT_BINARY_DIR");
-  std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "render";
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
+using testing_support::renderDir;
 
 class UiTest : public ::testing::Test {
  protected:
