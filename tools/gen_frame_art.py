@@ -301,6 +301,50 @@ def badge(size, colour):
     return size, size, fn
 
 
+def exclamation(w, h):
+    """The sign of an attention mark: a gold-rimmed red exclamation mark."""
+    def fn(x, y):
+        stem = sd_round_rect(x, y, w / 2, h * 0.36, w * 0.30, h * 0.31, w * 0.28)
+        dot = sd_circle(x, y, w / 2, h * 0.86, w * 0.26)
+        d = min(stem, dot)
+        return [((80, 20, 10), cov(d - 1.5)), ((255, 214, 90), cov(d)), ((230, 50, 36), cov(d + 2.2)),
+                ((255, 170, 140), cov(d + 4) * 0.5 * clamp(1 - y / h))]
+    return w, h, fn
+
+
+def question(w, h):
+    """The sign of a question mark: the hook, its stem and the dot, in the exclamation's colours."""
+    def fn(x, y):
+        cx, cy, r = w / 2, h * 0.30, w * 0.28
+        hook = abs(math.hypot(x - cx, y - cy) - r) - w * 0.12
+        if y > cy and x < cx:  # open on the lower left, where the stem leaves the hook
+            hook = 1e9
+        stem = sd_round_rect(x, y, cx, h * 0.62, w * 0.12, h * 0.08, w * 0.1)
+        dot = sd_circle(x, y, cx, h * 0.88, w * 0.17)
+        d = min(hook, stem, dot)
+        return [((80, 20, 10), cov(d - 1.5)), ((255, 214, 90), cov(d)), ((230, 50, 36), cov(d + 2.2))]
+    return w, h, fn
+
+
+def pulse_ring(size, width):
+    """The ring an attention mark sends out."""
+    c = size / 2
+
+    def fn(x, y):
+        d = abs(math.hypot(x - c, y - c) - (c - width)) - width / 2
+        return [((255, 214, 90), cov(d) * 0.85)]
+    return size, size, fn
+
+
+def pulse_glow(size):
+    c = size / 2
+
+    def fn(x, y):
+        r = math.hypot(x - c, y - c) / c
+        return [((255, 150, 60), clamp(1 - r) ** 1.6 * 0.8)]
+    return size, size, fn
+
+
 def bar(w, h, left, right):
     def fn(x, y):
         d = sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, h / 2 - 1)
@@ -338,6 +382,14 @@ FRAMES = [
     ("school_icon_1.png", badge(36, (170, 50, 40))),
     ("school_icon_2.png", badge(36, (50, 90, 180))),
     ("school_icon_3.png", badge(36, (50, 140, 70))),
+    # the attention marks that sit on every button with something waiting behind it
+    ("pic_xiaotanhao.png", exclamation(18, 34)),
+    ("eff_xiaotanhao.png", pulse_ring(46, 2.5)),
+    ("eff_xiaotanhao2.png", pulse_glow(46)),
+    ("pic_tanhao.png", exclamation(26, 48)),
+    ("pic_wenhao.png", question(30, 48)),
+    ("eff_tanhao.png", pulse_ring(70, 3.5)),
+    ("eff_wenhao.png", pulse_ring(70, 3.5)),
 ]
 
 

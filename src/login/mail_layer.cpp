@@ -27,6 +27,7 @@ using json = nlohmann::json;
 using engine::Vec2;
 
 constexpr const char* kSheet = "Tasks";
+constexpr const char* kMailGiftFrame = "icon_mail_gift.png";
 constexpr engine::Size kEventButtonSize{144, 50};
 constexpr float kEventButtonScale = 0.6f;
 
@@ -47,6 +48,30 @@ const std::vector<std::string>* namedPlaceholders(const std::string& key) {
   if (key == "mail_key_server_mail_group3" || key == "mail_key_server_mail_group4") return &kGroup;
   return nullptr;
 }
+
+// The named placeholders of a text filled from the parameters in one pass over the text: a parameter goes in as
+// it stands, so a player name that looks like a colour mark or like another placeholder stays a name. The text's
+// own colour spans are dropped first, as the plain form of a markup text does.
+std::string fillNamed(const std::string& text, const std::vector<std::string>& names, const json& params) {
+  const std::string plain = joinSegments(parseColorMarkup(text));
+  const size_t given = std::min(names.size(), params.size());
+  std::string out;
+  for (size_t at = 0; at < plain.size();) {
+    size_t k = 0;
+    while (k < given && plain.compare(at, names[k].size(), names[k]) != 0) ++k;
+    if (k < given) {
+      out += paramText(params[k]);
+      at += names[k].size();
+    } else {
+      out += plain[at++];
+    }
+  }
+  return out;
+}
+
+// Grade colours made for light boards are too dark for the mail's night-blue rows: such a name gets a light rim.
+bool needsLightRim(engine::Color3 c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b < 100; }
+constexpr engine::Color4 kLightRim{250, 236, 204, 255};
 
 const GameData* gameData() {
   const UiContext* ctx = currentUiContext();
@@ -82,12 +107,7 @@ std::optional<std::string> mailText(const json& mail) {
   if (text == key) return suffix;
   const json& params = jsonx::arrayOrEmpty(mail, "params");
   if (params.empty()) return text;
-  if (const auto* names = namedPlaceholders(key)) {
-    MarkupChanges changes;
-    for (size_t i = 0; i < names->size() && i < params.size(); ++i)
-      changes.emplace_back((*names)[i], paramText(params[i]));
-    return joinSegments(CreateCommonColorLabel(text, changes));
-  }
+  if (const auto* names = namedPlaceholders(key)) return fillNamed(text, *names, params);
   const auto& args = params.get_ref<const json::array_t&>();
   return formatText(text, std::span<const json>(args.data(), args.size()));
 }
@@ -130,9 +150,24 @@ std::unique_ptr<engine::RichText> createMailItemInfoRichtext(const json& mail) {
       rich->pushLineBreak();
       continue;
     }
-    rich->pushText(item.str, static_cast<float>(*item.size), item.color.value_or(COLOR_WHITE));
+    const engine::Color3 colour = item.color.value_or(COLOR_WHITE);
+    if (needsLightRim(colour)) {
+      auto label = CreateCommonLabel(item.str, std::nullopt, *item.size, colour);
+      label->enableOutline(kLightRim);
+      rich->pushCustomNode(std::move(label));
+      continue;
+    }
+    rich->pushText(item.str, static_cast<float>(*item.size), colour);
   }
   return rich;
+}
+
+float mailTextCentreY(float textHeight, float rowHeight, float plateBottom) {
+  constexpr float kMargin = 4;
+  const float centred = rowHeight / 2;
+  // A text too tall for the middle of the row drops below the date plate instead of running under it.
+  const float highest = plateBottom - kMargin - textHeight / 2;
+  return std::max(std::min(centred, highest), textHeight / 2 + kMargin);
 }
 
 std::string mailDateText(double addtime) {
@@ -219,15 +254,16 @@ std::unique_ptr<engine::Node> GameMailLayer::makeRow(const json& mail) {
                  kMailRowHeight / std::max(1.0f, back->getContentSize().height));
   row->addChild(std::move(back));
 
-  auto text = createMailItemInfoRichtext(mail);
-  text->setAnchorPoint({0, 0.5f});
-  text->setPosition(20, rowSize.height / 2);
-  row->addChild(std::move(text), 1);
-
   auto plate = CreateCommonSprite("board_mername.png", Vec2(0, rowSize.height * 0.85f));
   plate->setAnchorPoint({0, 0.5f});
   const engine::Size plateSize = plate->getContentSize();
   plate->addChild(CreateCommonLabel(mailDateText(jsonx::numberOr(mail, "addtime", 0)), Pos(plateSize), FontSize2));
+  const float plateBottom = plate->getPositionY() - plateSize.height / 2;
+
+  auto text = createMailItemInfoRichtext(mail);
+  text->setAnchorPoint({0, 0.5f});
+  text->setPosition(20, mailTextCentreY(text->getLaidOutSize().height, rowSize.height, plateBottom));
+  row->addChild(std::move(text), 1);
   row->addChild(std::move(plate), 1);
 
   engine::LifetimeToken alive = life_.token();
@@ -237,6 +273,8 @@ std::unique_ptr<engine::Node> GameMailLayer::makeRow(const json& mail) {
                                       if (alive) claimMail(id);
                                     });
     claim->setName("mail_claim_" + idText);
+    // The parcel on the tall claim button says what it does before its caption is read.
+    claim->addChild(CreateCommonSprite(kMailGiftFrame, Pos(claim->getContentSize())));
     row->addChild(std::move(claim), 2);
     auto caption = CreateCommonLabel(uiTitleText("lbBtnReward"), Vec2(kMailButtonX, rowSize.height * 0.2f), 31,
                                      COLOR_FNT_CommonYellow);

@@ -41,6 +41,9 @@ std::optional<std::string> mailText(const nlohmann::json& mail);
 std::vector<RichTextItem> mailTextItems(const nlohmann::json& mail);
 // `createMailItemInfoRichtext`: the rich text of those items, 365 wide.
 std::unique_ptr<engine::RichText> createMailItemInfoRichtext(const nlohmann::json& mail);
+// The height at which a mail's text of that height is centred in a row: the middle of the row, or lower when the
+// text would otherwise reach the date plate, whose lower edge is plateBottom (never below the row's foot).
+float mailTextCentreY(float textHeight, float rowHeight, float plateBottom);
 // The sending date in the device's local time, as "year.month.day" without leading zeros.
 std::string mailDateText(double addtime);
 // Whether a mail carries attachments (a non-empty `items` list).

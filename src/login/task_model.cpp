@@ -114,7 +114,10 @@ const json* TaskModel::userMainTasksView() const {
 // ---- the hooks
 
 void TaskModel::setPreTaskById(double id, double n) {
-  if (json* daily = dailyTasks()) {
+  // An amount from a reply (the silver purchase's spend) that is no count at all counts nothing: progress only
+  // moves forward.
+  json* daily = n > 0 && std::isfinite(n) ? dailyTasks() : nullptr;
+  if (daily) {
     for (json& task : *daily) {
       if (jsonx::number(task, "id") != id) continue;
       const double need = jsonx::numberOr(task, "need_num", 0);

@@ -10,8 +10,9 @@
 // through one list is seen through the other at once, and a list that was replaced meanwhile can never be read
 // through a stale pointer.
 //
-// The hooks send nothing and never fail: an id, index or type that matches nothing changes nothing, and progress
-// clamps at its target. The server is the authority; its next reply is the truth.
+// The hooks send nothing and never fail: an id, index or type that matches nothing changes nothing, progress
+// clamps at its target, and an amount that is not positive counts nothing. The server is the authority; its next reply
+// is the truth.
 //
 // All state is one TaskModel, a part of the run (run().part<TaskModel>()); the free functions at the end act on
 // the current run's model and do nothing outside a run.
@@ -34,6 +35,69 @@ inline constexpr int QUEST_TYPE_PASS = 4;   // last stage passed
 inline constexpr int QUEST_TYPE_PAY = 5;
 inline constexpr int QUEST_TYPE_FIRST = 6;
 inline constexpr int QUEST_TYPE_WING = 7;  // wing level
+
+// The daily tasks, with the successful reply after which each feature counts one (amount 1 unless noted). Every
+// caller runs the hook only where the reply's result code is 0.
+enum class PreTaskId : int {
+  QuickFight = 1,         // "pve/fast"
+  BossWin = 2,            // "pve/fight" for a boss, when the reply reports a win
+  LuckShopRefresh = 3,    // "shop/refresh" with id 3
+  ArenaChallenge = 4,     // "arena/fight", unless the reply refuses the challenge (status 1)
+  CompanionTraining = 5,  // "hire/ctrain"
+  CompanionStarUp = 6,    // "hire/star": one count per entry of the used items, by that entry's count
+  ClashFight = 7,         // "herogroup/fight", won or lost
+  ClashInspire = 8,       // "herogroup/inspire"
+  GuildBossInspire = 9,   // "union/inspire"
+  ForgeShopBuy = 10,      // "shop/buy" with id 1
+  Refine = 11,            // "equip/refine" or "equip/advrefine", each only with the message "ok"
+  SilverPurchase = 12,    // "shop/gold", one or all: by the currency spent (the reply's use_num)
+  HeroTokenTask = 13,     // "wing/tokenuse", from the token's popup in the bag and from the hero token screen
+  MasteryDraw = 14,       // "skill/lottery"
+};
+
+// The server's main tasks, with the successful reply after which each feature makes one claimable. An action
+// that counts on both lists runs both hooks (a quick fight counts QuickFight and MainTaskIndex::QuickFight).
+enum class MainTaskIndex : int {
+  BossWin = 1,             // "pve/fight" for a boss, won
+  BossSweep = 2,           // "pve/fastboss"
+  BossTicket = 3,          // "item/use" of a boss ticket: the no-attempt prompt, or the prop detail with t 4
+  QuickFight = 4,          // "pve/fast"
+  LuckShopRefresh = 5,     // "shop/refresh"
+  LuckShopBuy = 6,         // "shop/buy" with id 3
+  Melt = 7,                // "equip/fusion", the melt screen and batch melt
+  Strengthen = 8,          // "equip/strengthen"
+  SkillSetSaved = 9,       // "hero/skill"
+  ArtifactFeed = 10,       // "equip/swallow"
+  BonusTransfer = 11,      // "equip/inherit"
+  Refine = 12,             // "equip/refine", message "ok"
+  AdvancedRefine = 13,     // "equip/advrefine", message "ok"
+  GuildJoined = 14,        // "union/request" unless its status is 1, or "union/create"
+  GuildBossJoined = 15,    // "union/joinboss" unless its join status is 1; also when the guild screen draws it joined
+  ArenaChallenge = 16,     // "arena/fight", unless refused
+  ArenaRefresh = 17,       // "arena/refresh"
+  RaidTeam = 18,           // "group/join" or "group/create", unless the reply reports changed raid data
+  CompanionTraining = 19,  // "hire/ctrain"
+  CompanionSkillRefresh = 20,  // "hire/srefresh"
+  CompanionStarUp = 21,        // "hire/star"
+  PillMerge = 22,              // "hire/propup"
+  ClashFight = 23,             // "herogroup/fight"
+  GemBag = 24,                 // "item/use" whose reply has t 5 and carries items
+  GemSocket = 25,              // "equip/stone"
+  GemUpgrade = 26,             // "item/stoneupgrade", successful or not
+  AuraActivated = 27,          // "hire/auraActive", message "ok"
+  SkillLevelUp = 28,           // "skill/levelup"
+  HeroTokenTask = 29,          // "wing/tokenuse", from the bag's token popup and from the hero token screen
+  HeroTokenMerge = 30,         // "wing/tokenmerge"
+  WingUpgrade = 31,            // "wing/upgrade", whether the level rose or only the luck
+  MasteryDraw = 32,            // "skill/lottery"
+  MasteryLearned = 33,         // "item/use" whose reply has t 16 and brings a skill the player lacked
+  MasteryMerge = 34,           // "skill/fusion", successful or not
+  MasteryExchange = 35,        // "skill/exchange"
+};
+// The derived main tasks are recomputed (`setMainTaskByType`) with QUEST_TYPE_LEVEL after every level-up,
+// QUEST_TYPE_PASS after a won fight that opens a new stage and QUEST_TYPE_WING after a wing upgrade that raised
+// the level; the payment refresh calls `setQuestByType` with QUEST_TYPE_FIRST, then QUEST_TYPE_PAY, when it finds
+// more premium currency than before.
 
 // A quest whose id divided by 10000 and rounded down is 3, 4 or 7 is a main task; every other quest is a quest
 // gift of the home tab.
@@ -147,6 +211,8 @@ class TaskModel {
 // The hooks of the current run's model; nothing outside a run or before the model's builder ran.
 void setPreTaskById(double id, double n = 1);
 void setMainTaskByIndex(double index);
+inline void setPreTaskById(PreTaskId id, double n = 1) { setPreTaskById(static_cast<double>(id), n); }
+inline void setMainTaskByIndex(MainTaskIndex index) { setMainTaskByIndex(static_cast<double>(index)); }
 void setMainTaskByType(double questType);
 void setQuestByType(double questType);
 void HomeInitMainTask();

@@ -548,11 +548,20 @@ void TasksTab::dailyClaimed(const json& reply) {
   TaskModel* m = model();
   json* info = m ? m->tasksInfo() : nullptr;
   if (!info) return;
-  // The new block brings the points the claim gave; nothing goes into the player document.
-  (*info)["pre_task"] = replyPayload(reply);
+  // The new block brings the points the claim gave; nothing goes into the player document. A reply without a
+  // block keeps today's list rather than wiping it.
+  json block = replyPayload(reply);
+  if (block.is_object()) (*info)["pre_task"] = std::move(block);
+  if (TasksLayer* p = page()) p->refreshProgress();
+  redrawList();
+}
+
+void TasksTab::redrawList() const {
   if (TasksLayer* p = page()) {
-    p->refreshProgress();
     p->updateScroll();
+  } else if (TaskModel* m = model()) {
+    // With the page gone only the home task mark is left to show the change.
+    m->refreshTaskMark();
   }
 }
 
@@ -589,7 +598,7 @@ void TasksTab::mainClaimed(double index, const json& reply) {
     if (next && next->is_object()) main->push_back(*next);
   }
   m->setMainTasks();
-  if (TasksLayer* p = page()) p->updateScroll();
+  redrawList();
 }
 
 void TasksTab::questClaimed(double questId, const json& reply) {
@@ -617,7 +626,7 @@ void TasksTab::questClaimed(double questId, const json& reply) {
     m->UserMainTaskInfo->push_back(m->makeQuestMainTask(*id));
   }
   m->setMainTasks();
-  if (TasksLayer* p = page()) p->updateScroll();
+  redrawList();
 }
 
 // ---- the run's tab

@@ -192,6 +192,8 @@ class TasksTab {
 
  private:
   void addAndAnnounce(const nlohmann::json& items) const;
+  // The page's list after a claim, or the home task mark when the page has gone.
+  void redrawList() const;
 
   TasksTabDeps deps_;
   engine::WeakHandle<engine::Node> page_;

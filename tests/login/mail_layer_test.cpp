@@ -85,6 +85,18 @@ TEST_F(MailTest, MailTextsAreFilledSafelyFromTheServersParameters) {
       {"time and round", mailRecord(1, "server_mail_group3", {"20:00", 2, "extra"}),
        "The group raid of 20:00 ended in round 2. View the battle log."},
       {"no msg: no text line", mailRecord(1, nullptr, {1}), std::nullopt},
+      {"parameters that are no list: unformatted", mailRecord(1, "server_mail_group2", {{"round", 3}}),
+       "Your raid team was defeated in round %d."},
+      {"a text as parameters: unformatted", mailRecord(1, "server_mail_group2", "3"),
+       "Your raid team was defeated in round %d."},
+      {"a name that looks like another placeholder stays a name",
+       mailRecord(1, "server_mail_arena1", {"{#newrank}", "Aldric", 12, 9}),
+       "{#newrank} challenged Aldric in the arena. Your rank changed from 12 to 9."},
+      {"a name that looks like a colour mark stays a name",
+       mailRecord(1, "server_mail_arena1", {"<r>Brand</r>", "<g>", 12, 9}),
+       "<r>Brand</r> challenged <g> in the arena. Your rank changed from 12 to 9."},
+      {"a printf conversion in a named parameter is text", mailRecord(1, "server_mail_group3", {"%s%n", "%d"}),
+       "The group raid of %s%n ended in round %d. View the battle log."},
   };
   for (const TextCase& c : cases) EXPECT_EQ(mailText(c.mail), c.text) << c.name;
 }
@@ -112,6 +124,34 @@ TEST_F(MailTest, AttachmentsFollowTheTextInTheirColours) {
   ASSERT_EQ(onlyItems.size(), 4u) << "no text line";
   EXPECT_EQ(onlyItems[0].str, "Attachments: ");
   EXPECT_EQ(createMailItemInfoRichtext(mailRecord(3, "system_welcome", {"A"}))->getWrapWidth(), kMailTextWidth);
+}
+
+TEST_F(MailTest, NamesInDarkGradeColoursGetALightRimOnTheNightBlueRow) {
+  json grey = {{"prop_id", 200102}, {"amount", 1}};                                        // grade 1, light grey
+  json blue = {{"prop_id", 200102}, {"amount", 1}, {"extra", {{"hp", 30}, {"crit", 2}}}};  // grade 3, dark blue
+  auto rich = createMailItemInfoRichtext(mailRecord(1, "system_welcome", {"A"}, json::array({grey, blue})));
+  std::vector<engine::Label*> named;
+  uitest::collectNodes(*rich, [&](engine::Node& n) {
+    auto* l = dynamic_cast<engine::Label*>(&n);
+    if (l && !l->getString().empty() && l->getString().back() == '*') named.push_back(l);
+  });
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_FALSE(named[0]->hasOutline());
+  EXPECT_TRUE(named[1]->hasOutline());
+  EXPECT_EQ(named[1]->getColor(), equipColorForQuality(3));
+}
+
+TEST_F(MailTest, ATextTooTallForTheMiddleOfTheRowDropsBelowTheDatePlate) {
+  const float plateBottom = kMailRowHeight * 0.85f - 16;
+  struct Case {
+    float height;
+    float centre;
+  };
+  const Case cases[] = {{40, kMailRowHeight / 2},     // fits in the middle
+                        {112, plateBottom - 4 - 56},  // its top would reach the plate
+                        {150, 75 + 4}};               // taller than the room left: stands on the row's foot
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(mailTextCentreY(c.height, kMailRowHeight, plateBottom), c.centre) << c.height;
 }
 
 TEST_F(MailTest, TheDateHasNoLeadingZeros) {
@@ -189,14 +229,44 @@ TEST_F(MailTest, ARefusedClaimAddsItsOwnNoteAndKeepsTheList) {
 }
 
 TEST_F(MailTest, ADeleteRemovesEveryListedMailThatIsThere) {
+  struct Case {
+    const char* name;
+    json removed;
+    std::vector<double> left;
+  };
+  const Case cases[] = {{"several ids, one unknown", json::array({13, 12, 99}), {11, 14}},
+                        {"an empty list", json::array(), {11, 12, 13, 14}},
+                        {"no list at all", {{"ids", json::array({13})}}, {11, 12, 13, 14}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mail.GameMailLayerExit();
+    engine::director().collectGarbage();
+    if (engine::Layer* notes = ctx.roots.NOTE_LAYER.get()) notes->removeAllChildren();
+    open(inbox());
+    press("mail_delete_13");
+    EXPECT_EQ(lastInterface(), "mail/del");
+    EXPECT_TRUE(lastHas("ids=13"));
+    answer(c.removed);
+    EXPECT_EQ(listedIds(), c.left);
+    EXPECT_EQ(rowsShown(), c.left.size());
+    EXPECT_EQ(screenNotes(), (std::vector<std::string>{"Mail deleted."}));
+  }
+}
+
+TEST_F(MailTest, AClaimReplyThatNamesNoListedMailRemovesNothing) {
   open(inbox());
-  press("mail_delete_13");
-  EXPECT_EQ(lastInterface(), "mail/del");
-  EXPECT_TRUE(lastHas("ids=13"));
-  answer(json::array({13, 12, 99}));
-  EXPECT_EQ(listedIds(), (std::vector<double>{11, 14}));
-  EXPECT_EQ(rowsShown(), 2u);
-  EXPECT_EQ(screenNotes(), (std::vector<std::string>{"Mail deleted."}));
+  press("mail_claim_11");
+  const double cash = userInfo->getCash();
+  answer({{"id", 77}, {"items", json::array({{{"prop_id", 100001}, {"num", 50}}})}});
+  EXPECT_EQ(listedIds(), (std::vector<double>{11, 12, 13, 14}));
+  EXPECT_EQ(userInfo->getCash(), cash + 50) << "what the server granted is still added";
+}
+
+TEST_F(MailTest, AListThatIsNoListOpensEmpty) {
+  open({{"id", 5}, {"msg", "system_welcome"}});
+  ASSERT_TRUE(mail.isOpen());
+  EXPECT_EQ(rowsShown(), 0u);
+  EXPECT_TRUE(mail.userMailInfoList.is_array());
 }
 
 TEST_F(MailTest, ARefusedDeleteAddsItsOwnNoteAndKeepsTheList) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tasks_fixture.h"
 
 namespace {
@@ -53,6 +55,9 @@ TEST_F(TaskModelTest, SetPreTaskByIdCountsAndClampsAtTheTarget) {
       {"an amount that reaches the target", 1, 2, 3, 1},
       {"an amount beyond what is missing clamps", 1, 7, 3, 1},
       {"a task at its target is left alone", 12, 5, 20, 1},
+      {"an amount of nothing counts nothing", 1, 0, 1, 0},
+      {"a negative amount never takes progress back", 1, -5, 1, 0},
+      {"an amount that is no number counts nothing", 1, std::nan(""), 1, 0},
   };
   for (const PreTaskCase& c : cases) {
     SCOPED_TRACE(c.name);

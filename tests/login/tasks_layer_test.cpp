@@ -40,6 +40,14 @@ class TasksTabTest : public TasksTest {
     press(page()->bt_changetype_2);
     ASSERT_EQ(page()->seeType, 2);
   }
+  // A new login on the fixture document and a new page on it.
+  void freshVisit() {
+    setDocument(taskstest::playerDocument());
+    model.UserMainTaskInfo.reset();
+    login();
+    if (tabLayer) tabLayer->removeAllChildren();
+    openTasks();
+  }
   size_t rowIndexNamed(const std::string& name) {
     auto names = rowNames();
     return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
@@ -258,11 +266,7 @@ TEST_F(TasksTabTest, AServerMainTaskClaimAppendsItsSuccessorOrNone) {
                         {"new is JSON null", nullptr, {4}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    setDocument(taskstest::playerDocument());
-    model.UserMainTaskInfo.reset();
-    login();
-    if (tabLayer) tabLayer->removeAllChildren();
-    openTasks();
+    freshVisit();
     showMain();
     const double cash = userInfo->getCash();
     const size_t before = posts();
@@ -324,8 +328,51 @@ TEST_F(TasksTabTest, AClaimGrantedAfterTheTabWasLeftStillCounts) {
   tabLayer->removeAllChildren();
   engine::director().collectGarbage();
   EXPECT_EQ(tab.page(), nullptr);
+  const int marks = taskMarks;
   answer({{"task_type", 1}, {"task_info", json::array()}, {"activitys", 55}, {"is_get_gift", {1, 0, 0, 0, 0}}});
   EXPECT_EQ(tasks()["pre_task"]["activitys"], 55);
+  EXPECT_EQ(taskMarks, marks + 1) << "the home task mark shows the change";
+}
+
+TEST_F(TasksTabTest, ARefusedClaimChangesNothing) {
+  struct Case {
+    const char* name;
+    int list;
+    const char* row;
+    const char* interfaceName;
+  };
+  const Case cases[] = {{"daily", 1, "Buy Silver", "task/completepretask"},
+                        {"server main", 2, "Strengthen equipment", "task/maintaskreward"},
+                        {"derived main", 2, "Reach level 30", "user/gift"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshVisit();
+    if (c.list == 2) showMain();
+    const json before = data();
+    const std::vector<std::string> rowsBefore = rowNames();
+    const size_t sent = posts();
+    press(rowButton(rowIndexNamed(c.row)));
+    ASSERT_EQ(posts(), sent + 1);
+    EXPECT_EQ(lastInterface(), c.interfaceName);
+    answer({{"reward", json::array({{{"prop_id", 100001}, {"num", 30}}})},
+            {"award", json::array({{{"prop_id", 100001}, {"num", 30}}})},
+            {"new", nullptr}},
+           5);
+    EXPECT_EQ(data(), before);
+    EXPECT_EQ(rowNames(), rowsBefore);
+    EXPECT_EQ(model.UserMainTaskInfo->size(), 4u);
+    EXPECT_TRUE(gainNotes.empty());
+  }
+}
+
+TEST_F(TasksTabTest, ADailyClaimReplyWithoutABlockKeepsTodaysList) {
+  login();
+  openTasks();
+  press(rowButton(0));
+  answer(json::array());
+  EXPECT_EQ(daily().size(), 4u);
+  EXPECT_EQ(page()->cells.size(), 4u);
+  EXPECT_EQ(page()->lb_hyd_num->getString(), "45");
 }
 
 TEST_F(TasksTabTest, AnEmptyListShowsAnEmptyListArea) {
