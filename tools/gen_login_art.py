@@ -14,11 +14,16 @@ import json
 import math
 import os
 import random
-import struct
 import sys
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The main frame's generator holds the shared drawing helpers and the PNG writer.
+sys.path.insert(0, HERE)
+import gen_frame_art as art  # noqa: E402
+
+clamp, mix, cov = art.clamp, art.mix, art.cov
+sd_round_rect, sd_circle, png_bytes = art.sd_round_rect, art.sd_circle, art.png_bytes
+
 SHEETS = os.path.join(HERE, "..", "resources", "sheets")
 SKELETONS = os.path.join(HERE, "..", "resources", "skeletons")
 SHEET = "Login"
@@ -28,29 +33,7 @@ GOLD_DARK = (118, 78, 34)
 GOLD_LIGHT = (255, 236, 176)
 
 
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-def mix(a, b, t):
-    return tuple(a[i] + (b[i] - a[i]) * t for i in range(len(a)))
-
-
-def cov(d):
-    return clamp(0.5 - d)
-
-
 # ---- signed distances (negative inside)
-
-def sd_round_rect(px, py, cx, cy, hw, hh, r):
-    qx = abs(px - cx) - hw + r
-    qy = abs(py - cy) - hh + r
-    return math.hypot(max(qx, 0.0), max(qy, 0.0)) + min(max(qx, qy), 0.0) - r
-
-
-def sd_circle(px, py, cx, cy, r):
-    return math.hypot(px - cx, py - cy) - r
-
 
 def sd_ellipse(px, py, cx, cy, rx, ry):
     # A good-enough distance for soft edges: the scaled circle distance times the smaller radius.
@@ -553,16 +536,6 @@ def pack(items, width):
         x += w + 2
         row_h = max(row_h, h)
     return places, y + row_h
-
-
-def png_bytes(width, height, rows):
-    raw = b"".join(b"\x00" + r for r in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def skeleton(frame_name):
