@@ -287,8 +287,12 @@ void rasteriseInto(Image& img, const TextLayout& layout, float blockWidth, HAlig
       float adv = advanceOf(f, c, em);
       if (isWideCodepoint(c)) {
         flushRun();
-        if (TTF_GlyphIsProvided32(f.font, c)) {
-          SurfacePtr s(TTF_RenderGlyph32_Blended(f.font, c, white));
+        // A full-width form the system font lacks (the full-width colon of CJK texts) takes its ASCII glyph,
+        // centred in its em box.
+        char32_t glyph = c;
+        if (!TTF_GlyphIsProvided32(f.font, c) && c >= 0xFF01 && c <= 0xFF5E) glyph = c - 0xFEE0;
+        if (TTF_GlyphIsProvided32(f.font, glyph)) {
+          SurfacePtr s(TTF_RenderGlyph32_Blended(f.font, glyph, white));
           if (s)
             stamp(img, s.get(), static_cast<int>(std::lround(x + (adv - static_cast<float>(s->w)) / 2)), top - shift);
         } else if (!outlined) {

@@ -20,6 +20,7 @@
 #include "engine/log.h"
 #include "engine/scroll_view.h"
 #include "engine/sprite.h"
+#include "engine/sprite_frames.h"
 #include "login/attention_marks.h"
 #include "login/compensation.h"
 #include "login/feedback.h"
@@ -78,6 +79,8 @@ class GiftCellRoot final : public engine::Layer {
 };
 
 }  // namespace
+
+void loadHomeSheet() { engine::SpriteFrameCache::instance().loadSheet("Home"); }
 
 // ---- pure rules
 
@@ -242,8 +245,18 @@ QuestGift HomeLayer::makeGift(const json& record) const {
   return gift;
 }
 
+void HomeLayer::addGift(const json& record) {
+  QuestGift gift = makeGift(record);
+  // A gift row names its texts and its target; a quest the table lacks cannot be shown or judged, and would
+  // otherwise count as done with a target of 0.
+  if (!gift.staticData) {
+    engine::logLine("home: quest " + jsonx::numberText(gift.id()) + " has no static row and is not listed");
+    return;
+  }
+  UserQusetInfo->push_back(std::move(gift));
+}
+
 void HomeLayer::HomeEnter() {
-  bindHomeButtons();
   GameGuide* guide = deps_.guide ? deps_.guide() : nullptr;
   if (guide) {
     guide->initGuide();
@@ -275,13 +288,7 @@ void HomeLayer::HomeLocalizationInit() {
   for (const json& record : doc ? jsonx::arrayOrEmpty(*doc, "quest") : json::array()) {
     const double id = jsonx::numberOr(record, "id", 0);
     if (isMainTaskQuest(id)) continue;
-    QuestGift gift = makeGift(record);
-    // A gift row names its texts and its target; a quest the table lacks cannot be shown or judged.
-    if (!gift.staticData) {
-      engine::logLine("home: quest " + jsonx::numberText(id) + " has no static row and is not listed");
-      continue;
-    }
-    UserQusetInfo->push_back(std::move(gift));
+    addGift(record);
   }
   refreshGiftMark();
 
@@ -295,6 +302,7 @@ void HomeLayer::HomeLocalizationInit() {
 void HomeLayer::SetHomeUserInfo() {
   const json* self = userSelf();
   if (!self) return;
+  loadHomeSheet();
   const int role = static_cast<int>(jsonx::numberOr(*self, "role", 0));
   const int sex = static_cast<int>(jsonx::numberOr(*self, "sex", 0));
   if (auto* head = dynamic_cast<engine::Sprite*>(frameNode("mHomeUserHead"))) {
@@ -316,11 +324,12 @@ void HomeLayer::SetHomeUserInfo() {
   const GameData* data = deps_.gameData ? deps_.gameData() : nullptr;
   const json* expRow = data ? data->getTableRow("exp", level) : nullptr;
   const double max = expRow ? jsonx::numberOr(*expRow, "exp", 0) : 0;
-  if (!expBar) {
-    if (engine::Node* back = frameNode("mHomeExpBack")) {
-      auto bar = CreateCommonBar("exp_low.png", Pos(back->getContentSize()));
-      expBar = engine::WeakHandle<engine::ProgressBar>(back->addChild(std::move(bar)));
-    }
+  engine::Node* back = frameNode("mHomeExpBack");
+  // The bar belongs to the frame it was made in; a frame built anew gets a bar of its own.
+  if (expBar && expBar->getParent() != back) expBar.reset();
+  if (!expBar && back) {
+    auto bar = CreateCommonBar("exp_low.png", Pos(back->getContentSize()));
+    expBar = engine::WeakHandle<engine::ProgressBar>(back->addChild(std::move(bar)));
   }
   // A level without a table row has no maximum to fill towards; the bar stays empty then.
   if (engine::ProgressBar* bar = expBar.get()) bar->setPercentage(max > 0 ? static_cast<float>(exp * 100 / max) : 0);
@@ -346,7 +355,8 @@ void HomeLayer::setHomeMark(engine::Node* button, std::optional<bool> on) {
   if (!button) return;
   if (on.value_or(false)) {
     const Size s = button->getContentSize();
-    AddNewNoteEffect(*button, Vec2(static_cast<float>(s.width * kHomeMarkAt), static_cast<float>(s.height * kHomeMarkAt)));
+    const Vec2 at(static_cast<float>(s.width * kHomeMarkAt), static_cast<float>(s.height * kHomeMarkAt));
+    AddNewNoteEffect(*button, at);
   } else {
     removeAttentionMark(*button);
   }
@@ -365,26 +375,6 @@ void HomeLayer::setMailNote(std::optional<bool> on) {
 }
 
 void HomeLayer::setHeroTNote(std::optional<bool> on) { setHomeMark(frameNode("mHomeHeroTokenButton"), on); }
-
-void HomeLayer::bindHomeButtons() {
-  // The frame layout names a handler only where one exists when the frame loads; the home buttons whose
-  // handlers this tab brings are wired here, once per built frame, and a handler the layout names wins.
-  static constexpr std::pair<const char*, const char*> kButtons[] = {
-      {"mHomeGiftButton", "onMainGift"},          {"mHomeTalkButton", "onMainTalk"},
-      {"mHomeRankButton", "onMainList"},          {"mHomeMoreButton", "onMainMore"},
-      {"mHomeUserDetailButton", "onUserDetailClick"}, {"mHomeFbButton", "onHomeFbClick"},
-      {"mHomeCompensateButton", "onHomeCompensateClick"}};
-  MainFrame* frame = deps_.frame ? deps_.frame() : nullptr;
-  if (!frame || !frame->built()) return;
-  for (const auto& [nodeName, handlerName] : kButtons) {
-    auto* button = dynamic_cast<engine::Button*>(frame->node(nodeName));
-    if (!button || button->hasHandler()) continue;
-    const engine::ControlHandler* handler = frame->QuorLayer.findHandler(handlerName);
-    if (!handler) continue;
-    button->setHandlerName(handlerName);
-    button->setOnTouchUpInside([fn = *handler](engine::Button& sender) { fn(sender); });
-  }
-}
 
 // ---- frame callbacks
 
@@ -531,6 +521,7 @@ void HomeLayer::openBannerEntry() {
 }
 
 void HomeLayer::onMainGift() {
+  loadHomeSheet();
   if (!UserQusetInfo) UserQusetInfo.emplace();
   std::stable_sort(UserQusetInfo->begin(), UserQusetInfo->end(), SortQuest);
   if (engine::Node* old = giftPopup_.get()) old->removeFromParent();
@@ -643,7 +634,7 @@ void HomeLayer::onGiftReward(engine::Button& button) {
       if (at != UserQusetInfo->end()) UserQusetInfo->erase(at);
       for (const json& record : jsonx::arrayOrEmpty(payload, "new")) {
         if (quests) quests->push_back(record);
-        UserQusetInfo->push_back(makeGift(record));
+        addGift(record);
       }
     }
     if (engine::Node* popup = giftPopup_.get()) popup->removeFromParent();
@@ -657,14 +648,14 @@ void HomeLayer::openGiftCode() {
   auto content = CreateLayer(POPUP_SIZE_SML);
   auto box = std::make_unique<engine::EditBox>(kCodeBox, "frame_plate.png", engine::Insets(12));
   box->setAnchorPoint({0.5f, 0.5f});
-  box->setPosition(Pos(POPUP_SIZE_SML, 0.5, 0.58));
+  box->setPosition(Pos(POPUP_SIZE_SML, 0.5, 0.52));
   box->setPlaceholder(text("home_desc4"));
   box->setReturnType(engine::EditBox::ReturnType::Send);
   box->setMaxLength(kCodeMaxLength);
   box->setName("giftCodeBox");
   engine::EditBox* entry = content->addChild(std::move(box));
   engine::LifetimeToken alive = life_.token();
-  auto exchange = CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_SML, 0.5, 0.2), kButtonSize,
+  auto exchange = CreateCommonButton("Event_btn_03.png", Pos(POPUP_SIZE_SML, 0.5, 0.14), kButtonSize,
                                      [this, alive, entry](engine::Button&) {
                                        if (alive) sendGiftCode(entry->getText());
                                      },
@@ -706,7 +697,8 @@ void attachHomeToFrame(HomeLayer& home, MainFrame& frame) {
   d.gameData = frame.deps().gameData;
   d.config = frame.deps().config;
   MainFrame* f = &frame;
-  d.frame = [f] { return f; };
+  engine::LifetimeToken frameAlive = frame.token();
+  d.frame = [f, frameAlive]() -> MainFrame* { return frameAlive ? f : nullptr; };
   home.configure(std::move(d));
 
   HomeLayer* h = &home;
@@ -738,6 +730,7 @@ void attachHomeScreens(const HomeScreens& s, MainFrame& frame, GameGuide* guide,
   attachHomeToFrame(s.home, frame);
   const FrameDeps& fd = frame.deps();
   MainFrame* f = &frame;
+  engine::LifetimeToken frameAlive = frame.token();
 
   HomeDeps& hd = s.home.deps();
   if (guide) {
@@ -775,7 +768,9 @@ void attachHomeScreens(const HomeScreens& s, MainFrame& frame, GameGuide* guide,
   pd.userInfo = fd.userInfo;
   pd.lan = fd.lan;
   pd.gameData = fd.gameData;
-  pd.onVipClick = [f] { f->seams.onVipClick(); };
+  pd.onVipClick = [f, frameAlive] {
+    if (frameAlive) f->seams.onVipClick();
+  };
   pd.openFeedback = [feedback, feedbackAlive] {
     if (feedbackAlive) feedback->onFeedbackBtnClick();
   };
@@ -811,7 +806,9 @@ void attachHomeScreens(const HomeScreens& s, MainFrame& frame, GameGuide* guide,
   dd.lan = fd.lan;
   dd.gameData = fd.gameData;
   dd.config = fd.config;
-  if (!dd.chat.ChatLayerEnter) dd.chat.ChatLayerEnter = [f] { f->seams.ChatLayerEnter(); };
+  if (!dd.chat.ChatLayerEnter) dd.chat.ChatLayerEnter = [f, frameAlive] {
+    if (frameAlive) f->seams.ChatLayerEnter();
+  };
   s.detail.configure(std::move(dd));
 }
 

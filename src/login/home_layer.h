@@ -33,6 +33,10 @@ class TaskModel;
 class UserAttr;
 class UserInfo;
 
+// The pictures of the home tab and its popups (the portraits, the activity banners) come from the sheet "Home",
+// loaded before the first of them is shown.
+void loadHomeSheet();
+
 // Quest kinds of the quest table that only the quest gifts know (the task model names 3 to 7).
 inline constexpr int QUEST_TYPE_MARK = 1;  // login days
 inline constexpr int QUEST_TYPE_OPEN = 2;  // login days
@@ -150,8 +154,6 @@ class HomeLayer {
   void setHeroTNote(std::optional<bool> on);
   // The gift button's mark while at least one quest gift is done.
   void refreshGiftMark();
-  // Wires the home buttons the frame layout leaves without a handler to the callbacks of `QuorLayer`.
-  void bindHomeButtons();
 
   // ---- frame callbacks
   void onClickMainGift();
@@ -194,6 +196,8 @@ class HomeLayer {
   nlohmann::json* documentData() const;
   void sdkEvent(const std::string& name) const;
   QuestGift makeGift(const nlohmann::json& record) const;
+  // Appends the record's gift to `UserQusetInfo`, unless the static quest table lacks its row.
+  void addGift(const nlohmann::json& record);
   void setHomeMark(engine::Node* button, std::optional<bool> on);
   std::unique_ptr<engine::Node> makeBanner(engine::Size area);
   void showBanner();

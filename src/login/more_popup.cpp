@@ -19,6 +19,8 @@ namespace {
 
 using json = nlohmann::json;
 
+constexpr float kTitlePlateHalfHeight = 25;
+
 class MorePopupRoot final : public PopupRoot {
  public:
   std::unique_ptr<GameHomeMoreLayer> owner;
@@ -86,9 +88,15 @@ std::unique_ptr<engine::Node> GameHomeMoreLayer::create(HomeMore& more, const js
     for (std::size_t i = 0; i < kLanguageButtons.size(); ++i)
       self.languageLabels[i]->setString(more.text(kLanguageButtons[i].labelKey));
   } else {
-    // A single-language build offers no way to the language panel.
+    // A single-language build offers no way to the language panel; the two other buttons stand in the middle of
+    // the space under the title plate.
     self.btChangeLan->setVisible(false);
     self.lbChangeLan->setVisible(false);
+    const float middle = (self.lbTitle->getPositionY() - kTitlePlateHalfHeight) / 2;
+    const float shift = middle - (self.btPrivacy->getPositionY() + self.btLogout->getPositionY()) / 2;
+    for (engine::Node* n : {static_cast<engine::Node*>(self.btPrivacy), static_cast<engine::Node*>(self.lbPrivacy),
+                            static_cast<engine::Node*>(self.btLogout), static_cast<engine::Node*>(self.lbLogout)})
+      n->setPositionY(n->getPositionY() + shift);
   }
   self.layerChangeLan->setVisible(false);
   self.tanLayer->setVisible(true);

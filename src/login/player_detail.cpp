@@ -1,5 +1,6 @@
 #include "login/player_detail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -15,6 +16,8 @@
 #include "engine/particle_system.h"
 #include "engine/scale9_sprite.h"
 #include "engine/skeleton.h"
+#include "engine/sprite_frames.h"
+#include "login/home_layer.h"
 #include "ui/common_note.h"
 #include "ui/frame_nav.h"
 #include "ui/popup_kit.h"
@@ -34,11 +37,15 @@ constexpr int kFigureEffectTag = 42;
 constexpr int kFigureBackTag = 43;
 constexpr float kFireScale = 0.25f;
 constexpr Size kSlotSize{BAG_ITEM_SIZE, BAG_ITEM_SIZE};
+constexpr const char* kFigureSheet = "Login";
+constexpr int kQualityRims = 5;
 
 class DetailPopupRoot final : public PopupRoot {
  public:
   std::unique_ptr<UserDetailPopup> owner;
 };
+
+std::string numberOf(double v) { return jsonx::numberText(v); }
 
 // Until the item widget exists: a plain slot, and the display-only equipment picture.
 std::unique_ptr<engine::Node> plainEmptySlot(int place) {
@@ -48,9 +55,26 @@ std::unique_ptr<engine::Node> plainEmptySlot(int place) {
   return slot;
 }
 
-std::unique_ptr<engine::Node> plainWornItem(const json& record) { return CreateEquipByInfo(record); }
-
-std::string numberOf(double v) { return jsonx::numberText(v); }
+// A worn item as the detail draws it for itself: the slot, the picture of its place, a rim of its quality, its
+// strengthen level and its level. Display only.
+std::unique_ptr<engine::Node> plainWornItem(const json& record, int place, const json* row) {
+  auto item = std::make_unique<engine::Layer>();
+  item->setContentSize(kSlotSize);
+  item->setAnchorPoint({0.5f, 0.5f});
+  const Vec2 centre = Pos(kSlotSize);
+  item->addChild(plainEmptySlot(place))->setPosition(centre);
+  item->addChild(CreateCommonSprite("detail_place_" + std::to_string(place) + ".png", centre));
+  const int quality = std::clamp(equipGradeOf(record), 1, kQualityRims);
+  item->addChild(CreateCommonSprite("detail_quality_" + std::to_string(quality) + ".png", centre));
+  const double strengthen = jsonx::numberOr(record, "strengthen", 0);
+  if (strengthen > 0)
+    item->addChild(CreateCommonLabel("+" + numberOf(strengthen), Vec2(88, 84), FontSize1, COLOR_GREEN, Vec2(1, 0.5f)));
+  if (row) {
+    const std::string level = "Lv" + numberOf(jsonx::numberOr(*row, "level", 0));
+    item->addChild(CreateCommonLabel(level, Vec2(50, 16), FontSize1, COLOR_WHITE));
+  }
+  return item;
+}
 
 }  // namespace
 
@@ -156,6 +180,7 @@ std::unique_ptr<engine::Button> UserDetailLayer::CreateDetailButton(int role, in
                                                                     std::function<void()> callback,
                                                                     std::function<void()> chatcallback) {
   const std::string uidText = uid.is_string() ? uid.get<std::string>() : numberOf(jsonx::numberOr(uid, 0));
+  loadHomeSheet();
   auto button = std::make_unique<engine::Button>(SetMyHead(role, sex, 2).value_or(""), kDetailButtonSize);
   button->setName(uidText);
   if (auto n = jsonx::number(uid); n && jsonx::wholeNumber(*n)) button->setTag(static_cast<int>(*n));
@@ -176,6 +201,7 @@ void UserDetailLayer::Enter(const json& record) {
   if (record.is_null() || !record.is_object()) return;
   engine::Layer* layer = popupLayer();
   if (!layer) return;
+  loadHomeSheet();
   Exit();
   auto root = std::make_unique<DetailPopupRoot>();
   root->setContentSize(CommonSize);
@@ -277,6 +303,8 @@ void UserDetailLayer::setFigure(UserDetailPopup& p, int role, int sex, double le
     if (const UiContext* ctx = currentUiContext()) config = ctx->config;
   }
   if (!tables || role < 1 || role > 3) return;
+  // The figures' pictures are those of character creation.
+  engine::SpriteFrameCache::instance().loadSheet(kFigureSheet);
   const std::string edition = config ? config->GetProjectType() : std::string("VEX");
   const int k = figureIndex(role, sex);
   if (k < 1 || k > 6) return;
@@ -374,7 +402,7 @@ void UserDetailLayer::setEquipment(UserDetailPopup& p, double allLevel) {
     if (place < 1 || place > EQUIP_MAX || !jsonx::wholeNumber(place)) continue;
     const int i = static_cast<int>(place);
     engine::Node* holder = p.mEquipItemLayer[static_cast<std::size_t>(i - 1)];
-    auto icon = icons.wornItem ? icons.wornItem(item) : plainWornItem(item);
+    auto icon = icons.wornItem ? icons.wornItem(item) : plainWornItem(item, i, row);
     if (!icon) continue;
     holder->removeChildByTag(i);
     icon->setPosition(BAG_ITEM_SIZE / 2, BAG_ITEM_SIZE / 2);

@@ -13,6 +13,7 @@
 #include "core/user_info.h"
 #include "engine/local_storage.h"
 #include "engine/scroll_view.h"
+#include "login/home_layer.h"
 #include "ui/common_note.h"
 #include "ui/frame_nav.h"
 #include "ui/popup_kit.h"
@@ -27,6 +28,9 @@ using engine::Size;
 using engine::Vec2;
 
 constexpr Size kButtonSize{144, 50};
+// Rows of the Small popups' content (560x340): the first line inside the inner panel, and the buttons below it.
+constexpr double kSmallTopRow = 0.72;
+constexpr double kSmallButtonRow = 0.14;
 constexpr Size kTitleCellSize{490, 110};
 constexpr Size kTitleListSize{490, 400};
 constexpr float kTitleListBottom = 110;
@@ -46,6 +50,16 @@ class TitleCellRoot final : public engine::Layer {
 };
 
 bool owns(const json& titleList, int id) { return FindValue(titleList, id); }
+
+// The foot of the profile's popups: a cancel button that only closes, and the confirming one.
+void addCancelAndConfirm(engine::Node& content, engine::Size area, double y, const std::string& cancel,
+                         const std::string& confirm, engine::Button::Handler onConfirm) {
+  content.addChild(CreateCommonButton("Event_btn_01.png", Pos(area, 0.3, y), kButtonSize,
+                                      [](engine::Button& b) { closePopupOf(b); }, ButtonTitle{cancel, FontSize6}));
+  content.addChild(
+      CreateCommonButton("Event_btn_03.png", Pos(area, 0.7, y), kButtonSize, std::move(onConfirm),
+                         ButtonTitle{confirm, FontSize6}));
+}
 
 }  // namespace
 
@@ -218,6 +232,7 @@ PlayerInfoLayer* Profile::popup() const {
 void Profile::PlayerInfoLayerEnter() {
   engine::Layer* layer = popupLayer();
   if (!layer) return;
+  loadHomeSheet();
   PlayerInfoLayerExit();
   auto root = std::make_unique<ProfileRoot>();
   root->setContentSize(CommonSize);
@@ -296,24 +311,20 @@ void Profile::onSureLogout() {
 
 void Profile::onChangeSignatureBtnClick() {
   auto content = CreateLayer(POPUP_SIZE_SML);
-  content->addChild(CreateCommonLabel(text("playerinfo_desc8"), Pos(POPUP_SIZE_SML, 0.5, 0.8), FontSize2,
+  content->addChild(CreateCommonLabel(text("playerinfo_desc8"), Pos(POPUP_SIZE_SML, 0.5, kSmallTopRow), FontSize2,
                                       COLOR_GREEN));
   auto box = std::make_unique<engine::EditBox>(kSignatureBox, "frame_plate.png", engine::Insets(12));
   box->setAnchorPoint({0.5f, 0.5f});
-  box->setPosition(Pos(POPUP_SIZE_SML, 0.5, 0.55));
+  box->setPosition(Pos(POPUP_SIZE_SML, 0.5, 0.46));
   box->setReturnType(engine::EditBox::ReturnType::Send);
   box->setText(text("playerinfo_desc11"));
   box->setName("signatureBox");
   engine::EditBox* entry = content->addChild(std::move(box));
-  content->addChild(CreateCommonButton("Event_btn_02.png", Pos(POPUP_SIZE_SML, 0.3, 0.2), kButtonSize,
-                                       [](engine::Button& b) { closePopupOf(b); },
-                                       ButtonTitle{text("button_cancel"), FontSize6}));
   engine::LifetimeToken alive = life_.token();
-  content->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_SML, 0.7, 0.2), kButtonSize,
-                                       [this, alive, entry](engine::Button&) {
-                                         if (alive) sendSignature(entry->getText());
-                                       },
-                                       ButtonTitle{text("button_ok"), FontSize6}));
+  addCancelAndConfirm(*content, POPUP_SIZE_SML, kSmallButtonRow, text("button_cancel"), text("button_ok"),
+                      [this, alive, entry](engine::Button&) {
+                        if (alive) sendSignature(entry->getText());
+                      });
   signaturePopup_ = engine::WeakHandle<engine::Node>(CommonCreatePopupSmall("signmyword", std::move(content), false));
 }
 
@@ -373,14 +384,10 @@ void Profile::onChangePlayerTitleBtnClick() {
     container->addChild(std::move(row));
   }
   CreateScrollViewByFather(*area, std::move(container), Vec2(0, kTitleListSize.height - top));
-  content->addChild(CreateCommonButton("Event_btn_02.png", Pos(POPUP_SIZE_MID, 0.3, 0.09), kButtonSize,
-                                       [](engine::Button& b) { closePopupOf(b); },
-                                       ButtonTitle{text("button_cancel"), FontSize6}));
-  content->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_MID, 0.7, 0.09), kButtonSize,
-                                       [this, alive](engine::Button&) {
-                                         if (alive) saveTitle();
-                                       },
-                                       ButtonTitle{text("button_save"), FontSize6}));
+  addCancelAndConfirm(*content, POPUP_SIZE_MID, 0.09, text("button_cancel"), text("button_save"),
+                      [this, alive](engine::Button&) {
+                        if (alive) saveTitle();
+                      });
   titleChooser_ = engine::WeakHandle<engine::Node>(
       CommonCreatePopupMid("changebigname", std::move(content), true, {}, true));
   refreshTitleRows();
@@ -444,21 +451,17 @@ void Profile::onVoiceControlBtnClick() {
     check->addChild(std::move(hook), 1, kHookTag);
     content->addChild(std::move(check));
   };
-  row("playerinfo_close_music", 0.68, &pendingMusic, "soundMusicCheck");
-  row("playerinfo_close_effect", 0.45, &pendingEffect, "soundEffectCheck");
-  content->addChild(CreateCommonButton("Event_btn_02.png", Pos(POPUP_SIZE_SML, 0.3, 0.16), kButtonSize,
-                                       [](engine::Button& b) { closePopupOf(b); },
-                                       ButtonTitle{text("button_cancel"), FontSize6}));
-  content->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_SML, 0.7, 0.16), kButtonSize,
-                                       [this, alive](engine::Button& b) {
-                                         if (alive) {
-                                           if (M* sound = deps_.sound ? deps_.sound() : nullptr) {
-                                             sound->setMusicTag(pendingMusic);
-                                             sound->setEffectTag(pendingEffect);
-                                           }
-                                         }
-                                         closePopupOf(b);
-                                       },
-                                       ButtonTitle{text("button_ok"), FontSize6}));
+  row("playerinfo_close_music", 0.64, &pendingMusic, "soundMusicCheck");
+  row("playerinfo_close_effect", 0.42, &pendingEffect, "soundEffectCheck");
+  addCancelAndConfirm(*content, POPUP_SIZE_SML, kSmallButtonRow, text("button_cancel"), text("button_ok"),
+                      [this, alive](engine::Button& b) {
+                        if (alive) {
+                          if (M* sound = deps_.sound ? deps_.sound() : nullptr) {
+                            sound->setMusicTag(pendingMusic);
+                            sound->setEffectTag(pendingEffect);
+                          }
+                        }
+                        closePopupOf(b);
+                      });
   soundPopup_ = engine::WeakHandle<engine::Node>(CommonCreatePopupSmall("setup", std::move(content), false));
 }

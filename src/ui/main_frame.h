@@ -154,6 +154,8 @@ class MainFrame {
   engine::Node* node(const std::string& name) const { return QuorLayerOwner.node(name); }
   engine::Node* scene() const;
   const FrameDeps& deps() const { return deps_; }
+  // Dies with the frame, so the screens that read its nodes never reach a frame that is gone.
+  engine::LifetimeToken token() const { return life_.token(); }
 
  private:
   void bindCallbacks();

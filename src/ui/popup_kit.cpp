@@ -7,6 +7,7 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "engine/sprite_frames.h"
 #include "ui/text_helpers.h"
 #include "ui/ui_context.h"
 
@@ -81,6 +82,10 @@ struct FrameOptions {
   std::function<void()> onHelp;
 };
 
+// The kit's pictures (boards, inner panel, title plate, icons, buttons) come from its own sheet, loaded with the
+// first popup.
+void loadKitSheet() { engine::SpriteFrameCache::instance().loadSheet("Popup"); }
+
 std::unique_ptr<engine::Button> iconButton(const char* frame, Vec2 at, engine::Button::Handler handler) {
   return CreateCommonButton(frame, at, kIconSize, std::move(handler));
 }
@@ -88,6 +93,7 @@ std::unique_ptr<engine::Button> iconButton(const char* frame, Vec2 at, engine::B
 // The framed panel around content; it becomes the content of a popup root.
 std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engine::Node> content,
                                            FrameOptions opts) {
+  loadKitSheet();
   const FrameShape& shape = shapeOf(kind);
   const bool nine = uiIs9Sprite();
   auto panel = std::make_unique<engine::Layer>();
@@ -284,6 +290,7 @@ PopupRoot* CommonCreatePopupSmall(PopupTitle title, std::unique_ptr<engine::Node
 }
 
 std::unique_ptr<engine::Scale9Sprite> CommonCreateScale9Backgroud(Size size, std::optional<Vec2> position) {
+  loadKitSheet();
   auto sprite = std::make_unique<engine::Scale9Sprite>("ease.png", engine::Insets(7));
   sprite->setPreferredSize(size);
   if (position) sprite->setPosition(*position);

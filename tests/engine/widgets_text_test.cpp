@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/label.h"
 #include "engine/rich_text.h"
 #include "engine/text_render.h"
@@ -25,6 +27,31 @@ TEST(TextMeasure, FullWidthCharactersMeasureOneEmEvenWithoutAGlyph) {
   EXPECT_FLOAT_EQ(textWidth("，。", kFont), 40);
   float mixed = textWidth("Lv装", kFont);
   EXPECT_FLOAT_EQ(mixed, textWidth("Lv", kFont) + 20);
+}
+
+// The lit columns of a text's picture.
+std::pair<int, int> litColumns(const Image& img) {
+  int first = img.width, last = -1;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.pixel(x, y).a > 0) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return {first, last};
+}
+
+TEST(TextDraw, AFullWidthFormWithoutAGlyphDrawsItsAsciiGlyphInItsEmBox) {
+  // The system font has no full-width colon: the colon's glyph stands in the middle of a 20 px em, where a missing
+  // glyph's box would span most of it.
+  auto colon = textBlock(TextKey{"\xEF\xBC\x9A", kFont});
+  auto [first, last] = litColumns(colon->fill);
+  ASSERT_GE(last, first);
+  EXPECT_LE(last - first + 1, 6);
+  EXPECT_NEAR((first + last) / 2.0, TextBlock::kPad + 10, 3);
+  auto missing = textBlock(TextKey{"\xE3\x80\x82", kFont});  // the ideographic full stop keeps its box
+  auto [mFirst, mLast] = litColumns(missing->fill);
+  EXPECT_GE(mLast - mFirst + 1, 14);
 }
 
 TEST(TextMeasure, LinesGrowWithTheTextAndSpacesAtALineEndDoNotCount) {

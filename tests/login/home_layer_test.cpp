@@ -195,6 +195,44 @@ TEST_F(HomeTab, SummaryShowsThePlayerRecord) {
   EXPECT_EQ(labelText(node("mHomeUserSilver")), "7");
 }
 
+// The player document's redraw slot calls the summary on every change, whether or not the tab was ever entered,
+// is shown, or still has its frame.
+TEST_F(HomeTab, SummaryRedrawIsSafeBeforeTheFirstEntryAfterLeavingAndAfterTheFrame) {
+  // The slot as the run's late builder points it.
+  userInfo->views().setHomeUserInfo = [this] { home.SetHomeUserInfo(); };
+  const json silver = json::array({{{"prop_id", PROP_ID_GOLD}, {"num", 8}}});
+  userInfo->addProp(silver);
+  EXPECT_EQ(home.expBar.get(), nullptr);
+
+  buildHome();
+  frame->ShowNew(2);
+  ASSERT_FALSE(shown(1));
+  self()["gold"] = 34;
+  self()["exp"] = 600;
+  userInfo->addProp(silver);
+  EXPECT_EQ(labelText(node("mHomeUserSilver")), "42");
+  engine::ProgressBar* bar = home.expBar.get();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->getParent(), node("mHomeExpBack"));
+
+  // The frame's tree discarded and built again: the summary fills the new tree, not the old bar.
+  frame->UI_LAYER->removeFromParent();
+  settle();
+  EXPECT_EQ(home.expBar.get(), nullptr);
+  frame->InitGameUi();
+  home.SetHomeUserInfo();
+  ASSERT_NE(home.expBar.get(), nullptr);
+  EXPECT_EQ(home.expBar->getParent(), node("mHomeExpBack"));
+  EXPECT_EQ(labelText(node("mHomeUserSilver")), "42");
+
+  // The frame itself gone: nothing to fill, and nothing breaks.
+  frame.reset();
+  userInfo->addProp(silver);
+  home.setMailNote(true);
+  home.refreshGiftMark();
+  SUCCEED();
+}
+
 TEST_F(HomeTab, GiftMarkFollowsDoneGiftsAndThePaymentHook) {
   self()["pay_cash_count"] = 0;
   setQuests(json::array({{{"id", 60001}}}));
@@ -259,6 +297,17 @@ TEST_F(HomeTab, ClaimWithoutNewQuestsLeavesOneRowFewer) {
   answerLast(ok({{"award", json::array()}}));
   EXPECT_EQ(giftIds(), (std::vector<double>{10002}));
   EXPECT_EQ(giftRow(2), nullptr);
+}
+
+TEST_F(HomeTab, ANewQuestTheTableLacksJoinsTheDocumentButNotTheList) {
+  setQuests(json::array({{{"id", 10001}}}));
+  buildHome();
+  ASSERT_EQ(gameData.getQuest(19999), nullptr);
+  openGifts();
+  tap(claimButton(1));
+  answerLast(ok({{"award", json::array()}, {"new", json::array({{{"id", 19999}}, {{"id", 10002}}})}}));
+  EXPECT_EQ(documentQuestIds(), (std::vector<double>{19999, 10002}));
+  EXPECT_EQ(giftIds(), (std::vector<double>{10002}));
 }
 
 class HomeBanner : public HomeTab {
@@ -330,6 +379,17 @@ TEST_F(HomeBanner, AnEntryWithoutCallbackStaysClosed) {
   tap(home.banner());
   EXPECT_NE(home.giftPopup(), nullptr);
   EXPECT_TRUE(hooks.empty());
+}
+
+TEST_F(HomeTab, StoreReviewModeHidesTheGiftCodeButton) {
+  frame->FENRA_IN_EXAMINE = true;
+  fake.sdkPlatform = "SDK_FENRA_IOS";
+  buildHome();
+  openGifts();
+  EXPECT_EQ(home.giftPopup()->findDescendant("giftCodeButton"), nullptr);
+  engine::Node* close = home.giftPopup()->findDescendant("giftClose");
+  ASSERT_NE(close, nullptr);
+  EXPECT_FLOAT_EQ(close->getPositionX(), POPUP_SIZE_BIG.width / 2);
 }
 
 TEST_F(HomeTab, NoRegistryNoBanner) {

@@ -1,13 +1,31 @@
-// Headless pictures of the home tab, the quest-gift popup, the own profile and another player's detail, from the
-// fixture player document, written under the build folder (render/home_*.png) to be looked at.
+// Headless pictures of the home tab, the quest-gift popup, the own profile, another player's detail and the home
+// page's smaller popups, from the fixture player document, written under the build folder (render/home_*.png) to
+// be looked at.
 #include <gtest/gtest.h>
 
+#include "core/sound.h"
+#include "engine/edit_box.h"
 #include "engine/sdl_renderer.h"
 #include "engine/sprite_frames.h"
 #include "home_fixture.h"
 
 namespace hometest {
 namespace {
+
+// A mage's worn set of a few places and qualities (each extra attribute raises the quality by one).
+json wornSet() {
+  auto item = [](int id, int propId, json attr, json extra, int strengthen) {
+    return json{{"id", id}, {"prop_id", propId}, {"attr", std::move(attr)}, {"extra", std::move(extra)},
+                {"strengthen", strengthen}};
+  };
+  return json::array({item(1, 200204, {{"damage", 120}}, {{"int", 12}, {"crit", 6}, {"hit", 5}}, 6),
+                      item(2, 201204, {{"armor", 60}}, {{"sta", 9}, {"mr", 8}}, 2),
+                      item(3, 202203, {{"hp", 420}}, {{"sta", 10}}, 3),
+                      item(4, 203204, {{"hit", 20}}, json::object(), 0),
+                      item(5, 205204, {{"dodge", 14}}, {{"agi", 7}, {"dodge", 3}}, 1),
+                      item(6, 206004, {{"mp", 180}}, {{"int", 9}, {"mp", 40}, {"crit", 4}, {"tough", 3}}, 4),
+                      item(7, 207003, {{"crit", 12}}, {{"crit", 3}}, 0)});
+}
 
 class HomeScreenshots : public HomeTest {
  protected:
@@ -57,19 +75,57 @@ TEST_F(HomeScreenshots, HomeGiftProfileAndDetail) {
   popups()->removeAllChildren();
 
   detail.Enter({{"id", 200777},
-                {"name", "Mirela"},
+                {"name", "Corvin"},
                 {"level", 45},
                 {"role", 2},
                 {"sex", 2},
                 {"union", "Ash Wardens"},
                 {"title", 103},
                 {"shield", 0},
-                {"equip", json::array({{{"id", 1}, {"prop_id", 200100}, {"attr", {{"str", 17}}}, {"strengthen", 3}},
-                                       {{"id", 2}, {"prop_id", 200101}, {"attr", {{"str", 54}}}, {"strengthen", 0}}})},
+                {"equip", wornSet()},
                 {"hero", json::array()},
                 {"wing", {{"lv", 12}}}});
   run(0.2);
   shoot("detail");
+}
+
+// The smaller popups of the home page: gift code, signature, titles, sound, more, feedback and social binding.
+TEST_F(HomeScreenshots, ThePopupsOfTheHomePage) {
+  frame->InitGameUi();
+  run(9.5);
+  auto next = [this](const std::string& name) {
+    run(0.2);
+    shoot(name);
+    popups()->removeAllChildren();
+    run(0.02);
+  };
+  home.onMainGift();
+  home.openGiftCode();
+  next("gift_code");
+
+  profile.PlayerInfoLayerEnter();
+  profile.onChangeSignatureBtnClick();
+  next("signature");
+
+  self()["title"] = 105;
+  self()["title_list"] = json::array({101, 105, 110});
+  profile.onChangePlayerTitleBtnClick();
+  next("titles");
+
+  storage->setInteger(M::kEffectTagKey, 1);
+  profile.onVoiceControlBtnClick();
+  next("sound");
+
+  more.onMainMore();
+  next("more");
+
+  feedback.onFeedbackBtnClick();
+  feedback.popup()->input->setText("The arena timer froze after a win.");
+  feedback.popup()->onSendBtn(*feedback.popup()->btnSend);
+  next("feedback");
+
+  social.onHomeFbClick();
+  next("social");
 }
 
 }  // namespace

@@ -131,6 +131,26 @@ TEST_F(DetailTest, WornItemsTakeTheSlotOfTheirPlace) {
   EXPECT_EQ(detail.playerInfo["equip"][0]["alllevel"], 0);
 }
 
+TEST_F(DetailTest, WithoutTheItemWidgetAWornItemShowsItsPlaceAndQuality) {
+  detail.deps().icons = {};
+  json r = warrior();
+  // Quality is one more than the extra attributes, up to the five rims.
+  r["equip"] = json::array({{{"id", 1}, {"prop_id", 200100}, {"extra", {{"str", 3}, {"agi", 2}}}, {"strengthen", 4}},
+                            {{"id", 2},
+                             {"prop_id", 201100},
+                             {"extra", {{"str", 1}, {"agi", 1}, {"int", 1}, {"sta", 1}, {"hit", 1}, {"crit", 1}}}}});
+  detail.Enter(r);
+  engine::Node* weapon = p().mEquipItemLayer[0]->getChildByTag(1);
+  ASSERT_NE(weapon, nullptr);
+  EXPECT_EQ(uitest::spritesWithFrame(*weapon, "detail_place_1.png").size(), 1u);
+  EXPECT_EQ(uitest::spritesWithFrame(*weapon, "detail_quality_3.png").size(), 1u);
+  EXPECT_NE(uitest::labelWithText(*weapon, "+4"), nullptr);
+  engine::Node* helmet = p().mEquipItemLayer[1]->getChildByTag(2);
+  ASSERT_NE(helmet, nullptr);
+  EXPECT_EQ(uitest::spritesWithFrame(*helmet, "detail_quality_5.png").size(), 1u);
+  EXPECT_EQ(uitest::labelWithText(*helmet, "+0"), nullptr);
+}
+
 TEST_F(DetailTest, BlockThenUnblock) {
   detail.Enter(warrior());
   EXPECT_EQ(p().mUserDetailShield->getTitle(), lan.MultiLan("detail_shield"));

@@ -4,6 +4,7 @@
 
 #include "engine/edit_box.h"
 #include "engine/rich_text.h"
+#include "engine/scroll_view.h"
 #include "home_fixture.h"
 
 namespace hometest {
@@ -62,6 +63,12 @@ TEST_F(SocialTest, BindThenFriendsThenTheConfirmedRequestToTheFirstFriend) {
   tap(popupButton(lan.MultiLan("button_ok")));
   ASSERT_EQ(fake.count("fbSendRequest"), 1u);
   EXPECT_EQ(fake.last("fbSendRequest")->args, (std::vector<std::string>{"f2", kSocialRequestMessage}));
+  // The bind changes nothing the popup reads: reopened in this run it shows what the login reply said.
+  settle();
+  popups()->removeAllChildren();
+  social.onHomeFbClick();
+  EXPECT_TRUE(social.popup()->layer_fb_reward->isVisible());
+  EXPECT_FALSE(social.popup()->layer_fb_home->isVisible());
 }
 
 TEST_F(SocialTest, DecliningOrAnEmptyListSendsNoRequest) {
@@ -132,6 +139,26 @@ TEST_F(FeedbackTest, GreetingThenEveryLineSentUnderThePlayersName) {
   EXPECT_EQ(historyTexts(), (std::vector<std::string>{lan.MultiLan("feedback_name_system"),
                                                       lan.MultiLan("feedback_first_word"), "Aldric",
                                                       "The arena timer froze", "Aldric", "The arena timer froze"}));
+}
+
+TEST_F(FeedbackTest, TheHistoryOpensAtItsTopAndThenFollowsTheLastLine) {
+  feedback.onFeedbackBtnClick();
+  FeedbackLayer& f = *feedback.popup();
+  auto view = [&f] {
+    auto views = uitest::nodesOf<engine::ScrollView>(*f.lyHistoryLabel);
+    return views.empty() ? nullptr : views.front();
+  };
+  ASSERT_NE(view(), nullptr);
+  const float viewHeight = view()->getViewSize().height;
+  EXPECT_FLOAT_EQ(view()->getContentOffset().y, viewHeight - view()->getContainer()->getContentSize().height);
+  for (int i = 0; i < 12; ++i) {
+    f.input->setText("Line " + std::to_string(i) + " of a long report about the arena");
+    tap(f.btnSend);
+    answerLast(ok());
+  }
+  ASSERT_NE(view(), nullptr);
+  EXPECT_GT(view()->getContainer()->getContentSize().height, viewHeight);
+  EXPECT_EQ(view()->getContentOffset(), view()->maxContainerOffset());
 }
 
 TEST_F(FeedbackTest, ReopeningStartsWithTheGreetingAlone) {

@@ -68,6 +68,11 @@ class FrameTest : public uitest::UiTest {
     deps.random = [](size_t) { return size_t{0}; };  // the static notices in table order
     frame->configure(std::move(deps));
     recordSeams();
+    // The home tab's buttons name handlers that the home tab brings; here they record their names, and a test
+    // that attaches the home tab puts the real ones over them.
+    for (const char* name :
+         {"onMainGift", "onMainTalk", "onMainList", "onMainMore", "onUserDetailClick", "onHomeFbClick"})
+      frame->QuorLayer.addHandler(name, [this, name](engine::Node&) { calls.push_back(name); });
   }
 
   void TearDown() override {
