@@ -7,6 +7,7 @@
 #include "core/game_config.h"
 #include "engine/device.h"
 #include "engine/local_storage.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 
 using nlohmann::json;
@@ -22,6 +23,8 @@ std::string fileName(std::string_view prefix, std::string_view edition, std::str
   s += ".json";
   return s;
 }
+
+constexpr const char* kFallbackLanguage = "EN";
 
 json readTable(const std::string& path) {
   std::optional<std::string> text = engine::readResourceText(path);
@@ -84,6 +87,12 @@ void MultiLanTables::loadString(const GameConfig& config, std::string_view store
                                 std::string_view deviceLanguage) {
   std::string language = chooseLanguage(config.GetLanguage(), storedLanguage, deviceLanguage);
   std::string edition = config.GetProjectType();
+  // A stored or device language this build has no texts for would stop every later start, since the choice is
+  // kept: such a language falls back to English.
+  if (language != kFallbackLanguage && !engine::readResourceText(mainFile(edition, language))) {
+    engine::logLine("localisation: no texts for language " + language + ", English is used");
+    language = kFallbackLanguage;
+  }
   json main = readTable(mainFile(edition, language));
   json kh = readTable(khFile(edition, language));
   json names = readTable(nameFile(edition, language));

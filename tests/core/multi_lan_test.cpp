@@ -118,6 +118,21 @@ TEST(MultiLanTables, AMissingOrBrokenTableStopsTheStart) {
   EXPECT_EQ(lan.MultiLan("a"), "A");
 }
 
+TEST(MultiLanTables, ALanguageWithoutTextsFallsBackToEnglish) {
+  coredata_test::TempResources res;
+  res.write("localization/LAN_VEX_EN.json", R"({"desc_loading":"Loading"})");
+  res.write("localization/LAN_KH_VEX_EN.json", "{}");
+  res.write("localization/LAN_NAME_VEX_EN.json", "{}");
+  GameConfig config;
+  config.loadConfigText(R"({"ProjectType":"VEX","Language":"multi"})");
+  MultiLanTables lan;
+  lan.loadString(config, "RU", "");  // stored, but this build has no Russian texts
+  EXPECT_EQ(lan.getLanguage(), "EN");
+  EXPECT_EQ(lan.MultiLan("desc_loading"), "Loading");
+  lan.loadString(config, "", "de");  // the same for a device language
+  EXPECT_EQ(lan.getLanguage(), "EN");
+}
+
 TEST(MultiLanTables, FileNames) {
   EXPECT_EQ(MultiLanTables::mainFile("VEX", "EN"), "localization/LAN_VEX_EN.json");
   EXPECT_EQ(MultiLanTables::khFile("ORR", "TW"), "localization/LAN_KH_ORR_TW.json");
