@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "devserver/game_data_index.h"
@@ -191,6 +193,19 @@ bool DevServers::startHttp(HttpFront& front, ServerRole role, int port, std::str
                  }
                  response.set_content(document->dump(), "application/json");
                });
+  }
+  if (role == ServerRole::Login) {
+    // The publisher's privacy page, which the client's more popup opens in the browser.
+    server.Get("/en/privacypolicy.html", [this](const httplib::Request&, httplib::Response& response) {
+      std::ifstream page(std::filesystem::path(options_.fixturesDir) / "pages" / "privacypolicy.html");
+      if (!page) {
+        response.status = 404;
+        return;
+      }
+      std::stringstream text;
+      text << page.rdbuf();
+      response.set_content(text.str(), "text/html; charset=utf-8");
+    });
   }
   int bound = port == 0 ? server.bind_to_any_port(options_.bindHost)
                         : (server.bind_to_port(options_.bindHost, port) ? port : -1);

@@ -84,6 +84,15 @@ TEST(DevServers, TheLoginServerPublishesTheLoginNotices) {
   EXPECT_EQ(testing::getRaw(servers.gamePort(), "/notice/NOTICE_1.json").status, 404);
 }
 
+TEST(DevServers, TheLoginServerPublishesThePrivacyPage) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok());
+  HttpResult page = testing::getRaw(servers.loginPort(), "/en/privacypolicy.html");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("<h1>Privacy policy</h1>"), std::string::npos);
+  EXPECT_EQ(testing::getRaw(servers.gamePort(), "/en/privacypolicy.html").status, 404);
+}
+
 TEST(DevServers, OnlyLoopbackAddressesAreBound) {
   DevServers servers;
   DevServerOptions options = keyed();
