@@ -22,7 +22,7 @@ sys.path.insert(0, HERE)
 import gen_frame_art as art  # noqa: E402
 
 clamp, mix, cov = art.clamp, art.mix, art.cov
-sd_round_rect, sd_circle, png_bytes = art.sd_round_rect, art.sd_circle, art.png_bytes
+sd_round_rect, sd_circle, png_bytes, pack = art.sd_round_rect, art.sd_circle, art.png_bytes, art.pack
 
 SHEETS = os.path.join(HERE, "..", "resources", "sheets")
 SKELETONS = os.path.join(HERE, "..", "resources", "skeletons")
@@ -523,19 +523,6 @@ def frames():
     for k in range(1, 22):
         out.append(("LR_eff_%d.png" % k, slot_glow_frame(120, k - 1, 21)))
     return out
-
-
-def pack(items, width):
-    """Shelf packing in list order: rows left to right, a new row when the next frame does not fit."""
-    x = y = row_h = 0
-    places = []
-    for name, (w, h, _) in items:
-        if x + w > width:
-            x, y, row_h = 0, y + row_h + 2, 0
-        places.append((name, x, y, w, h))
-        x += w + 2
-        row_h = max(row_h, h)
-    return places, y + row_h
 
 
 def skeleton(frame_name):

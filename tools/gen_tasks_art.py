@@ -12,7 +12,6 @@ Deterministic and standard library only: running it twice gives the same bytes.
     tools/gen_tasks_art.py --check    exit 1 when the committed files differ from what the script makes
 """
 import importlib.util
-import json
 import math
 import os
 import sys
@@ -290,35 +289,10 @@ for prop_id, tint, glyph in PROP_ICONS:
     FRAMES.append(("prop_%d.png" % prop_id, prop_icon(92, tint, glyph)))
 
 
-def build():
-    width = 1024
-    places, height = art.pack(FRAMES, width)
-    sheet = [bytearray(width * 4) for _ in range(height)]
-    table = {}
-    for (name, x, y, w, h), (_, (_, _, fn)) in zip(places, FRAMES):
-        c = art.Canvas(w, h)
-        c.paint(fn)
-        for row_index, row in enumerate(c.rgba_rows()):
-            sheet[y + row_index][x * 4:(x + w) * 4] = row
-        table[name] = {"x": x, "y": y, "w": w, "h": h}
-    png = art.png_bytes(width, height, [bytes(r) for r in sheet])
-    doc = json.dumps({"image": SHEET + ".png", "frames": dict(sorted(table.items()))}, indent=1) + "\n"
-    return png, doc.encode()
-
-
 def main():
-    png, doc = build()
-    targets = [(os.path.join(ROOT, SHEET + ".png"), png), (os.path.join(ROOT, SHEET + ".json"), doc)]
-    if "--check" in sys.argv:
-        for path, data in targets:
-            if not os.path.exists(path) or open(path, "rb").read() != data:
-                print("differs: " + path)
-                return 1
-        return 0
-    for path, data in targets:
-        with open(path, "wb") as f:
-            f.write(data)
-    return 0
+    # The main frame's generator packs, writes and checks a sheet; it is pointed at this sheet's frames.
+    art.FRAMES, art.SHEET = FRAMES, SHEET
+    return art.main()
 
 
 if __name__ == "__main__":
