@@ -21,7 +21,6 @@ _found = importlib.util.spec_from_file_location("gen_frame_art", os.path.join(HE
 art = importlib.util.module_from_spec(_found)
 _found.loader.exec_module(art)
 
-ROOT = os.path.join(HERE, "..", "resources", "sheets")
 SHEET = "Tasks"
 GOLD, GOLD_DARK = art.GOLD, art.GOLD_DARK
 clamp, mix, cov = art.clamp, art.mix, art.cov
