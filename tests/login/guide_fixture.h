@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/posted_request.h"
 #include "core/json_access.h"
 #include "engine/button.h"
 #include "engine/color_layer.h"
@@ -24,24 +25,8 @@ namespace guidetest {
 
 using nlohmann::json;
 
-// The value of one item of a posted request body ("a=1&b=2&sig=..."), empty when absent.
-inline std::string bodyItem(const std::string& body, const std::string& key) {
-  size_t at = 0;
-  while (at <= body.size()) {
-    size_t end = body.find('&', at);
-    std::string item = body.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (item.rfind(key + "=", 0) == 0) return item.substr(key.size() + 1);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return {};
-}
-
-inline std::string interfaceOf(const std::string& url) {
-  size_t slash = url.rfind('/');
-  size_t before = slash == std::string::npos ? std::string::npos : url.rfind('/', slash - 1);
-  return before == std::string::npos ? url : url.substr(before + 1);
-}
+using testing_support::bodyItem;
+using testing_support::interfaceOf;
 
 class GuideTest : public frametest::FrameTest {
  protected:
