@@ -5,6 +5,7 @@
 #include "engine/actions.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "engine/sprite_frames.h"
 #include "ui/common_note.h"
 #include "ui/popup_kit.h"
 #include "ui/text_helpers.h"
@@ -21,6 +22,8 @@ std::unique_ptr<engine::Label> requestLabel(const RequestPopupLabel& label) {
 }  // namespace
 
 std::unique_ptr<engine::Node> createLoadingSpinner() {
+  // The spinner's pictures have a sheet of their own: the spinner can show before any screen has loaded one.
+  engine::SpriteFrameCache::instance().loadSheet("Loading");
   auto base = std::make_unique<engine::Sprite>("pic_loading_1.png");
   const engine::Vec2 centre = Pos(base->getContentSize());
 

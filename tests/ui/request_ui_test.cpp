@@ -54,6 +54,8 @@ TEST_F(RequestPopups, SpinnerIsAModalPopupThatTurnsAndPulses) {
   auto* still = frameOf("pic_loading_3.png");
   auto* pulsing = frameOf("pic_loading_4.png");
   ASSERT_TRUE(base && turning && still && pulsing);
+  for (auto* s : {base, turning, still, pulsing})
+    EXPECT_FALSE(s->isPlaceholder()) << "the spinner brings its own pictures: " << s->getSpriteFrameName();
   const Vec2 centre = Pos(base->getContentSize());
   for (auto [s, z] : {std::pair{turning, 1}, std::pair{still, 2}, std::pair{pulsing, 3}}) {
     EXPECT_EQ(s->getParent(), base);
