@@ -115,6 +115,12 @@ constexpr std::array<std::string_view, 12> kSpendFields = {"cash",       "gold",
                                                            "prestige",   "coupon",        "boss_num",  "buy_boss_num",
                                                            "fast_fight", "skill_refresh", "free_book", "skill_book"};
 
+// An empty container of the wrong kind becomes an empty one of the kind the document keeps under that key.
+void emptyAs(json& obj, const std::string& key, json empty) {
+  json* m = jsonx::member(obj, key);
+  if (m && m->empty() && (m->is_array() || m->is_object()) && m->type() != empty.type()) *m = std::move(empty);
+}
+
 }  // namespace
 
 const char* currencyField(double propId) {
@@ -159,8 +165,14 @@ void UserInfo::setUserInfo(json reply) {
     log("user/info reply without data");
     return;
   }
+  // A player with nothing to report may arrive with an empty map encoded as an empty list, or an empty list as an
+  // empty map; without the right kind of container every item gained or put on later would be stored nowhere.
+  emptyAs(*d, "equip", json::object());
+  emptyAs(*d, "bag_equip", json::array());
+  emptyAs(*d, "bag_prop", json::array());
   json* equip = jsonx::ensureObject(*d, "equip");
   if (equip) {
+    for (auto& list : equip->items()) emptyAs(*equip, list.key(), json::array());
     jsonx::ensureArray(*equip, "hero_1");
   } else {
     log("equip is not a map");
@@ -277,8 +289,7 @@ bool UserInfo::addProp(const json& items, bool goldNote) {
       continue;
     }
     if (jsonx::present(*obj, "attr")) {
-      applyEquipGain(*obj);
-      equipJoined = true;
+      if (applyEquipGain(*obj)) equipJoined = true;
     } else {
       applyPropGain(*propId, *obj, stacks);
     }
@@ -336,12 +347,12 @@ void UserInfo::applyPropGain(double propId, const json& obj, StackIndex& index) 
   if (views_.addNewItem) views_.addNewItem(props->back());
 }
 
-void UserInfo::applyEquipGain(const json& obj) {
+bool UserInfo::applyEquipGain(const json& obj) {
   json* d = data();
   json* bag = d ? jsonx::ensureArray(*d, "bag_equip") : nullptr;
   if (!bag) {
     log("no equipment list for an equipment gain");
-    return;
+    return false;
   }
   bag->push_back(obj);
   std::size_t at = bag->size() - 1;
@@ -350,6 +361,7 @@ void UserInfo::applyEquipGain(const json& obj) {
   if (better_.player) better_.player((*bag)[at]);
   if (better_.companions) better_.companions((*bag)[at], std::nullopt);
   if (views_.addNewItem && at < bag->size()) views_.addNewItem((*bag)[at]);
+  return true;
 }
 
 void UserInfo::addPropNote(const json& items) const {

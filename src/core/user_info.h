@@ -95,7 +95,8 @@ class UserInfo {
   void setBetterEquipmentCheck(BetterEquipmentCheck check) { better_ = std::move(check); }
 
   // Stores the decoded "user/info" reply as the document; creates an empty `equip.hero_1` when missing; sets
-  // grade and score of every bag record, then of every worn record.
+  // grade and score of every bag record, then of every worn record. An empty holder map sent as an empty list, or
+  // an empty bag or worn list sent as an empty map, is stored as the empty container of the right kind.
   void setUserInfo(nlohmann::json reply);
   // `UserInfoTable`: the whole document (an empty object before the first login).
   nlohmann::json& getUserInfo() { return UserInfoTable_; }
@@ -177,7 +178,8 @@ class UserInfo {
     void build(const nlohmann::json& props, std::uint64_t generation);
   };
   void applyPropGain(double propId, const nlohmann::json& obj, StackIndex& index);
-  void applyEquipGain(const nlohmann::json& obj);
+  // False when the bag has no equipment list to take the item.
+  bool applyEquipGain(const nlohmann::json& obj);
   nlohmann::json* ensureHolderList(double holder);
   void bagFull() const;
 

@@ -59,6 +59,41 @@ TEST_F(UserInfoTest, SetUserInfoCreatesThePlayersListAndScoresEveryRecord) {
   EXPECT_EQ(d()["equip"], (json{{"hero_1", json::array()}}));
 }
 
+// A server with nothing to report may encode an empty map as an empty list and an empty list as an empty map;
+// the first item a new character gains or puts on must still be stored, not lost.
+TEST_F(UserInfoTest, EmptyMapsAndListsInEitherEncodingStillTakeTheFirstItems) {
+  json reply = userInfoReply();
+  reply["data"]["equip"] = json::array();
+  info.setUserInfo(reply);
+  EXPECT_EQ(d()["equip"], (json{{"hero_1", json::array()}}));
+  json e = equip(80, 2001, {{"hp", 45}});
+  ASSERT_NE(info.addEquipByObj(e, HOLDER_PLAYER), nullptr);
+  EXPECT_EQ(d()["equip"]["hero_1"].size(), 1u);
+
+  json emptyMaps = userInfoReply();
+  emptyMaps["data"]["bag_equip"] = json::object();
+  emptyMaps["data"]["bag_prop"] = json::object();
+  emptyMaps["data"]["equip"] = {{"hero_1", json::object()}, {"hero_11", json::object()}};
+  info.setUserInfo(emptyMaps);
+  EXPECT_TRUE(info.addProp(json::array({gain(2001, 1, equip(81, 2001, {{"hp", 45}})),
+                                        gain(5001, 2, {{"id", 9}, {"prop_id", 5001}, {"amount", 2}})})));
+  EXPECT_EQ(d()["bag_equip"].size(), 1u);
+  EXPECT_EQ(d()["bag_prop"].size(), 1u);
+  json worn = equip(82, 2001), companions = equip(83, 2002);
+  EXPECT_NE(info.addEquipByObj(worn, HOLDER_PLAYER), nullptr);
+  EXPECT_NE(info.addEquipByObj(companions, 11), nullptr);
+
+  json brokenBag = userInfoReply();  // a bag that is no list stores nothing, and the gain says so
+  brokenBag["data"]["bag_equip"] = "x";
+  info.setUserInfo(brokenBag);
+  EXPECT_FALSE(info.addProp(json::array({gain(2001, 1, equip(84, 2001, {{"hp", 45}}))})));
+
+  json listOfItems = userInfoReply();  // a list that is not empty is no holder map: left as it came
+  listOfItems["data"]["equip"] = json::array({1});
+  info.setUserInfo(listOfItems);
+  EXPECT_EQ(d()["equip"], json::array({1}));
+}
+
 TEST_F(UserInfoTest, SimpleAccessors) {
   EXPECT_EQ(info.getGold(), 1000);
   info.setGold(5);
