@@ -21,6 +21,8 @@ constexpr int kUnknownEventText = 7;
 
 std::unique_ptr<engine::Label> makeLabel(engine::Vec2 at) {
   auto label = std::make_unique<engine::Label>("", kLabelSize, DefaultFontName);
+  // Dark edges keep the white reports readable over the bright dusk of the background.
+  label->enableOutline({20, 12, 30, 255});
   label->setPosition(at);
   return label;
 }

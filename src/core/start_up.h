@@ -27,7 +27,7 @@ class StartUp {
   StartUp& operator=(const StartUp&) = delete;
 
   GameConfig config;   // read by the entry step and again by every gameEntrance
-  MultiLanTables lan;  // the update screen's texts, loaded once by the entry step
+  MultiLanTables lan;  // the update screen's texts: loaded by the entry step, then those of every reset
   UiSeams seams;       // filled by the app with the UI toolkit
   AssetsUpdate updateScreen;
 

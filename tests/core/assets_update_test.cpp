@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/sprite.h"
+#include "engine/sprite_frames.h"
 #include "start_up_fixture.h"
 
 namespace {
@@ -215,6 +218,27 @@ TEST_F(AssetsUpdateTest, LateReportsAfterTheScreenWasReplacedChangeNothing) {
   fake.sendAssetsUpdateEvent(native::kUpdateNetworkError);
   fake.sendAssetsUpdateSetCurVersion(1, 0, 0);
   EXPECT_EQ(engine::director().getRunningScene(), run().scene.get());
+}
+
+// The screen empties the frame cache and loads only its own sheet, which the loading scene uses too: the game's
+// sheet must carry every picture of both, or the first thing a player sees is placeholder panels.
+TEST(AssetsUpdateArt, TheGamesSheetCarriesEveryPictureOfTheUpdateAndLoadingScreens) {
+  const char* real = std::getenv("CLIENT_RESOURCES");
+  if (!real) GTEST_SKIP() << "CLIENT_RESOURCES names the game's resources";
+  coredata_test::TempResources resources;
+  std::filesystem::create_directories(std::filesystem::path(engine::resourceRoot()) / "sheets");
+  for (const char* file : {"AssetsUpdata.json", "AssetsUpdata.png"}) {
+    std::filesystem::copy_file(std::filesystem::path(real) / "sheets" / file,
+                               std::filesystem::path(engine::resourceRoot()) / "sheets" / file);
+  }
+  auto& frames = engine::SpriteFrameCache::instance();
+  frames.clear();
+  ASSERT_TRUE(frames.loadSheet("AssetsUpdata"));
+  for (const char* name : {"MainBack.png", "pic_logo.png", "button_creatname.png", "pic_enterloading01.png",
+                           "pic_enterloading02.png"}) {
+    EXPECT_NE(frames.find(name), nullptr) << name;
+  }
+  frames.clear();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/sdl_renderer.h"
 #include "start_up_fixture.h"
 #include "ui/request_ui.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -27,7 +28,25 @@ class StartUpScreenshots : public startup_test::StartUpTest {
       std::stringstream text;
       text << in.rdbuf();
       if (!text.str().empty()) resources.write("sheets/placeholders.json", text.str());
+      // The screens' own art and the popup kit's, so the pictures show what the player sees.
+      std::filesystem::create_directories(dir() / "sheets");
+      for (const char* sheet : {"AssetsUpdata", "Popup"}) {
+        for (const char* ext : {".json", ".png"}) {
+          const auto from = std::filesystem::path(real) / "sheets" / (std::string(sheet) + ext);
+          if (std::filesystem::exists(from))
+            std::filesystem::copy_file(from, dir() / "sheets" / (std::string(sheet) + ext),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+      }
     }
+    // Between runs the popup kit reads the entry step's texts, as in the app.
+    auto texts = startup_test::defaultTexts();
+    texts["button_cancel"] = "Cancel";
+    texts["button_ok"] = "OK";
+    writeTexts("VEX", "EN", texts);
+    entryContext.lan = &startUp().lan;
+    entryContext.config = &startUp().config;
+    setUiContext(&entryContext);
     fillUiSeams(startUp().seams, requestUi);
     renderer = engine::SdlRenderer::createOffscreen(640, 960);
     ASSERT_NE(renderer, nullptr);
@@ -37,6 +56,7 @@ class StartUpScreenshots : public startup_test::StartUpTest {
   void TearDown() override {
     engine::director().setRenderer(nullptr);
     StartUpTest::TearDown();
+    setUiContext(nullptr);
   }
   void shoot(const std::string& name) {
     step(0.05);
@@ -45,6 +65,7 @@ class StartUpScreenshots : public startup_test::StartUpTest {
   }
 
   PopupRequestUi requestUi;
+  UiContext entryContext;
   std::unique_ptr<engine::SdlRenderer> renderer;
 };
 

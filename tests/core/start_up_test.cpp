@@ -119,6 +119,30 @@ TEST_F(StartUpFlowTest, ALanguageSwitchShowsOnTheLoadingSceneAlready) {
   EXPECT_EQ(loadingLabel()->getString(), "Laden...");
 }
 
+// The texts are one component, rebuilt by every reset: the update screen of a later entry speaks the language of
+// the last reset, not the one the app started in.
+TEST_F(StartUpFlowTest, TheUpdateScreenSpeaksTheLanguageOfTheLastReset) {
+  auto retryTitle = [] { return startUp().updateScreen.retryButton->getTitle(engine::Button::State::Normal); };
+  startToLoadingScene();
+  chooseGerman("VEX");
+  auto texts = startup_test::defaultTexts();
+  texts["desc_loading"] = "Laden...";
+  texts["button_retry"] = "Nochmal";
+  writeTexts("VEX", "GE", texts);
+  gameEntrance();
+  EXPECT_EQ(retryTitle(), "Retry") << "the texts of the run that just ended";
+  fake.finishUpdateNoNewVersion();
+  ASSERT_EQ(loadingLabel()->getString(), "Laden...");
+  gameEntrance();
+  EXPECT_EQ(retryTitle(), "Nochmal");
+  // A reset whose texts cannot be read leaves the last good ones to the update screen.
+  resources.write(MultiLanTables::mainFile("VEX", "GE"), "not json");
+  fake.finishUpdateNoNewVersion();
+  EXPECT_FALSE(hasRun());
+  gameEntrance();
+  EXPECT_EQ(retryTitle(), "Nochmal");
+}
+
 TEST_F(StartUpFlowTest, TheTestFlagIsReadByTheLoadingStep) {
   auto config = startup_test::defaultConfig();
   config["TestVersion"] = 1;
