@@ -50,6 +50,7 @@ struct RequestPopupLabel {
   std::string text;
   int fontSize = 30;
   engine::Size area{480, 180};
+  float areaCentreY = 0.5f;  // where the area's centre sits, as a fraction of the popup's height
 };
 
 // The UI the path shows while a request is out. The popup kit implements it; tests use a recording fake.

@@ -22,6 +22,7 @@ constexpr const char* kEditionWithoutLanguageSheet = "ORR";
 constexpr float kAfterSceneDelay = 0.01f;
 constexpr float kEntranceDelay = 0.1f;
 const engine::Size kScriptErrorArea{490, 510};
+constexpr float kScriptErrorAreaCentreY = 0.546f;
 
 constexpr std::array<const char*, 6> kLoadingSheets = {"Effect", "AssetsUpdata", "BigBack",
                                                        "HighQuality", "Activity", "Localization"};
@@ -169,7 +170,8 @@ std::string ScriptErrorHandler(const std::string& message, const std::string& tr
     if (r.bTestVersion) {
       if (RequestUi* ui = r.seams().requestUi) {
         ui->showRawReplyPopup(
-            "prompt", {withoutLineBreaks(kScriptErrorPrefix + message + "\n" + trace), FontSize4, kScriptErrorArea});
+            "prompt", {withoutLineBreaks(kScriptErrorPrefix + message + "\n" + trace), FontSize4, kScriptErrorArea,
+                        kScriptErrorAreaCentreY});
       }
     } else {
       scheduleErrorReport(r.requestPath(), native::helper().getFinalVersion(), message);

@@ -90,7 +90,7 @@ void PopupRequestUi::showQuitPopup(const RequestPopupLabel& label, const std::st
 
 void PopupRequestUi::showRawReplyPopup(const std::string& titleKey, const RequestPopupLabel& label) {
   auto content = CreateLayer(POPUP_SIZE_MID, std::nullopt, Pos(POPUP_SIZE_MID));
-  auto* area = content->addChild(CreateLayer(label.area, std::nullopt, Pos(POPUP_SIZE_MID)));
+  auto* area = content->addChild(CreateLayer(label.area, std::nullopt, Pos(POPUP_SIZE_MID, 0.5, label.areaCentreY)));
   fillScrollingText(*area, {RichTextItem{label.text, static_cast<double>(label.fontSize), std::nullopt}});
   // The retry popup opens above this one and closes on its own; this one needs its own way out, or the veil
   // would keep every touch from the game afterwards.
