@@ -65,8 +65,9 @@ def sd_polygon(px, py, pts):
     return -d if inside else d
 
 
-class Canvas:
-    """Straight-alpha RGBA floats (colour 0..255, alpha 0..1); y runs down from the top edge."""
+class Canvas(art.Canvas):
+    """Straight-alpha RGBA floats (colour 0..255, alpha 0..1); y runs down from the top edge. The pixels are
+    mutable, since shapes are put one over another in place; the rows are written as the main frame's are."""
 
     def __init__(self, w, h):
         self.w, self.h = w, h
@@ -104,18 +105,6 @@ class Canvas:
                 v = fn(x + 0.5, y + 0.5)
                 if v:
                     self.put(x, y, v[0], v[1])
-
-    def rgba_rows(self):
-        rows = []
-        for y in range(self.h):
-            row = bytearray()
-            for x in range(self.w):
-                r, g, b, a = self.px[y * self.w + x]
-                row += bytes((int(clamp(r / 255) * 255 + 0.5), int(clamp(g / 255) * 255 + 0.5),
-                              int(clamp(b / 255) * 255 + 0.5), int(clamp(a) * 255 + 0.5)))
-            rows.append(bytes(row))
-        return rows
-
 
 def vgrad(top, bottom, y0, y1):
     return lambda x, y: mix(top, bottom, clamp((y - y0) / max(1.0, y1 - y0)))
