@@ -6,6 +6,7 @@
 #include "core/run.h"
 #include "login/game_guide.h"
 #include "login/login_builders.h"
+#include "login/login_layer.h"
 #include "login/task_model.h"
 #include "login_fixture.h"
 
@@ -66,6 +67,22 @@ TEST_F(TaskHooksInRun, ALevelUpAfterTheHomeSetUpRecomputesTheFirstLevelTask) {
   EXPECT_TRUE(first.is_rewarded);
   EXPECT_EQ(second.num, 32) << "only the first task of the type is recomputed";
   EXPECT_FALSE(second.is_rewarded);
+}
+
+TEST_F(TaskHooksInRun, TheRoleReportNamesTheChosenServerAndEveryViewSlotIsFilled) {
+  startGame(playerData());
+  LoginLayer* login = run().findPart<LoginLayer>();
+  ASSERT_NE(login, nullptr);
+  login->regions.choice.LOGIN_SERVER_ID = 12;
+  LevelChangeHooks& hooks = run().levelChange().hooks();
+  ASSERT_TRUE(hooks.loginServerId);
+  EXPECT_EQ(hooks.loginServerId(), "12");
+  EXPECT_TRUE(hooks.refreshGuide);
+  EXPECT_TRUE(run().userInfo().views().setHomeUserInfo);
+  EXPECT_TRUE(run().userInfo().views().setBagFullEffect);
+  // Through the guide's slots nothing fails while the frame's targets are unbound.
+  hooks.refreshGuide(4);
+  run().userInfo().views().setBagFullEffect();
 }
 
 }  // namespace
