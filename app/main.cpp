@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "core/http_request.h"
-#include "core/start_up.h"
-#include "engine/app_loop.h"
-#include "engine/demo_screen.h"
-#include "engine/director.h"
-#include "engine/error_boundary.h"
-#include "engine/http_client.h"
-#include "engine/lifetime.h"
+#include "core/net/http_request.h"
+#include "core/start/start_up.h"
+#include "engine/scene/app_loop.h"
+#include "engine/layout/demo_screen.h"
+#include "engine/scene/director.h"
+#include "engine/scene/error_boundary.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/lifetime.h"
 #include "login/login_builders.h"
-#include "login/login_layer.h"
+#include "login/road/login_layer.h"
 #include "native/native_part.h"
-#include "ui/request_ui.h"
+#include "ui/toolkit/request_ui.h"
 #include "ui/ui_context.h"
 
 int main(int argc, char** argv) {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <new>
 
-#include "engine/actions.h"
-#include "engine/director.h"
-#include "engine/renderer.h"
+#include "engine/scene/actions.h"
+#include "engine/scene/director.h"
+#include "engine/render/renderer.h"
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <random>
 
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/layout_reader.h"
-#include "engine/resources.h"
-#include "engine/sdl_renderer.h"
-#include "engine/sprite.h"
-#include "engine/sprite_frames.h"
+#include "engine/scene/director.h"
+#include "engine/widgets/label.h"
+#include "engine/layout/layout_reader.h"
+#include "engine/layout/resources.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/widgets/sprite.h"
+#include "engine/render/sprite_frames.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Loading the game-data document and looking props up by id. The document is ours, scaled up to about 5 MB by
 // repeating its prop table (the repeated rows keep their ids, so the first-match rule has duplicates to skip);
 // RapidJSON parsing the same text is the reference for the load.
-#include "core/game_data.h"
+#include "core/data/game_data.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources.h"
+#include "engine/layout/resources.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/msgpack_codec.h"
+#include "engine/net/msgpack_codec.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_data.h"
-#include "core/multi_lan.h"
-#include "core/user_attr.h"
-#include "core/user_info.h"
+#include "core/data/game_data.h"
+#include "core/data/multi_lan.h"
+#include "core/player/user_attr.h"
+#include "core/player/user_info.h"
 
 namespace {
 

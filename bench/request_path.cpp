@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/http_request.h"
+#include "core/net/http_request.h"
 #include "native/desktop_helper.h"
 
 namespace {

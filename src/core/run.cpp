@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/error_boundary.h"
-#include "engine/http_client.h"
-#include "engine/log.h"
+#include "engine/scene/error_boundary.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/log.h"
 #include "native/native_part.h"
 
 // The request path's UI, looked up in the seams at each call: the toolkit may fill its slot after the run was

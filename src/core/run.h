@@ -18,21 +18,21 @@
 #include <utility>
 #include <vector>
 
-#include "core/chat_socket.h"
-#include "core/constants.h"
-#include "core/edition_tables.h"
-#include "core/game_config.h"
-#include "core/game_data.h"
-#include "core/http_request.h"
-#include "core/http_send.h"
-#include "core/level_change.h"
-#include "core/multi_lan.h"
-#include "core/sound.h"
+#include "core/net/chat_socket.h"
+#include "core/data/constants.h"
+#include "core/data/edition_tables.h"
+#include "core/data/game_config.h"
+#include "core/data/game_data.h"
+#include "core/net/http_request.h"
+#include "core/net/http_send.h"
+#include "core/player/level_change.h"
+#include "core/data/multi_lan.h"
+#include "core/start/sound.h"
 #include "core/ui_seams.h"
-#include "core/user_attr.h"
-#include "core/user_info.h"
-#include "engine/director.h"
-#include "engine/lifetime.h"
+#include "core/player/user_attr.h"
+#include "core/player/user_info.h"
+#include "engine/scene/director.h"
+#include "engine/scene/lifetime.h"
 
 namespace engine {
 class HttpTransport;

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "core/constants.h"
-#include "core/http_request.h"
-#include "core/user_info.h"
+#include "core/data/constants.h"
+#include "core/net/http_request.h"
+#include "core/player/user_info.h"
 
 struct UiSeams {
   // The request path's touch blocker, spinner and popups. The test build's script-error popup is the same

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/lifetime.h"
+#include "engine/scene/lifetime.h"
 #include "native/native_part.h"
 
 namespace native {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/local_storage.h"
-#include "engine/log.h"
+#include "engine/platform/local_storage.h"
+#include "engine/scene/log.h"
 
 namespace native {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <thread>
 
-#include "engine/device.h"
-#include "engine/local_storage.h"
-#include "engine/log.h"
+#include "engine/platform/device.h"
+#include "engine/platform/local_storage.h"
+#include "engine/scene/log.h"
 
 extern char** environ;
 

@@ -3,8 +3,8 @@
 #include <deque>
 #include <memory>
 
-#include "engine/error_boundary.h"
-#include "engine/log.h"
+#include "engine/scene/error_boundary.h"
+#include "engine/scene/log.h"
 #include "native/desktop_assets_update.h"
 #include "native/desktop_helper.h"
 #include "native/desktop_platform.h"

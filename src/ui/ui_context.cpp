@@ -1,10 +1,10 @@
 #include "ui/ui_context.h"
 
-#include "core/constants.h"
-#include "core/game_config.h"
-#include "core/multi_lan.h"
+#include "core/data/constants.h"
+#include "core/data/game_config.h"
+#include "core/data/multi_lan.h"
 #include "core/run.h"
-#include "engine/director.h"
+#include "engine/scene/director.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/edition_tables.h"
-#include "engine/lifetime.h"
-#include "engine/node.h"
-#include "engine/types.h"
-#include "ui/common_note.h"
+#include "core/data/edition_tables.h"
+#include "engine/scene/lifetime.h"
+#include "engine/scene/node.h"
+#include "engine/scene/types.h"
+#include "ui/toolkit/common_note.h"
 
 class MultiLanTables;
 class GameConfig;

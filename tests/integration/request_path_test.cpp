@@ -1,7 +1,7 @@
 // The request path against the stand-in servers over real HTTP on loopback: a signed round trip, and the
 // failures that the servers' fault mode and a fixture produce.
 #include "support/test_paths.h"
-#include "core/http_request.h"
+#include "core/net/http_request.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 
 #include <unistd.h>
 
-#include "core/request_path_fakes.h"
-#include "engine/http_client.h"
-#include "engine/scheduler.h"
+#include "core/net/request_path_fakes.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/scheduler.h"
 #include "native/desktop_helper.h"
 #include "support/devserver_launcher.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_boundary.h"
-#include "engine/local_storage.h"
-#include "engine/log.h"
+#include "engine/scene/error_boundary.h"
+#include "engine/platform/local_storage.h"
+#include "engine/scene/log.h"
 #include "native/desktop_assets_update.h"
 #include "native/desktop_helper.h"
 #include "native/desktop_platform.h"

@@ -1,0 +1,59 @@
+#include "core/net/http_send.h"
+
+#include "core/data/edition_tables.h"
+#include "engine/scene/log.h"
+#include "native/native_part.h"
+
+namespace {
+RequestEntry* gEntry = nullptr;  // the current run's entry; set by the run, never owned here
+}
+
+void setRequestEntry(RequestEntry* entry) { gEntry = entry; }
+RequestEntry* currentRequestEntry() { return gEntry; }
+
+void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>& params,
+              ReplyCallback callback, bool onlyOne, bool retry) {
+  path.send(interfaceName, params, std::move(callback), onlyOne, retry);
+}
+
+void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>&& params,
+              ReplyCallback callback, bool onlyOne, bool retry) {
+  path.send(interfaceName, params, std::move(callback), onlyOne, retry);
+}
+
+void HttpSend(const std::string& interfaceName, std::vector<std::string>& params, ReplyCallback callback,
+              bool onlyOne, bool retry) {
+  if (!gEntry || !gEntry->path) {
+    engine::logLine("request " + interfaceName + " dropped: no run is active");
+    return;
+  }
+  HttpSend(*gEntry->path, interfaceName, params, std::move(callback), onlyOne, retry);
+}
+
+void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
+              bool onlyOne, bool retry) {
+  HttpSend(interfaceName, params, std::move(callback), onlyOne, retry);
+}
+
+void setSDKEvent(native::DevicePlatform& device, const EditionTables* tables, const std::string& eventName) {
+  std::optional<std::string> token;
+  if (tables) token = tables->adjustToken(eventName);
+  device.setAdjustEvent(token.value_or(std::string()));
+  device.setTalkingDateEvent(eventName);
+  device.SetTalkingDateAdEvent(eventName);
+}
+
+void setSDKEvent(const std::string& eventName) {
+  native::DevicePlatform& device = (gEntry && gEntry->device) ? gEntry->device() : native::platform();
+  setSDKEvent(device, gEntry ? gEntry->editionTables : nullptr, eventName);
+}
+
+void UseCash(const std::function<void(double)>& dailySpendAdded, std::optional<double> amount) {
+  if (!amount || !dailySpendAdded) return;
+  dailySpendAdded(*amount);
+}
+
+void UseCash(std::optional<double> amount) {
+  if (!gEntry) return;
+  UseCash(gEntry->dailySpendAdded, amount);
+}

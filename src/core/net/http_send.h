@@ -1,0 +1,51 @@
+#pragma once
+// The three functions that every screen calls around a game request: HttpSend, the one entry into the request
+// path; setSDKEvent, the analytics hook; UseCash, the spend hook of the daily-spend activity. None keeps state of
+// its own: each works on what the current run hands it through RequestEntry.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/net/http_request.h"
+
+class EditionTables;
+namespace native {
+class DevicePlatform;
+}
+
+// What the entry functions reach in the current run. The run owns the pieces and points the entry at them with
+// setRequestEntry; while nothing is set, requests and events are dropped with a log line.
+struct RequestEntry {
+  HttpRequestPath* path = nullptr;
+  const EditionTables* editionTables = nullptr;    // ADJUST_EVENT_NAME
+  std::function<native::DevicePlatform&()> device;  // empty: the installed native platform
+  // Filled by the activity registry once it is built: adds a spend to the daily-spend activity's accumulated
+  // spend and recomputes its claim mark, doing nothing while the player has no daily-spend activity or the
+  // activity part of the player document has no daily_pay block. Empty until the registry is built.
+  std::function<void(double amount)> dailySpendAdded;
+};
+void setRequestEntry(RequestEntry* entry);
+RequestEntry* currentRequestEntry();
+
+// Each call makes a new request object for this one request. The params list is the caller's: the request path
+// appends the request number and the token to it, so a list kept and passed again grows; build one per call.
+void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>& params,
+              ReplyCallback callback, bool onlyOne = false, bool retry = false);
+void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>&& params,
+              ReplyCallback callback, bool onlyOne = false, bool retry = false);
+// The same through the current run's request path.
+void HttpSend(const std::string& interfaceName, std::vector<std::string>& params, ReplyCallback callback,
+              bool onlyOne = false, bool retry = false);
+void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
+              bool onlyOne = false, bool retry = false);
+
+// Attribution first (the event's token, empty when the table has none), then the two analytics calls with the
+// name; all three every time, in that order.
+void setSDKEvent(native::DevicePlatform& device, const EditionTables* tables, const std::string& eventName);
+void setSDKEvent(const std::string& eventName);
+
+// After a successful reply that spent premium currency, with the amount spent; without an amount nothing changes.
+// It never changes the player's premium currency: the handler subtracts that itself.
+void UseCash(const std::function<void(double)>& dailySpendAdded, std::optional<double> amount);
+void UseCash(std::optional<double> amount);

@@ -1,0 +1,461 @@
+#include "core/player/user_attr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/data/constants.h"
+#include "core/player/equip_score.h"
+#include "core/data/game_data.h"
+#include "core/net/json_access.h"
+#include "core/data/multi_lan.h"
+#include "engine/scene/log.h"
+
+using nlohmann::json;
+using B = BasicAttr;
+using M = MasterAttr;
+
+namespace {
+
+void log(const std::string& line) { engine::logLine("UserAttr: " + line); }
+
+constexpr std::array<const char*, kBasicAttrCount> kBuiltInAttrNames = {
+    "Strength", "Agility",  "Intelligence",        "Stamina",          "HP",  "MP",
+    "Damage",   "Armor",    "Physical resistance", "Magic resistance", "Hit", "Dodge",
+    "Critical", "Toughness"};
+constexpr std::array<const char*, kMasterAttrCount> kBuiltInMasterNames = {"HP",
+                                                                           "Damage",
+                                                                           "Armor",
+                                                                           "Physical resistance",
+                                                                           "Magic resistance",
+                                                                           "Hit",
+                                                                           "Dodge",
+                                                                           "Critical",
+                                                                           "Critical damage",
+                                                                           "Toughness",
+                                                                           "Armor penetration",
+                                                                           "Physical penetration",
+                                                                           "Magic penetration",
+                                                                           "Life regeneration",
+                                                                           "Life steal",
+                                                                           "Damage return",
+                                                                           "Shake off bad states",
+                                                                           "Better equipment drops",
+                                                                           "Silver drop",
+                                                                           "Experience bonus",
+                                                                           "MP"};
+
+// The equipment places that companions wear.
+constexpr std::array<double, 4> kCompanionPlaces = {1, 2, 6, 7};
+
+// The attribute that a gem of each place raises.
+std::optional<B> gemAttribute(double place) {
+  if (place == 1) return B::agi;
+  if (place == 2) return B::str;
+  if (place == 3) return B::int_;
+  if (place == 4) return B::sta;
+  return std::nullopt;
+}
+
+// Rounded-up multiplication, as every aura applies.
+void multiplyUp(double& v, double factor) { v = std::ceil(v * factor); }
+
+void baseFromRow(AttrTable& a, const json& row, double L) {
+  auto n = [&](const char* key) { return jsonx::numberOr(row, key, 0); };
+  a[B::mp] = L * n("mp_incr");
+  a[B::str] = n("power") + L * n("power_incr");
+  a[B::agi] = n("agile") + L * n("agile_incr");
+  a[B::int_] = n("brain") + L * n("brain_incr");
+  a[B::sta] = n("stamina") + L * n("stamina_incr");
+  a[B::hit] = std::ceil(n("hit_1") * L * L + n("hit_2") * L + n("hit_3"));
+  a[B::damage] = n("max");
+}
+
+std::string companionKey(int id) { return "hero_" + std::to_string(id); }
+
+const json& wornListOf(const UserInfo& info, const std::string& key) {
+  const json* d = info.data();
+  return d ? jsonx::arrayOrEmpty(jsonx::objectOrEmpty(*d, "equip"), key) : jsonx::arrayOrEmpty(json(), key);
+}
+
+}  // namespace
+
+UserAttr::UserAttr(const GameData& gameData, const MultiLanTables& lan, UserInfo& userInfo, AttrViews views)
+    : gameData_(gameData), lan_(lan), userInfo_(userInfo), views_(std::move(views)) {
+  for (std::size_t i = 0; i < kBasicAttrCount; ++i) ATTR_DESC[i] = kBuiltInAttrNames[i];
+  for (std::size_t i = 0; i < kMasterAttrCount; ++i) MASTER_ATTR_DESC[i] = kBuiltInMasterNames[i];
+  MAIN_ATTR_DESC = {ATTR_DESC[0], ATTR_DESC[2], ATTR_DESC[1], ATTR_DESC[3]};
+}
+
+BetterEquipmentCheck UserAttr::betterEquipmentCheck() {
+  return {[this](const json& e) { compareEquipScore(e); },
+          [this](const json& e, std::optional<int> skip) { compareAllyEquipScore(e, skip); }};
+}
+
+void UserAttr::initAttrTable() {
+  for (std::size_t i = 0; i < kBasicAttrCount; ++i)
+    ATTR_DESC[i] = lan_.MultiLan("attr_role_" + std::string(kBasicAttrKeys[i]));
+  for (std::size_t i = 0; i < kMasterAttrCount; ++i)
+    MASTER_ATTR_DESC[i] = lan_.MultiLan("attr_artifact_" + std::string(kMasterAttrKeys[i]));
+  MAIN_ATTR_DESC = {ATTR_DESC[0], ATTR_DESC[2], ATTR_DESC[1], ATTR_DESC[3]};
+}
+
+json UserAttr::getStoneAttr(double gemId) const {
+  const json* row = gameData_.getPropDataTable(gemId);
+  if (!row || jsonx::numberOr(*row, "ptype", 0) != PROP_TYPE_GEM) return nullptr;
+  json out = json::object();
+  if (auto attr = gemAttribute(jsonx::numberOr(*row, "place", 0)))
+    out[std::string(kBasicAttrKeys[static_cast<std::size_t>(*attr)])] = jsonx::numberOr(*row, "attr_value", 0);
+  return out;
+}
+
+void UserAttr::addWornItem(AttrTable& a, const json& e) const {
+  const json& attr = jsonx::objectOrEmpty(e, "attr");
+  AttrTableMerge(a, attr);
+  AttrTableMerge(a, jsonx::objectOrEmpty(e, "extra"));
+  AttrTableMerge(a, jsonx::objectOrEmpty(e, "master"), jsonx::numberOr(e, "master_level", 0));
+  AttrTableMerge(a, jsonx::objectOrEmpty(e, "glyph"), jsonx::numberOr(e, "glyph_level", 0));
+  if (jsonx::numberOr(e, "strengthen", 0) > 0) {
+    // Only the main attributes grow with strengthening.
+    double P = getStrengthPercent(e);
+    for (auto it = attr.begin(); it != attr.end(); ++it) {
+      auto k = basicAttrByKey(it.key());
+      if (k && it->is_number()) a[*k] += std::ceil(it->get<double>() * P / 100);
+    }
+  }
+  for (const json& gem : jsonx::arrayOrEmpty(e, "stone")) {
+    auto gemId = jsonx::number(gem);
+    if (!gemId) continue;
+    const json* row = gameData_.getPropDataTable(*gemId);
+    if (!row || jsonx::numberOr(*row, "ptype", 0) != PROP_TYPE_GEM) continue;
+    if (auto k = gemAttribute(jsonx::numberOr(*row, "place", 0))) a[*k] += jsonx::numberOr(*row, "attr_value", 0);
+  }
+}
+
+void UserAttr::CalFourDimension(AttrTable& a, double sect) {
+  a[B::hp] += 10 * a[B::sta];
+  a[B::tough] += a[B::sta];
+  a[B::hit] += std::ceil(a[B::str] * 0.6);
+  a[B::pr] += a[B::str];
+  a[B::crit] += a[B::agi];
+  a[B::dodge] += std::ceil(a[B::agi] * 0.2);
+  a[B::mr] += a[B::int_];
+  if (sect == 1) {
+    a[B::damage] += a[B::str];
+  } else if (sect == 2) {
+    a[B::damage] += a[B::int_];
+  } else if (sect == 3) {
+    a[B::damage] += a[B::agi];
+  }
+}
+
+void UserAttr::CalMasterAttr(AttrTable& a) {
+  static constexpr std::array<std::pair<B, M>, 10> kMultiplied = {{{B::hp, M::hp},
+                                                                   {B::mp, M::mp},
+                                                                   {B::damage, M::damage},
+                                                                   {B::hit, M::hit},
+                                                                   {B::pr, M::pr},
+                                                                   {B::tough, M::tough},
+                                                                   {B::mr, M::mr},
+                                                                   {B::armor, M::armor},
+                                                                   {B::dodge, M::dodge},
+                                                                   {B::crit, M::crit}}};
+  for (auto [basic, bonus] : kMultiplied) a[basic] = std::ceil(a[basic] * (a.bonus(bonus) + 1));
+}
+
+void UserAttr::CalAuraAttr(AttrTable& a, const json& hero) {
+  auto id = jsonx::number(hero, "id");
+  const json& aura = jsonx::arrayOrEmpty(hero, "aura");
+  if (!id) return;
+  for (std::size_t i = 0; i < 3 && i < aura.size(); ++i) {
+    if (jsonx::numberOr(aura[i], 0) != 1) continue;
+    if (*id == 11) {
+      if (i == 0) multiplyUp(a[B::armor], 1.05);
+      if (i == 1) multiplyUp(a[B::hp], 1.1);
+      if (i == 2) multiplyUp(a[B::pr], 1.15);
+    } else if (*id == 12) {
+      if (i == 0) multiplyUp(a[B::mp], 1.1);
+      if (i == 1) multiplyUp(a[B::mr], 1.1);
+      if (i == 2) multiplyUp(a[B::damage], 1.1);
+    } else if (*id == 13) {
+      if (i == 0) multiplyUp(a[B::hit], 1.1);
+      if (i == 1) multiplyUp(a[B::dodge], 1.1);
+      if (i == 2) {
+        a.bonus(M::arp) += 30;
+        a.bonusLevel(M::arp) += 3.75;  // 30 / 8
+      }
+    }
+  }
+}
+
+void UserAttr::CalPlayerAuraAttr(AttrTable& a, const json& heroes) {
+  if (!heroes.is_array()) return;
+  for (const json& h : heroes) CalAuraAttr(a, h);
+}
+
+FinalAttr UserAttr::CalFinalAttr(double sect, double L, const json& items, const json& companions,
+                                 double wingLevel) const {
+  FinalAttr out;
+  AttrTable& a = out.attr;
+  if (const json* row = gameData_.getUserRoleData(sect)) {
+    baseFromRow(a, *row, L);
+  } else {
+    log("no sect row for role " + jsonx::numberText(sect));
+  }
+
+  double W = 0;
+  std::size_t count = 0;
+  if (items.is_array()) {
+    for (const json& e : items) {
+      if (!e.is_object()) continue;
+      addWornItem(a, e);
+      double s = jsonx::numberOr(e, "strengthen", 0);
+      W = count == 0 ? s : std::min(W, s);
+      ++count;
+    }
+  }
+  if (count < static_cast<std::size_t>(EQUIP_PLACE_MAX)) W = 0;
+  if (items.is_array()) {
+    // Activation: every bonus counts again up to the whole-body level.
+    for (const json& e : items) {
+      if (!e.is_object()) continue;
+      AttrTableMerge(a, jsonx::objectOrEmpty(e, "master"), std::min(jsonx::numberOr(e, "master_level", 0), W));
+      AttrTableMerge(a, jsonx::objectOrEmpty(e, "glyph"), std::min(jsonx::numberOr(e, "glyph_level", 0), W));
+    }
+  }
+
+  CalFourDimension(a, sect);
+  CalMasterAttr(a);
+  CalPlayerAuraAttr(a, companions);
+
+  if (const json* wings = gameData_.getWingsByLevelAndRole(wingLevel, sect)) {
+    double mrp = jsonx::numberOr(*wings, "mrp", 0);
+    double prp = jsonx::numberOr(*wings, "prp", 0);
+    a[B::hp] += jsonx::numberOr(*wings, "hp", 0);
+    a[B::damage] += jsonx::numberOr(*wings, "damage", 0);
+    a.bonusLevel(M::mrp) += mrp / 8;
+    a.bonus(M::mrp) += mrp;
+    a.bonusLevel(M::prp) += prp / 8;
+    a.bonus(M::prp) += prp;
+  } else {
+    log("no wings row for level " + jsonx::numberText(wingLevel) + " and role " + jsonx::numberText(sect));
+  }
+
+  out.fightNum = CalFightNum(a, L);
+  out.allLevel = W;
+  return out;
+}
+
+double UserAttr::playerLevel() const {
+  const json* info = userInfo_.userSelfInfo();
+  return info ? jsonx::numberOr(*info, "level", 0) : 0;
+}
+
+const AttrTable& UserAttr::CalUserAttr(bool note, bool isAct) {
+  const json* info = userInfo_.userSelfInfo();
+  const json* d = userInfo_.data();
+  static const json kNone;
+  const json& self = info ? *info : kNone;
+  const json& doc = d ? *d : kNone;
+  FinalAttr r =
+      CalFinalAttr(jsonx::numberOr(self, "role", 0), jsonx::numberOr(self, "level", 0), wornListOf(userInfo_, "hero_1"),
+                   jsonx::arrayOrEmpty(doc, "hero"), jsonx::numberOr(jsonx::objectOrEmpty(doc, "wing"), "lv", 0));
+  allLevel_ = r.allLevel;
+  fightNum_ = r.fightNum;
+  if (note) changeNotes(attrTable_ ? &*attrTable_ : nullptr, r.attr, jsonx::textOr(self, "name"), isAct);
+  attrTable_ = r.attr;
+  return *attrTable_;
+}
+
+const AttrTable& UserAttr::CalHeroFinalAttr(int id, bool note, bool isAct) {
+  const double L = playerLevel();
+  AttrTable a;
+  const json* row = gameData_.getHeroRoleData(id);
+  if (!row) log("no companion row for " + std::to_string(id));
+  static const json kNone;
+  const json& heroRow = row ? *row : kNone;
+  const json* record = userInfo_.getHero(id);
+  const json& hero = record ? *record : kNone;
+  const double role = jsonx::numberOr(heroRow, "role", 0);
+
+  baseFromRow(a, heroRow, L);
+  heroBaseAttr_[id] = {a[B::str], a[B::agi], a[B::int_], a[B::sta]};
+  // Growth and training, as the server computed them.
+  AttrTableMerge(a, jsonx::objectOrEmpty(hero, "attr"));
+  AttrTableMerge(a, jsonx::objectOrEmpty(hero, "extra"));
+  for (const json& e : wornListOf(userInfo_, companionKey(id)))
+    if (e.is_object()) addWornItem(a, e);
+  CalFourDimension(a, role);
+
+  const json* stars = gameData_.getHeroStarTable(role);
+  double starLevel = jsonx::numberOr(hero, "star_level", 0);
+  const json* star = nullptr;
+  if (stars && stars->is_array() && starLevel >= 0 && starLevel == std::floor(starLevel) &&
+      starLevel < static_cast<double>(stars->size()))
+    star = &(*stars)[static_cast<std::size_t>(starLevel)];
+  if (star) {
+    static constexpr std::array<std::pair<const char*, M>, 8> kStarBonus = {{{"hp", M::hp},
+                                                                             {"mp", M::mp},
+                                                                             {"pr", M::pr},
+                                                                             {"mr", M::mr},
+                                                                             {"hit", M::hit},
+                                                                             {"crit", M::crit},
+                                                                             {"dodge", M::dodge},
+                                                                             {"tough", M::tough}}};
+    for (auto [key, bonus] : kStarBonus) a.bonus(bonus) += jsonx::numberOr(*star, key, 0) / 100;
+    a.bonus(M::damage) += jsonx::numberOr(*star, "damageMin", 0) / 100;
+  } else {
+    log("no star row for companion " + std::to_string(id) + " at star level " + jsonx::numberText(starLevel));
+  }
+
+  CalMasterAttr(a);
+  CalAuraAttr(a, hero);
+  heroFightNum_[id] = CalFightNum(a, L);
+  if (note) {
+    auto old = heroAttrTable_.find(id);
+    changeNotes(old == heroAttrTable_.end() ? nullptr : &old->second, a, lan_.MultiLan(jsonx::textOr(heroRow, "name")),
+                isAct);
+  }
+  return heroAttrTable_[id] = a;
+}
+
+void UserAttr::equipAttrChange(double holder, bool note, bool isAct) {
+  if (holder == HOLDER_BAG) return;
+  if (holder == HOLDER_PLAYER) {
+    CalUserAttr(note, isAct);
+    if (views_.equipTab.shown && views_.equipTab.shown() && views_.equipTab.refreshItems)
+      views_.equipTab.refreshItems();
+    return;
+  }
+  auto id = jsonx::wholeNumber(holder);
+  if (!id || !gameData_.getHeroRoleData(holder)) {
+    log("attribute change for an unknown holder " + jsonx::numberText(holder));
+    return;
+  }
+  CalHeroFinalAttr(static_cast<int>(*id), note, isAct);
+  if (views_.companionTab.shown && views_.companionTab.shown() && views_.companionTab.updateHeroInfo)
+    views_.companionTab.updateHeroInfo();
+}
+
+const AttrTable* UserAttr::getHeroAttrTable(int id) const {
+  auto it = heroAttrTable_.find(id);
+  return it == heroAttrTable_.end() ? nullptr : &it->second;
+}
+
+double UserAttr::getHeroFightNum(int id) const {
+  auto it = heroFightNum_.find(id);
+  return it == heroFightNum_.end() ? 0 : it->second;
+}
+
+const HeroBaseAttr* UserAttr::getHeroBaseAttr(int id) const {
+  auto it = heroBaseAttr_.find(id);
+  return it == heroBaseAttr_.end() ? nullptr : &it->second;
+}
+
+void UserAttr::changeNotes(const AttrTable* before, const AttrTable& after, const std::string& name, bool isAct) const {
+  if (!before) return;  // a first computation has nothing to compare with
+  std::vector<NoteLine> lines;
+  const std::string prefix = isAct ? name + " " : std::string();
+  auto add = [&](const std::string& label, double oldV, double newV, bool isDamage, bool percent) {
+    if (oldV == newV) return;
+    bool rose = newV > oldV;
+    double d = std::fabs(newV - oldV);
+    std::string sign = rose ? " + " : " - ";
+    engine::Color3 color = rose ? COLOR_GREEN : COLOR_RED;
+    std::string amount = percent ? jsonx::numberText(d * 100) + "%" : jsonx::numberText(d);
+    if (isDamage) {
+      lines.push_back(
+          {prefix + lan_.MultiLan("attr_role_damage_min") + sign + jsonx::numberText(std::floor(d / 2)), color});
+      lines.push_back({prefix + lan_.MultiLan("attr_role_damage_max") + sign + amount, color});
+    } else {
+      lines.push_back({prefix + label + sign + amount, color});
+    }
+  };
+  for (std::size_t i = 0; i < kBasicAttrCount; ++i)
+    add(ATTR_DESC[i], before->basic[i], after.basic[i], static_cast<B>(i) == B::damage, false);
+  for (std::size_t i = 0; i < kMasterAttrCount; ++i) {
+    M k = static_cast<M>(i);
+    if (k == M::mp) continue;
+    bool plain = k == M::arp || k == M::prp || k == M::mrp;
+    add(MASTER_ATTR_DESC[i], before->master[i], after.master[i], k == M::damage, !plain);
+  }
+  if (!lines.empty() && views_.notes.noteList) views_.notes.noteList(lines);
+}
+
+bool UserAttr::beatsWorn(const json& e, const json& row, const json& worn, double sect, double level) const {
+  double place = jsonx::numberOr(row, "place", 0);
+  double wornScore = 0;
+  for (const json& w : worn) {
+    auto wid = jsonx::number(w, "prop_id");
+    const json* wrow = wid ? gameData_.getPropDataTable(*wid) : nullptr;
+    if (wrow && jsonx::number(*wrow, "place") == place) {
+      wornScore = CalEquipScoreForZero(w);
+      break;
+    }
+  }
+  double role = jsonx::numberOr(row, "role", 0);
+  return CalEquipScoreForZero(e) > wornScore && (role == 0 || role == sect) &&
+         jsonx::numberOr(row, "level", 0) - level <= 10;
+}
+
+void UserAttr::compareEquipScore(const json& e) {
+  auto propId = jsonx::number(e, "prop_id");
+  const json* row = propId ? gameData_.getPropDataTable(*propId) : nullptr;
+  auto place = row ? jsonx::number(*row, "place") : std::nullopt;
+  if (!place) return;
+  const json* info = userInfo_.userSelfInfo();
+  double sect = info ? jsonx::numberOr(*info, "role", 0) : 0;
+  if (!beatsWorn(e, *row, wornListOf(userInfo_, "hero_1"), sect, playerLevel())) return;
+  if (views_.equipTab.addNotePlace) views_.equipTab.addNotePlace(*place);
+  scoreNoteTable_.push_back({"hero_1", jsonx::numberOr(e, "id", 0), *place});
+}
+
+void UserAttr::compareAllyEquipScore(const json& e, std::optional<int> skip) {
+  if (views_.companionTab.refreshHeroInfoTable) views_.companionTab.refreshHeroInfoTable();
+  auto propId = jsonx::number(e, "prop_id");
+  const json* row = propId ? gameData_.getPropDataTable(*propId) : nullptr;
+  auto place = row ? jsonx::number(*row, "place") : std::nullopt;
+  if (!place || std::find(kCompanionPlaces.begin(), kCompanionPlaces.end(), *place) == kCompanionPlaces.end()) return;
+  const double level = playerLevel();
+  for (const auto& c : kCompanionSlots) {
+    if (!(level > c.levelAbove) || (skip && *skip == c.id)) continue;
+    const json* heroRow = gameData_.getHeroRoleData(c.id);
+    if (!heroRow) continue;
+    double role = jsonx::numberOr(*heroRow, "role", 0);
+    if (!beatsWorn(e, *row, wornListOf(userInfo_, companionKey(c.id)), role, level)) continue;
+    if (views_.companionTab.addHeroNote) views_.companionTab.addHeroNote(c.index, *place);
+    scoreNoteTable_.push_back({companionKey(c.id), jsonx::numberOr(e, "id", 0), *place});
+  }
+}
+
+void UserAttr::mark(const ScoreNote& n, bool add) const {
+  if (n.hero == "hero_1") {
+    const auto& fn = add ? views_.equipTab.addNotePlace : views_.equipTab.deleteNotePlace;
+    if (fn) fn(n.place);
+    return;
+  }
+  for (const auto& c : kCompanionSlots) {
+    if (n.hero != companionKey(c.id)) continue;
+    const auto& fn = add ? views_.companionTab.addHeroNote : views_.companionTab.deleteHeroNote;
+    if (fn) fn(c.index, n.place);
+  }
+}
+
+void UserAttr::compareAaEquipScore(std::optional<double> id, std::optional<double> place,
+                                   std::optional<int> shownIndex) {
+  if (!place) {
+    std::vector<ScoreNote> removed;
+    std::erase_if(scoreNoteTable_, [&](const ScoreNote& n) {
+      if (!id || n.equipInfoid != *id) return false;
+      removed.push_back(n);
+      return true;
+    });
+    for (const ScoreNote& n : removed) mark(n, false);
+    // A place that another item still justifies keeps its mark.
+    for (const ScoreNote& n : scoreNoteTable_) mark(n, true);
+    return;
+  }
+  std::string key = "hero_1";
+  for (const auto& c : kCompanionSlots)
+    if (shownIndex && *shownIndex == c.index) key = companionKey(c.id);
+  std::erase_if(scoreNoteTable_, [&](const ScoreNote& n) { return n.hero == key && n.place == *place; });
+}

@@ -1,0 +1,190 @@
+#include "core/start/start_up.h"
+
+#include <array>
+#include <exception>
+#include <stdexcept>
+
+#include "core/start/error_report.h"
+#include "engine/scene/director.h"
+#include "engine/scene/error_boundary.h"
+#include "engine/widgets/label.h"
+#include "engine/scene/log.h"
+#include "engine/layout/resources.h"
+#include "engine/scene/screen_events.h"
+#include "engine/widgets/sprite.h"
+#include "engine/render/sprite_frames.h"
+#include "native/native_part.h"
+
+namespace {
+
+constexpr const char* kGameDataFile = "jsonconf";
+constexpr const char* kEditionWithoutLanguageSheet = "ORR";
+constexpr float kAfterSceneDelay = 0.01f;
+constexpr float kEntranceDelay = 0.1f;
+const engine::Size kScriptErrorArea{490, 510};
+constexpr float kScriptErrorAreaCentreY = 0.546f;
+
+constexpr std::array<const char*, 6> kLoadingSheets = {"Effect", "AssetsUpdata", "BigBack",
+                                                       "HighQuality", "Activity", "Localization"};
+constexpr std::array<const char*, 7> kGameSheets = {"GameIcon", "GameIcon2", "BigBack", "HighQuality",
+                                                    "DaQuor",   "DaQuor2",   "Language_EN"};
+
+// A scene of the design size, anchored at its centre and placed at the centre of the window.
+std::unique_ptr<engine::Scene> makeCentredScene() {
+  auto scene = std::make_unique<engine::Scene>();
+  scene->setAnchorPoint({0.5f, 0.5f});
+  scene->setPosition({engine::kDesignWidth / 2, engine::kDesignHeight / 2});
+  return scene;
+}
+
+// A sheet the build lacks leaves its frames to the placeholders (the cache logs it); the start goes on.
+void loadSheet(const std::string& name) { engine::SpriteFrameCache::instance().loadSheet(name); }
+
+std::string withoutLineBreaks(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\n' && c != '\r') out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+StartUp::StartUp()
+    : updateScreen(AssetsUpdateDeps{[this](const std::string& key) { return lan.MultiLan(key); }, &seams,
+                                    [] { gameEntrance(); }}) {}
+
+StartUp& startUp() {
+  static StartUp s;
+  return s;
+}
+
+void connectNativeCallbacks() {
+  native::ClientCallbacks& c = native::client();
+  AssetsUpdate& screen = startUp().updateScreen;
+  c.AssetsUpdateSetPercent = [&screen](double percent) { screen.AssetsUpdateSetPercent(percent); };
+  c.AssetsUpdateSetPercentString = [&screen](const std::string& text) { screen.AssetsUpdateSetPercentString(text); };
+  c.AssetsUpdateSetPackageNumber = [&screen](int64_t count) { screen.AssetsUpdateSetPackageNumber(count); };
+  c.AssetsUpdateSetCurVersion = [&screen](int major, int minor, int patch) {
+    screen.AssetsUpdateSetCurVersion(major, minor, patch);
+  };
+  c.AssetsUpdateEvent = [&screen](int eventId) { screen.AssetsUpdateEvent(eventId); };
+  c.AssetsUpdateUpdate = [&screen] { screen.AssetsUpdateUpdate(); };
+  c.AssetsUpdateExit = [&screen] { screen.AssetsUpdateExit(); };
+  c.ModulesClear = [] { ModulesClear(); };
+  c.raiseEvent = [](const std::string& name, const nlohmann::json& data) {
+    engine::director().events().dispatchCustom(name, data);
+  };
+}
+
+void installScriptErrorHandler() {
+  engine::setScriptErrorHandler(
+      [](const std::string& message, const std::string& trace) { ScriptErrorHandler(message, trace); });
+}
+
+void runEntryStep() {
+  StartUp& s = startUp();
+  s.config.LoadConfig();
+  s.lan.loadString(s.config);
+  gameEntrance();
+}
+
+void gameEntrance() {
+  endRun();
+  StartUp& s = startUp();
+  s.config.LoadConfig();
+  native::assetsUpdate().onEnter(s.config.GetLoginAddress(), s.config.GetAppVersion());
+  s.updateScreen.AssetsUpdateEnter();
+}
+
+void gameEntranceDelay() {
+  engine::Director& director = engine::director();
+  if (engine::Scene* scene = director.getRunningScene()) {
+    // On the running scene: a restart that comes first discards the scene and with it this call.
+    scene->scheduleOnce([] { gameEntrance(); }, kEntranceDelay);
+    return;
+  }
+  director.scheduler().scheduleOnce([] { gameEntrance(); }, startUp().life.token(), kEntranceDelay);
+}
+
+void ModulesClear() {
+  StartUp& s = startUp();
+  Run& r = beginRun(RunServices{s.transport, s.signing, &s.seams}, s.builders);
+  // The texts are one component of the game, rebuilt here: every later update screen speaks the language the
+  // player chose, as the rest of the game does.
+  s.lan = r.lan();
+  gameMain();
+}
+
+void gameMain() {
+  Run& r = run();
+  auto owned = makeCentredScene();
+  startUp().updateScreen.listenForKeys(*owned);
+  engine::Scene* scene = engine::director().replaceScene(std::move(owned));
+  r.scene = engine::WeakHandle<engine::Scene>(scene);
+
+  scene->scheduleOnce([] { afterSceneCreate(); }, kAfterSceneDelay);
+
+  for (const char* sheet : kLoadingSheets) loadSheet(sheet);
+  if (r.config().GetProjectType() != kEditionWithoutLanguageSheet) loadSheet("Language_" + r.lan().getLanguage());
+
+  scene->addChild(std::make_unique<engine::Sprite>("MainBack.png"))->setPosition({320, 480});
+  scene->addChild(std::make_unique<engine::Sprite>("pic_logo.png"))->setPosition({320, 716});
+  auto* loading = scene->addChild(std::make_unique<engine::Label>(r.lan().MultiLan("desc_loading"),
+                                                                  static_cast<float>(FontSize3), DefaultFontName));
+  loading->setAnchorPoint({0.5f, 0.5f});
+  loading->setPosition({320, 480});
+  if (r.seams().addSideRect) r.seams().addSideRect();
+  engine::addSearchPath("layouts");
+
+  engine::screenShown("loading");
+}
+
+void afterSceneCreate() {
+  Run& r = run();
+  r.config().LoadConfig();
+  r.bTestVersion = r.config().GetIsTest();
+  for (const char* sheet : kGameSheets) loadSheet(sheet);
+  loadGameData();
+}
+
+void loadGameData() {
+  Run& r = run();
+  auto text = engine::readResourceText(kGameDataFile);
+  if (!text) throw std::runtime_error(std::string("the game-data document ") + kGameDataFile + " cannot be read");
+  r.gameData().setGameDataTable(GameData::decodeDocument(*text));
+  if (!startUp().openLogin) {
+    engine::logLine("start-up: no login screen is registered");
+    return;
+  }
+  startUp().openLogin(r);
+}
+
+std::string ScriptErrorHandler(const std::string& message, const std::string& trace) {
+  engine::logLine("script error: " + message);
+  if (!trace.empty()) engine::logLine(trace);
+  if (!hasRun()) return message;
+  // What the handler does must not fail into itself again: a failure here is only logged.
+  try {
+    Run& r = run();
+    if (r.bTestVersion) {
+      if (RequestUi* ui = r.seams().requestUi) {
+        ui->showRawReplyPopup(
+            "prompt", {withoutLineBreaks(kScriptErrorPrefix + message + "\n" + trace), FontSize4, kScriptErrorArea,
+                        kScriptErrorAreaCentreY});
+      }
+    } else {
+      scheduleErrorReport(r.requestPath(), native::helper().getFinalVersion(), message);
+    }
+  } catch (const std::exception& e) {
+    engine::logLine(std::string("script error handler failed: ") + e.what());
+  } catch (...) {
+    engine::logLine("script error handler failed");
+  }
+  return message;
+}
+
+void shutDownGame() {
+  endRun();
+  releaseEndedRuns();
+}

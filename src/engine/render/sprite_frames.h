@@ -1,0 +1,88 @@
+#pragma once
+// Sprite frames and the sheets that hold them. A sheet is resources/sheets/<Name>.json in our own atlas format
+// (see docs/formats.md): one image and the frame rectangles in it. Frames are looked up by name across every
+// loaded sheet; a frame that no loaded sheet has is a placeholder: a plain panel with its name, in a colour
+// derived from the name, at the size resources/sheets/placeholders.json gives it (100x100 otherwise), so every
+// screen renders without the original art.
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/scene/types.h"
+
+namespace engine {
+
+struct SheetImage {
+  std::string path;
+  Image pixels;
+  TextureSlot texture;
+};
+
+struct SpriteFrame {
+  std::string name;
+  std::shared_ptr<SheetImage> image;  // null for a placeholder
+  Rect rect;                          // in image pixels, top-left origin
+  Size size;                          // design units
+  Color4 placeholderColor;
+
+  bool placeholder() const { return !image; }
+  // Uploads the sheet's image on first use by this renderer; null for placeholders.
+  const Texture* texture(Renderer& r) const { return image ? image->texture.get(r, image->pixels) : nullptr; }
+};
+
+using FramePtr = std::shared_ptr<const SpriteFrame>;
+
+class SpriteFrameCache {
+ public:
+  static SpriteFrameCache& instance();
+
+  // "Activity" reads sheets/Activity.json. False when the file or its image is missing or malformed (the reason
+  // goes to the log); a sheet already loaded answers true.
+  bool loadSheet(const std::string& name);
+  // Forgets the sheet's frames; sprites showing them keep their pictures until they change frame.
+  void unloadSheet(const std::string& name);
+  bool isSheetLoaded(const std::string& name) const;
+  // A sheet made in code (generated art, tests, benchmarks).
+  void addSheet(const std::string& name, Image image, const std::vector<std::pair<std::string, Rect>>& frames);
+
+  // Null when no loaded sheet has the frame.
+  FramePtr find(const std::string& frameName) const;
+  // Never null: the sheet's frame, else the frame's placeholder.
+  FramePtr frame(const std::string& frameName);
+  // Releases sheet images that neither a loaded sheet nor a live sprite uses; returns how many went.
+  size_t removeUnusedImages();
+  // Unloads every sheet and forgets the placeholder sizes (read again on next use).
+  void clear();
+
+  Size placeholderSize(const std::string& frameName);
+  static Color4 placeholderColorFor(const std::string& frameName);
+
+ private:
+  struct Sheet {
+    std::shared_ptr<SheetImage> image;
+    std::vector<std::string> frames;
+  };
+  void registerSheet(const std::string& name, std::shared_ptr<SheetImage> image,
+                     const std::vector<std::pair<std::string, Rect>>& frames);
+  void loadPlaceholderSizes();
+
+  std::map<std::string, Sheet> sheets_;
+  std::unordered_map<std::string, FramePtr> frames_;
+  std::unordered_map<std::string, FramePtr> placeholders_;
+  std::map<std::string, std::shared_ptr<SheetImage>> images_;
+  std::unordered_map<std::string, Size> placeholderSizes_;
+  std::string placeholderRoot_;  // the resource root the sizes were read from
+  bool placeholderSizesRead_ = false;
+};
+
+// Draws a frame's picture (or its placeholder panel) into `local`; `src` is a sub-rectangle of the frame in
+// frame pixels (nine-slice parts and progress bars draw parts of a frame).
+void drawFrame(Renderer& r, const SpriteFrame& frame, const Rect& src, const Rect& local, const Affine& world,
+               Color4 tint, bool flipX = false, bool flipY = false);
+void drawPlaceholder(Renderer& r, const SpriteFrame& frame, const Rect& local, const Affine& world, Color4 tint);
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// System-font text: measuring, line breaking and rasterising through SDL2_ttf, and the cache of text images so a
+// label is rasterised once per text and style, not every frame. Glyph images are white; the caller tints them.
+// Full-width characters (CJK, full-width punctuation) count as one em (display width 2) even where the font
+// has no glyph for them; those draw as boxes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/scene/types.h"
+
+namespace engine {
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
+
+struct FontSpec {
+  // Any system font name maps to DejaVu Sans (a name with "Bold" in it to the bold face); a name ending in .ttf
+  // that exists among the resources is loaded from there.
+  std::string name;
+  float size = 24;
+  bool operator==(const FontSpec&) const = default;
+};
+
+struct TextLine {
+  std::string text;
+  float width = 0;
+};
+
+struct TextLayout {
+  std::vector<TextLine> lines;
+  float width = 0;   // the widest line
+  float height = 0;  // lines x lineHeight
+  float lineHeight = 0;
+};
+
+// One code point per step; invalid bytes decode as U+FFFD.
+std::vector<char32_t> decodeUtf8(const std::string& s);
+std::string encodeUtf8(char32_t c);
+bool isWideCodepoint(char32_t c);
+// Display width in cells: 2 for each full-width character, 1 for every other one.
+int displayWidth(const std::string& utf8);
+
+// Breaks at explicit line breaks and, when wrapWidth > 0, before the first word that does not fit; CJK text
+// breaks between any two characters, but never before closing or after opening punctuation.
+TextLayout layoutText(const std::string& utf8, const FontSpec& font, float wrapWidth = 0);
+float textWidth(const std::string& utf8, const FontSpec& font);
+// The pen advance of a single line, trailing spaces included.
+float textAdvance(const std::string& utf8, const FontSpec& font);
+// The text cut where a line may break: each word with the spaces after it, each wide character (with the
+// punctuation glued to it), and "\n" for every explicit line break. Joined again they give the text back.
+std::vector<std::string> breakUnits(const std::string& utf8);
+float lineHeight(const FontSpec& font);
+
+// A rasterised block: lines aligned inside `blockWidth` (wrap width, or the widest line), padded by one pixel
+// each side so a 1 px outline fits.
+struct TextBlock {
+  TextLayout layout;
+  float blockWidth = 0;
+  Image fill;
+  Image outline;  // empty unless asked for
+  TextureSlot fillTex;
+  TextureSlot outlineTex;
+  static constexpr int kPad = 1;
+};
+
+struct TextKey {
+  std::string text;
+  FontSpec font;
+  float wrapWidth = 0;
+  HAlign align = HAlign::Left;
+  bool outline = false;
+  // A maximum line width (no fixed box): the block is only as wide as its widest line, so alignment happens
+  // inside the text's own width rather than across the whole wrap width.
+  bool shrinkToText = false;
+  bool operator==(const TextKey&) const = default;
+};
+
+// Cached by key; a holder keeps its block alive even after the cache let it go.
+std::shared_ptr<TextBlock> textBlock(const TextKey& key);
+// Rasterisations done since the process started (tests check that redrawing does not rasterise again).
+uint64_t textRasterCount();
+void clearTextCache();
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "engine/scene/app_loop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/scene/clock.h"
+#include "engine/scene/director.h"
+#include "engine/widgets/edit_box.h"
+#include "engine/scene/error_boundary.h"
+#include "engine/scene/log.h"
+#include "engine/layout/resources.h"
+#include "engine/scene/screen_events.h"
+
+namespace engine {
+
+std::string appUsage() {
+  return "usage: client [--headless] [--seconds N] [--screenshot FILE] [--resources DIR]\n"
+         "  --headless         draw into an offscreen surface instead of a window\n"
+         "  --seconds N        quit after N seconds\n"
+         "  --screenshot FILE  save the last frame as PNG on quitting\n"
+         "  --resources DIR    read the client's resources from DIR\n";
+}
+
+std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std::string* error) {
+  AppOptions o;
+  auto fail = [&](const std::string& msg) {
+    if (error) *error = msg;
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--seconds") {
+      auto v = value();
+      if (!v) return fail("--seconds needs a number");
+      char* end = nullptr;
+      double s = std::strtod(v->c_str(), &end);
+      if (end == v->c_str() || *end != '\0' || !(s >= 0))
+        return fail("--seconds needs a number of seconds, not '" + *v + "'");
+      o.seconds = s;
+    } else if (a == "--screenshot") {
+      auto v = value();
+      if (!v || v->empty()) return fail("--screenshot needs a file name");
+      o.screenshot = *v;
+    } else if (a == "--resources") {
+      auto v = value();
+      if (!v || v->empty()) return fail("--resources needs a folder");
+      o.resources = *v;
+    } else if (a == "--help" || a == "-h") {
+      return fail("");
+    } else {
+      return fail("unknown argument '" + a + "'");
+    }
+  }
+  return o;
+}
+
+AppLoop::AppLoop(AppOptions options) : opts_(std::move(options)) {}
+
+AppLoop::~AppLoop() {
+  setScreenShownHandler({});
+  if (directorAlive() && director().renderer() == renderer_.get()) director().setRenderer(nullptr);
+  renderer_.reset();
+  if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
+}
+
+bool AppLoop::init() {
+  if (!opts_.resources.empty()) setResourceRoot(opts_.resources);
+  sdlInit_ = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+  if (!opts_.headless) {
+    int w = opts_.windowWidth, h = opts_.windowHeight;
+    if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      // Portrait, as tall as the desktop comfortably allows, never above the design size.
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        h = std::min(960, static_cast<int>(static_cast<float>(usable.h) * 0.9f));
+        w = h * 2 / 3;
+      }
+      renderer_ = SdlRenderer::createWindow("Client", w, h);
+    }
+    if (!renderer_) logLine("no display available; running headless");
+  }
+  if (!renderer_) renderer_ = SdlRenderer::createOffscreen(640, 960);
+  if (!renderer_) return false;
+  renderer_->keepLastFrame(!opts_.screenshot.empty());
+  director().setRenderer(renderer_.get());
+  if (renderer_->window()) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(renderer_->window(), &ww, &wh);
+    director().setWindowSize(ww, wh);
+  } else {
+    director().setWindowSize(640, 960);
+  }
+  bool quiet = !headless();
+  setScreenShownHandler([quiet](const std::string& name) {
+    if (quiet) {
+      logLine("screen: " + name);
+      return;
+    }
+    std::printf("screen: %s\n", name.c_str());
+    std::fflush(stdout);
+  });
+  return true;
+}
+
+bool AppLoop::quitRequested() const { return quit_; }
+
+void AppLoop::pollInput() {
+  if (!sdlInit_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) director().setWindowSize(e.window.data1, e.window.data2);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          mouseDown_ = true;
+          director().queueWindowTouch(TouchPhase::Began, 0,
+                                      {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (mouseDown_) {
+          director().queueWindowTouch(TouchPhase::Moved, 0,
+                                      {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+          mouseDown_ = false;
+          director().queueWindowTouch(TouchPhase::Ended, 0,
+                                      {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+        }
+        break;
+      case SDL_KEYDOWN: {
+        EditBox* box = EditBox::focused();
+        SDL_Keycode k = e.key.keysym.sym;
+        if (box && k == SDLK_BACKSPACE) {
+          guard("edit box input", [&] { box->deleteBackward(); });
+        } else if (box && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) {
+          guard("edit box input", [&] { box->submit(); });
+        } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+          // Escape first leaves a text field, then acts as the back key.
+          if (box) {
+            guard("edit box input", [&] { box->blur(); });
+          } else {
+            director().queueKey(KeyCode::Back);
+          }
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        if (EditBox* box = EditBox::focused()) {
+          std::string t = e.text.text;
+          guard("edit box input", [&] { box->insertText(t); });
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (renderer_ && renderer_->window()) {
+    bool want = EditBox::focused() != nullptr;
+    if (want && !SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!want && SDL_IsTextInputActive()) SDL_StopTextInput();
+  }
+}
+
+void AppLoop::frame(double dt) {
+  pollInput();
+  director().stepFrame(static_cast<float>(dt));
+}
+
+bool AppLoop::saveScreenshot(const std::string& path) { return renderer_ && renderer_->saveScreenshot(path); }
+
+int AppLoop::run(const std::function<void()>& startup) {
+  if (startup) guard("start-up", startup);
+  const double start = clock().monotonic();
+  const double frameSeconds = 1.0 / 60.0;
+  while (!quit_) {
+    double t0 = clock().monotonic();
+    pollInput();
+    if (quit_) break;
+    director().mainLoopStep();
+    double now = clock().monotonic();
+    if (opts_.seconds > 0 && now - start >= opts_.seconds) break;
+    double rest = frameSeconds - (now - t0);
+    if (rest > 0) SDL_Delay(static_cast<Uint32>(rest * 1000));
+  }
+  int rc = 0;
+  if (!opts_.screenshot.empty()) {
+    if (saveScreenshot(opts_.screenshot)) {
+      logLine("screenshot saved to " + opts_.screenshot);
+    } else {
+      logLine("screenshot " + opts_.screenshot + " could not be saved");
+      rc = 1;
+    }
+  }
+  return rc;
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+// Compensation: what the server owes the player, an account compensation (premium currency and silver) and one
+// payment compensation per recorded store payment. While the login data says something is owed the home tab
+// keeps its marked compensation button; it fetches "indemnity/info" and opens this popup, which lists each entry
+// with a claim button. A claim counts only when the reply's result code is 0 and its message "ok"; when nothing
+// is left the popup closes and the home button goes for the rest of the login.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/layout/layout_reader.h"
+#include "engine/scene/lifetime.h"
+#include "engine/scene/node.h"
+#include "engine/widgets/scroll_view.h"
+#include "ui/frame/frame_seams.h"
+
+class MainFrame;
+class Run;
+class UserInfo;
+
+inline constexpr float kCompensateCellWidth = 499;
+inline constexpr float kCompensateCellHeight = 120;
+
+// A claim reply that counts: result code 0 and message "ok".
+bool compensationGranted(const nlohmann::json& reply);
+// The number of entries a record owes: 1 for `user` when present, plus the entries of `pays`.
+size_t compensationCount(const nlohmann::json& info);
+// A payment time as local "%Y-%m-%d %H:%M:%S".
+std::string compensationPayTime(double payTime);
+
+struct CompensationDeps {
+  std::function<UserInfo*()> userInfo;
+  // Takes the home compensation button `lyHomeCompensateBtn` out of the home tab for the rest of the login.
+  std::function<void()> removeHomeButton;
+};
+
+class GameCompensateLayer;
+
+// `CompensateCell`: one row of the layout CompensateCell (499 x 120), its own layout owner.
+class CompensateCell : public engine::LayoutOwner {
+ public:
+  CompensateCell(GameCompensateLayer& layer, int mytype, size_t tag);
+  // `CompensateCell:create`: the row's root, which owns the row.
+  static std::unique_ptr<engine::Node> create(GameCompensateLayer& layer, int mytype, size_t tag = 0);
+  void fill();
+  void onClickGetCompen(engine::Node& sender);
+
+  engine::Label* lbDescTime = nullptr;
+  engine::Label* lbDescCompen = nullptr;
+  engine::Button* btGetCompen = nullptr;
+
+  GameCompensateLayer& layer;
+  int mytype;  // 1 account, 2 payment
+  size_t tag;  // a payment row's position in `pays`
+};
+
+// `GameCompensateLayer`: the popup, of which at most one exists; a part of the run.
+class GameCompensateLayer {
+ public:
+  GameCompensateLayer();
+  GameCompensateLayer(const GameCompensateLayer&) = delete;
+  GameCompensateLayer& operator=(const GameCompensateLayer&) = delete;
+
+  void configure(CompensationDeps deps) { deps_ = std::move(deps); }
+  CompensationDeps& deps() { return deps_; }
+  // `sendRefreshCash`, the payment refresh of the shops subsystem.
+  FrameSeam<void()> sendRefreshCash{"sendRefreshCash"};
+
+  // `onHomeCompensateClick`: fetches "indemnity/info", keeps it as `UserCompensateInfo` and opens the popup.
+  void onHomeCompensateClick();
+  void GameCompensateLayerEnter(nlohmann::json info);
+  void GameCompensateLayerRefresh();
+  void GameCompensateLayerExit();
+  void onGameCompensateLayerClose(engine::Node& sender);
+  void onGameCompensateLayerHelp(engine::Node& sender);
+  bool isOpen() const;
+
+  // The claims of the account row and of the payment at that position, and their replies.
+  void claimAccount();
+  void claimPayment(size_t tag);
+  void accountReplied(const nlohmann::json& reply);
+  void paymentReplied(const nlohmann::json& payment, const nlohmann::json& reply);
+
+  nlohmann::json UserCompensateInfo = nlohmann::json::object();
+
+  engine::NodeTable GameCompensateLayerOwner;
+  engine::CallbackTable GameCompensateLayerCallbacks;
+  engine::Label* mMailDesc = nullptr;
+  engine::Button* mButtonClose = nullptr;
+  engine::Label* mTitleGameEmail = nullptr;
+  engine::Node* mGameMailChoose = nullptr;
+  engine::Node* mGameMailLayerSwallowLayer = nullptr;
+  engine::WeakHandle<engine::Node> topNode;
+  // The home button once it has left the home tab (kept alive for the frame's owner table).
+  std::unique_ptr<engine::Node> removedHomeButton;
+
+  engine::LifetimeToken token() const { return life_.token(); }
+
+ private:
+  CompensationDeps deps_;
+  engine::Lifetime life_;
+};
+
+// Fills the frame's onHomeCompensateClick slot (unless the home tab filled it) and points the popup at the
+// frame's compensation button. The button leaves the frame but stays alive here, so the frame's owner table
+// never names a destroyed node.
+void attachCompensationToFrame(GameCompensateLayer& layer, MainFrame& frame);
+// The run builder: makes the run's GameCompensateLayer and attaches it to the frame.
+void buildCompensation(Run& run);
+GameCompensateLayer* currentCompensateLayer();

@@ -1,0 +1,460 @@
+#include "login/road/login_layer.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "core/data/constants.h"
+#include "core/net/http_request.h"
+#include "core/net/http_send.h"
+#include "core/net/json_access.h"
+#include "core/run.h"
+#include "core/start/start_up.h"
+#include "engine/scene/director.h"
+#include "engine/platform/local_storage.h"
+#include "engine/scene/log.h"
+#include "engine/scene/screen_events.h"
+#include "engine/render/sprite_frames.h"
+#include "login/road/entering_layer.h"
+#include "login/road/role_create.h"
+#include "native/native_part.h"
+#include "ui/toolkit/common_note.h"
+#include "ui/frame/main_frame.h"
+#include "ui/toolkit/popup_kit.h"
+#include "ui/ui_context.h"
+#include "ui/toolkit/widget_builders.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kLayoutName = "login/road/Login";
+const engine::Size kUserIdBoxSize{150, 40};
+constexpr float kAccountGap = 5;
+constexpr float kAccountRowWidth = 580;
+constexpr float kAccountRowHeight = 46;
+
+bool isLoginRefusalCode(double code) { return code >= 9001 && code <= 9004 && code == std::floor(code); }
+
+std::string textOrNumber(const json& obj, std::string_view key) {
+  const json* v = jsonx::member(obj, key);
+  if (!v) return {};
+  if (v->is_string()) return v->get<std::string>();
+  if (auto n = jsonx::number(*v)) return jsonx::numberText(*n);
+  return {};
+}
+
+void setButtonTitle(engine::Button* button, const std::string& title) {
+  if (button) button->setTitle(engine::Button::State::Normal, title);
+}
+
+}  // namespace
+
+LoginReplyKind classifyLoginReply(const json& reply) {
+  auto code = jsonx::number(reply, "ret");
+  if (!code) return LoginReplyKind::Retry;
+  if (*code == 0) return LoginReplyKind::Success;
+  if (isLoginRefusalCode(*code)) return LoginReplyKind::Refused;
+  return LoginReplyKind::Retry;
+}
+
+std::optional<double> readNumber(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  // Only digits, signs, points, exponents and the hexadecimal prefix: no "inf", "nan" or other words.
+  for (char c : text) {
+    bool ok = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' || c == 'x' ||
+              c == 'X' || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!ok) return std::nullopt;
+  }
+  std::string owned(text);
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(owned.c_str(), &end);
+  if (end != owned.c_str() + owned.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// ---- LoginLayer
+
+LoginLayer::LoginLayer() : regions(*this) {
+  bindMember("mLoginBack", mLoginBack);
+  bindMember("mLoginEnterGameBtn", mLoginEnterGameBtn);
+  bindMember("mLoginEnterGameLabel", mLoginEnterGameLabel);
+  bindMember("mLoginEnterGameBtnEff", mLoginEnterGameBtnEff);
+  bindMember("mButtonChange", mButtonChange);
+  bindMember("mLoginDesc2", mLoginDesc2);
+  bindMember("mLoginDesc3", mLoginDesc3);
+  bindMember("mLoginDesc5", mLoginDesc5);
+  bindMember("mLoginUsrAcountId", mLoginUsrAcountId);
+  bindMember("mLoginLayerAccount", mLoginLayerAccount);
+  bindMember("mLoginCurVersion", mLoginCurVersion);
+  bindMember("swallowLayer", swallowLayer);
+  bindMember("layer_denglu", layer_denglu);
+  bindMember("lb_login_title", lb_login_title);
+  bindMember("bt_GuestLogin", bt_GuestLogin);
+  bindMember("btGoogleLogin", btGoogleLogin);
+  bindMember("mPovaSdkLogin", mPovaSdkLogin);
+  bindMember("mLoginRegionShowLayer", mLoginRegionShowLayer);
+  bindMember("lbSelectRegion", lbSelectRegion);
+  bindMember("mLoginRegionFilter", mLoginRegionFilter);
+
+  bindHandler("onLoginSwitchAccountClicked", &LoginLayer::onLoginSwitchAccountClicked);
+  bindHandler("onPovaGuestLogin", &LoginLayer::onPovaGuestLogin);
+  bindHandler("onPovaWeiboLogin", &LoginLayer::onPovaWeiboLogin);
+  bindHandler("onClickGoogleLogin", &LoginLayer::onClickGoogleLogin);
+  bindHandler("onClickGuestLogin", &LoginLayer::onClickGuestLogin);
+  bindHandler("onClickCloseDen", &LoginLayer::onClickCloseDen);
+  addHandler("onLoginEnterGame", [this](engine::Node&) { regions.onLoginEnterGame(); });
+  addHandler("onLoginRegionClicked", [this](engine::Node&) { regions.onLoginRegionClicked(); });
+
+  const char* configured = std::getenv("CLIENT_TEST_USER_ID");
+  defaultTestUserId = configured && *configured ? configured : "1";
+}
+
+LoginLayer::~LoginLayer() = default;
+
+void LoginLayer::attach(Run& run) {
+  run_ = &run;
+  runToken_ = run.token();
+}
+
+Run& LoginLayer::owningRun() const {
+  if (!run_) throw std::logic_error("the login screen is not attached to a run");
+  return *run_;
+}
+
+std::string LoginLayer::text(const std::string& key) const { return owningRun().lan().MultiLan(key); }
+std::string LoginLayer::khText(const std::string& key) const { return owningRun().lan().KHMultiLan(key); }
+
+void LoginLayer::LoginLayerEnter() {
+  if (screenAlive()) return;
+  Run& r = owningRun();
+  MainFrame* frame = r.findPart<MainFrame>();
+  if (frame) frame->notice.NOTICE_ID = native::helper().getNoticeId();
+
+  buildScreen();
+  makeUserIdBox();
+
+  curGameVersion = native::helper().getFinalVersion();
+  mLoginCurVersion->setString(text("login_desc7") + curGameVersion);
+
+  engine::LifetimeToken alive = runToken_;
+  engine::director().events().addCustomListener(
+      native::kNotificationDeviceIdReady,
+      [this, alive](const json&) {
+        if (alive) useSdkForLogin();
+      },
+      runToken_, 1);
+
+  SDK_PLATFORM = native::platform().getSdkPlatform();
+  const ChannelVariant& v = variant();
+  if (!v.switchAccountShown) mButtonChange->setVisible(false);
+  if (!v.developer) mLoginLayerAccount->setVisible(false);
+
+  regions.creatRegionScroll();
+
+  if (v.loginPanel) {
+    showPanelInsteadOfStart(true);
+  } else {
+    startByStoredType();
+  }
+
+  r.sound().init();
+  r.sound().playMusic(std::string(kLoginMusic), true);
+
+  if (frame) frame->notice.GameNoticeShow();
+  engine::screenShown("login");
+}
+
+void LoginLayer::buildScreen() {
+  Run& r = owningRun();
+  engine::Node* scene = r.scene.get();
+  if (!scene) scene = engine::director().getRunningScene();
+  if (!scene) throw std::runtime_error("the login screen has no scene to go into");
+  // The screen's own art, and the frame's clouds that drift over the background; a build without them draws
+  // placeholders.
+  engine::SpriteFrameCache::instance().loadSheet("Login");
+  engine::SpriteFrameCache::instance().loadSheet("MainFrame");
+
+  engine::LayoutResult layout = engine::loadLayout(kLayoutName, *this);
+  engine::Node* root = scene->addChild(std::move(layout.root));
+  topNode = engine::WeakHandle<engine::Node>(root);
+
+  AddCloudForBackground(*mLoginBack);
+  mLoginDesc2->setString(text("login_desc2"));
+  mLoginDesc3->setString(text("login_desc3"));
+  mLoginDesc5->setString(text("login_desc5"));
+  setButtonTitle(mButtonChange, text("login_desc4"));
+  lb_login_title->setString(text("lb_login_title"));
+  setButtonTitle(bt_GuestLogin, text("login_desc_11"));
+  setButtonTitle(btGoogleLogin, text("login_desc_9"));
+  lbSelectRegion->setString("");
+  if (auto* hint = nodeAs<engine::Label>("lbSelectRegionHint")) hint->setString(text("login_server_hint"));
+  if (auto* caption = nodeAs<engine::Label>("lbTestUserId")) caption->setString(text("login_test_user_id"));
+  if (auto* listTitle = nodeAs<engine::Label>("lbRegionTitle")) listTitle->setString(text("login_server_list"));
+
+  // The account label follows its caption on the same line.
+  const engine::Rect caption = mLoginDesc5->getBoundingBox();
+  mLoginUsrAcountId->setString("");
+  mLoginUsrAcountId->setAnchorPoint({0, 0.5f});
+  mLoginUsrAcountId->setPosition({caption.maxX() + kAccountGap, caption.minY() + caption.size.height / 2});
+  mLoginUsrAcountId->setDimensions({kAccountRowWidth - caption.size.width, kAccountRowHeight});
+  mLoginUsrAcountId->setAlignment(engine::HAlign::Left, engine::VAlign::Center);
+
+  SetTouchEventForLayer(*swallowLayer, [](const engine::Touch&) {});
+  // The chooser and the channel panel stand over the screen: what lies under them takes no touch.
+  for (const char* blocker : {"mDengluMask", "mPovaMask"})
+    if (engine::Node* mask = node(blocker)) SetTouchEventForLayer(*mask, [](const engine::Touch&) {});
+
+  mLoginEnterGameLabel->setString(khText("login_btn_start_game"));
+  CommonMoveLabelUnderBtn(*mLoginEnterGameBtn, *mLoginEnterGameBtnEff, -1);
+  CommonMoveLabelUnderBtn(*mLoginEnterGameBtn, *mLoginEnterGameLabel, 1);
+}
+
+void LoginLayer::makeUserIdBox() {
+  auto box = std::make_unique<engine::EditBox>(kUserIdBoxSize, "ease.png", engine::Insets(7));
+  box->setReturnType(engine::EditBox::ReturnType::Send);
+  box->setFontSize(24);
+  box->setFontColor(engine::Color3{255, 244, 220});
+  box->setText(defaultTestUserId);
+  engine::Size holder = mLoginLayerAccount->getContentSize();
+  box->setPosition({holder.width / 2, holder.height / 2});
+  editbox = mLoginLayerAccount->addChild(std::move(box));
+}
+
+void LoginLayer::startByStoredType() {
+  const std::string stored = engine::localStorage().getString(kLastLoginTypeKey);
+  if (stored == kLoginTypeGuest) {
+    onClickGuestLogin(*bt_GuestLogin);
+  } else if (stored == kLoginTypeSocial) {
+    onClickGoogleLogin(*btGoogleLogin);
+  } else if (stored.empty()) {
+    onLoginSwitchAccountClicked(*mButtonChange);
+  }
+}
+
+void LoginLayer::LoginLayerExit() {
+  engine::director().events().removeCustomListeners(native::kNotificationDeviceIdReady);
+}
+
+void LoginLayer::showPanelInsteadOfStart(bool panel) {
+  if (!screenAlive()) return;
+  mPovaSdkLogin->setVisible(panel);
+  mLoginEnterGameBtn->setVisible(!panel);
+  mLoginRegionShowLayer->setVisible(!panel);
+}
+
+void LoginLayer::showLoginChooser() {
+  if (!screenAlive()) return;
+  layer_denglu->setVisible(true);
+}
+
+void LoginLayer::setAccountText(const std::string& account) {
+  if (screenAlive()) mLoginUsrAcountId->setString(account);
+}
+
+void LoginLayer::enableLoginTouch(bool on) {
+  if (!screenAlive()) return;
+  if (editbox) editbox->setEnabled(on);
+  if (variant().startFollowsInputLock) mLoginEnterGameBtn->setEnabled(on);
+}
+
+void LoginLayer::resetServerForLogin() {
+  regions.choice.LOGIN_SERVER_ID = static_cast<double>(engine::localStorage().getInteger(kServerIdKey, 0));
+  regions.choice.LOGIN_GAME_SERVER_1.clear();
+  regions.choice.LOGIN_GAME_SERVER_2.clear();
+}
+
+void LoginLayer::refusalNote(const std::string& message) {
+  // Floating notes live on the main frame's note layer, which the login screen does not have yet: there the
+  // refusal comes as a small popup, so the tap never passes without a word.
+  UiContext* ctx = currentUiContext();
+  if (ctx && ctx->roots.NOTE_LAYER.alive()) {
+    CommonNote(message);
+  } else {
+    showNotice(message);
+  }
+}
+
+void LoginLayer::showNotice(const std::string& message) {
+  auto label = CreateCommonLabel(message, std::nullopt, FontSize3);
+  CreateSmallPopupWithCancel(std::nullopt, std::move(label), {}, true);
+}
+
+// ---- handlers
+
+void LoginLayer::onLoginSwitchAccountClicked(engine::Node&) {
+  const ChannelVariant& v = variant();
+  if (v.switchAccount == SwitchAccountAction::Nothing) return;
+  if (v.switchAccount == SwitchAccountAction::LogoutThenChooser) native::platform().logout();
+  if (v.switchAccount == SwitchAccountAction::LoginPanel) {
+    showPanelInsteadOfStart(true);
+  } else {
+    showLoginChooser();
+    if (v.socialLogoutMode) {
+      const bool afterSocial = engine::localStorage().getString(kLastLoginTypeKey) == kLoginTypeSocial;
+      setButtonTitle(btGoogleLogin, text(afterSocial ? "login_desc_10" : "login_desc_9"));
+      nextLogoutGoogle_ = afterSocial;
+    }
+  }
+  enableLoginTouch(false);
+}
+
+void LoginLayer::onClickGuestLogin(engine::Node&) { guestLogin(); }
+
+void LoginLayer::guestLogin() {
+  native::DevicePlatform& device = native::platform();
+  const std::string deviceId = device.getDeviceID();
+  device.setDeviceToken(deviceId);
+  sendLoginGameRequest(device.getDeviceToken(), deviceId, SDK_PLATFORM);
+  if (screenAlive()) layer_denglu->setVisible(false);
+  engine::localStorage().setString(kLastLoginTypeKey, kLoginTypeGuest);
+  setAccountText(deviceId);
+  resetServerForLogin();
+}
+
+void LoginLayer::onClickGoogleLogin(engine::Node&) {
+  if (nextLogoutGoogle_) {
+    nextLogoutGoogle_ = false;
+    native::platform().fbLogout();
+    guestLogin();
+    return;
+  }
+  startGameLogin();
+}
+
+void LoginLayer::onClickCloseDen(engine::Node&) {
+  if (screenAlive()) layer_denglu->setVisible(false);
+}
+
+void LoginLayer::onPovaGuestLogin(engine::Node&) {
+  native::DevicePlatform& device = native::platform();
+  sendLoginGameRequest(device.getDeviceToken(), device.getDeviceID(), SDK_PLATFORM);
+}
+
+void LoginLayer::onPovaWeiboLogin(engine::Node&) { startGameLogin(); }
+
+// ---- the login road
+
+void LoginLayer::startGameLogin() {
+  resetServerForLogin();
+  native::DevicePlatform& device = native::platform();
+  if (variant().developer) {
+    auto typed = readNumber(editbox ? editbox->getText() : std::string());
+    TESTUSERID = typed;
+    if (!typed) return;
+    enableLoginTouch(false);
+    sendLoginGameRequest(jsonx::numberText(*typed), device.getDeviceID(), SDK_PLATFORM);
+    return;
+  }
+  // One restart listener per screen is enough: the event restarts the client once, whatever the logins.
+  if (!logoutListener_ || !engine::director().events().hasListener(logoutListener_)) {
+    logoutListener_ = engine::director().events().addCustomListener(
+        native::kGameLogoutEvent, [](const json&) { gameEntranceDelay(); }, runToken_, 1);
+  }
+  device.fbLogin();
+  enableLoginTouch(false);
+}
+
+void LoginLayer::useSdkForLogin() {
+  engine::localStorage().setString(kLastLoginTypeKey, kLoginTypeSocial);
+  native::DevicePlatform& device = native::platform();
+  if (screenAlive()) layer_denglu->setVisible(false);
+  setAccountText(device.getFBUserName());
+  sendLoginGameRequest(device.getDeviceToken(), device.getDeviceID(), SDK_PLATFORM);
+}
+
+void LoginLayer::sendLoginGameRequest(const std::string& token, const std::string& uid,
+                                      const std::string& platform) {
+  const ChannelVariant& v = variant();
+  native::DevicePlatform& device = native::platform();
+  if (!v.emptyTokenAllowed && device.getDeviceToken().empty()) {
+    refusalNote("FAILED");
+    enableLoginTouch(true);
+    return;
+  }
+  if (v.uidItems == LoginUidItems::UidAndDeviceId) device.setUid(token);
+  std::vector<std::string> items = gameLoginItems(v, platform, token, uid);
+  engine::LifetimeToken alive = runToken_;
+  HttpSend(owningRun().requestPath(), "game/login", items, [this, alive](const json& reply) {
+    if (alive) loginReply(reply);
+  });
+}
+
+void LoginLayer::loginReply(const json& reply) {
+  switch (classifyLoginReply(reply)) {
+    case LoginReplyKind::Refused:
+      showNotice(text("error_" + resultCodeText(reply["ret"])));
+      // Another login starts from the chooser: the typed id (and the XM start button) must take input again.
+      enableLoginTouch(true);
+      return;
+    case LoginReplyKind::Retry: {
+      engine::LifetimeToken alive = runToken_;
+      auto label = CreateCommonLabel(text("httpreq_desc1"), std::nullopt, FontSize3);
+      CreateSmallPopupWithTryAgain(std::nullopt, std::move(label),
+                                   [this, alive] {
+                                     if (alive) useSdkForLogin();
+                                   },
+                                   true);
+      return;
+    }
+    case LoginReplyKind::Success:
+      break;
+  }
+  Run& r = owningRun();
+  const json& data = jsonx::objectOrEmpty(reply, "data");
+  r.requestPath().USER_TOKEN = textOrNumber(data, "token");
+  const bool hadList = RegionInfo.has_value();
+  const json& list = jsonx::arrayOrEmpty(data, "server_list");
+  RegionInfo = list;
+  regions.regionScrollRefresh();
+  if (auto name = regionNameForId(*RegionInfo, regions.choice.LOGIN_SERVER_ID))
+    regions.choice.LOGIN_SERVER_NAME = *name;
+  const ChannelVariant& v = variant();
+  if (v.loginPanel) showPanelInsteadOfStart(false);
+  enableLoginTouch(true);
+  if (v.developer && hadList) regions.onLoginEnterGame();
+  if (v.keepsOpenId) {
+    QH_360_USERID = textOrNumber(data, "open_id");
+    setAccountText(QH_360_USERID);
+    if (v.keepsAccessToken) ACCESS_TOKEN = textOrNumber(data, "access_token");
+  }
+}
+
+bool LoginLayer::canBuy() const { return canBuyWith(variant(), native::platform().getDeviceToken()); }
+
+// ---- the run
+
+LoginLayer* currentLoginLayer() { return hasRun() ? run().findPart<LoginLayer>() : nullptr; }
+
+void buildLogin(Run& run) {
+  Run* r = &run;
+  LoginLayer& login = run.part<LoginLayer>();
+  login.attach(run);
+  run.part<GameEnteringLayer>().attach(run);
+  run.part<LoginRegisterLayer>().attach(run);
+
+  MainFrame& frame = run.part<MainFrame>();
+  frame.seams.enteringBagStage = [r] {
+    if (auto* entering = r->findPart<GameEnteringLayer>()) entering->percent = GameEnteringLayer::GENERATE_BAG_INFO;
+  };
+  frame.seams.GameEnteringFinish = [r] {
+    if (auto* entering = r->findPart<GameEnteringLayer>()) entering->GameEnteringFinish();
+  };
+  LoginLayer* l = &login;
+  frame.seams.LOGIN_SERVER_ID = [l] { return jsonx::numberText(l->regions.choice.LOGIN_SERVER_ID); };
+  frame.seams.LOGIN_SERVER_NAME = [l] { return l->regions.choice.LOGIN_SERVER_NAME; };
+}
+
+void openLoginScreen(Run& run) {
+  LoginLayer* login = run.findPart<LoginLayer>();
+  if (!login) {
+    login = &run.part<LoginLayer>();
+    login->attach(run);
+  }
+  login->LoginLayerEnter();
+}

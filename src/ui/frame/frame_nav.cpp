@@ -1,0 +1,149 @@
+#include "ui/frame/frame_nav.h"
+
+#include <algorithm>
+
+#include "core/net/http_send.h"
+#include "core/net/json_access.h"
+#include "native/native_part.h"
+#include "ui/frame/frame_seams.h"
+#include "ui/frame/login_notice.h"
+#include "ui/toolkit/popup_kit.h"
+#include "ui/frame/tab_switch.h"
+#include "ui/toolkit/text_helpers.h"
+
+bool replySucceeded(const nlohmann::json& reply) {
+  auto ret = jsonx::number(reply, "ret");
+  return ret && *ret == 0;
+}
+
+nlohmann::json replyPayload(const nlohmann::json& reply) {
+  const nlohmann::json* data = jsonx::member(reply, "data");
+  return data ? *data : nlohmann::json();
+}
+
+void FrameNav::send(const std::string& interfaceName, std::vector<std::string> params,
+                    std::function<void(const nlohmann::json& payload)> onSuccess) {
+  engine::LifetimeToken alive = life_.token();
+  HttpSend(interfaceName, std::move(params), [alive, onSuccess = std::move(onSuccess)](const nlohmann::json& reply) {
+    if (!alive || !replySucceeded(reply)) return;
+    onSuccess(replyPayload(reply));
+  });
+}
+
+void FrameNav::switchTo(int tab) {
+  if (deps_.tabs) deps_.tabs->ShowNew(tab);
+}
+
+void FrameNav::onMainPay(const nlohmann::json& flag) {
+  setSDKEvent("onClickShop");
+  send("pay/items", {}, [this, flag](const nlohmann::json& payload) {
+    // At most one store is open: the one still showing goes before the new list opens.
+    if (engine::Node* open = PAY_POPUP_ROOT.get()) {
+      if (deps_.seams && deps_.seams->closePayShop) {
+        deps_.seams->closePayShop(*open);
+      } else {
+        open->removeFromParent();
+      }
+    }
+    PAY_POPUP_ROOT.reset();
+    ShopPayListData = payload;
+    if (deps_.seams) PAY_POPUP_ROOT = engine::WeakHandle<engine::Node>(deps_.seams->showPayShop(ShopPayListData, flag));
+  });
+}
+
+void FrameNav::onMainHelp() {
+  const std::string plat = deps_.sdkPlatform ? deps_.sdkPlatform() : native::platform().getSdkPlatform();
+  if (plat == "SDK_BRISKO_ANDROID" || plat == "SDK_BRISKO_THIRD") {
+    const nlohmann::json* self = deps_.userSelf ? deps_.userSelf() : nullptr;
+    static const nlohmann::json kNoPlayer = nlohmann::json::object();
+    const nlohmann::json& player = self ? *self : kNoPlayer;
+    native::SdkFields fields{{"eventType", std::string("2")},
+                             {"roleId", jsonx::numberText(jsonx::numberOr(player, "uid", 0))},
+                             {"roleName", jsonx::textOr(player, "name")},
+                             {"serverId", deps_.seams ? deps_.seams->LOGIN_SERVER_ID() : std::string()}};
+    native::platform().sdkExtraFunction(fields);
+    return;
+  }
+  HelpPopup("gamehelp");
+}
+
+void FrameNav::onMainNotice() {
+  if (deps_.notice && deps_.notice->UniqueNoticeData) NewsPopup(*deps_.notice->UniqueNoticeData);
+}
+
+void FrameNav::onMainMail() {
+  setSDKEvent("onClickMail");
+  send("mail/info", {}, [this](const nlohmann::json& payload) {
+    if (deps_.seams) deps_.seams->setMailNote(false);
+    UserMailInfo = payload;
+    if (deps_.seams) deps_.seams->GameMailLayerEnter(UserMailInfo);
+  });
+}
+
+void FrameNav::mClickHomeTask() {
+  send("task/taskinfo", {}, [this](const nlohmann::json& payload) {
+    fetchedTasks = payload;
+    UserTasksInfo = &fetchedTasks;
+    switchTo(14);
+  });
+}
+
+void FrameNav::onArenaClick() {
+  if (deps_.seams && deps_.seams->CheckArena && !deps_.seams->CheckArena()) {
+    deps_.seams->ArenaNotOpen();
+    return;
+  }
+  send("arena/info", {}, [this](const nlohmann::json& payload) {
+    UserArenaInfo = payload;
+    switchTo(7);
+  });
+}
+
+void FrameNav::onShopClick() {
+  send("shop/info", {"id=3"}, [this](const nlohmann::json& payload) {
+    UserShopInfo = payload;
+    if (nlohmann::json* info = jsonx::objectAt(UserShopInfo, "info")) {
+      if (nlohmann::json* list = jsonx::arrayAt(*info, "list"))
+        std::stable_sort(list->begin(), list->end(), SortTableById);
+    }
+    switchTo(10);
+  });
+}
+
+void FrameNav::onFamilyClick() {
+  // No gate here: the guild tab's own gate refuses after the reply, when the switch is asked for the tab.
+  send("union/info", {"id=3"}, [this](const nlohmann::json& payload) {
+    UserFamilyInfo = payload;
+    bUserHasFamily = jsonx::present(UserFamilyInfo, "info");
+    switchTo(9);
+  });
+}
+
+void FrameNav::onUpHelpClick() {
+  const HelpIconLayers& l = deps_.helpLayers;
+  const std::pair<engine::Node*, const char*> order[] = {
+      {l.CommonSkillLayer, "skill"}, {l.CommonFamilyLayer, "family"}, {l.CommonShopLayer, "luckyshop"},
+      {l.CommonGroupLayer, "group"}, {l.CommonTeamLayer, "group_heroTeam"}, {l.CommonMarketLayer, "market"}};
+  for (const auto& [layer, key] : order) {
+    if (layer && layer->isVisible()) {
+      HelpPopup(key);
+      return;
+    }
+  }
+}
+
+void FrameNav::onClickSeeMore() {
+  engine::TimelinePlayer* player = deps_.timelines ? deps_.timelines() : nullptr;
+  if (IsOpenHomeMore) {
+    if (player) player->play("colse");
+    IsOpenHomeMore = false;
+  } else {
+    if (player) player->play("open");
+    IsOpenHomeMore = true;
+  }
+}
+
+void FrameNav::onMainMelt() {
+  setSDKEvent("onClickForge");
+  if (deps_.seams) deps_.seams->EquipMeltLayerEnter();
+}

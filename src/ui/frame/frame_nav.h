@@ -1,0 +1,89 @@
+#pragma once
+// The main frame's navigation handlers: the controls of the frame layout that open a tab or a popup. Four of
+// them first fetch the record the tab shows (arena, luck shop, guild, tasks), store it and only then switch the
+// tab; the recharge handler fetches the store's pack list and opens the store; mail fetches the mail list. A reply
+// with a result code other than 0 changes nothing (the request path has already shown it).
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/scene/lifetime.h"
+#include "engine/scene/node.h"
+#include "engine/layout/timeline_player.h"
+
+struct FrameSeams;
+class TabSwitch;
+class LoginNotice;
+
+// The tab layers whose help the help icon opens, in the order they are asked.
+struct HelpIconLayers {
+  engine::Node* CommonSkillLayer = nullptr;
+  engine::Node* CommonFamilyLayer = nullptr;
+  engine::Node* CommonShopLayer = nullptr;
+  engine::Node* CommonGroupLayer = nullptr;
+  engine::Node* CommonTeamLayer = nullptr;
+  engine::Node* CommonMarketLayer = nullptr;
+};
+
+struct FrameNavDeps {
+  FrameSeams* seams = nullptr;
+  TabSwitch* tabs = nullptr;
+  LoginNotice* notice = nullptr;
+  // SDK_PLATFORM (the native platform's channel id when empty).
+  std::function<std::string()> sdkPlatform;
+  // UserSelfInfo, for the help report of the BRISKO channels.
+  std::function<const nlohmann::json*()> userSelf;
+  // The frame layout's timelines ("open" and "colse" slide the home "more" panel).
+  std::function<engine::TimelinePlayer*()> timelines;
+  HelpIconLayers helpLayers;
+};
+
+// True for a reply whose result code is 0.
+bool replySucceeded(const nlohmann::json& reply);
+// The reply's payload `data` (JSON null when absent).
+nlohmann::json replyPayload(const nlohmann::json& reply);
+
+class FrameNav {
+ public:
+  FrameNav() = default;
+  explicit FrameNav(FrameNavDeps deps) : deps_(std::move(deps)) {}
+  void setDeps(FrameNavDeps deps) { deps_ = std::move(deps); }
+  FrameNavDeps& deps() { return deps_; }
+
+  // Recharge store; flag is the first-charge flag (true, the text "lifetimecard", or null for none) and goes to
+  // the store unchanged.
+  void onMainPay(const nlohmann::json& flag = nullptr);
+  void onMainHelp();
+  void onMainNotice();
+  void onMainMail();
+  void mClickHomeTask();
+  void onArenaClick();
+  void onShopClick();
+  void onFamilyClick();
+  void onUpHelpClick();
+  void onClickSeeMore();
+  void onMainMelt();
+
+  // Records the handlers store (each replaces the whole earlier value).
+  nlohmann::json UserArenaInfo;
+  nlohmann::json UserShopInfo;
+  nlohmann::json UserFamilyInfo;
+  bool bUserHasFamily = false;
+  nlohmann::json UserMailInfo;
+  nlohmann::json ShopPayListData;
+  bool IsOpenHomeMore = false;
+  // The open recharge store, or none.
+  engine::WeakHandle<engine::Node> PAY_POPUP_ROOT;
+  // `UserTasksInfo`: the player document's own task record from login on, then the last "task/taskinfo"
+  // payload (kept in fetchedTasks).
+  nlohmann::json* UserTasksInfo = nullptr;
+  nlohmann::json fetchedTasks;
+
+ private:
+  void send(const std::string& interfaceName, std::vector<std::string> params,
+            std::function<void(const nlohmann::json& payload)> onSuccess);
+  void switchTo(int tab);
+
+  FrameNavDeps deps_;
+  engine::Lifetime life_;
+};

@@ -1,0 +1,136 @@
+#pragma once
+// The main frame's reach into the subsystems built above it: the tabs' enter and exit functions, the gates of the
+// gated tabs, the battle loop, the chat window, the activity registry, the guide, the task model, the shops, mail
+// and the entering screen. Each is one callback slot that the subsystem fills when its module loads; a slot that
+// is still empty does nothing (a value-returning one answers its default) and says so once in the log, so the
+// frame runs with its tabs standing empty until their subsystems arrive.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "engine/scene/node.h"
+#include "engine/scene/types.h"
+
+void logEmptyFrameSeam(const char* name);
+
+template <typename Sig>
+class FrameSeam;
+
+template <typename R, typename... A>
+class FrameSeam<R(A...)> {
+ public:
+  explicit FrameSeam(const char* name) : name_(name) {}
+  FrameSeam(const FrameSeam&) = delete;
+  FrameSeam& operator=(const FrameSeam&) = delete;
+
+  FrameSeam& operator=(std::function<R(A...)> fn) {
+    fn_ = std::move(fn);
+    return *this;
+  }
+  explicit operator bool() const { return static_cast<bool>(fn_); }
+  const char* name() const { return name_; }
+
+  R operator()(A... args) const {
+    if (fn_) return fn_(std::forward<A>(args)...);
+    if (!logged_) {
+      logged_ = true;
+      logEmptyFrameSeam(name_);
+    }
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+
+ private:
+  std::function<R(A...)> fn_;
+  const char* name_;
+  mutable bool logged_ = false;
+};
+
+struct FrameSeams {
+  // ---- tab screens (the tab table calls these on every switch)
+  FrameSeam<void()> HomeEnter{"HomeEnter"};
+  FrameSeam<void()> HomeExit{"HomeExit"};
+  FrameSeam<void()> MapEnter{"MapEnter"};
+  FrameSeam<void()> EquipLayerEnter{"EquipLayer:EquipLayerEnter"};
+  FrameSeam<void()> EquipLayerExit{"EquipLayer:EquipLayerExit"};
+  FrameSeam<void()> BagLayerEnter{"BagLayer:BagLayerEnter"};
+  FrameSeam<void()> SkillLayerEnter{"SkillLayer:SkillLayerEnter"};
+  FrameSeam<void()> HeroEnter{"HeroEnter"};
+  FrameSeam<void()> ArenaEnter{"ArenaEnter"};
+  FrameSeam<void()> PvpEnter{"PvpEnter"};
+  FrameSeam<void()> PvpExit{"PvpExit"};
+  FrameSeam<void()> FamilyEnter{"FamilyEnter"};
+  FrameSeam<void()> FamilyExit{"FamilyExit"};
+  FrameSeam<void()> ShopEnter{"ShopEnter"};
+  FrameSeam<void()> ShopExit{"ShopExit"};
+  FrameSeam<void()> ActEnter{"ActEnter"};
+  FrameSeam<void()> ActExit{"ActExit"};
+  FrameSeam<void()> GroupEnter{"GroupEnter"};
+  FrameSeam<void()> GroupExit{"GroupExit"};
+  FrameSeam<void()> TeamEnter{"TeamEnter"};
+  FrameSeam<void()> TeamExit{"TeamExit"};
+  // A new tasks screen with an empty data table; its root goes into the tasks tab's layer.
+  FrameSeam<std::unique_ptr<engine::Node>()> createTasksLayer{"TasksLayer"};
+
+  // ---- gates of the gated tabs (filled by the guide's module; an empty gate lets the tab open)
+  FrameSeam<bool()> CheckSkill{"CheckSkill"};
+  FrameSeam<void()> SkillNotOpen{"SkillNotOpen"};
+  FrameSeam<bool()> CheckHero{"CheckHero"};
+  FrameSeam<void()> HeroNotOpen{"HeroNotOpen"};
+  FrameSeam<bool()> CheckArena{"CheckArena"};
+  FrameSeam<void()> ArenaNotOpen{"ArenaNotOpen"};
+  FrameSeam<bool()> CheckFamily{"CheckFamily"};
+  FrameSeam<void()> FamilyNotOpen{"FamilyNotOpen"};
+  FrameSeam<bool()> CheckGroup{"CheckGroup"};
+  FrameSeam<void()> GroupNotOpen{"GroupNotOpen"};
+  FrameSeam<bool()> CheckTeam{"CheckTeam"};
+  FrameSeam<void()> TeamNotOpen{"TeamNotOpen"};
+
+  // ---- what the frame starts once per login
+  FrameSeam<void()> InitActArr{"InitActArr"};
+  FrameSeam<void()> BattleEnter{"BattleEnter"};
+  FrameSeam<void()> ChatLayerEnter{"ChatLayer:ChatLayerEnter"};
+  FrameSeam<void()> ChatLayerExit{"ChatLayer:ChatLayerExit"};
+  // The day of the 8-day bonus cycle (0 while the battle subsystem is not built: the bonus group hides).
+  FrameSeam<double()> getActivityDay{"getActivityDay"};
+  FrameSeam<void()> setMainTasks{"setMainTasks"};
+  FrameSeam<void(const nlohmann::json& event)> gameEntranceDelay{"gameEntranceDelay"};
+  FrameSeam<void(const nlohmann::json& event)> googlePlayRefreshDiamond{"googlePlayRefreshDiamond"};
+
+  // ---- the guide (marks and hands)
+  FrameSeam<void()> initGuide{"GameGuide:initGuide"};
+  FrameSeam<void()> initHandGuide{"GameGuide:initHandGuide"};
+  FrameSeam<void()> SetBagFullEffect{"GameGuide:SetBagFullEffect"};
+  FrameSeam<void()> freeMastry{"GameGuide:freeMastry"};
+  FrameSeam<void()> setTaskButtonNote{"GameGuide:setTaskButtonNote"};
+  // An attention mark on the button at pos (the button's own coordinates) and scale; the mark node, or null.
+  FrameSeam<engine::Node*(engine::Node& button, engine::Vec2 pos, float scale)> setButtonNote{
+      "GameGuide:setButtonNote"};
+
+  // ---- the entering screen, which gives way to the frame once the bag tab is built
+  FrameSeam<void()> enteringBagStage{"GENERATE_BAG_INFO"};
+  FrameSeam<void()> GameEnteringFinish{"GameEnteringFinish"};
+
+  // ---- screens the frame's handlers open
+  FrameSeam<void()> EquipMeltLayerEnter{"EquipMeltLayer:EquipMeltLayerEnter"};
+  FrameSeam<void()> onVipClick{"onVipClick"};
+  // Opens the recharge store with the pack list and the first-charge flag (null: none); the store's root.
+  FrameSeam<engine::Node*(const nlohmann::json& packs, const nlohmann::json& flag)> showPayShop{"showPayShop"};
+  // The store's own close operation.
+  FrameSeam<void(engine::Node& store)> closePayShop{"PAY_POPUP_ROOT:close"};
+  FrameSeam<void(const nlohmann::json& mail)> GameMailLayerEnter{"GameMailLayer:GameMailLayerEnter"};
+  FrameSeam<void(bool on)> setMailNote{"setMailNote"};
+  FrameSeam<void()> onFeedbackBtnClick{"onFeedbackBtnClick"};
+  FrameSeam<void()> onHomeCompensateClick{"onHomeCompensateClick"};
+  FrameSeam<void()> onFightBoss{"onFightBoss"};
+  FrameSeam<void()> onBattleQuick{"onBattleQuick"};
+  FrameSeam<void()> onBattleMap{"onBattleMap"};
+  FrameSeam<void()> onBattleCount{"onBattleCount"};
+  FrameSeam<void()> onBattleSetting{"onBattleSetting"};
+
+  // ---- the chosen game server (set when the game is entered)
+  FrameSeam<std::string()> LOGIN_SERVER_ID{"LOGIN_SERVER_ID"};
+  FrameSeam<std::string()> LOGIN_SERVER_NAME{"LOGIN_SERVER_NAME"};
+};

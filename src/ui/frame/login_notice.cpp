@@ -1,0 +1,40 @@
+#include "ui/frame/login_notice.h"
+
+#include "engine/scene/log.h"
+#include "native/native_part.h"
+#include "ui/toolkit/popup_kit.h"
+
+std::string LoginNotice::noticeAddress() const {
+  std::string base = deps_.noticeUrl ? deps_.noticeUrl() : native::helper().getNoticeUrl();
+  return base + "NOTICE_" + std::to_string(NOTICE_ID) + ".json";
+}
+
+void LoginNotice::GameNoticeShow() {
+  if (deps_.isInExamine && deps_.isInExamine()) return;
+  engine::HttpTransport& transport = deps_.transport ? *deps_.transport : engine::httpClient();
+  // The transfer belongs to the run, so a notice that arrives after a restart is dropped; the completion also
+  // checks that this notice is still there.
+  engine::LifetimeToken alive = life_.token();
+  engine::LifetimeToken owner = deps_.runToken ? *deps_.runToken : alive;
+  transport.get(noticeAddress(), owner, [this, alive, owner](const engine::HttpResponse& response) {
+    if (alive && owner) received(response);
+  });
+}
+
+void LoginNotice::received(const engine::HttpResponse& response) {
+  if (response.status < 200 || response.status >= 300) {
+    engine::logLine("login notice: the fetch failed (status " + std::to_string(response.status) + ")");
+    return;
+  }
+  nlohmann::json doc = nlohmann::json::parse(response.body, nullptr, false);
+  if (doc.is_discarded() || !doc.is_array()) {
+    engine::logLine("login notice: the document is not a JSON list; nothing is shown");
+    return;
+  }
+  UniqueNoticeData = doc;
+  if (deps_.showNews) {
+    deps_.showNews(*UniqueNoticeData);
+  } else {
+    NewsPopup(*UniqueNoticeData);
+  }
+}

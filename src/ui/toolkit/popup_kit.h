@@ -1,0 +1,106 @@
+#pragma once
+// The popup kit: every modal window of the client. A popup root blocks the screen below it with a black veil
+// and swallows every touch that begins on it; framed popups come in four sizes (Max, Big, Mid, Small) with a
+// board, an inner panel, a title and optional close and help icons; on the Small frame stand the confirmation,
+// retry, one-button and recharge popups; the help and news popups show scrolling formatted text.
+//
+// Popups live on the popup layer: a popup is open while its root is a child of that layer, and the layer's
+// children are the stack (the newest on top takes every touch). The kit keeps no list of open popups; callers
+// close a popup by removing the root they were handed. Every close button of the kit removes its own popup root.
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/node.h"
+#include "engine/widgets/scale9_sprite.h"
+#include "engine/scene/types.h"
+#include "ui/toolkit/widget_builders.h"
+
+// The root of one popup; the kit's close actions remove the nearest one above the pressed button.
+class PopupRoot : public engine::Layer {};
+
+// The popup layer of the current run. When it does not exist yet (screens before the main frame) it is made
+// on the running scene as the frame makes it: 640x960, scaled by COMMON_SCALE, centred, z-order and tag 3.
+// Null only without a running scene.
+engine::Layer* popupLayer();
+// The same without making one.
+engine::Layer* existingPopupLayer();
+
+// Removes the popup root that holds node (with cleanup); false when node lies in no popup.
+bool closePopupOf(engine::Node& node);
+
+// Builds the popup root around content (anchored at its centre, placed at (320, 480)) and adds it as the newest
+// child of the popup layer.
+PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content);
+
+// The close icon of the Max and Mid frames: absent no icon; true an icon that closes; a function an icon that
+// calls it and then closes.
+class PopupClose {
+ public:
+  PopupClose() = default;
+  PopupClose(std::nullopt_t) {}
+  PopupClose(bool close) : icon_(close) {}
+  template <typename F>
+    requires std::invocable<F&> && (!std::same_as<std::decay_t<F>, bool>)
+  PopupClose(F fn) : icon_(true), fn_(std::move(fn)) {}
+  bool icon() const { return icon_; }
+  const std::function<void()>& fn() const { return fn_; }
+
+ private:
+  bool icon_ = false;
+  std::function<void()> fn_;
+};
+
+using PopupTitle = std::optional<std::string>;
+
+// Framed popups; title is the key after "title_" (absent: no title). helpCallback, when given, adds the help
+// icon, whose tap calls it and leaves the popup open.
+PopupRoot* CommonCreatePopupMax(PopupTitle title, std::unique_ptr<engine::Node> content, PopupClose closeCallback = {},
+                                std::function<void()> helpCallback = {});
+PopupRoot* CommonCreatePopupMid(PopupTitle title, std::unique_ptr<engine::Node> content, PopupClose closeCallback = {},
+                                std::function<void()> helpCallback = {}, bool withoutInnerPanel = false);
+// needClose adds a close icon that only closes.
+PopupRoot* CommonCreatePopupBig(PopupTitle title, std::unique_ptr<engine::Node> content, bool needClose = false,
+                                std::function<void()> helpCallback = {}, bool withoutInnerPanel = false);
+// The content is placed at the panel's centre (280, 170).
+PopupRoot* CommonCreatePopupSmall(PopupTitle title, std::unique_ptr<engine::Node> content, bool needClose = false);
+
+// The inner-panel sprite ("ease.png", insets 7) of the given size; also used for framed areas of screens.
+std::unique_ptr<engine::Scale9Sprite> CommonCreateScale9Backgroud(engine::Size size,
+                                                                 std::optional<engine::Vec2> position = std::nullopt);
+
+// Button popups on the Small frame. content goes to (0.5, 0.52) of a 560x340 content layer; with labelOption
+// a label content is boxed to 480x180 and centred both ways.
+// One button captioned buttonText: closes the popup, then calls callback.
+PopupRoot* CommonCreatePopupSmallWithOneButtonCallback(PopupTitle title, std::unique_ptr<engine::Node> content,
+                                                       const std::string& buttonText,
+                                                       std::function<void()> callback = {}, bool labelOption = false);
+// With a callback: "button_cancel" closes and clears showFailedPopup, "button_ok" calls callback, then closes.
+// Without: one "button_ok" that closes and clears showFailedPopup.
+PopupRoot* CreateSmallPopupWithCancel(PopupTitle title, std::unique_ptr<engine::Node> content,
+                                      std::function<void()> callback = {}, bool labelOption = false);
+// With a callback: "button_retry" calls callback, then closes. Without: "button_ok" closes.
+PopupRoot* CreateSmallPopupWithTryAgain(PopupTitle title, std::unique_ptr<engine::Node> content,
+                                        std::function<void()> callback = {}, bool labelOption = false);
+// The recharge offer (content at (0.5, 0.63)): "button_cancel" closes; "button_charge" closes, then opens the
+// recharge store (onMainPay).
+PopupRoot* CreateSmallPopupWithPay(PopupTitle title, std::unique_ptr<engine::Node> content);
+
+// The help text help[key] of the game data in a Big popup titled "gamehelp"; nothing (null) when the document
+// has no help table or the table no entry for key.
+PopupRoot* HelpPopup(const std::string& key);
+// The login notice document (a list of {t, d} lines) in a Big popup titled "news"; nothing for an absent or
+// null document.
+PopupRoot* NewsPopup(const nlohmann::json& document);
+
+// The rich-text items of a help text and of a notice document, as the two popups lay them out.
+std::vector<RichTextItem> helpTextItems(const nlohmann::json& lines);
+std::vector<RichTextItem> noticeTextItems(const nlohmann::json& lines);
+// Fills area with a rich text as wide as the area in a vertical scroll view that opens at the text's first
+// line; a text shorter than the area does not move.
+engine::ScrollView* fillScrollingText(engine::Node& area, const std::vector<RichTextItem>& items);

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/test_paths.h"
+#include "engine/widgets/color_layer.h"
+#include "engine/layout/demo_screen.h"
+#include "engine/widgets/label.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/widgets/sprite.h"
+#include "engine/scene/test_input.h"
+#include "engine/widgets/widgets_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing_support::EngineTest;
+
+std::string outputDir() { return ::testing_support::renderDir(); }
+
+// A pixel of the canvas (y up) read from a 640x960 frame.
+Color4 at(const Image& img, float x, float y) { return img.pixel(static_cast<int>(x), static_cast<int>(960 - 1 - y)); }
+
+::testing::AssertionResult near(Color4 got, Color4 want, int tolerance = 6) {
+  auto d = [](uint8_t a, uint8_t b) { return std::abs(static_cast<int>(a) - static_cast<int>(b)); };
+  if (d(got.r, want.r) <= tolerance && d(got.g, want.g) <= tolerance && d(got.b, want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b)
+                                       << ") want (" << int(want.r) << ", " << int(want.g) << ", " << int(want.b)
+                                       << ")";
+}
+
+Image quadrants() {
+  // 2x2 pixels: top-left red, top-right green, bottom-left blue, bottom-right white.
+  Image img;
+  img.width = 2;
+  img.height = 2;
+  img.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  return img;
+}
+
+class RenderTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    r = SdlRenderer::createOffscreen(640, 960);
+    ASSERT_NE(r, nullptr);
+  }
+  void TearDown() override {
+    director().setRenderer(nullptr);
+    EngineTest::TearDown();
+  }
+  Image draw(const std::function<void()>& f) {
+    r->beginFrame({0, 0, 0, 255});
+    f();
+    r->endFrame();
+    return *r->readPixels();
+  }
+  std::unique_ptr<SdlRenderer> r;
+};
+
+TEST_F(RenderTest, CanvasOriginIsBottomLeftAndColourAndOpacityShow) {
+  Image img = draw([&] {
+    r->fillRect(Rect(0, 0, 10, 10), Affine{}, {255, 0, 0, 255});
+    r->fillRect(Rect(100, 900, 20, 20), Affine{}, {0, 0, 255, 128});
+  });
+  EXPECT_TRUE(near(at(img, 5, 5), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(img, 5, 20), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(at(img, 110, 910), {0, 0, 128, 255}));  // half opaque over black
+}
+
+TEST_F(RenderTest, TexturesKeepTheirUprightOrientationAndFlip) {
+  auto tex = r->createTexture(quadrants());
+  ASSERT_NE(tex, nullptr);
+  Rect src(0, 0, 2, 2), dst(0, 0, 100, 100);
+  Image img = draw([&] { r->drawTexture(*tex, src, dst, Affine{}, {255, 255, 255, 255}); });
+  EXPECT_TRUE(near(at(img, 25, 75), {255, 0, 0, 255}, 40));  // top-left of the picture at the top left
+  EXPECT_TRUE(near(at(img, 75, 25), {255, 255, 255, 255}, 40));
+  Image flipped = draw([&] { r->drawTexture(*tex, src, dst, Affine{}, {255, 255, 255, 255}, true, true); });
+  EXPECT_TRUE(near(at(flipped, 25, 75), {255, 255, 255, 255}, 40));
+  EXPECT_TRUE(near(at(flipped, 75, 25), {255, 0, 0, 255}, 40));
+  // A negative scale mirrors like a flip; rotation goes through the general path.
+  Affine mirror{-1, 0, 0, 1, 100, 0};
+  Image mirrored = draw([&] { r->drawTexture(*tex, src, dst, mirror, {255, 255, 255, 255}); });
+  EXPECT_TRUE(near(at(mirrored, 25, 75), {0, 255, 0, 255}, 40));
+  Affine rot90{0, -1, 1, 0, 0, 100};  // 90 degrees clockwise about the origin, moved back on screen
+  Image rotated = draw([&] { r->drawTexture(*tex, src, dst, rot90, {255, 255, 255, 255}); });
+  EXPECT_TRUE(near(at(rotated, 75, 75), {255, 0, 0, 255}, 60));  // the red corner turned to the top right
+}
+
+TEST_F(RenderTest, ClipsNestAndTintMultiplies) {
+  Image img = draw([&] {
+    r->pushClip(Rect(0, 0, 200, 200));
+    r->pushClip(Rect(100, 100, 300, 300));
+    r->fillRect(Rect(0, 0, 640, 960), Affine{}, {0, 255, 0, 255});
+    r->popClip();
+    r->popClip();
+  });
+  EXPECT_TRUE(near(at(img, 150, 150), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(at(img, 50, 50), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(at(img, 250, 250), {0, 0, 0, 255}));
+
+  Image white;
+  white.width = white.height = 4;
+  white.rgba.assign(64, 255);
+  auto tex = r->createTexture(white);
+  Image tinted = draw([&] {
+    r->drawTexture(*tex, Rect(0, 0, 4, 4), Rect(0, 0, 40, 40), Affine{}, {255, 128, 0, 255});
+  });
+  EXPECT_TRUE(near(at(tinted, 20, 20), {255, 128, 0, 255}, 3));
+}
+
+TEST_F(RenderTest, LabelsRasteriseReadableText) {
+  director().setRenderer(r.get());
+  auto* bg = scene->makeChild<ColorLayer>(Color4{0, 0, 0, 255}, Size(640, 960));
+  (void)bg;
+  auto* l = scene->makeChild<Label>("WWWW", 40);
+  l->setPosition(320, 480);
+  l->setColor({255, 255, 0});
+  frame();
+  Image img = *r->readPixels();
+  Rect box = l->getWorldBoundingBox();
+  int lit = 0;
+  for (int y = static_cast<int>(box.minY()); y < static_cast<int>(box.maxY()); ++y) {
+    for (int x = static_cast<int>(box.minX()); x < static_cast<int>(box.maxX()); ++x) {
+      Color4 c = at(img, static_cast<float>(x), static_cast<float>(y));
+      if (c.r > 200 && c.g > 200 && c.b < 60) ++lit;
+    }
+  }
+  EXPECT_GT(lit, 200);
+  EXPECT_TRUE(near(at(img, box.minX() - 10, 480), {0, 0, 0, 255}));
+}
+
+// A centred label that only caps its line width must draw its text centred on its position, not shifted by
+// the unused part of the cap.
+TEST_F(RenderTest, CentredLabelWithMaxLineWidthDrawsCentred) {
+  director().setRenderer(r.get());
+  scene->makeChild<ColorLayer>(Color4{0, 0, 0, 255}, Size(640, 960));
+  auto* l = scene->makeChild<Label>("WWWW", 40);
+  l->setHorizontalAlignment(HAlign::Center);
+  l->setMaxLineWidth(600);
+  l->setPosition(320, 480);
+  l->setColor({255, 255, 0});
+  frame();
+  Image img = *r->readPixels();
+  int minX = 640, maxX = -1;
+  for (int y = 440; y < 520; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      Color4 c = at(img, static_cast<float>(x), static_cast<float>(y));
+      if (c.r > 200 && c.g > 200 && c.b < 60) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
+    }
+  }
+  ASSERT_GE(maxX, minX);
+  EXPECT_NEAR((minX + maxX) / 2.0, 320.0, 6.0);
+}
+
+TEST_F(RenderTest, TheDemoDrawsHeadlessWithItsKnownNodesInPlace) {
+  SpriteFrameCache::instance().clear();
+  director().setRenderer(r.get());
+  DemoScene* demo = static_cast<DemoScene*>(director().runScene(createDemoScene()));
+  ASSERT_NE(demo, nullptr);
+  run(1.0);
+  EXPECT_TRUE(errors.empty());
+  Image img = *r->readPixels();
+  ASSERT_TRUE(savePng(img, outputDir() + "/demo.png"));
+
+  EXPECT_TRUE(near(at(img, 10, 440), {18, 24, 38, 255}));  // background
+  EXPECT_TRUE(near(at(img, 10, 190), {28, 36, 58, 255}));  // footer band
+  Color4 start = at(img, 60, 140);
+  EXPECT_GT(start.g, start.r + 60);  // green start button
+  EXPECT_GT(start.g, start.b + 60);
+  Color4 locked = at(img, 450, 140);  // disabled: grey
+  EXPECT_LT(std::abs(locked.r - locked.b), 20);
+  EXPECT_GT(locked.r, 80);
+  Color4 hp = at(img, 230, 820);
+  EXPECT_GT(hp.r, 200);  // the filled part of the bar
+  Color4 empty = at(img, 420, 820);
+  EXPECT_LT(empty.r, 80);  // the part beyond 75 %
+  EXPECT_TRUE(near(at(img, 546, 772), SpriteFrameCache::placeholderColorFor("icon_mystery.png")));
+  // The fifth row lies partly below the list's view: its hidden part is clipped away.
+  EXPECT_TRUE(near(at(img, 340, 440), {18, 24, 38, 255}));
+  Color4 row = at(img, 340, 700);
+  EXPECT_FALSE(near(row, {18, 24, 38, 255}));
+
+  // Pressing the start button changes the status line and redraws it.
+  test_input::tapNode(*demo->startButton);
+  EXPECT_EQ(demo->presses(), 1);
+  EXPECT_EQ(demo->status->getString(), "Started! (1)");
+  test_input::tapNode(*demo->lockedButton);
+  EXPECT_EQ(demo->status->getString(), "Started! (1)");
+}
+
+}  // namespace
+}  // namespace engine

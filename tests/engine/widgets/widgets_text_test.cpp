@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/widgets/label.h"
+#include "engine/widgets/rich_text.h"
+#include "engine/render/text_render.h"
+#include "widgets_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing_support::WidgetTest;
+
+const FontSpec kFont{kDefaultFontName, 20};
+
+TEST(TextMeasure, DisplayWidthCountsFullWidthCharactersTwice) {
+  EXPECT_EQ(displayWidth("abc"), 3);
+  EXPECT_EQ(displayWidth("装备"), 4);
+  EXPECT_EQ(displayWidth("Lv，10！"), 8);  // full-width comma and exclamation mark
+  EXPECT_EQ(displayWidth("é"), 1);
+  EXPECT_EQ(decodeUtf8("\xff").size(), 1u);  // an invalid byte is one replacement character
+}
+
+TEST(TextMeasure, FullWidthCharactersMeasureOneEmEvenWithoutAGlyph) {
+  EXPECT_FLOAT_EQ(textWidth("装备强化", kFont), 80);
+  EXPECT_FLOAT_EQ(textWidth("，。", kFont), 40);
+  float mixed = textWidth("Lv装", kFont);
+  EXPECT_FLOAT_EQ(mixed, textWidth("Lv", kFont) + 20);
+}
+
+// The lit columns of a text's picture.
+std::pair<int, int> litColumns(const Image& img) {
+  int first = img.width, last = -1;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.pixel(x, y).a > 0) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return {first, last};
+}
+
+TEST(TextDraw, AFullWidthFormWithoutAGlyphDrawsItsAsciiGlyphInItsEmBox) {
+  // The system font has no full-width colon: the colon's glyph stands in the middle of a 20 px em, where a missing
+  // glyph's box would span most of it.
+  auto colon = textBlock(TextKey{"\xEF\xBC\x9A", kFont});
+  auto [first, last] = litColumns(colon->fill);
+  ASSERT_GE(last, first);
+  EXPECT_LE(last - first + 1, 6);
+  EXPECT_NEAR((first + last) / 2.0, TextBlock::kPad + 10, 3);
+  auto missing = textBlock(TextKey{"\xE3\x80\x82", kFont});  // the ideographic full stop keeps its box
+  auto [mFirst, mLast] = litColumns(missing->fill);
+  EXPECT_GE(mLast - mFirst + 1, 14);
+}
+
+TEST(TextMeasure, LinesGrowWithTheTextAndSpacesAtALineEndDoNotCount) {
+  float one = textWidth("word", kFont);
+  EXPECT_GT(one, 0);
+  EXPECT_GT(textWidth("word word", kFont), 2 * one);
+  EXPECT_FLOAT_EQ(textWidth("word   ", kFont), one);
+  TextLayout l = layoutText("a\nbb\n\nccc", kFont);
+  ASSERT_EQ(l.lines.size(), 4u);
+  EXPECT_EQ(l.lines[2].text, "");
+  EXPECT_FLOAT_EQ(l.height, 4 * l.lineHeight);
+  EXPECT_FLOAT_EQ(l.width, textWidth("ccc", kFont));
+}
+
+struct WrapCase {
+  const char* text;
+  float width;
+  std::vector<std::string> lines;
+};
+
+class WrapTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapTest, BreaksWhereALineMayBreak) {
+  const WrapCase& c = GetParam();
+  TextLayout l = layoutText(c.text, kFont, c.width);
+  std::vector<std::string> got;
+  for (const auto& line : l.lines) {
+    got.push_back(line.text);
+    EXPECT_LE(line.width, c.width) << line.text;
+  }
+  EXPECT_EQ(got, c.lines);
+}
+
+// At size 20 a CJK character is 20 wide, so 60 holds three.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapTest,
+    ::testing::Values(WrapCase{"one two three", 95, {"one two", "three"}},
+                      WrapCase{"one two three", 1000, {"one two three"}},
+                      WrapCase{"装备强化成功", 60, {"装备强", "化成功"}},
+                      // A closing mark never starts a line; it takes the character before it along.
+                      WrapCase{"装备强，化成", 60, {"装备", "强，化", "成"}},
+                      // An opening mark never ends a line, a closing one never starts one.
+                      WrapCase{"装备「强化」", 60, {"装备", "「强", "化」"}},
+                      WrapCase{"line\nbreak", 1000, {"line", "break"}}));
+
+TEST(TextMeasure, AWordLongerThanTheLineBreaksBetweenCharacters) {
+  TextLayout l = layoutText("supercalifragilistic", kFont, 60);
+  ASSERT_GE(l.lines.size(), 3u);
+  std::string joined;
+  for (const auto& line : l.lines) {
+    joined += line.text;
+    EXPECT_LE(line.width, 60);
+  }
+  EXPECT_EQ(joined, "supercalifragilistic");
+}
+
+class LabelTest : public WidgetTest {};
+
+TEST_F(LabelTest, ContentSizeIsTheMeasuredTextOrTheBox) {
+  Label l("Hello", 20);
+  Size m = l.getMeasuredSize();
+  EXPECT_FLOAT_EQ(m.width, textWidth("Hello", kFont));
+  EXPECT_FLOAT_EQ(m.height, lineHeight(kFont));
+  EXPECT_EQ(l.getContentSize(), m);
+  EXPECT_EQ(l.getAnchorPoint(), Vec2(0.5f, 0.5f));
+
+  l.setDimensions({300, 80});
+  EXPECT_EQ(l.getContentSize(), Size(300, 80));
+  l.setDimensions({300, 0});  // open height follows the text
+  EXPECT_EQ(l.getContentSize(), Size(300, lineHeight(kFont)));
+}
+
+TEST_F(LabelTest, WrapsAtTheBoxWidthAndGrowsInHeight) {
+  Label l("the quick brown fox jumps over the lazy dog", 20);
+  float single = l.getContentSize().height;
+  l.setDimensions({120, 0});
+  EXPECT_GT(l.getStringNumLines(), 2);
+  EXPECT_FLOAT_EQ(l.getContentSize().height, single * static_cast<float>(l.getStringNumLines()));
+  EXPECT_LE(l.getMeasuredSize().width, 120);
+  l.setString("");
+  EXPECT_EQ(l.getStringNumLines(), 0);
+}
+
+TEST_F(LabelTest, TextImagesComeFromTheCacheAfterTheFirstDraw) {
+  testing_support::RecordingRenderer r;
+  auto* l = scene->makeChild<Label>("cached text", 22);
+  l->setPosition(100, 100);
+  director().setRenderer(&r);
+  frame();
+  uint64_t after = textRasterCount();
+  frame();
+  frame();
+  EXPECT_EQ(textRasterCount(), after);
+  l->setString("changed text");
+  frame();
+  EXPECT_EQ(textRasterCount(), after + 1);
+  l->setString("cached text");  // back to a text the cache still holds
+  frame();
+  EXPECT_EQ(textRasterCount(), after + 1);
+  director().setRenderer(nullptr);
+}
+
+class RichTextTest : public WidgetTest {};
+
+TEST_F(RichTextTest, HeightIsTheSumOfItsLines) {
+  RichText rt;
+  rt.pushText("first", 20);
+  rt.pushLineBreak();
+  rt.pushText("second", 30, {255, 0, 0});
+  float h20 = lineHeight({kDefaultFontName, 20}), h30 = lineHeight({kDefaultFontName, 30});
+  EXPECT_EQ(rt.getLineCount(), 2);
+  EXPECT_FLOAT_EQ(rt.getLaidOutSize().height, h20 + h30);
+  EXPECT_FLOAT_EQ(rt.getLaidOutSize().width,
+                  std::max(textWidth("first", {kDefaultFontName, 20}), textWidth("second", {kDefaultFontName, 30})));
+  EXPECT_EQ(rt.getContentSize(), rt.getLaidOutSize());
+}
+
+TEST_F(RichTextTest, WrapsRunsAcrossLinesAtTheWrapWidth) {
+  RichText rt;
+  rt.setWrapWidth(150);
+  for (int i = 0; i < 6; ++i) rt.pushText("word word ", 20);
+  float h = lineHeight({kDefaultFontName, 20});
+  EXPECT_GT(rt.getLineCount(), 2);
+  EXPECT_LE(rt.getLaidOutSize().width, 150);
+  EXPECT_FLOAT_EQ(rt.getLaidOutSize().height, h * static_cast<float>(rt.getLineCount()));
+}
+
+TEST_F(RichTextTest, ImagesAndCustomNodesTakeTheirPlaceInTheLine) {
+  SpriteFrameCache::instance().clear();
+  res.write("sheets/placeholders.json", R"({"tall.png": [40, 60]})");
+  RichText rt;
+  rt.pushText("a", 20);
+  rt.pushImage("tall.png");
+  auto node = std::make_unique<Node>();
+  node->setContentSize({30, 10});
+  Node* raw = node.get();
+  rt.pushCustomNode(std::move(node));
+  EXPECT_EQ(rt.getLineCount(), 1);
+  EXPECT_FLOAT_EQ(rt.getLaidOutSize().height, 60);
+  EXPECT_FLOAT_EQ(rt.getLaidOutSize().width, textWidth("a", {kDefaultFontName, 20}) + 40 + 30);
+  // Laying out again (a later element) keeps the custom node alive and in place.
+  rt.pushText("b", 20);
+  EXPECT_EQ(raw->getParent()->getParent(), &rt);
+  EXPECT_FLOAT_EQ(raw->getPositionX(), textWidth("a", {kDefaultFontName, 20}) + 40);
+}
+
+TEST_F(RichTextTest, AFixedSizeRunsTheTextDownFromItsTop) {
+  RichText rt;
+  rt.setFixedSize({200, 300});
+  rt.pushText("top line", 20);
+  EXPECT_EQ(rt.getContentSize(), Size(200, 300));
+  float h = lineHeight({kDefaultFontName, 20});
+  EXPECT_FLOAT_EQ(rt.getLaidOutSize().height, h);
+  // The first line's bottom edge is one line below the top.
+  const Node* holder = rt.getChildren().back().get();
+  ASSERT_FALSE(holder->getChildren().empty());
+  EXPECT_FLOAT_EQ(holder->getChildren().front()->getPositionY(), 300 - h);
+}
+
+}  // namespace
+}  // namespace engine

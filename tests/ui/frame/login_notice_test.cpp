@@ -1,0 +1,113 @@
+#include "ui/frame/login_notice.h"
+
+#include <gtest/gtest.h>
+
+#include "core/net/request_path_fakes.h"
+#include "engine/scene/log.h"
+#include "native/fake_native.h"
+#include "ui/ui_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+class LoginNoticeTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    addRootLayers();
+    fake.noticeUrl = "http://notice.test/board/";
+    engine::setLogSink([this](const std::string& line) { log.push_back(line); });
+    make();
+  }
+  void TearDown() override {
+    engine::setLogSink({});
+    UiTest::TearDown();
+  }
+  void make() {
+    LoginNoticeDeps deps;
+    deps.transport = &transport;
+    deps.runToken = runLife.token();
+    deps.isInExamine = [this] { return inExamine; };
+    notice = std::make_unique<LoginNotice>(std::move(deps));
+  }
+  bool logged(const std::string& part) const {
+    for (const auto& l : log)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  native::FakeNative fake;
+  reqtest::FakeTransport transport;
+  engine::Lifetime runLife;
+  bool inExamine = false;
+  std::unique_ptr<LoginNotice> notice;
+  std::vector<std::string> log;
+};
+
+TEST_F(LoginNoticeTest, TheNoticeIsFetchedAndShownInTheNewsPopup) {
+  notice->NOTICE_ID = 7;
+  notice->GameNoticeShow();
+  ASSERT_EQ(transport.posts.size(), 1u);
+  EXPECT_EQ(transport.posts[0].url, "http://notice.test/board/NOTICE_7.json");
+  EXPECT_EQ(transport.posts[0].body, "") << "a plain GET: no items, signature or token";
+  EXPECT_EQ(popupCount(), 0u);
+  transport.answerLast(200, R"([{"t": 1, "d": "Season two"}, {"t": 3, "d": "New stages"}])");
+  ASSERT_TRUE(notice->UniqueNoticeData.has_value());
+  EXPECT_EQ((*notice->UniqueNoticeData)[0]["d"], "Season two");
+  EXPECT_EQ(popupCount(), 1u);
+}
+
+TEST_F(LoginNoticeTest, WhatIsNotANoticeShowsNothingAndKeepsTheLastOne) {
+  notice->GameNoticeShow();
+  transport.answerLast(200, R"([{"t": 1, "d": "first"}])");
+  popups()->removeAllChildren();
+  struct Row {
+    int status;
+    std::string body;
+    std::string why;
+  };
+  const Row rows[] = {{0, "", "fetch failed"},
+                      {404, "<html>not found</html>", "fetch failed"},
+                      {200, "<html>oops</html>", "not a JSON list"},
+                      {200, R"({"t": 1, "d": "an object"})", "not a JSON list"},
+                      {200, "", "not a JSON list"}};
+  for (const Row& r : rows) {
+    log.clear();
+    notice->GameNoticeShow();
+    transport.answerLast(r.status, r.body);
+    EXPECT_EQ(popupCount(), 0u) << r.body;
+    EXPECT_EQ((*notice->UniqueNoticeData)[0]["d"], "first") << r.body;
+    EXPECT_TRUE(logged(r.why)) << r.body;
+  }
+}
+
+TEST_F(LoginNoticeTest, TheReviewModeFetchesNothing) {
+  inExamine = true;
+  notice->GameNoticeShow();
+  EXPECT_TRUE(transport.posts.empty());
+  EXPECT_FALSE(notice->UniqueNoticeData.has_value());
+}
+
+TEST_F(LoginNoticeTest, EveryOpeningFetchesAgainAndTheLastDocumentStays) {
+  notice->GameNoticeShow();
+  transport.answerLast(200, R"([{"t": 1, "d": "one"}])");
+  notice->GameNoticeShow();
+  transport.answerLast(200, R"([{"t": 1, "d": "two"}])");
+  EXPECT_EQ(transport.posts.size(), 2u);
+  EXPECT_EQ((*notice->UniqueNoticeData)[0]["d"], "two");
+  EXPECT_EQ(popupCount(), 2u);
+}
+
+TEST_F(LoginNoticeTest, ANoticeArrivingAfterItsRunEndedIsDropped) {
+  notice->GameNoticeShow();
+  runLife.end();
+  transport.answerLast(200, R"([{"t": 1, "d": "late"}])");
+  EXPECT_FALSE(notice->UniqueNoticeData.has_value());
+  EXPECT_EQ(popupCount(), 0u);
+  notice.reset();
+  transport.answer(0, 200, "[]");  // the notice itself is gone as well
+  SUCCEED();
+}
+
+}  // namespace
