@@ -118,6 +118,16 @@ bool DevServers::start(const DevServerOptions& options, std::string* error) {
   config.fightPacing = options_.fightPacing;
   config.seed = options_.seed;
   config.now = options_.now;
+  if (options_.timeScale != 1) {
+    // Game time runs N times as fast as the machine's, from the moment the servers start, as in a client
+    // started with the same --time-scale.
+    std::function<double()> base = options_.now;
+    if (!base) base = [] { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); };
+    double start = base();
+    double scale = options_.timeScale;
+    config.now = [base, start, scale] { return start + (base() - start) * scale; };
+  }
+  config.arenaRefusal = [this] { return faults_.nextArenaRefusal(); };
   service_ = std::make_unique<GameService>(config, state_, fixtures, std::move(data), *newPlayer);
   faults_.set(options_.fault);
   {

@@ -31,6 +31,7 @@ struct DevServerOptions {
   double broadcastSeconds = 60;
   std::function<double()> now;  // the servers' clock, seconds since the epoch; the system clock when empty
   uint64_t seed = 20240601;
+  double timeScale = 1;  // game seconds per real second, as the client's --time-scale
 };
 
 struct DevServerPorts {

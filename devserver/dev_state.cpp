@@ -66,6 +66,9 @@ json DevState::toJson() const {
                     {"offlineDue", a.offlineDue},
                     {"resetDay", a.resetDay},
                     {"nextItemId", a.nextItemId},
+                    {"arenaRank", a.arenaRank},
+                    {"arenaNum", a.arenaNum},
+                    {"arenaDay", a.arenaDay},
                     {"rng", a.rng}});
   }
   return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
@@ -90,6 +93,9 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.offlineDue = a.value("offlineDue", false);
       account.resetDay = a.value("resetDay", int64_t{0});
       account.nextItemId = a.value("nextItemId", int64_t{1});
+      account.arenaRank = a.value("arenaRank", 0);
+      account.arenaNum = a.value("arenaNum", 0);
+      account.arenaDay = a.value("arenaDay", int64_t{0});
       account.rng = a.value("rng", uint64_t{1});
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");

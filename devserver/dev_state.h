@@ -9,6 +9,8 @@
 
 namespace devserver {
 
+constexpr int kDailyArenaChallenges = 5;
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -23,6 +25,9 @@ struct Account {
   bool offlineDue = false;                             // the next fight reply carries the report of the time away
   int64_t resetDay = 0;                                // server day of the last daily reset
   int64_t nextItemId = 1;                              // instance ids of the account's bag records
+  int arenaRank = 0;                                   // best arena rank won, 0 before the first win
+  int arenaNum = 0;                                    // arena challenges left today
+  int64_t arenaDay = 0;                                // server day of the last arena reset
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
 };
 

@@ -29,6 +29,8 @@ std::string faultModeName(FaultMode mode) {
       return "notjson";
     case FaultMode::ChatFrame:
       return "chatframe";
+    case FaultMode::ArenaRefuse:
+      return "arenarefuse";
   }
   return "none";
 }
@@ -43,7 +45,7 @@ std::optional<FaultSettings> parseFaultSettings(std::string_view text) {
   }
   bool known = false;
   for (FaultMode mode : {FaultMode::None, FaultMode::Drop, FaultMode::Delay, FaultMode::Http500, FaultMode::NotJson,
-                         FaultMode::ChatFrame}) {
+                         FaultMode::ChatFrame, FaultMode::ArenaRefuse}) {
     if (modeText == faultModeName(mode)) {
       settings.mode = mode;
       known = true;
@@ -101,21 +103,30 @@ FaultSettings FaultPlan::settings() const {
   return settings_;
 }
 
+bool FaultPlan::countStrike() {
+  ++counter_;
+  return counter_ % static_cast<uint64_t>(settings_.every) == 0;
+}
+
 std::optional<FaultMode> FaultPlan::nextHttp(std::string_view interfaceName) {
   std::lock_guard lock(mutex_);
-  if (settings_.mode == FaultMode::None || settings_.mode == FaultMode::ChatFrame) return std::nullopt;
+  if (settings_.mode == FaultMode::None || settings_.mode == FaultMode::ChatFrame ||
+      settings_.mode == FaultMode::ArenaRefuse)
+    return std::nullopt;
   if (!settings_.interfaceName.empty() && settings_.interfaceName != interfaceName) return std::nullopt;
-  ++counter_;
-  if (counter_ % static_cast<uint64_t>(settings_.every) != 0) return std::nullopt;
+  if (!countStrike()) return std::nullopt;
   return settings_.mode;
 }
 
 std::optional<ChatBreak> FaultPlan::nextChatFrame() {
   std::lock_guard lock(mutex_);
-  if (settings_.mode != FaultMode::ChatFrame) return std::nullopt;
-  ++counter_;
-  if (counter_ % static_cast<uint64_t>(settings_.every) != 0) return std::nullopt;
+  if (settings_.mode != FaultMode::ChatFrame || !countStrike()) return std::nullopt;
   return settings_.chatBreak;
+}
+
+bool FaultPlan::nextArenaRefusal() {
+  std::lock_guard lock(mutex_);
+  return settings_.mode == FaultMode::ArenaRefuse && countStrike();
 }
 
 }  // namespace devserver

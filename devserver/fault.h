@@ -3,7 +3,8 @@
 // (retry popup, undecodable reply, lost chat connection) can be driven for real.
 //
 // Text form: MODE[:key=value,...]
-//   MODE  none | drop | delay | http500 | notjson | chatframe
+//   MODE  none | drop | delay | http500 | notjson | chatframe | arenarefuse
+//         (arenarefuse: "arena/fight" answers that the opponent's rank changed)
 //   every=N     act on every N-th eligible request or frame (default 1: all of them)
 //   ms=N        the delay of "delay" in milliseconds (default 2000)
 //   iface=a/b   HTTP modes only: act only on this interface
@@ -17,7 +18,7 @@
 
 namespace devserver {
 
-enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame };
+enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse };
 enum class ChatBreak { BadBody, NegativeLength, Truncated };
 
 struct FaultSettings {
@@ -41,8 +42,12 @@ class FaultPlan {
   std::optional<FaultMode> nextHttp(std::string_view interfaceName);
   // The way to break this outgoing chat frame, or none.
   std::optional<ChatBreak> nextChatFrame();
+  // Whether this arena challenge is refused.
+  bool nextArenaRefusal();
 
  private:
+  bool countStrike();  // under the lock: counts one eligible event, true on every `every`-th
+
   mutable std::mutex mutex_;
   FaultSettings settings_;
   uint64_t counter_ = 0;

@@ -20,6 +20,7 @@ constexpr size_t kLogLimit = 2000;
 constexpr double kOfflineMinSeconds = 60;
 constexpr int kWinsToOpenStage = 3;
 constexpr double kPacingSlack = 2;
+constexpr double kArenaWinHonor = 10;
 
 std::optional<int64_t> positiveNumber(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
@@ -240,6 +241,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName == "user/rolesex") return roleSex(state, account, form);
   if (interfaceName == "user/guide") return guide(account, form);
   if (interfaceName == "pve/fight") return pveFight(account, form);
+  if (interfaceName == "arena/fight") return arenaFight(state, account, form);
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
   return fixtures_.reply(interfaceName);
 }
@@ -378,6 +380,44 @@ json GameService::pveFight(Account& account, const SignedForm& form) {
   if (!boss) info["last_passid"] = pass;
   account.lastFightAt = t;
   return envelope(codes::kOk, "ok", data);
+}
+
+json GameService::arenaFight(DevState& state, Account& account, const SignedForm& form) {
+  json& document = account.document;
+  json& info = document["info"];
+  if (num(info, "role") == 0) return envelope(codes::kNoCharacter, "no character");
+  auto fuid = positiveNumber(formValue(form, "fuid"));
+  auto rank = positiveNumber(formValue(form, "rank"));
+  if (!fuid || !rank || *fuid == account.uid) return envelope(codes::kBadParameter, "bad opponent");
+  arenaDailyReset(account);
+  if (account.arenaNum <= 0) return envelope(codes::kNoArenaChallenges, "no challenges left");
+  if (config_.arenaRefusal && config_.arenaRefusal()) {
+    // The opponent's rank moved since the list was drawn: the challenge is refused and costs nothing.
+    return envelope(codes::kOk, "ok", {{"status", 1}});
+  }
+
+  Rng rng(account.rng);
+  const Account* opponent = state.byUid(*fuid);
+  const json* opponentDocument = opponent && num(opponent->document["info"], "role") != 0 ? &opponent->document
+                                                                                           : nullptr;
+  FightOutcome fight = simulateArenaFight(document, opponentDocument, "Rival " + std::to_string(*rank), data_, rng);
+  --account.arenaNum;
+  json data = {{"status", 0}, {"win", fight.won ? 1 : 0}, {"log", fight.log}, {"exp", 0}, {"gold", 0},
+               {"items", json::array()}};
+  if (fight.won) {
+    data["items"].push_back(gainCurrency(document, kPropHonor, kArenaWinHonor));
+    if (account.arenaRank == 0 || *rank < account.arenaRank) account.arenaRank = static_cast<int>(*rank);
+  }
+  data["rank"] = account.arenaRank;
+  data["num"] = account.arenaNum;
+  return envelope(codes::kOk, "ok", data);
+}
+
+void GameService::arenaDailyReset(Account& account) {
+  auto day = static_cast<int64_t>(std::floor(now() / 86400));
+  if (day <= account.arenaDay) return;
+  account.arenaDay = day;
+  account.arenaNum = kDailyArenaChallenges;
 }
 
 }  // namespace devserver

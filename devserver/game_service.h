@@ -1,7 +1,7 @@
 #pragma once
 // What the login and game servers answer, independent of the HTTP library: the signature, token and
 // request-number checks, the main road ("game/login", "game/main", "user/info", "user/rolesex", "user/guide",
-// "pve/fight") on the shared state, and reply fixtures for every other interface.
+// "pve/fight", "arena/fight") on the shared state, and reply fixtures for every other interface.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,6 +33,7 @@ constexpr int kNameTaken = 1005;
 constexpr int kRoleChosen = 1006;
 constexpr int kNoCharacter = 1007;
 constexpr int kStageLocked = 1008;
+constexpr int kNoArenaChallenges = 1009;
 }  // namespace codes
 
 enum class ServerRole { Login, Game };
@@ -45,6 +46,8 @@ struct ServiceConfig {
   bool fightPacing = true;
   uint64_t seed = 20240601;
   std::function<double()> now;  // seconds since the epoch; the system clock when empty
+  // Asked once per arena challenge: true refuses it as if the opponent's rank had changed (a fault mode).
+  std::function<bool()> arenaRefusal;
 };
 
 struct HttpAnswer {
@@ -82,6 +85,8 @@ class GameService {
   nlohmann::json roleSex(DevState& state, Account& account, const SignedForm& form);
   nlohmann::json guide(Account& account, const SignedForm& form);
   nlohmann::json pveFight(Account& account, const SignedForm& form);
+  nlohmann::json arenaFight(DevState& state, Account& account, const SignedForm& form);
+  void arenaDailyReset(Account& account);
   nlohmann::json dailyReset(Account& account);
   nlohmann::json serverList() const;
 

@@ -19,8 +19,9 @@ void usage() {
                "  --state FILE       load the state from FILE at start, save it there at stop\n"
                "  --fixtures DIR     reply fixtures (default devserver/fixtures)\n"
                "  --resources DIR    the client's resources, for the game data jsonconf (default resources)\n"
-               "  --fault MODE       none|drop|delay|http500|notjson|chatframe[:every=N,ms=N,iface=a/b,kind=K]\n"
+               "  --fault MODE       none|drop|delay|http500|notjson|chatframe|arenarefuse[:every=N,ms=N,iface=a/b,kind=K]\n"
                "                     (default from CLIENT_DEVSERVER_FAULT)\n"
+               "  --time-scale N     game time runs N times as fast (default 1), as the client's --time-scale\n"
                "  --sign-key KEY     request signature key (default from CLIENT_SIGN_KEY)\n"
                "  --no-pacing        answer every fight request with a fight at once\n"
                "  --system-lines S   seconds between chat system lines (0 = none)\n"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
       options.resourcesDir = value;
     } else if (flag == "--fault") {
       fault = value;
+    } else if (flag == "--time-scale") {
+      ok = parseSeconds(value, options.timeScale) && options.timeScale > 0;
     } else if (flag == "--sign-key") {
       options.signKey = std::string(value);
     } else if (flag == "--system-lines") {

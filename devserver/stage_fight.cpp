@@ -182,25 +182,10 @@ json stageStatus(const GameDataIndex& data, int passId) {
           {"gold", std::floor(goldPerWin(data, passId, false) * kFightsPerHour * kWinRate)}};
 }
 
-FightOutcome simulateStageFight(const json& document, const GameDataIndex& data, int passId, bool boss, Rng& rng) {
-  int level = stageLevel(data, passId);
-  std::vector<Fighter> left;
-  left.push_back(playerFighter(document, data));
-  for (Fighter& f : companionFighters(document, data)) left.push_back(f);
-  std::vector<Fighter> right;
-  if (boss) {
-    int bossId = 0;
-    if (const json* row = data.pass(passId)) bossId = inum(*row, "boss");
-    right.push_back(monsterFighter(data, bossId, level, true));
-  } else {
-    std::vector<int> ids = data.monstersOfPass(passId);
-    if (ids.empty()) ids.push_back(passId * 10 + 1);
-    int count = rng.range(1, 3);
-    for (int i = 0; i < count; ++i) {
-      right.push_back(
-          monsterFighter(data, ids[static_cast<size_t>(rng.range(0, static_cast<int>(ids.size()) - 1))], level, false));
-    }
-  }
+namespace {
+
+// Plays two teams against each other, round by round, each living fighter hitting the first living enemy.
+FightOutcome fightTeams(std::vector<Fighter> left, std::vector<Fighter> right, const GameDataIndex& data, Rng& rng) {
   for (size_t i = 0; i < left.size(); ++i) {
     left[i].team = 0;
     left[i].member = static_cast<int>(i) + 1;
@@ -269,6 +254,54 @@ FightOutcome simulateStageFight(const json& document, const GameDataIndex& data,
   // Loss kind 1: the player's side fell; 2: the rounds ran out.
   outcome.log = {{"a", teams}, {"b", rounds}, {"s", lost ? 1 : 2}};
   return outcome;
+}
+
+std::vector<Fighter> playerTeam(const json& document, const GameDataIndex& data) {
+  std::vector<Fighter> team;
+  team.push_back(playerFighter(document, data));
+  for (Fighter& f : companionFighters(document, data)) team.push_back(f);
+  return team;
+}
+
+}  // namespace
+
+FightOutcome simulateStageFight(const json& document, const GameDataIndex& data, int passId, bool boss, Rng& rng) {
+  int level = stageLevel(data, passId);
+  std::vector<Fighter> right;
+  if (boss) {
+    int bossId = 0;
+    if (const json* row = data.pass(passId)) bossId = inum(*row, "boss");
+    right.push_back(monsterFighter(data, bossId, level, true));
+  } else {
+    std::vector<int> ids = data.monstersOfPass(passId);
+    if (ids.empty()) ids.push_back(passId * 10 + 1);
+    int count = rng.range(1, 3);
+    for (int i = 0; i < count; ++i) {
+      right.push_back(
+          monsterFighter(data, ids[static_cast<size_t>(rng.range(0, static_cast<int>(ids.size()) - 1))], level, false));
+    }
+  }
+  return fightTeams(playerTeam(document, data), std::move(right), data, rng);
+}
+
+FightOutcome simulateArenaFight(const json& document, const json* opponent, const std::string& opponentName,
+                                const GameDataIndex& data, Rng& rng) {
+  std::vector<Fighter> right;
+  if (opponent) {
+    right = playerTeam(*opponent, data);
+  } else {
+    // An opponent without an account here: a player of about the challenger's level, without companions.
+    json stand = json::object();
+    stand["info"] = document["info"];
+    int level = std::max(1, inum(document["info"], "level", 1) + rng.range(-2, 2));
+    stand["info"]["level"] = level;
+    stand["info"]["role"] = rng.range(1, 3);
+    stand["info"]["name"] = opponentName;
+    right.push_back(playerFighter(stand, data));
+  }
+  // The opponent's side shows as an enemy player, and its companions as companions.
+  if (!right.empty()) right[0].row["t"] = 2;
+  return fightTeams(playerTeam(document, data), std::move(right), data, rng);
 }
 
 json winReward(json& document, const GameDataIndex& data, int passId, bool boss, Rng& rng, int64_t& nextItemId) {

@@ -4,6 +4,7 @@
 // are applied to the document as they are drawn, so the reply and the stored state always agree.
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "devserver/game_data_index.h"
 #include "devserver/player_document.h"
@@ -26,6 +27,11 @@ struct FightOutcome {
 };
 FightOutcome simulateStageFight(const nlohmann::json& document, const GameDataIndex& data, int passId, bool boss,
                                 Rng& rng);
+
+// An arena fight against another player's team: the opponent's document when the opponent has an account here,
+// else a stand-in player of about the challenger's level named opponentName.
+FightOutcome simulateArenaFight(const nlohmann::json& document, const nlohmann::json* opponent,
+                                const std::string& opponentName, const GameDataIndex& data, Rng& rng);
 
 // The BattleReward fields of a won fight: exp, gold, expinfo, items, the box group, sell, sellgold.
 nlohmann::json winReward(nlohmann::json& document, const GameDataIndex& data, int passId, bool boss, Rng& rng,

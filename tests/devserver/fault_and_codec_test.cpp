@@ -17,7 +17,7 @@ TEST(FaultSettings, ParsesModesAndParameters) {
   EXPECT_EQ(s->interfaceName, "pve/fight");
   EXPECT_EQ(parseFaultSettings("chatframe:kind=truncated")->chatBreak, ChatBreak::Truncated);
   EXPECT_EQ(parseFaultSettings("")->mode, FaultMode::None);
-  for (const char* mode : {"none", "drop", "delay", "http500", "notjson", "chatframe"}) {
+  for (const char* mode : {"none", "drop", "delay", "http500", "notjson", "chatframe", "arenarefuse"}) {
     ASSERT_TRUE(parseFaultSettings(mode)) << mode;
     EXPECT_EQ(faultModeName(parseFaultSettings(mode)->mode), mode);
   }
@@ -36,9 +36,18 @@ TEST(FaultPlan, StrikesEveryNthMatchingRequestOnly) {
   EXPECT_FALSE(plan.nextHttp("pve/fight"));
   EXPECT_FALSE(plan.nextChatFrame());
 
+  EXPECT_FALSE(plan.nextArenaRefusal());
+
   plan.set(*parseFaultSettings("chatframe"));
   EXPECT_FALSE(plan.nextHttp("user/info"));
   EXPECT_EQ(plan.nextChatFrame(), ChatBreak::BadBody);
+
+  // The arena refusal is an answer of the game service, not a broken HTTP reply.
+  plan.set(*parseFaultSettings("arenarefuse:every=2"));
+  EXPECT_FALSE(plan.nextHttp("arena/fight"));
+  EXPECT_FALSE(plan.nextArenaRefusal());
+  EXPECT_TRUE(plan.nextArenaRefusal());
+  EXPECT_FALSE(plan.nextChatFrame());
 }
 
 TEST(ChatCodec, FrameRoundTrip) {

@@ -38,6 +38,7 @@ class ServiceTest : public ::testing::Test {
     ServiceConfig config;
     config.signKey = kKey;
     config.now = [this] { return clock_; };
+    config.arenaRefusal = [this] { return refuseArena_; };
     service_ = std::make_unique<GameService>(config, state_, fixtures, data_, *player);
     service_->setAddresses(4001, 4002);
   }
@@ -92,6 +93,7 @@ class ServiceTest : public ::testing::Test {
   }
 
   double clock_ = 1700000000;
+  bool refuseArena_ = false;
   SharedState state_;
   GameDataIndex data_;
   std::unique_ptr<GameService> service_;
@@ -492,6 +494,69 @@ TEST_F(ServiceTest, BossFightsSpendAttemptsOnAWin) {
   EXPECT_GT(none["wait"].get<int>(), 0);
   EXPECT_TRUE(none.contains("no_boss_num"));
   EXPECT_FALSE(none.contains("log"));
+}
+
+TEST_F(ServiceTest, ArenaFightsAreCheckedCountedAndRefusable) {
+  Session s = enter("device-30", 1, "Challenger");
+  Session rival = enter("device-31", 3, "Keeper");
+  int64_t rivalUid = state_.with([](DevState& st) { return st.byLoginId("device-31")->uid; });
+  int64_t ownUid = state_.with([](DevState& st) { return st.byLoginId("device-30")->uid; });
+
+  struct Case {
+    std::vector<std::string> items;
+    int ret;
+  };
+  const Case refused[] = {
+      {{"rank=3"}, codes::kBadParameter},
+      {{"fuid=" + std::to_string(rivalUid)}, codes::kBadParameter},
+      {{"fuid=x", "rank=3"}, codes::kBadParameter},
+      {{"fuid=" + std::to_string(ownUid), "rank=3"}, codes::kBadParameter},
+  };
+  for (const Case& c : refused) EXPECT_EQ(request(s, "arena/fight", c.items)["ret"], c.ret) << c.items[0];
+
+  const std::vector<std::string> challenge = {"fuid=" + std::to_string(rivalUid), "rank=3"};
+  refuseArena_ = true;
+  json no = request(s, "arena/fight", challenge);
+  EXPECT_EQ(no["ret"], 0);
+  EXPECT_EQ(no["data"]["status"], 1);
+  EXPECT_FALSE(no["data"].contains("log"));
+  refuseArena_ = false;
+
+  // The opponent with an account fights with its own team, shown as an enemy player.
+  json d = request(s, "arena/fight", challenge)["data"];
+  EXPECT_EQ(d["status"], 0);
+  EXPECT_EQ(d["num"], kDailyArenaChallenges - 1);  // the refusal cost nothing
+  ASSERT_FALSE(d["log"]["a"][1].empty());
+  EXPECT_EQ(d["log"]["a"][1][0]["t"], 2);
+  EXPECT_EQ(d["log"]["a"][1][0]["n"], "Keeper");
+  EXPECT_EQ(d["log"]["a"][1][0]["i"], 3);
+  if (d["win"] == 1) {
+    EXPECT_EQ(d["rank"], 3);
+    EXPECT_EQ(d["items"][0]["prop_id"], 110001);
+  } else {
+    EXPECT_TRUE(d["items"].empty());
+  }
+
+  // An opponent without an account is a stand-in player.
+  json standIn = request(s, "arena/fight", {"fuid=999999", "rank=7"})["data"];
+  EXPECT_EQ(standIn["log"]["a"][1][0]["n"], "Rival 7");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(request(s, "arena/fight", challenge)["ret"], 0);
+  EXPECT_EQ(request(s, "arena/fight", challenge)["ret"], codes::kNoArenaChallenges);
+  clock_ += 86400;
+  EXPECT_EQ(request(s, "arena/fight", challenge)["ret"], 0);
+}
+
+TEST_F(ServiceTest, TheSameSeedFightsTheSameFights) {
+  auto play = [this](const std::string& account) {
+    Session s = enter(account, 2, "Twin");
+    json logs = json::array();
+    for (int i = 0; i < 3; ++i) logs.push_back(fight(s)["data"]["log"]["b"]);
+    return logs;
+  };
+  json first = play("device-40");
+  state_.with([](DevState& st) { st = DevState(); });
+  SetUp();  // a fresh service on an empty state with the same seed
+  EXPECT_EQ(play("device-40"), first);
 }
 
 TEST_F(ServiceTest, TheFirstFightAfterAnAbsenceReportsTheTimeAway) {
