@@ -93,6 +93,26 @@ TEST(DevServers, TheLoginServerPublishesThePrivacyPage) {
   EXPECT_EQ(testing::getRaw(servers.gamePort(), "/en/privacypolicy.html").status, 404);
 }
 
+TEST(DevServers, TheTimeScaleRunsTheServersClockFaster) {
+  struct Case {
+    double scale;
+    double after;  // game seconds after 2 machine seconds
+  };
+  for (Case c : {Case{1, 2}, Case{100, 200}, Case{0.5, 1}}) {
+    double machine = 1'700'000'000;
+    DevServers servers;
+    DevServerOptions options = keyed();
+    options.now = [&machine] { return machine; };
+    options.timeScale = c.scale;
+    std::string error;
+    ASSERT_TRUE(servers.start(options, &error)) << error;
+    double start = servers.service().now();
+    machine += 2;
+    EXPECT_DOUBLE_EQ(servers.service().now() - start, c.after) << c.scale;
+    servers.stop();
+  }
+}
+
 TEST(DevServers, OnlyLoopbackAddressesAreBound) {
   DevServers servers;
   DevServerOptions options = keyed();
