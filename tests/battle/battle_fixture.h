@@ -59,7 +59,7 @@ inline json recordOfRounds(int rounds) {
   json b = json::array();
   for (int i = 0; i < rounds; ++i) b.push_back(json::array({{{"k", 0}, {"i", 1}, {"n", 1}, {"o", 1}, {"t", 1}, {"v", -5}}}));
   return {{"a", json::array({json::array({{{"t", 1}, {"i", 1}, {"s", 1}, {"h", 100}, {"m", 50}, {"l", 3}, {"n", "Me"}}}),
-                             json::array({{{"t", 4}, {"i", 10011}, {"h", 80}, {"m", 0}, {"l", 1}, {"n", "mon"}}})})},
+                             json::array({{{"t", 4}, {"i", 11}, {"h", 80}, {"m", 0}, {"l", 1}, {"n", "mon"}}})})},
           {"b", b},
           {"s", 1}};
 }

@@ -129,13 +129,15 @@ void FightPlayback::InitFightLayer(json record, double win) {
 
   LogEntry encounter;
   encounter.fontSize = FontSize2;
+  // The enemies are the right team: their names take the colour of the side that is not the player's.
+  const MarkupPalette sides{kLeftColour, engine::kWhite, kRightColour};
   if (teams.size() >= 2 && teams[1].is_array()) {
     for (const json& row : teams[1]) {
       if (!row.is_object()) continue;
       MarkupChanges changes = {{"{#level}", jsonx::numberText(jsonx::numberOr(row, "l", 0))},
                                {"{#actor}", fighterName(row)},
                                {"{#hp}", jsonx::numberText(jsonx::numberOr(row, "h", 0))}};
-      for (const ColorSegment& piece : markupWithPlainValues(text("GBLa_findEnemy"), changes))
+      for (const ColorSegment& piece : markupWithPlainValues(text("GBLa_findEnemy"), changes, sides))
         encounter.add(piece.str, piece.color);
       encounter.br();
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_fixture.h"
+#include "ui/toolkit/text_helpers.h"
 
 namespace battletest {
 namespace {
@@ -86,14 +87,14 @@ TEST_F(BattleTest, AGapDuringAPlaybackEndsItAndTheNextTickRestsWithTheWholeGap) 
   tick(4);
   EXPECT_EQ(loop->BattleState, BATTLE_REST);  // the lose or win label at once
   EXPECT_GT(area->getChildrenCount(), labels);
-  EXPECT_FALSE(logHas("GBLa_battleResult_9"));
+  EXPECT_FALSE(logHas(lan.MultiLan("GBLa_battleResult_9")));
   tick();
   // The next tick sees the 5 s since the last tick that ran: the countdowns drop by all of it, and the rest
   // is what the playback left of the cycle.
   EXPECT_EQ(mine, "5");
   EXPECT_EQ(screen->rest, "28");
   EXPECT_EQ(loop->BattleState, BATTLE_NONE);
-  EXPECT_TRUE(logHas("GBLa_battleResult_9"));
+  EXPECT_TRUE(logHas(lan.MultiLan("GBLa_battleResult_9")));
   ASSERT_FALSE(loop->CountdownTimerArr.empty());
   EXPECT_EQ(loop->CountdownTimerArr.back().leftTime, 28);
 }
@@ -236,7 +237,7 @@ TEST_F(ArenaTest, ArenaRefusalDropsTheChallengeAndWaitsThreeSeconds) {
   EXPECT_EQ(loop->targets.ArnerFightRank, 9);
   EXPECT_EQ(loop->targets.UserArenaInfo["num"], 4);
   EXPECT_EQ(loop->BattleState, BATTLE_NONE);
-  EXPECT_TRUE(logHas("GBLa_battleResult_10"));
+  EXPECT_TRUE(logHas(lan.MultiLan("GBLa_battleResult_10")));
   EXPECT_EQ(screen->log.back(), "(3)");
   EXPECT_EQ(ticksToRequest(), 3);
   EXPECT_EQ(sent.back().iface, "pve/fight");
@@ -337,7 +338,7 @@ TEST_F(BattleTest, RewardsAndTheOfflineBlockApplyOnArrival) {
   EXPECT_EQ(offline[0].second, 1001);
   EXPECT_EQ(heroNote, 1);
   for (int i = 0; i < 3; ++i) tick();
-  EXPECT_TRUE(logHas("GBLa_battleResult_1"));
+  EXPECT_TRUE(logHas(formatTextOf(lan.MultiLan("GBLa_battleResult_1"), 4)));
 }
 
 TEST_F(BattleTest, TheSyncBlockTakesOnlyKeysThePlayerRecordHas) {
