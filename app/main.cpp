@@ -12,6 +12,7 @@
 #include "engine/scene/error_boundary.h"
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
+#include "battle/battle_builders.h"
 #include "login/login_builders.h"
 #include "login/road/login_layer.h"
 #include "native/native_part.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
       [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); },
   };
   addLoginBuilders(startUpState.builders);
+  addBattleBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

@@ -1,0 +1,170 @@
+#include "battle/battle_builders.h"
+
+#include <memory>
+
+#include "battle/view/battle_view.h"
+#include "core/data/constants.h"
+#include "core/net/json_access.h"
+#include "core/start/start_up.h"
+#include "engine/scene/actions.h"
+#include "engine/render/sprite_frames.h"
+#include "engine/widgets/sprite.h"
+#include "login/guide/game_guide.h"
+#include "login/home/home_layer.h"
+#include "login/tasks/task_model.h"
+#include "native/native_part.h"
+#include "ui/frame/main_frame.h"
+#include "ui/toolkit/common_note.h"
+#include "ui/toolkit/popup_kit.h"
+#include "ui/toolkit/request_ui.h"
+#include "ui/toolkit/text_helpers.h"
+
+using nlohmann::json;
+
+namespace {
+
+// The run part that holds the battle view from the first BattleEnter of the login to the run's end.
+struct BattlePart {
+  std::unique_ptr<BattleView> view;
+};
+
+FightTexts textsOf(Run& run) {
+  Run* r = &run;
+  FightTexts texts;
+  texts.MultiLan = [r](const std::string& key) { return r->lan().MultiLan(key); };
+  texts.KHMultiLan = [r](const std::string& key) { return r->lan().KHMultiLan(key); };
+  texts.gameData = &run.gameData();
+  texts.playerHead = [](int role, int sex) { return SetMyHead(role, sex, 1).value_or("board_head.png"); };
+  texts.hitEffectFrames = run.config().GetProjectType() == "ORR" ? 9 : 5;
+  return texts;
+}
+
+BattleLinks linksOf(Run& run) {
+  Run* r = &run;
+  BattleLinks links;
+  links.send = [](const std::string& iface, std::vector<std::string> params, ReplyCallback callback) {
+    HttpSend(iface, std::move(params), std::move(callback));
+  };
+  links.NetWorkLock = [r] { return r->requestPath().NetWorkLock; };
+  links.setSDKEvent = [](const std::string& name) { setSDKEvent(name); };
+  links.CommonNote = [](const std::string& text, std::optional<engine::Color3> colour) { CommonNote(text, colour); };
+  links.setHeroTNote = [r](bool on) {
+    if (HomeLayer* home = r->findPart<HomeLayer>()) home->setHeroTNote(on);
+  };
+  links.setMailNote = [r](bool on) {
+    if (MainFrame* frame = r->findPart<MainFrame>()) frame->seams.setMailNote(on);
+  };
+  links.SetUserLevelInfo = [r](const json& expinfo) { r->levelChange().SetUserLevelInfo(expinfo); };
+  links.addProp = [r](const json& items) { return r->userInfo().addProp(items); };
+  // The keys that opened boxes are spent: one per opened box of each colour.
+  links.DeleteBattleKey = [r](const json& opened) {
+    if (!opened.is_array()) return;
+    for (size_t i = 0; i < KEY_ID_ARR.size() && i < opened.size(); ++i) {
+      double n = jsonx::numberOr(opened[i], 0);
+      if (n > 0) r->userInfo().removepropByPropId(KEY_ID_ARR[i], n);
+    }
+  };
+  links.setMainTaskByType = [r](int type) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByType(type);
+  };
+  links.setMainTaskByIndex = [r](int index) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
+  };
+  links.setPreTaskById = [r](int id, int n) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setPreTaskById(id, n);
+  };
+  links.pveFailedPopup = [r] {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->pveFailedPopup();
+  };
+  links.showSuspendSpinner = [] { CommonCreatePopup(createLoadingSpinner()); };
+  links.logoutAndRestart = [] {
+    native::platform().logout();
+    gameEntrance();
+  };
+  return links;
+}
+
+void BattleEnter(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame || !frame->layers.CommonBattleLayer) return;
+  BattlePart& part = run.part<BattlePart>();
+  if (!part.view) part.view = std::make_unique<BattleView>(textsOf(run), linksOf(run), run.token());
+  Run* r = &run;
+  BattleViewHost host;
+  host.battleLayer = frame->layers.CommonBattleLayer;
+  host.fightDataLayer = frame->node("mFightDataLayer");
+  host.mapButton = frame->node("mBattleMapButton");
+  host.bossButton = frame->node("mFightBossButton");
+  host.setButton = frame->node("mBattleSetButton");
+  host.quickButton = frame->node("mBattleFastFightButton");
+  host.userSelfInfo = frame->UserSelfInfo;
+  host.userActiveInfo = frame->UserActiveInfo;
+  host.pveInfo = jsonx::member(*run.userInfo().data(), "pve");
+  host.onMainTalk = [r] {
+    if (HomeLayer* home = r->findPart<HomeLayer>()) home->onMainTalk();
+  };
+  part.view->showTitleStrip = [frame](bool shown) {
+    if (frame->layers.CommonTitleLayer) frame->layers.CommonTitleLayer->setVisible(shown);
+  };
+  part.view->CommonBattleLayerInit(host);
+}
+
+void buildBattleView(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  Run* r = &run;
+  FrameSeams& seams = frame->seams;
+  seams.BattleEnter = [r] { BattleEnter(*r); };
+  seams.getActivityDay = [r]() -> double {
+    BattleView* view = currentBattleView(*r);
+    return view ? view->getActivityDay() : 0;
+  };
+  // Entering tab 2 shows the battle view over the stage map.
+  seams.MapEnter = [r] {
+    if (BattleView* view = currentBattleView(*r)) view->showBattleView();
+  };
+  seams.onBattleCount = [r] {
+    if (BattleView* view = currentBattleView(*r)) view->onBattleCount();
+  };
+  seams.onBattleMap = [r] {
+    if (BattleView* view = currentBattleView(*r)) view->onBattleMap();
+  };
+  seams.onFightBoss = [r, frame] {
+    // The boss choice itself belongs to the stage map's boss screen; the guide's step is reported here.
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->handStepClick(22, frame->node("mFightBossButton"));
+  };
+}
+
+// The level-up effect on the note layer: the frames played once, then removed.
+void showLevelUpEffect(Run& run, const LevelUpEffect& effect) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame || !frame->NOTE_LAYER) return;
+  engine::SpriteFrameCache::instance().loadSheet(effect.sheet);
+  auto sprite = std::make_unique<engine::Sprite>(effect.framePrefix + "1.png");
+  sprite->setPosition(effect.position);
+  sprite->setScale(static_cast<float>(effect.scale));
+  engine::Animation frames;
+  for (int i = 1; i <= effect.frameCount; ++i) frames.frames.push_back(effect.framePrefix + std::to_string(i) + ".png");
+  frames.delayPerUnit = static_cast<float>(effect.frameDelay);
+  engine::Sprite* shown = frame->NOTE_LAYER->addChild(std::move(sprite));
+  shown->setName("levelUpEffect");
+  shown->runAction(engine::animate(std::move(frames)));
+  shown->runAction(engine::sequence(engine::delayTime(static_cast<float>(effect.lifetime)), engine::removeSelf()));
+}
+
+void connectBattleViews(Run& run) {
+  Run* r = &run;
+  run.levelChange().hooks().showLevelUpEffect = [r](const LevelUpEffect& effect) { showLevelUpEffect(*r, effect); };
+}
+
+}  // namespace
+
+void addBattleBuilders(RunBuilders& builders) {
+  builders.screens.push_back(buildBattleView);
+  builders.late.push_back(connectBattleViews);
+}
+
+BattleView* currentBattleView(Run& run) {
+  BattlePart* part = run.findPart<BattlePart>();
+  return part ? part->view.get() : nullptr;
+}

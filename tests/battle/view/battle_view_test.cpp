@@ -1,0 +1,299 @@
+#include "battle/view/battle_view.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/battle_fixture.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/rich_text.h"
+#include "engine/widgets/scroll_view.h"
+#include "ui/frame/frame_fixture.h"
+#include "ui/toolkit/color_markup.h"
+#include "ui/toolkit/text_helpers.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The battle view on the real frame layout, its loop on a recorded request path.
+class BattleViewTest : public frametest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    frame->seams.BagLayerEnter = {};
+    frame->seams.GameEnteringFinish = {};
+    frame->seams.BattleEnter = [this] { enter(); };
+    self()["last_passid"] = 1001;
+    data()["pve"] = {{"id", 1001}};
+  }
+  void TearDown() override {
+    view.reset();
+    engine::SpriteFrameCache::instance().unloadSheet("BattleIcon");
+    engine::SpriteFrameCache::instance().unloadSheet("MapIcon");
+    engine::SpriteFrameCache::instance().unloadSheet("MonsterIcon");
+    FrameTest::TearDown();
+  }
+  void enter() {
+    if (!view) {
+      FightTexts texts;
+      texts.MultiLan = [this](const std::string& k) { return lan.MultiLan(k); };
+      texts.KHMultiLan = [this](const std::string& k) { return lan.KHMultiLan(k); };
+      texts.gameData = &gameData;
+      texts.playerHead = [](int role, int sex) { return "head_icon_" + std::to_string(role) + "_" + std::to_string(sex) + ".png"; };
+      BattleLinks links;
+      links.send = [this](const std::string& iface, std::vector<std::string> params, ReplyCallback cb) {
+        sent.push_back({iface, std::move(params), std::move(cb), clock.sinceBoot()});
+      };
+      view = std::make_unique<BattleView>(texts, links, runLife.token());
+    }
+    BattleViewHost host;
+    host.battleLayer = frame->layers.CommonBattleLayer;
+    host.fightDataLayer = node("mFightDataLayer");
+    host.mapButton = node("mBattleMapButton");
+    host.bossButton = node("mFightBossButton");
+    host.quickButton = node("mBattleFastFightButton");
+    host.userSelfInfo = &self();
+    host.userActiveInfo = jsonx::member(data(), "activity");
+    host.pveInfo = jsonx::member(data(), "pve");
+    view->CommonBattleLayerInit(host);
+  }
+  std::string value(int row) { return view->dataLabel(row)->getString(); }
+  engine::Color3 colour(int row) { return view->dataLabel(row)->getColor(); }
+  FightData stats(double num, double wrate, double exp = 600) {
+    return {num, std::ceil(3600 / num), wrate, 25, exp, 1200};
+  }
+  void answer(const json& reply) { sent.back().callback(reply); }
+
+  std::unique_ptr<BattleView> view;
+  std::vector<battletest::SentRequest> sent;
+};
+
+TEST_F(BattleViewTest, BeforeTheFirstFightEveryValueReadsDashes) {
+  build();
+  ASSERT_TRUE(view && view->setUp());
+  for (int row = 1; row <= 6; ++row) {
+    EXPECT_EQ(value(row), "--") << row;
+    EXPECT_EQ(colour(row), engine::kWhite) << row;
+  }
+  EXPECT_EQ(view->mFightDesc7->getString(), "");
+  EXPECT_FALSE(view->FightDataLayer()->isVisible());
+  EXPECT_EQ(view->BattleMapTitle()->getString(), lan.MultiLan("pass_name_1001"));
+}
+
+TEST_F(BattleViewTest, ValuesTurnGreenOrRedByWhichWayIsBetter) {
+  build();
+  struct Case {
+    FightData values;
+    std::array<engine::Color3, 6> colours;
+  };
+  const engine::Color3 W = engine::kWhite, G = COLOR_GREEN, R = COLOR_RED;
+  const Case cases[] = {
+      {stats(120, 90), {W, W, W, W, W, W}},  // the first values compare with nothing
+      {stats(180, 80), {G, G, R, W, W, W}},  // more fights an hour, fewer seconds a fight: both better
+      {stats(180, 80), {W, W, W, W, W, W}},  // unchanged
+      {stats(120, 85), {R, R, G, W, W, W}},
+  };
+  for (const Case& c : cases) {
+    view->SetFightData(c.values);
+    for (int row = 1; row <= 6; ++row) EXPECT_EQ(colour(row), c.colours[row - 1]) << row;
+  }
+  EXPECT_EQ(value(2), formatTextOf(lan.MultiLan("GBLa_fastBttl_8"), "30"));
+  EXPECT_EQ(view->ExpPerHour, 600);
+}
+
+TEST_F(BattleViewTest, TheNextLevelLineNamesWhatIsLeft) {
+  build();
+  const double need = 204800 - 1200.0;  // the experience table's row 32 less what the player has
+  auto time = [this, need](const std::string& parts) {
+    MarkupChanges changes = {{"{#level}", "33"}, {"{#exp}", jsonx::numberText(need)}, {"{#time}", parts}};
+    return joinSegments(CreateCommonColorLabel(lan.MultiLan("GBLa_remindTime_2"), changes));
+  };
+  struct Case {
+    double expPerHour;
+    std::string line;
+  };
+  const Case cases[] = {
+      {need * 1000, time("1 " + lan.MultiLan("lan_minute") + " ")},  // 0 h 0 min reads as one minute
+      {need / 2, time("2 " + lan.MultiLan("lan_hour") + " ")},
+      {need / 2.5, time("2 " + lan.MultiLan("lan_hour") + " 30 " + lan.MultiLan("lan_minute") + " ")},
+      {need / 30, joinSegments(CreateCommonColorLabel(lan.MultiLan("GBLa_remindTime_1"),
+                                                      {{"{#level}", "33"}, {"{#exp}", jsonx::numberText(need)}}))},
+      {0, ""},  // no experience an hour: no time can be given
+  };
+  for (const Case& c : cases) {
+    view->SetFightData(stats(120, 90, c.expPerHour));
+    EXPECT_EQ(view->mFightDesc7->getString(), c.line) << c.expPerHour;
+  }
+}
+
+TEST_F(BattleViewTest, TheActivityDayPicksTheFormats) {
+  struct Case {
+    double regdays;
+    json profit;  // null: none
+    int day;
+    int row;
+    std::string format;
+  };
+  const Case cases[] = {
+      {9, 4, 4, 5, "GBLa_fastBttl_12"},
+      {9, nullptr, 9, 5, "GBLa_fastBttl_7"},
+      {2, 4, 2, 4, "GBLa_fastBttl_11"},
+      {3, nullptr, 3, 6, "GBLa_fastBttl_12"},
+  };
+  build();
+  for (const Case& c : cases) {
+    self()["regdays"] = c.regdays;
+    if (c.profit.is_null()) {
+      data()["activity"].erase("profit");
+    } else {
+      data()["activity"]["profit"] = c.profit;
+    }
+    EXPECT_EQ(view->getActivityDay(), c.day);
+    view->SetFightData(stats(120, 90));
+    EXPECT_EQ(value(c.row), formatTextOf(lan.MultiLan(c.format), jsonx::numberText(stats(120, 90)[c.row - 1])))
+        << c.regdays;
+  }
+}
+
+TEST_F(BattleViewTest, TheLogKeepsTwentyOneEntriesAndItsPositionsBounded) {
+  build();
+  const float height = view->logHeight();
+  for (int i = 0; i < 30; ++i) {
+    LogEntry e;
+    e.fontSize = FontSize3;
+    e.add("line " + std::to_string(i), engine::kBlack);
+    view->AddDescContent(e);
+  }
+  ASSERT_EQ(view->ShowedRichTex().size(), kBattleLogKept);
+  auto* newest = dynamic_cast<engine::RichText*>(view->ShowedRichTex().back().first);
+  ASSERT_NE(newest, nullptr);
+  EXPECT_EQ(newest->getElementCount(), 1u);
+  // The newest entry ends 20 px above the bottom of the view.
+  const float bottom = newest->getPosition().y - view->ShowedRichTex().back().second;
+  EXPECT_FLOAT_EQ(bottom + view->BattleDescScrollView()->getContentOffset().y, 20);
+  for (int i = 0; i < 2000; ++i) {
+    LogEntry e;
+    e.add("more", engine::kBlack);
+    view->AddDescContent(e);
+  }
+  // Days of play later the running position stays within the log's own reach.
+  EXPECT_GT(view->CurrentPosition, -height * 3);
+  EXPECT_LT(view->BattleDescLayer()->getContentSize().height, height * 4);
+  EXPECT_EQ(view->BattleDescLayer()->getChildrenCount(), kBattleLogKept);
+}
+
+TEST_F(BattleViewTest, ARestCountdownCountsDownAndAsksAtOnceAtZero) {
+  build();
+  view->loop().BattleState = BATTLE_NONE;
+  view->loop().FightRest(5);
+  auto number = [this]() -> std::string {
+    for (auto* l : uitest::nodesOf<engine::BitmapLabel>(view->fightLayer())) return l->getString();
+    return "gone";
+  };
+  EXPECT_EQ(number(), "5");
+  for (const char* expected : {"4", "3", "2", "1"}) {
+    clock.advance(1);
+    view->loop().UpdateBattleTime();
+    EXPECT_EQ(number(), expected);
+  }
+  EXPECT_TRUE(sent.empty());
+  clock.advance(1);
+  view->loop().UpdateBattleTime();
+  EXPECT_EQ(number(), "gone");
+  EXPECT_EQ(uitest::labelWithText(view->fightLayer(), lan.KHMultiLan("battle_value_search")), nullptr);
+  EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(BattleViewTest, ASecondEnterStartsNoSecondTickOrChatButton) {
+  build();
+  auto chatButtons = [this] { return uitest::buttonWithFrame(*frame->layers.CommonBattleLayer, "button_talkout.png"); };
+  ASSERT_NE(chatButtons(), nullptr);
+  size_t timers = engine::director().scheduler().entryCount();
+  size_t children = frame->layers.CommonBattleLayer->getChildrenCount();
+  enter();
+  EXPECT_EQ(engine::director().scheduler().entryCount(), timers);
+  EXPECT_EQ(frame->layers.CommonBattleLayer->getChildrenCount(), children);
+}
+
+TEST_F(BattleViewTest, TheStatisticsButtonTogglesThePanel) {
+  build();
+  view->onBattleCount();
+  EXPECT_TRUE(view->FightDataLayer()->isVisible());
+  view->onBattleCount();
+  EXPECT_FALSE(view->FightDataLayer()->isVisible());
+  view->onBattleMap();
+  EXPECT_FALSE(frame->layers.CommonBattleLayer->isVisible());
+}
+
+// Pictures of the battle view, to be looked at: a fight in progress, a won and a lost fight, the rest countdown
+// and the statistics panel.
+class BattleViewScreenshots : public BattleViewTest {
+ protected:
+  void SetUp() override {
+    BattleViewTest::SetUp();
+    renderer = engine::SdlRenderer::createOffscreen(640, 960);
+    ASSERT_NE(renderer, nullptr);
+    engine::director().setRenderer(renderer.get());
+    engine::SpriteFrameCache::instance().loadSheet("Home");
+  }
+  void TearDown() override {
+    engine::director().setRenderer(nullptr);
+    engine::SpriteFrameCache::instance().unloadSheet("Home");
+    BattleViewTest::TearDown();
+  }
+  void shoot(const std::string& name) {
+    engine::director().stepFrame(0);
+    const std::string path = uitest::renderDir() + "/battle_" + name + ".png";
+    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+  }
+  // Ticks of the battle loop, with the frames between them.
+  void seconds(int n) {
+    for (int i = 0; i < n; ++i) run(1.0, 0.25);
+  }
+  json fight(double win) {
+    json reply = battletest::fightReply(120, 3, win);
+    json& a = reply["data"]["log"]["a"];
+    a[0][0]["n"] = "Aldric";
+    a[0][0]["l"] = 32;
+    a[0][0]["h"] = 1200;
+    a[0].push_back({{"t", 3}, {"i", 11}, {"h", 900}, {"m", 0}, {"l", 30}, {"n", "hero_name_11"}});
+    a[1] = json::array({{{"t", 4}, {"i", 11}, {"h", 80}, {"m", 0}, {"l", 1}, {"n", "monster_name_11"}},
+                        {{"t", 4}, {"i", 12}, {"h", 80}, {"m", 0}, {"l", 1}, {"n", "monster_name_12"}},
+                        {{"t", 4}, {"i", 19}, {"h", 600}, {"m", 0}, {"l", 1}, {"n", "monster_name_19"}}});
+    json& b = reply["data"]["log"]["b"];
+    b[0].push_back({{"k", 1}, {"i", 3}, {"n", 0}, {"o", 1}, {"t", 3}, {"v", -240}});
+    b[1].push_back({{"k", 0}, {"i", 2}, {"n", 1}, {"o", 3}, {"t", 1}, {"v", -60}, {"b", 13}, {"c", 2}});
+    reply["data"]["items"] = json::array({{{"prop_id", 100002}, {"num", 20}}, {{"prop_id", 100005}, {"num", 1}}});
+    return reply;
+  }
+  std::unique_ptr<engine::SdlRenderer> renderer;
+};
+
+TEST_F(BattleViewScreenshots, FightsRestAndStatistics) {
+  build();
+  frame->ShowNew(2);
+  view->showTitleStrip = [this](bool shown) { frame->layers.CommonTitleLayer->setVisible(shown); };
+  view->showBattleView();
+  seconds(1);
+  ASSERT_EQ(sent.size(), 1u);
+  answer(fight(1));
+  seconds(3);
+  shoot("fight");
+  seconds(5);  // the record takes 8 ticks: 5 actions and the end of each of its 3 rounds
+  run(0.3);
+  shoot("won");
+  seconds(2);
+  shoot("rest");
+  view->onBattleCount();
+  shoot("statistics");
+  view->onBattleCount();
+  for (int i = 0; i < 40 && sent.size() < 2; ++i) seconds(1);
+  ASSERT_EQ(sent.size(), 2u);
+  answer(fight(0));
+  seconds(8);
+  run(0.3);
+  shoot("lost");
+}
+
+}  // namespace
