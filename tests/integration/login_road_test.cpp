@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "battle/battle_builders.h"
+#include "battle/view/battle_view.h"
 #include "core/net/http_request.h"
 #include "core/start/start_up.h"
 #include "engine/scene/clock.h"
@@ -113,6 +115,7 @@ class LoginRoad : public ::testing::Test {
     // The app's own wiring, so the road walks the client a player gets.
     s.builders.screens = {buildUiContext};
     addLoginBuilders(s.builders);
+    addBattleBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(
@@ -309,6 +312,72 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
                                              GameEnteringLayer::GENERATE_BAG_INFO, GameEnteringLayer::FINISH}));
   EXPECT_FALSE(currentEnteringLayer()->shown());
   EXPECT_EQ(run().userInfo().userSelfInfo()->at("name"), "Road Runner");
+}
+
+// The idle battle loop against the stand-in game server: a new character on the battle tab fights for ten
+// minutes of game time; the fights come at the rest the server sets, and what the client holds afterwards is
+// what the server holds.
+TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
+  startClient(true);
+  LoginLayer* login = currentLoginLayer();
+  closeNotice();
+  tap(login->mLoginEnterGameBtn);
+  tap(login->bt_GuestLogin);
+  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  tap(login->mLoginEnterGameBtn);
+  ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
+  LoginRegisterLayer* create = currentRegisterLayer();
+  create->editbox->setText("Idle Hero");
+  tap(create->mCreateActor);
+  ASSERT_TRUE(until([&] { return onHomeTab(); }));
+
+  MainFrame* frame = currentMainFrame();
+  frame->ShowNew(2);
+  BattleView* view = currentBattleView(run());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(frame->layers.CommonBattleLayer->isVisible());
+
+  // The level-up effect shows on the note layer when a won fight raises the level.
+  bool levelUpShown = false;
+  engine::director().addFrameHook(
+      [&] {
+        for (const auto& child : frame->NOTE_LAYER->getChildren())
+          levelUpShown = levelUpShown || child->getName() == "levelUpEffect";
+      },
+      life.token());
+  auto fights = [&] {
+    int n = 0;
+    for (const auto& r : servers.servers().requestLog()) {
+      if (r.interfaceName == "pve/fight") {
+        EXPECT_EQ(r.ret, 0);
+        ++n;
+      }
+    }
+    return n;
+  };
+  // Ten minutes of game time in quarter seconds, each frame giving the loopback replies a moment to come.
+  for (int i = 0; i < 4 * 600; ++i) {
+    engine::director().runFor(clock, 0.25, 0.25);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  ASSERT_TRUE(until([&] { return !requestOut(); }));
+  // One fight every 31 ticks (a 30 s cycle and the tick that asks), give or take the replies' frames.
+  const int fought = fights();
+  EXPECT_GE(fought, 17);
+  EXPECT_LE(fought, 20);
+  EXPECT_LE(view->ShowedRichTex().size(), kBattleLogKept);
+
+  const nlohmann::json server = servers.servers().state().with(
+      [](devserver::DevState& st) { return st.byLoginId("road-device-1")->document; });
+  const nlohmann::json& mine = *run().userInfo().userSelfInfo();
+  for (const char* key : {"level", "exp", "gold"}) EXPECT_EQ(mine.at(key), server["info"].at(key)) << key;
+  EXPECT_GT(server["pve"]["id"].get<int>(), 1001);  // stages were won on the way
+  ASSERT_GT(server["info"]["level"].get<int>(), 1);
+  EXPECT_TRUE(levelUpShown);
+  EXPECT_EQ(run().userInfo().data()->at("pve")["id"], server["pve"]["id"]);
+  EXPECT_EQ(view->loop().targets.NextPvepassId, server["pve"]["id"]);
+  EXPECT_EQ(run().userInfo().data()->at("bag_prop").size(), server["bag_prop"].size());
+  EXPECT_EQ(run().userInfo().data()->at("bag_equip").size(), server["bag_equip"].size());
 }
 
 }  // namespace
