@@ -235,6 +235,7 @@ void BattleActor::updateState() {
   stateLayer->removeAllChildren();
   stateText.clear();
   auto line = std::make_unique<engine::RichText>();
+  line->setLayoutDeferred(true);
   float width = 0;
   for (const ActorState& s : state) {
     if (s.round <= 0) continue;
@@ -247,6 +248,7 @@ void BattleActor::updateState() {
     width += 3 + static_cast<float>(GetWidth("[" + inner + "]", kSmallFont));
   }
   line->setFixedSize({width, 40});
+  line->setLayoutDeferred(false);
   line->setAnchorPoint({type == ACTOR_SIDE_RIGHT ? 1.0f : 0.5f, 0.5f});
   stateLayer->addChild(std::move(line));
 }

@@ -86,7 +86,7 @@ void BattleView::CommonBattleLayerInit(const BattleViewHost& host) {
   if (host.quickButton) CommonMoveLabelUnderBtn(*host.quickButton, *mBattleQuickLabel);
 
   // The statistics rows live in the frame's panel.
-  fightData_ = host.fightDataLayer ? host.fightDataLayer : mFightDataRows->getParent();
+  fightData_ = host.fightDataLayer ? host.fightDataLayer : mFightDataRows;
   if (host.fightDataLayer) host.fightDataLayer->addChild(mFightDataRows->detachFromParent());
   fightData_->setVisible(false);
 
@@ -127,6 +127,7 @@ void BattleView::setFightBackground(const std::string& frame) { fight_map->setSp
 
 void BattleView::AddDescContent(const LogEntry& entry) {
   auto rich = std::make_unique<engine::RichText>();
+  rich->setLayoutDeferred(true);
   rich->setWrapWidth(kBattleLogWidth);
   for (const LogPiece& piece : entry.pieces) {
     if (piece.lineBreak) {
@@ -135,7 +136,7 @@ void BattleView::AddDescContent(const LogEntry& entry) {
       rich->pushText(piece.text, entry.fontSize, piece.color);
     }
   }
-  rich->formatText();
+  rich->setLayoutDeferred(false);
   float height = std::max(rich->getLaidOutSize().height, 25.0f);
   AddDescContent(std::move(rich), height);
 }

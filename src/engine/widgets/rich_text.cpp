@@ -87,7 +87,13 @@ void RichText::setFixedSize(Size size) {
   formatText();
 }
 
+void RichText::setLayoutDeferred(bool deferred) {
+  deferred_ = deferred;
+  if (!deferred_) formatText();
+}
+
 void RichText::formatText() {
+  if (deferred_) return;
   // Custom nodes move to the new holder; everything else is rebuilt.
   for (auto& e : elements_) {
     if (e.kind == Element::Kind::Custom && e.placed) {

@@ -34,8 +34,12 @@ class RichText : public Node {
 
   // Lays the elements out again (done after every change; public for callers that changed a custom node).
   void formatText();
+  // While deferred, changes are not laid out; ending it lays the elements out once. For a caller that pushes
+  // many elements in a row.
+  void setLayoutDeferred(bool deferred);
 
  private:
+  bool deferred_ = false;
   struct Element {
     enum class Kind { Text, LineBreak, Image, Custom } kind = Kind::Text;
     std::string text;  // text, or the frame name of an image

@@ -216,6 +216,25 @@ TEST_F(BattleViewTest, ASecondEnterStartsNoSecondTickOrChatButton) {
   EXPECT_EQ(frame->layers.CommonBattleLayer->getChildrenCount(), children);
 }
 
+TEST_F(BattleViewTest, WithoutTheFramesPanelTheRowsAreThePanel) {
+  frame->seams.BattleEnter = [this] {
+    enter();
+  };
+  build();
+  // A second view on a bare layer, as a host without the frame's statistics panel gives it.
+  engine::Node* bare = scene->addChild(std::make_unique<engine::Layer>());
+  BattleView other(FightTexts{}, BattleLinks{}, runLife.token());
+  BattleViewHost host;
+  host.battleLayer = bare;
+  host.userSelfInfo = &self();
+  other.CommonBattleLayerInit(host);
+  ASSERT_EQ(bare->getChildrenCount(), 1u);
+  EXPECT_TRUE(bare->getChildren()[0]->isVisible());
+  EXPECT_FALSE(other.FightDataLayer()->isVisible());
+  other.onBattleCount();
+  EXPECT_TRUE(other.FightDataLayer()->isVisible());
+}
+
 TEST_F(BattleViewTest, TheStatisticsButtonTogglesThePanel) {
   build();
   view->onBattleCount();

@@ -169,6 +169,21 @@ TEST_F(RichTextTest, HeightIsTheSumOfItsLines) {
   EXPECT_EQ(rt.getContentSize(), rt.getLaidOutSize());
 }
 
+TEST_F(RichTextTest, ADeferredLayoutComesOutAsTheImmediateOne) {
+  RichText now, later;
+  later.setLayoutDeferred(true);
+  for (RichText* rt : {&now, &later}) {
+    rt->setWrapWidth(150);
+    for (int i = 0; i < 6; ++i) rt->pushText("word word ", 20);
+    rt->pushLineBreak();
+    rt->pushText("end", 30);
+  }
+  EXPECT_EQ(later.getLineCount(), 0);  // nothing laid out yet
+  later.setLayoutDeferred(false);
+  EXPECT_EQ(later.getLineCount(), now.getLineCount());
+  EXPECT_EQ(later.getLaidOutSize(), now.getLaidOutSize());
+}
+
 TEST_F(RichTextTest, WrapsRunsAcrossLinesAtTheWrapWidth) {
   RichText rt;
   rt.setWrapWidth(150);
