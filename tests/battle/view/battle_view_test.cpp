@@ -4,6 +4,7 @@
 
 #include "battle/battle_fixture.h"
 #include "engine/render/sdl_renderer.h"
+#include "support/reference_image.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/rich_text.h"
@@ -245,7 +246,7 @@ TEST_F(BattleViewTest, TheStatisticsButtonTogglesThePanel) {
   EXPECT_FALSE(frame->layers.CommonBattleLayer->isVisible());
 }
 
-// Pictures of the battle view, to be looked at: a fight in progress, a won and a lost fight, the rest countdown
+// Pictures of the battle view, compared with their references: a fight in progress, a won and a lost fight, the rest countdown
 // and the statistics panel.
 class BattleViewScreenshots : public BattleViewTest {
  protected:
@@ -263,8 +264,7 @@ class BattleViewScreenshots : public BattleViewTest {
   }
   void shoot(const std::string& name) {
     engine::director().stepFrame(0);
-    const std::string path = uitest::renderDir() + "/battle_" + name + ".png";
-    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "battle/view/" + name));
   }
   // Ticks of the battle loop, with the frames between them.
   void seconds(int n) {
