@@ -87,6 +87,9 @@ BattleLinks linksOf(Run& run) {
 void BattleEnter(Run& run) {
   MainFrame* frame = run.findPart<MainFrame>();
   if (!frame || !frame->layers.CommonBattleLayer) return;
+  // The battle view lies over the stage map of tab 2 and goes with that tab when another one is chosen.
+  engine::Node* map = frame->layers.CommonMapLayer;
+  if (map && frame->layers.CommonBattleLayer->getParent() != map) frame->layers.CommonBattleLayer->reparent(map);
   BattlePart& part = run.part<BattlePart>();
   if (!part.view) part.view = std::make_unique<BattleView>(textsOf(run), linksOf(run), run.token());
   Run* r = &run;

@@ -425,6 +425,14 @@ TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
   EXPECT_TRUE(levelUpShown);
   EXPECT_EQ(run().userInfo().data()->at("pve")["id"], server["pve"]["id"]);
   EXPECT_EQ(view->loop().targets.NextPvepassId, server["pve"]["id"]);
+
+  // The battle view goes with its tab.
+  engine::Node* battle = frame->layers.CommonBattleLayer;
+  EXPECT_TRUE(battle->isVisibleUpToRoot());
+  frame->ShowNew(4);
+  EXPECT_FALSE(battle->isVisibleUpToRoot());
+  frame->ShowNew(2);
+  EXPECT_TRUE(battle->isVisibleUpToRoot());
   EXPECT_EQ(run().userInfo().data()->at("bag_prop").size(), server["bag_prop"].size());
   EXPECT_EQ(run().userInfo().data()->at("bag_equip").size(), server["bag_equip"].size());
 }
