@@ -404,15 +404,24 @@ TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
     }
     return n;
   };
-  // Ten minutes of game time in quarter seconds, each frame giving the loopback replies a moment to come.
-  for (int i = 0; i < 4 * 600; ++i) {
+  // Ten minutes of game time in quarter seconds. While a request is out the game clock stands and frames of no
+  // time poll for the reply, so the loopback's speed never shows in the game's time. The wall-clock bound only
+  // keeps a broken server from hanging the test.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (double played = 0; played < 600 && std::chrono::steady_clock::now() < deadline;) {
+    if (requestOut()) {
+      engine::director().stepFrame(0);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
     engine::director().runFor(clock, 0.25, 0.25);
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    played += 0.25;
   }
   ASSERT_TRUE(until([&] { return !requestOut(); }));
-  // One fight every 31 ticks (a 30 s cycle and the tick that asks), give or take the replies' frames.
+  // The first fight at the first tick, then one every 31 ticks (a 30 s cycle and the tick that asks), or every
+  // P + 2 ticks after a record whose playback takes P >= 30 ticks (the battle loop's cadence test pins both).
   const int fought = fights();
-  EXPECT_GE(fought, 17);
+  EXPECT_GE(fought, 15);
   EXPECT_LE(fought, 20);
   EXPECT_LE(view->ShowedRichTex().size(), kBattleLogKept);
 
