@@ -153,12 +153,12 @@ std::string msgpackEncode(const nlohmann::json& value) {
   return std::move(sink.out);
 }
 
-std::optional<nlohmann::json> msgpackDecode(std::string_view bytes) {
+std::optional<nlohmann::json> msgpackDecode(std::string_view bytes, std::size_t maxDepth) {
   if (bytes.empty()) return std::nullopt;
   // Every element takes at least one byte, so no honest count can exceed the input size; the limits keep a
   // hostile header from asking for a huge allocation, and the depth bound keeps toJson's recursion short.
   const size_t n = bytes.size();
-  msgpack::unpack_limit limit(n, n, n, n, n, 64);
+  msgpack::unpack_limit limit(n, n, n, n, n, maxDepth);
   try {
     size_t off = 0;
     msgpack::object_handle oh = msgpack::unpack(bytes.data(), n, off, nullptr, nullptr, limit);

@@ -432,8 +432,9 @@ TEST(GameDataDecode, RefusesMalformedText) {
       "[1,,2]",
   };
   for (const char* c : cases) EXPECT_THROW(GameData::decodeDocument(c), std::runtime_error) << c;
-  EXPECT_THROW(GameData::decodeDocument(std::string(1000, '[') + std::string(1000, ']')), std::runtime_error);
-  EXPECT_NO_THROW(GameData::decodeDocument(std::string(100, '[') + std::string(100, ']')));
+  // The document nests no deeper than any server data may.
+  EXPECT_THROW(GameData::decodeDocument(std::string(65, '[') + std::string(65, ']')), std::runtime_error);
+  EXPECT_NO_THROW(GameData::decodeDocument(std::string(64, '[') + std::string(64, ']')));
 }
 
 TEST(GameDataDecode, ShippedDocumentDecodesAsNlohmannReadsIt) {
