@@ -1,5 +1,5 @@
 // The chat server's byte stream as the chat socket cuts it: bytes arrive in pieces of any size, frames are cut
-// from the front, each body is decoded as MessagePack. A broken stream is dropped as the socket drops it.
+// from the front, each body is decoded as MessagePack by the server-data decoder. A broken stream is dropped as the socket drops it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 
 #include "core/net/chat_socket.h"
 #include "engine/net/msgpack_codec.h"
+#include "engine/net/server_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       if (body.size() > engine::kMaxFrameBody || buffer.size() + body.size() + 2 != before) std::abort();
-      (void)engine::msgpackDecode(body);
+      (void)engine::decodeServerData(body, engine::ServerDataFormat::MessagePack);
     }
   }
   return 0;

@@ -29,11 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in.ConsumeBool()) rig.path->SERVER_ADDRESS = "http://game.test/";
   int calls = 0;
   std::vector<std::string> items{"id=1"};
-  rig.path->send(in.ConsumeBool() ? "game/login" : "user/info", items, [&](const nlohmann::json& reply) {
+  static const RequestOptions kOptions[] = {RequestOptions{}, request_options::kGameLogin,
+                                            request_options::kGuideReport, RequestOptions{.showsErrorPopup = false}};
+  const RequestOptions options = kOptions[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kOptions) - 1)];
+  rig.path->send(options.withToken ? "user/info" : "game/login", items, [&](const nlohmann::json& reply) {
     ++calls;
     if (!reply.is_object()) std::abort();
     if (auto ret = reply.find("ret"); ret != reply.end()) (void)resultCodeText(*ret);
-  });
+  }, options);
   // Each transfer is answered once, as a transport does; a retry sends a new one.
   std::size_t answered = 0;
   while (in.remaining_bytes() && answered < rig.transport.posts.size()) {
