@@ -401,11 +401,10 @@ void LoginLayer::loginReply(const json& reply) {
       break;
   }
   Run& r = owningRun();
-  const json& data = jsonx::objectOrEmpty(reply, "data");
-  r.requestPath().USER_TOKEN = jsonx::textOrNumber(data, "token");
+  const Reply answer(reply);
+  r.requestPath().USER_TOKEN = answer.textOrNumber("token");
   const bool hadList = RegionInfo.has_value();
-  const json& list = jsonx::arrayOrEmpty(data, "server_list");
-  RegionInfo = list;
+  RegionInfo = answer.array("server_list");
   regions.regionScrollRefresh();
   if (auto name = regionNameForId(*RegionInfo, regions.choice.LOGIN_SERVER_ID))
     regions.choice.LOGIN_SERVER_NAME = *name;
@@ -414,9 +413,9 @@ void LoginLayer::loginReply(const json& reply) {
   enableLoginTouch(true);
   if (v.developer && hadList) regions.onLoginEnterGame();
   if (v.keepsOpenId) {
-    QH_360_USERID = jsonx::textOrNumber(data, "open_id");
+    QH_360_USERID = answer.textOrNumber("open_id");
     setAccountText(QH_360_USERID);
-    if (v.keepsAccessToken) ACCESS_TOKEN = jsonx::textOrNumber(data, "access_token");
+    if (v.keepsAccessToken) ACCESS_TOKEN = answer.textOrNumber("access_token");
   }
 }
 

@@ -330,10 +330,9 @@ void LoginRegisterLayer::onLoginRegisterCreateActor(engine::Node& sender) {
              const Reply answer(reply);
              if (!answer.succeeded()) return;
              if (auto* button = dynamic_cast<engine::Control*>(pressed.get())) button->setEnabled(false);
-             const json& data = jsonx::objectOrEmpty(reply, "data");
              if (json* self = run->userInfo().userSelfInfo()) {
                for (const char* field : {"role", "sex", "name"})
-                 if (const json* v = jsonx::member(data, field)) (*self)[field] = *v;
+                 if (const json* v = jsonx::member(answer.payload(), field)) (*self)[field] = *v;
              }
              if (MainFrame* frame = run->findPart<MainFrame>()) frame->InitGameUi();
            });
