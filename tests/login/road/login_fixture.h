@@ -148,8 +148,7 @@ class LoginTest : public ::testing::Test {
     RunBuilders builders;
     builders.screens = {buildUiContext};
     addLoginBuilders(builders);
-    ::Run& r = beginRun(RunServices{&transport, RequestSigning{reqtest::fakeSignature, native::rfc3986Encode}, &seams},
-                      builders);
+    ::Run& r = beginRun(RunServices{&transport, signing, &seams}, builders);
     engine::Scene* scene = engine::director().runScene(std::make_unique<engine::Scene>());
     r.scene = engine::WeakHandle<engine::Scene>(scene);
     auto text = engine::readResourceText("jsonconf");
@@ -215,6 +214,8 @@ class LoginTest : public ::testing::Test {
 
   engine::FakeClock clock;
   native::FakeNative fake;
+  // How the run signs its requests; a fixture that answers from the stand-in servers signs with their key.
+  RequestSigning signing{reqtest::fakeSignature, native::rfc3986Encode};
   reqtest::FakeTransport transport;
   reqtest::RecordingUi ui;
   UiSeams seams;
