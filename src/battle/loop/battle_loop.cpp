@@ -6,6 +6,7 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
 #include "ui/toolkit/text_helpers.h"
@@ -19,17 +20,13 @@ constexpr int kQuestTypePass = 4;  // QUEST_TYPE_PASS
 constexpr double kSuspendRestartDelay = 1.2;
 constexpr int kArenaRefusalWait = 3;
 constexpr int kIdleCycleFallback = 30;
-
-// Only a reply whose result code is the number 0 succeeded.
-bool replySucceeded(const json& reply) {
-  auto ret = jsonx::number(reply, "ret");
-  return ret && *ret == 0;
-}
+// No rest or wait that a server names lasts longer than a day.
+constexpr double kLongestRest = 86400;
 
 // The rest of a fight cycle: ceil(3600 / fights per hour), 30 when the server reports none.
 int cycleOf(double fightsPerHour) {
   if (!(fightsPerHour > 0)) return kIdleCycleFallback;
-  return static_cast<int>(std::ceil(3600.0 / fightsPerHour));
+  return jsonx::integerOr<int>(std::min(std::ceil(3600.0 / fightsPerHour), kLongestRest), kIdleCycleFallback);
 }
 
 std::string countText(double left, bool parentheses) {
@@ -77,7 +74,7 @@ long long BattleLoop::nowSecond() { return static_cast<long long>(std::floor(eng
 void BattleLoop::start(json* userSelfInfo, json* pveInfo) {
   self_ = userSelfInfo;
   pve_ = pveInfo;
-  if (self_) targets.NextPvepassId = static_cast<int>(jsonx::numberOr(*self_, "last_passid", 0));
+  if (self_) targets.NextPvepassId = jsonx::integerOr<int>(*self_, "last_passid", 0);
   BattleState = BATTLE_QUEST;
   TimeBegin = nowSecond();
   if (tickId_) engine::director().scheduler().unschedule(tickId_);
@@ -191,7 +188,7 @@ void BattleLoop::sendRequest() {
 
 bool BattleLoop::replyCameBack(const json& reply) {
   battleRequestBack_ = true;
-  if (!replySucceeded(reply)) {
+  if (!Reply(reply).succeeded()) {
     failedReply();
     return false;
   }
@@ -238,7 +235,7 @@ void BattleLoop::pveFightCallback(const json& reply) {
 
   const double wait = jsonx::numberOr(data, "wait", 0);
   if (wait > 0) {
-    BattleWaitForServer(static_cast<int>(std::ceil(std::min(wait, 86400.0))));
+    BattleWaitForServer(jsonx::integerOr<int>(std::ceil(std::min(wait, kLongestRest)), 1));
     BattleState = BATTLE_NONE;
     if (jsonx::present(data, "no_boss_num")) {
       if (links_.CommonNote) links_.CommonNote(text("GBLa_noBossTime"), std::nullopt);
@@ -260,7 +257,7 @@ void BattleLoop::pveFightCallback(const json& reply) {
     if (jsonx::present(offline, "expinfo") && links_.SetUserLevelInfo) links_.SetUserLevelInfo(offline["expinfo"]);
     if (links_.addProp) links_.addProp(offline["items"]);
     if (links_.DeleteBattleKey) links_.DeleteBattleKey(offline.value("open_box_num", json()));
-    int stage = self_ ? static_cast<int>(jsonx::numberOr(*self_, "last_passid", 0)) : 0;
+    int stage = self_ ? jsonx::integerOr<int>(*self_, "last_passid", 0) : 0;
     if (links_.OutlinePopup) links_.OutlinePopup(offline, stage);
   }
 
@@ -269,9 +266,9 @@ void BattleLoop::pveFightCallback(const json& reply) {
     if (links_.addProp && links_.addProp(data.value("items", json())) && links_.RefreshBagScrollLayer)
       links_.RefreshBagScrollLayer();
     if (links_.DeleteBattleKey) links_.DeleteBattleKey(data.value("open_box_num", json()));
-    if (auto id = jsonx::number(jsonx::objectOrEmpty(data, "new_pass"), "id")) {
+    if (auto id = jsonx::integer<int>(jsonx::objectOrEmpty(data, "new_pass"), "id")) {
       if (pve_) (*pve_)["id"] = *id;
-      targets.NextPvepassId = static_cast<int>(*id);
+      targets.NextPvepassId = *id;
       screen_.hideNextFightLabel();
       screen_.setMapTitle(targets.NextPvepassId);
       if (links_.setMainTaskByType) links_.setMainTaskByType(kQuestTypePass);
@@ -372,7 +369,7 @@ void BattleLoop::BattleRest() {
              equipColorForQuality(equipGradeOf(jsonx::objectOrEmpty(item, "obj"))));
       } else if (jsonx::numberOr(item, "prop_id", 0) != PROP_ID_GOLD && count > 0) {
         line(text("lan_get") + name + ": " + jsonx::numberText(count),
-             equipColorForQuality(static_cast<int>(jsonx::numberOr(*row, "color", 1))));
+             equipColorForQuality(jsonx::integerOr<int>(*row, "color", 1)));
       }
     }
     bool sold = false;

@@ -196,11 +196,11 @@ void BattleView::removeRestCountdown() {
 
 int BattleView::getActivityDay() const {
   const json* self = host_.userSelfInfo;
-  const double regdays = self ? jsonx::numberOr(*self, "regdays", 0) : 0;
+  const int regdays = self ? jsonx::integerOr<int>(*self, "regdays", 0) : 0;
   if (regdays > 8 && host_.userActiveInfo) {
-    if (auto profit = jsonx::number(*host_.userActiveInfo, "profit")) return static_cast<int>(*profit);
+    if (auto profit = jsonx::integer<int>(*host_.userActiveInfo, "profit")) return *profit;
   }
-  return static_cast<int>(regdays);
+  return regdays;
 }
 
 void BattleView::SetFightData(const std::optional<FightData>& values) {

@@ -20,11 +20,7 @@ constexpr float kRowTop = 230;
 // The fields that one sub-step plays, in the order they are played.
 constexpr const char* kPlayedFields[] = {"r", "h", "m", "s", "t", "x", "f"};
 
-int intOf(const json& obj, const char* key, int fallback = 0) {
-  auto v = jsonx::number(obj, key);
-  if (!v || !std::isfinite(*v)) return fallback;
-  return static_cast<int>(*v);
-}
+int intOf(const json& obj, const char* key, int fallback = 0) { return jsonx::integerOr<int>(obj, key, fallback); }
 
 // Fills the placeholders of one piece in a single pass, so a value is never read again as a placeholder.
 std::string fillOnce(const std::string& text, const MarkupChanges& changes) {

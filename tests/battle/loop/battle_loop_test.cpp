@@ -415,5 +415,29 @@ TEST_F(BattleTest, BrokenRepliesApplyNothingAndCrashNothing) {
   }
 }
 
+TEST_F(BattleTest, NumbersOutOfRangeAreBoundedNotConverted) {
+  start();
+  tick();
+  json reply = {{"ret", 0},
+                {"data",
+                 {{"status", {{"num", 1e-300}}},
+                  {"new_pass", {{"id", 1e300}}},
+                  {"win", 1},
+                  {"log", {{"a", {{{{"t", 1e300}, {"h", 1e300}, {"l", -1e300}, {"i", 1e300}}}, json::array()}},
+                           {"b", json::array({json::array({{{"k", 1e300}, {"i", -1e300}},
+                                                           {{"k", 0}, {"i", 1}, {"r", 5}, {"t", 1e300}}})})}}}}}};
+  answer(reply);
+  EXPECT_EQ(loop->BattleCountdown, 86400);  // a rate near zero rests a day at most
+  EXPECT_EQ(loop->targets.NextPvepassId, 1001);  // no stage id
+  for (int i = 0; i < 5; ++i) tick();
+  EXPECT_EQ(loop->BattleState, BATTLE_NONE);
+
+  sent.clear();
+  start();
+  tick();
+  answer({{"ret", 0}, {"data", {{"wait", 1e300}}}});
+  EXPECT_EQ(screen->rest, "86400");
+}
+
 }  // namespace
 }  // namespace battletest
