@@ -50,7 +50,11 @@ bool SpriteFrameCache::loadSheet(const std::string& name) {
   std::string path = "sheets/" + name + ".json";
   auto text = readResourceText(path);
   if (!text) {
-    if (missingSeen_.insert(name).second) missing_.push_back(name);
+    if (missingSeen_.insert(name).second) {
+      missing_.push_back(name);
+      // After the start's report, a sheet first asked for later is named at once.
+      if (reported_) reportMissingSheets();
+    }
     return false;
   }
   nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
@@ -118,6 +122,7 @@ void SpriteFrameCache::registerSheet(const std::string& name, std::shared_ptr<Sh
 }
 
 std::vector<std::string> SpriteFrameCache::reportMissingSheets() {
+  reported_ = true;
   std::vector<std::string> names = std::move(missing_);
   missing_.clear();
   if (names.empty()) return names;
@@ -182,6 +187,7 @@ void SpriteFrameCache::clear() {
   // A new start asks for its sheets afresh, and says again which are missing.
   missing_.clear();
   missingSeen_.clear();
+  reported_ = false;
 }
 
 void SpriteFrameCache::loadPlaceholderSizes() {

@@ -46,7 +46,8 @@ class SpriteFrameCache {
   // loaded answers true.
   bool loadSheet(const std::string& name);
   // One log line naming every sheet found missing since the last report, each once, in the order first asked
-  // for; no line when none is new. Returns the names reported.
+  // for; no line when none is new. Returns the names reported. A start calls it once its sheets are loaded;
+  // from then on a sheet first found missing is named at once.
   std::vector<std::string> reportMissingSheets();
   // Forgets the sheet's frames; sprites showing them keep their pictures until they change frame.
   void unloadSheet(const std::string& name);
@@ -84,6 +85,7 @@ class SpriteFrameCache {
   bool placeholderSizesRead_ = false;
   std::vector<std::string> missing_;  // not reported yet
   std::set<std::string> missingSeen_;
+  bool reported_ = false;
 };
 
 // Draws a frame's picture (or its placeholder panel) into `local`; `src` is a sub-rectangle of the frame in

@@ -12,7 +12,6 @@
 #include "engine/scene/error_boundary.h"
 #include "engine/scene/log.h"
 #include "engine/layout/resources.h"
-#include "engine/render/sprite_frames.h"
 #include "engine/scene/screen_events.h"
 #include "engine/platform/device.h"
 #include "engine/platform/stop_signals.h"
@@ -108,8 +107,6 @@ bool AppLoop::init() {
   }
   bool quiet = !headless();
   setScreenShownHandler([quiet](const std::string& name) {
-    // A sheet that a screen asked for and the build lacks is named once, with any others found since.
-    SpriteFrameCache::instance().reportMissingSheets();
     if (quiet) {
       logLine("screen: " + name);
       return;
@@ -133,7 +130,15 @@ std::string AppLoop::windowTitle() const {
 void AppLoop::pollInput() {
   if (!sdlInit_) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  auto next = [this](SDL_Event& out) {
+    if (waited_) {
+      out = *waited_;
+      waited_.reset();
+      return true;
+    }
+    return SDL_PollEvent(&out) == 1;
+  };
+  while (next(e)) {
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;
@@ -239,8 +244,10 @@ int AppLoop::run(const std::function<void()>& startup) {
     // The rest of the frame waits for input, which ends the wait at once.
     double rest = frameSeconds - (clock().monotonic() - t0);
     if (rest > 0 && renderer_ && renderer_->window()) {
-      // A window's event source can be waited on; without one SDL would poll the queue every millisecond.
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(rest * 1000));
+      // A window's event source can be waited on; without one SDL would poll the queue every millisecond. The
+      // event that ends the wait is taken (asking without taking it returns at once, every time).
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(rest * 1000)) == 1) waited_ = e;
     } else if (rest > 0) {
       SDL_Delay(static_cast<Uint32>(rest * 1000));
     }

@@ -65,6 +65,7 @@ class AppLoop {
   bool quit_ = false;
   bool sdlInit_ = false;
   bool mouseDown_ = false;
+  std::optional<SDL_Event> waited_;  // the event that ended the wait between frames, handled first
 };
 
 }  // namespace engine
