@@ -217,7 +217,8 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& l
     SDL_Rect s = toIntRect(src);
     SDL_FRect d{bounds.minX(), bounds.minY(), bounds.size.width, bounds.size.height};
     int flip = (hflip ? SDL_FLIP_HORIZONTAL : 0) | (vflip ? SDL_FLIP_VERTICAL : 0);
-    const SDL_Rect whole = toIntRect(bounds);
+    // Where SDL's software path puts a float destination: each of x, y, w and h cut to a whole pixel.
+    const SDL_Rect whole{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
     if (flip == 0 && software_ && (whole.w != s.w || whole.h != s.h) && whole.w > 0 && whole.h > 0) {
       if (SDL_Texture* copy = scaledCopy(st, stex.serial(), s, whole.w, whole.h)) {
         SDL_SetTextureBlendMode(copy, stex.opaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
