@@ -318,6 +318,9 @@ void Profile::onChangeSignatureBtnClick() {
   box->setAnchorPoint({0.5f, 0.5f});
   box->setPosition(Pos(POPUP_SIZE_SML, 0.5, 0.46));
   box->setReturnType(engine::EditBox::ReturnType::Send);
+  // The rule of the request holds while the player types: no more than the signature's width fits.
+  box->setLengthMeasure(signatureWidth);
+  box->setMaxLength(kSignatureMaxWidth);
   box->setText(text("playerinfo_desc11"));
   box->setName("signatureBox");
   engine::EditBox* entry = content->addChild(std::move(box));

@@ -8,6 +8,7 @@
 #include "core/net/http_send.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
+#include "core/data/core_data_fixture.h"
 #include "start_up_fixture.h"
 
 namespace {
@@ -218,6 +219,22 @@ TEST_F(StartUpFlowTest, ABrokenConfigurationAtTheResetLeavesNoRun) {
   EXPECT_FALSE(hasRun());
   EXPECT_TRUE(log.contains("script error"));
   EXPECT_EQ(engine::director().getRunningScene(), startUp().updateScreen.scene.get());
+}
+
+TEST_F(StartUpFlowTest, AStartNamesTheSheetsItLacksOnceInOneLine) {
+  // Two sheets of the loading scene, one of them asked for again by the game step, and one of the game step.
+  for (const char* gone : {"Effect", "BigBack", "DaQuor2"}) {
+    std::filesystem::remove(dir() / "sheets" / (std::string(gone) + ".json"));
+  }
+  coredata_test::LogCapture log;
+  startToLoadingScene();
+  step(0.02);
+  ASSERT_EQ(loginsOpened, 1);
+  std::vector<std::string> lines;
+  for (const auto& l : log.lines)
+    if (l.find("sprite sheet") != std::string::npos) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(log.lines);
+  EXPECT_NE(lines[0].find(": Effect, BigBack, DaQuor2"), std::string::npos) << lines[0];
 }
 
 }  // namespace
