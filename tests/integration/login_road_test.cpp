@@ -27,6 +27,7 @@
 #include "engine/scene/test_input.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
+#include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
 #include "login/road/role_create.h"
 #include "native/desktop_helper.h"
@@ -111,7 +112,8 @@ class LoginRoad : public ::testing::Test {
     fillUiSeams(s.seams, requestUi);
     s.builders = RunBuilders{};
     // The app's own wiring, so the road walks the client a player gets.
-    s.builders.screens = {buildUiContext};
+    s.builders.screens.clear();
+    addUiBuilders(s.builders);
     addLoginBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();

@@ -220,12 +220,5 @@ class GameGuide {
   engine::Lifetime life_;
 };
 
-// Points the guide at the frame (its named nodes, scene and the run's player document) and fills the frame's
-// guide slots and, while they are empty, its gate slots.
-void attachGuideToFrame(GameGuide& guide, MainFrame& frame);
-// The run builder of the guide: makes the run's GameGuide, points it at the run and the main frame, and fills the
-// frame's guide slots (initGuide, initHandGuide, SetBagFullEffect, freeMastry, setTaskButtonNote, setButtonNote)
-// and the gate slots of the tab table. Runs after the main frame's builder.
-void buildGameGuide(Run& run);
 // The current run's guide, or null outside a run or before the builder ran.
 GameGuide* currentGameGuide();

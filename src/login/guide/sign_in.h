@@ -109,8 +109,3 @@ class SignIn {
   engine::Lifetime life_;
 };
 
-// Points the sign-in at the frame's home button and the run's guide, and adds "onHomeSignClick" to the frame's
-// callback table `QuorLayer`.
-void attachSignInToFrame(SignIn& signIn, MainFrame& frame, std::function<GameGuide*()> guide);
-// The run builder: makes the run's SignIn and attaches it to the run's main frame. Runs after the frame's builder.
-void buildSignIn(Run& run);

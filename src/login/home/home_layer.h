@@ -98,8 +98,6 @@ struct HomeDeps {
   std::function<bool()> getCanTalk;
   // `GameListLayer:totleList`: the ranking overview with the "rank/list" payload.
   std::function<void(const nlohmann::json& payload)> totleList;
-  // `GameCompensateLayer:GameCompensateLayerEnter` with `UserCompensateInfo`.
-  std::function<void(const nlohmann::json& info)> GameCompensateLayerEnter;
 
   // ---- the home page's own popups
   std::function<void()> openProfile;   // own profile (PlayerInfoLayer)
@@ -160,7 +158,6 @@ class HomeLayer {
   void onMainTalk();
   void onMainList();
   void onMainMore();
-  void onHomeCompensateClick();
   void onUserDetailClick();
   void onHomeFbClick();
 
@@ -182,8 +179,6 @@ class HomeLayer {
   std::optional<std::vector<QuestGift>> UserQusetInfo;
   // `UserVipInfo`: the static VIP row of the player's VIP level (null until the first entry).
   nlohmann::json UserVipInfo;
-  // `UserCompensateInfo`: the last "indemnity/info" payload.
-  nlohmann::json UserCompensateInfo;
   // `questActTag`: the banner position, kept between openings of the popup.
   int questActTag = 1;
   engine::WeakHandle<engine::ProgressBar> expBar;
@@ -229,14 +224,4 @@ struct HomeScreens {
   UserDetailLayer& detail;
 };
 
-// Points the home tab at the frame (its nodes, deps, seams) and adds the home callbacks to `QuorLayer`: fills the
-// frame's HomeEnter, HomeExit, setMailNote and onHomeCompensateClick slots.
-void attachHomeToFrame(HomeLayer& home, MainFrame& frame);
-// attachHomeToFrame, then the popups: each pointed at the frame's reads, wired to each other, the feedback slot
-// of the frame filled, and the guide and the task model (when given) joined to the home tab.
-void attachHomeScreens(const HomeScreens& screens, MainFrame& frame, GameGuide* guide, TaskModel* tasks);
-// The run builder of the home tab and its popups (profile, more, social, feedback, other player's detail): makes
-// the run's parts, wires them to each other, to the frame, the guide and the task model. Runs after the builders
-// of the frame, the guide and the task model.
-void buildHomeLayer(Run& run);
 HomeLayer* currentHomeLayer();

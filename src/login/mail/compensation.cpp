@@ -141,6 +141,7 @@ void GameCompensateLayer::onHomeCompensateClick() {
   HttpSend("indemnity/info", {}, [this, alive](const json& reply) {
     if (!alive || !replySucceeded(reply)) return;
     GameCompensateLayerEnter(replyPayload(reply));
+    if (deps_.removeHomeMark) deps_.removeHomeMark();
   });
 }
 
@@ -251,39 +252,3 @@ void GameCompensateLayer::paymentReplied(const json& payment, const json& reply)
 
 GameCompensateLayer* currentCompensateLayer() { return hasRun() ? run().findPart<GameCompensateLayer>() : nullptr; }
 
-void attachCompensationToFrame(GameCompensateLayer& layer, MainFrame& frame) {
-  CompensationDeps d = layer.deps();
-  d.userInfo = frame.deps().userInfo;
-  MainFrame* f = &frame;
-  GameCompensateLayer* l = &layer;
-  d.removeHomeButton = [f, l] {
-    engine::Node* entry = f->node("lyHomeCompensateBtn");
-    if (entry && entry->getParent()) l->removedHomeButton = entry->detachFromParent();
-  };
-  layer.configure(std::move(d));
-  engine::LifetimeToken alive = layer.token();
-  if (!frame.seams.onHomeCompensateClick) {
-    frame.seams.onHomeCompensateClick = [l, alive] {
-      if (alive) l->onHomeCompensateClick();
-    };
-  }
-}
-
-void buildCompensation(Run& run) {
-  GameCompensateLayer& layer = run.part<GameCompensateLayer>();
-  if (MainFrame* frame = run.findPart<MainFrame>()) {
-    attachCompensationToFrame(layer, *frame);
-  } else {
-    CompensationDeps d;
-    d.userInfo = frameDepsOfRun(run).userInfo;
-    layer.configure(std::move(d));
-  }
-  // The home tab fetches the record and opens the popup with it.
-  if (HomeLayer* home = run.findPart<HomeLayer>()) {
-    GameCompensateLayer* l = &layer;
-    engine::LifetimeToken alive = layer.token();
-    home->deps().GameCompensateLayerEnter = [l, alive](const json& info) {
-      if (alive) l->GameCompensateLayerEnter(info);
-    };
-  }
-}

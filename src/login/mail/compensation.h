@@ -35,6 +35,8 @@ struct CompensationDeps {
   std::function<UserInfo*()> userInfo;
   // Takes the home compensation button `lyHomeCompensateBtn` out of the home tab for the rest of the login.
   std::function<void()> removeHomeButton;
+  // Takes the attention mark off that button once the record has been fetched.
+  std::function<void()> removeHomeMark;
 };
 
 class GameCompensateLayer;
@@ -69,7 +71,8 @@ class GameCompensateLayer {
   // `sendRefreshCash`, the payment refresh of the shops subsystem.
   FrameSeam<void()> sendRefreshCash{"sendRefreshCash"};
 
-  // `onHomeCompensateClick`: fetches "indemnity/info", keeps it as `UserCompensateInfo` and opens the popup.
+  // `onHomeCompensateClick`: fetches "indemnity/info", keeps it as `UserCompensateInfo`, opens the popup and takes
+  // the home button's mark off.
   void onHomeCompensateClick();
   void GameCompensateLayerEnter(nlohmann::json info);
   void GameCompensateLayerRefresh();
@@ -104,10 +107,4 @@ class GameCompensateLayer {
   engine::Lifetime life_;
 };
 
-// Fills the frame's onHomeCompensateClick slot (unless the home tab filled it) and points the popup at the
-// frame's compensation button. The button leaves the frame but stays alive here, so the frame's owner table
-// never names a destroyed node.
-void attachCompensationToFrame(GameCompensateLayer& layer, MainFrame& frame);
-// The run builder: makes the run's GameCompensateLayer and attaches it to the frame.
-void buildCompensation(Run& run);
 GameCompensateLayer* currentCompensateLayer();

@@ -13,6 +13,7 @@
 #include "core/run.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "login/home/home_layer.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/frame/frame_nav.h"
@@ -197,6 +198,14 @@ GameMailLayer::GameMailLayer() {
 bool GameMailLayer::isOpen() const {
   const engine::Node* top = topNode.get();
   return top && !top->isCleanedUp();
+}
+
+void GameMailLayer::onMainMail() {
+  fetchPayload("mail/info", {}, life_.token(), [this](const json& payload) {
+    if (deps_.setMailNote) deps_.setMailNote(false);
+    UserMailInfo = payload;
+    GameMailLayerEnter(UserMailInfo);
+  });
 }
 
 void GameMailLayer::GameMailLayerEnter(const json& list) {
@@ -392,26 +401,3 @@ void GameMailLayer::deleteReplied(const json& reply) {
 
 GameMailLayer* currentMailLayer() { return hasRun() ? run().findPart<GameMailLayer>() : nullptr; }
 
-void attachMailToFrame(GameMailLayer& mail, MainFrame& frame) {
-  MailDeps d = mail.deps();
-  d.userInfo = frame.deps().userInfo;
-  MainFrame* f = &frame;
-  d.setMailNote = [f](bool on) { f->seams.setMailNote(on); };
-  mail.configure(std::move(d));
-  GameMailLayer* m = &mail;
-  engine::LifetimeToken alive = mail.token();
-  frame.seams.GameMailLayerEnter = [m, alive](const json& list) {
-    if (alive) m->GameMailLayerEnter(list);
-  };
-}
-
-void buildMailLayer(Run& run) {
-  GameMailLayer& mail = run.part<GameMailLayer>();
-  if (MainFrame* frame = run.findPart<MainFrame>()) {
-    attachMailToFrame(mail, *frame);
-    return;
-  }
-  MailDeps d;
-  d.userInfo = frameDepsOfRun(run).userInfo;
-  mail.configure(std::move(d));
-}

@@ -67,6 +67,9 @@ class GameMailLayer {
   // The group raid's log view (`GetGroupBattleInfo`, the battle subsystem's): log id and match.
   FrameSeam<void(double logid, const nlohmann::json& match)> GetGroupBattleInfo{"GetGroupBattleInfo"};
 
+  // The home mail button: fetches "mail/info", clears the home mail mark, keeps the list as `UserMailInfo` and
+  // opens the popup with it.
+  void onMainMail();
   void GameMailLayerEnter(const nlohmann::json& list);
   void GameMailLayerCreate();
   void GameMailLayerRefresh(nlohmann::json list);
@@ -93,6 +96,8 @@ class GameMailLayer {
   engine::WeakHandle<engine::Node> topNode;
   engine::ScrollView* filterScroll = nullptr;
   nlohmann::json userMailInfoList = nlohmann::json::array();
+  // `UserMailInfo`: the last "mail/info" payload.
+  nlohmann::json UserMailInfo;
 
   engine::LifetimeToken token() const { return life_.token(); }
 
@@ -104,8 +109,4 @@ class GameMailLayer {
   engine::Lifetime life_;
 };
 
-// Fills the frame's slot GameMailLayerEnter and points the mail at the frame's home mail mark.
-void attachMailToFrame(GameMailLayer& mail, MainFrame& frame);
-// The run builder: makes the run's GameMailLayer and attaches it to the frame. Runs after the frame's builder.
-void buildMailLayer(Run& run);
 GameMailLayer* currentMailLayer();

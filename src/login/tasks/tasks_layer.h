@@ -200,8 +200,4 @@ class TasksTab {
   engine::Lifetime life_;
 };
 
-// Fills the frame's slot for the tasks page and the jumps the frame's navigation handlers serve.
-void attachTasksTabToFrame(TasksTab& tab, MainFrame& frame, TaskModel& model);
-// The run builder: makes the run's TasksTab and attaches it to the frame. Runs after buildTaskModel.
-void buildTasksTab(Run& run);
 TasksTab* currentTasksTab();

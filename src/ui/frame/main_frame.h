@@ -54,8 +54,6 @@ struct FrameDeps {
 };
 // The deps of the current run.
 FrameDeps frameDepsOfRun(Run& run);
-// The run builder of the frame: makes the run's MainFrame and binds its callbacks.
-void buildMainFrame(Run& run);
 // The current run's frame, or null outside a run or before the frame's builder ran.
 class MainFrame;
 MainFrame* currentMainFrame();

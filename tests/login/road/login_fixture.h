@@ -27,6 +27,7 @@
 #include "engine/scene/test_input.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
+#include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
 #include "login/road/role_create.h"
 #include "native/fake_native.h"
@@ -148,7 +149,8 @@ class LoginTest : public ::testing::Test {
     fake.sdkPlatform = platform;
     // The app's own list of builders: the main frame's layout binds handlers that the screens built on it serve.
     RunBuilders builders;
-    builders.screens = {buildUiContext};
+    builders.screens.clear();
+    addUiBuilders(builders);
     addLoginBuilders(builders);
     ::Run& r = beginRun(RunServices{&transport, RequestSigning{reqtest::fakeSignature, native::rfc3986Encode}, &seams},
                       builders);

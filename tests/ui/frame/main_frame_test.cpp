@@ -59,7 +59,6 @@ TEST_F(FrameTest, InitGameUiRunsItsStepsInOrder) {
   // The records the frame names are the document's own, not copies.
   EXPECT_EQ(frame->UserSelfInfo, userInfo->userSelfInfo());
   EXPECT_EQ(frame->UserActiveInfo, &data()["activity"]);
-  EXPECT_EQ(frame->nav.UserTasksInfo, &data()["task"]);
   // A second call in the same login builds nothing twice.
   engine::Node* first = frame->UI_LAYER;
   frame->InitGameUi();
