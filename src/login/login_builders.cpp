@@ -101,8 +101,7 @@ void installFeatureGates(FrameSeams& seams, std::function<GateInputs()> inputs) 
 void attachGuideToFrame(GameGuide& guide, MainFrame& frame) {
   GuideDeps d = guide.deps();
   const FrameDeps& fd = frame.deps();
-  d.userInfo = fd.userInfo;
-  d.userAttr = fd.userAttr;
+  d.setView(fd);
   d.frameNode = [&frame](const std::string& name) { return frame.node(name); };
   d.scene = [&frame] { return frame.scene(); };
   guide.configure(std::move(d));
@@ -141,8 +140,7 @@ void buildGameGuide(Run& run) {
   }
   GuideDeps d;
   FrameDeps fd = frameDepsOfRun(run);
-  d.userInfo = fd.userInfo;
-  d.userAttr = fd.userAttr;
+  d.setView(fd);
   d.scene = fd.scene;
   guide.configure(std::move(d));
 }
@@ -151,7 +149,7 @@ void buildGameGuide(Run& run) {
 
 void attachSignInToFrame(SignIn& signIn, MainFrame& frame, std::function<GameGuide*()> guide) {
   SignInDeps d = signIn.deps();
-  d.userInfo = frame.deps().userInfo;
+  d.setView(frame.deps());
   d.guide = std::move(guide);
   d.homeSignButton = [&frame] { return frame.node("mHomeSignButton"); };
   signIn.configure(std::move(d));
@@ -171,7 +169,7 @@ void buildSignIn(Run& run) {
     return;
   }
   SignInDeps d;
-  d.userInfo = frameDepsOfRun(run).userInfo;
+  d.setView(RunView::of(run));
   d.guide = guide;
   signIn.configure(std::move(d));
 }
@@ -180,8 +178,7 @@ void buildSignIn(Run& run) {
 
 void attachTaskModelToFrame(TaskModel& model, MainFrame& frame, GameGuide* guide) {
   TaskModelDeps d = model.deps();
-  d.userInfo = frame.deps().userInfo;
-  d.gameData = frame.deps().gameData;
+  d.setView(frame.deps());
   MainFrame* f = &frame;
   if (guide) {
     engine::LifetimeToken alive = guide->token();
@@ -214,8 +211,7 @@ void buildTaskModel(Run& run) {
     attachTaskModelToFrame(model, *frame, run.findPart<GameGuide>());
   } else {
     TaskModelDeps d;
-    d.userInfo = frameDepsOfRun(run).userInfo;
-    d.gameData = frameDepsOfRun(run).gameData;
+    d.setView(RunView::of(run));
     model.configure(std::move(d));
   }
 }
@@ -227,7 +223,7 @@ void attachTasksTabToFrame(TasksTab& tab, MainFrame& frame, TaskModel& model) {
   TaskModel* m = &model;
   engine::LifetimeToken modelAlive = model.token();
   d.model = [m, modelAlive]() -> TaskModel* { return modelAlive ? m : nullptr; };
-  d.userInfo = frame.deps().userInfo;
+  d.setView(frame.deps());
   tab.configure(std::move(d));
 
   MainFrame* f = &frame;
@@ -254,7 +250,7 @@ void buildTasksTab(Run& run) {
   TasksTabDeps d;
   TaskModel* m = &model;
   d.model = [m] { return m; };
-  d.userInfo = frameDepsOfRun(run).userInfo;
+  d.setView(RunView::of(run));
   tab.configure(std::move(d));
 }
 
@@ -262,11 +258,7 @@ void buildTasksTab(Run& run) {
 
 void attachHomeToFrame(HomeLayer& home, MainFrame& frame) {
   HomeDeps d = home.deps();
-  d.userInfo = frame.deps().userInfo;
-  d.userAttr = frame.deps().userAttr;
-  d.lan = frame.deps().lan;
-  d.gameData = frame.deps().gameData;
-  d.config = frame.deps().config;
+  d.setView(frame.deps());
   MainFrame* f = &frame;
   engine::LifetimeToken frameAlive = frame.token();
   d.frame = [f, frameAlive]() -> MainFrame* { return frameAlive ? f : nullptr; };
@@ -332,9 +324,7 @@ void attachHomeScreens(const HomeScreens& s, MainFrame& frame, GameGuide* guide,
   };
 
   ProfileDeps pd = profile->deps();
-  pd.userInfo = fd.userInfo;
-  pd.lan = fd.lan;
-  pd.gameData = fd.gameData;
+  pd.setView(fd);
   pd.onVipClick = [f, frameAlive] {
     if (frameAlive) f->seams.onVipClick();
   };
@@ -344,8 +334,7 @@ void attachHomeScreens(const HomeScreens& s, MainFrame& frame, GameGuide* guide,
   profile->configure(std::move(pd));
 
   MoreDeps md = more->deps();
-  md.lan = fd.lan;
-  md.config = fd.config;
+  md.setView(fd);
   md.onLogoutBtnClick = [profile, profileAlive] {
     if (profileAlive) profile->onLogoutBtnClick();
   };
@@ -355,24 +344,18 @@ void attachHomeScreens(const HomeScreens& s, MainFrame& frame, GameGuide* guide,
   more->configure(std::move(md));
 
   SocialDeps sd = social->deps();
-  sd.userInfo = fd.userInfo;
-  sd.lan = fd.lan;
+  sd.setView(fd);
   social->configure(std::move(sd));
 
   FeedbackDeps bd = feedback->deps();
-  bd.userInfo = fd.userInfo;
-  bd.lan = fd.lan;
+  bd.setView(fd);
   feedback->configure(std::move(bd));
   frame.seams.onFeedbackBtnClick.fill(kLogin, [feedback, feedbackAlive] {
     if (feedbackAlive) feedback->onFeedbackBtnClick();
   });
 
   PlayerDetailDeps dd = s.detail.deps();
-  dd.userInfo = fd.userInfo;
-  dd.userAttr = fd.userAttr;
-  dd.lan = fd.lan;
-  dd.gameData = fd.gameData;
-  dd.config = fd.config;
+  dd.setView(fd);
   if (!dd.chat.ChatLayerEnter) dd.chat.ChatLayerEnter = [f, frameAlive] {
     if (frameAlive) f->seams.ChatLayerEnter();
   };
@@ -390,11 +373,7 @@ void buildHomeLayer(Run& run) {
   attachHomeScreens(screens, *frame, run.findPart<GameGuide>(), run.findPart<TaskModel>());
 
   Run* r = &run;
-  auto tables = [r]() -> const EditionTables* { return &r->editionTables(); };
   screens.profile.deps().sound = [r]() -> M* { return &r->sound(); };
-  screens.more.deps().editionTables = tables;
-  screens.feedback.deps().editionTables = tables;
-  screens.detail.deps().editionTables = tables;
 
   // The native part's call after a social sign-in reaches this run's binding, and nothing once the run ends.
   SocialBind* social = &screens.social;
@@ -409,7 +388,7 @@ void buildHomeLayer(Run& run) {
 
 void attachMailToFrame(GameMailLayer& mail, MainFrame& frame) {
   MailDeps d = mail.deps();
-  d.userInfo = frame.deps().userInfo;
+  d.setView(frame.deps());
   mail.configure(std::move(d));
   GameMailLayer* m = &mail;
   engine::LifetimeToken alive = mail.token();
@@ -435,7 +414,7 @@ void buildMailLayer(Run& run) {
 
 void attachCompensationToFrame(GameCompensateLayer& layer, MainFrame& frame) {
   CompensationDeps d = layer.deps();
-  d.userInfo = frame.deps().userInfo;
+  d.setView(frame.deps());
   MainFrame* f = &frame;
   GameCompensateLayer* l = &layer;
   d.removeHomeButton = [f, l] {
@@ -458,7 +437,7 @@ void buildCompensation(Run& run) {
     attachCompensationToFrame(layer, *frame);
   } else {
     CompensationDeps d;
-    d.userInfo = frameDepsOfRun(run).userInfo;
+    d.setView(RunView::of(run));
     layer.configure(std::move(d));
   }
 }

@@ -11,6 +11,7 @@
 //
 // All of the guide's state lives in one GameGuide, a part of the run (run().part<GameGuide>()); the screens of
 // the later subsystems call its hooks at fixed moments and fill the deps they own when they are built.
+#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -86,9 +87,7 @@ class GuideDescLayer : public engine::LayoutOwner {
 
 // What the guide reads of the run and of the screens above it. Each is asked at the moment of use; an empty slot
 // reads as "not there" (no node, no record).
-struct GuideDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<UserAttr*()> userAttr;
+struct GuideDeps : RunView {
   // A named node of the frame layout (`QuorLayerOwner`).
   std::function<engine::Node*(const std::string& name)> frameNode;
   // A named node of a guided screen that is not a frame node (the smelting popup's melt button, the skill tab's

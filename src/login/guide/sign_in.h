@@ -4,6 +4,7 @@
 // with "sign/signreward", which grants the day's items; the reply's item list, not the day table, is what the
 // player receives. The state (`sign_day`: `days` signed, `is_sign` today) comes with the player document at login
 // and is changed only by a successful sign-in, so a day that begins while the client runs shows at the next login.
+#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -36,8 +37,7 @@ inline constexpr std::array<SignDayReward, kSignDayCount> kSignDayRewards = {
 inline constexpr uint8_t kSignTickShadeOpacity = 160;
 inline constexpr const char* kSignTickFrame = "mark_qd.png";
 
-struct SignInDeps {
-  std::function<UserInfo*()> userInfo;
+struct SignInDeps : RunView {
   std::function<GameGuide*()> guide;
   // The home sign-in button `mHomeSignButton`, whose mark a successful sign-in removes.
   std::function<engine::Node*()> homeSignButton;

@@ -2,6 +2,7 @@
 // The feedback popup: the player sends short texts to the game server ("feedback/addmsg") and sees a
 // conversation-like history, the system's greeting and then every line sent while the popup is open. The history
 // lives with the popup: every opening starts with the greeting alone.
+#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,11 +26,8 @@ class UserInfo;
 inline constexpr int kFeedbackMaxLength = 60;
 inline constexpr int kFeedbackInputFontSize = 25;
 
-struct FeedbackDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<const MultiLanTables*()> lan;
+struct FeedbackDeps : RunView {
   // The edition's colour table (its `feedback` colour).
-  std::function<const EditionTables*()> editionTables;
 };
 
 class Feedback;

@@ -7,6 +7,7 @@
 // home page's nodes are frame nodes (`QuorLayerOwner`); its callbacks go into the frame's table `QuorLayer`.
 //
 // All of the tab's state lives in one HomeLayer, a part of the run (run().part<HomeLayer>()).
+#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -77,12 +78,7 @@ struct ActivityBanner {
 
 // What the home tab reads and calls beyond the frame. Each is asked at the moment of use; an empty slot does
 // nothing (or reads as absent).
-struct HomeDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<UserAttr*()> userAttr;
-  std::function<const MultiLanTables*()> lan;
-  std::function<const GameData*()> gameData;
-  std::function<const GameConfig*()> config;
+struct HomeDeps : RunView {
   std::function<MainFrame*()> frame;
   std::function<GameGuide*()> guide;
   std::function<TaskModel*()> taskModel;

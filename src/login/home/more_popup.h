@@ -3,6 +3,7 @@
 // part), logout, and, in multi-language builds only, the language panel. A change of language is stored under
 // "Language" and takes effect through a full restart, whose loading step reads the new language's texts and
 // sheet.
+#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -47,10 +48,7 @@ inline constexpr const char* kPrivacyPath = "/en/privacypolicy.html";
 inline constexpr const char* kPublisherAddressKey = "PublisherAddress";
 std::string privacyPageAddress(const GameConfig& config);
 
-struct MoreDeps {
-  std::function<const MultiLanTables*()> lan;
-  std::function<const EditionTables*()> editionTables;
-  std::function<const GameConfig*()> config;
+struct MoreDeps : RunView {
   // Where "Language" is stored (empty: engine::localStorage()).
   std::function<engine::LocalStorage&()> storage;
   // The profile's logout confirmation and its restart.

@@ -5,6 +5,7 @@
 // From the popup the viewer blocks or unblocks the player in chat, or opens a private chat with him.
 //
 // `UserDetailLayer.playerInfo` keeps the record last shown, also after the popup has closed.
+#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -61,13 +62,7 @@ struct DetailChat {
   std::function<void(bool)> onChatLayerLocal;
 };
 
-struct PlayerDetailDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<UserAttr*()> userAttr;
-  std::function<const MultiLanTables*()> lan;
-  std::function<const GameData*()> gameData;
-  std::function<const GameConfig*()> config;
-  std::function<const EditionTables*()> editionTables;
+struct PlayerDetailDeps : RunView {
   DetailItemIcons icons;
   DetailChat chat;
 };

@@ -2,6 +2,7 @@
 // The own profile popup (`PlayerInfoLayer`): the player's record (portrait, name, id, title, sect, level,
 // prestige, experience, VIP level, signature) and its actions: the signature popup, the title chooser, the VIP
 // privileges, the sound switches, the logout confirmation (also used by the "more" popup) and feedback.
+#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -44,10 +45,7 @@ enum class TitleRowState { Locked, Unchosen, Chosen, Disabled };
 // A row's state for the choice c (0: none).
 TitleRowState titleRowState(int titleId, int choice, const nlohmann::json& titleList);
 
-struct ProfileDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<const MultiLanTables*()> lan;
-  std::function<const GameData*()> gameData;
+struct ProfileDeps : RunView {
   std::function<M*()> sound;
   // The stored switches "MusicTag" and "EffectTag" (empty: engine::localStorage()).
   std::function<engine::LocalStorage&()> storage;

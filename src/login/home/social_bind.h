@@ -5,6 +5,7 @@
 // social friends ("user/fbfriends") and offers to send the social network's app request to the first friend the
 // server returns. The request goes out only after the player has confirmed it: it is sent in the player's name
 // to another person, so the player decides.
+#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,9 +24,7 @@ class DevicePlatform;
 
 inline constexpr const char* kSocialRequestMessage = "Give me a boos challanger";
 
-struct SocialDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<const MultiLanTables*()> lan;
+struct SocialDeps : RunView {
   // The native platform (empty: native::platform()).
   std::function<native::DevicePlatform&()> platform;
 };

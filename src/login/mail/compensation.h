@@ -4,6 +4,7 @@
 // keeps its marked compensation button; it fetches "indemnity/info" and opens this popup, which lists each entry
 // with a claim button. A claim counts only when the reply's result code is 0 and its message "ok"; when nothing
 // is left the popup closes and the home button goes for the rest of the login.
+#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -31,8 +32,7 @@ size_t compensationCount(const nlohmann::json& info);
 // A payment time as local "%Y-%m-%d %H:%M:%S".
 std::string compensationPayTime(double payTime);
 
-struct CompensationDeps {
-  std::function<UserInfo*()> userInfo;
+struct CompensationDeps : RunView {
   // Takes the home compensation button `lyHomeCompensateBtn` out of the home tab for the rest of the login.
   std::function<void()> removeHomeButton;
   // Takes the attention mark off that button once the record has been fetched.

@@ -7,6 +7,7 @@
 // A mail's text is the localised text of "mail_key_" + `msg`, filled from the mail's `params`. Parameters come
 // from the server, so they are put into the text only by the safe formatter and the placeholder replacement,
 // never by printf.
+#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -49,8 +50,7 @@ std::string mailDateText(double addtime);
 // Whether a mail carries attachments (a non-empty `items` list).
 bool mailHasItems(const nlohmann::json& mail);
 
-struct MailDeps {
-  std::function<UserInfo*()> userInfo;
+struct MailDeps : RunView {
   // `setMailNote`: the home mail mark (the home tab's).
   std::function<void(bool on)> setMailNote;
 };

@@ -16,6 +16,7 @@
 //
 // All state is one TaskModel, a part of the run (run().part<TaskModel>()); the free functions at the end act on
 // the current run's model and do nothing outside a run.
+#include "core/run_view.h"
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -122,9 +123,7 @@ struct MainTaskRef {
   bool operator==(const MainTaskRef&) const = default;
 };
 
-struct TaskModelDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<const GameData*()> gameData;
+struct TaskModelDeps : RunView {
   // `GameGuide:setTaskButtonNote`: the home task mark.
   std::function<void()> setTaskButtonNote;
 };

@@ -6,6 +6,7 @@
 //
 // The page reads and changes the task model's state and applies rewards to the player document. A claim the
 // server granted changes the task state even when the page has gone meanwhile; only the redraw needs the page.
+#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -78,9 +79,8 @@ struct TaskJumpSeams {
   FrameSeam<void()> onEquipButtonWing{"onEquipButtonWing"};
 };
 
-struct TasksTabDeps {
+struct TasksTabDeps : RunView {
   std::function<TaskModel*()> model;
-  std::function<UserInfo*()> userInfo;
   // A reward icon of the display type `BAG_ITEM_TYPE_GET_AWARD` for {prop_id, amount}; empty: a plain icon of
   // the prop's picture and amount.
   std::function<std::unique_ptr<engine::Node>(const nlohmann::json& reward)> rewardIcon;

@@ -112,28 +112,14 @@ std::string wholeText(const json& obj, std::string_view key) {
   return {};
 }
 
-// A run component that may not be built yet reads as none.
-template <typename F>
-auto orNull(F&& f) -> decltype(f()) {
-  try {
-    return f();
-  } catch (const std::logic_error&) {
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 // ---- the run's frame
 
 FrameDeps frameDepsOfRun(Run& run) {
-  Run* r = &run;
   FrameDeps d;
-  d.userInfo = [r] { return orNull([r] { return &r->userInfo(); }); };
-  d.userAttr = [r] { return orNull([r] { return &r->userAttr(); }); };
-  d.lan = [r]() -> const MultiLanTables* { return orNull([r] { return &r->lan(); }); };
-  d.config = [r]() -> const GameConfig* { return orNull([r] { return &r->config(); }); };
-  d.gameData = [r]() -> const GameData* { return orNull([r] { return &r->gameData(); }); };
+  d.setView(RunView::of(run));
+  Run* r = &run;
   d.scene = [r]() -> engine::Node* {
     if (engine::Scene* s = r->scene.get()) return s;
     return engine::director().getRunningScene();

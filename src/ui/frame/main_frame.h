@@ -8,6 +8,7 @@
 // owner and callback tables, the root-layer and tab-layer pointers, the tab table, the navigation records, the
 // login notice and the marquee. The subsystems above the frame reach it through seams (frame_seams.h), and it
 // reaches them the same way.
+#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -35,12 +36,7 @@ class Run;
 
 // What the frame reads of the run. Each is asked at the moment of use, since the player document and the
 // attributes are built after the screens.
-struct FrameDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<UserAttr*()> userAttr;
-  std::function<const MultiLanTables*()> lan;
-  std::function<const GameConfig*()> config;
-  std::function<const GameData*()> gameData;
+struct FrameDeps : RunView {
   // The scene the frame goes into (the running scene when empty).
   std::function<engine::Node*()> scene;
   // SDK_PLATFORM (the native platform's channel id when empty).
