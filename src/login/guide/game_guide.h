@@ -11,7 +11,6 @@
 //
 // All of the guide's state lives in one GameGuide, a part of the run (run().part<GameGuide>()); the screens of
 // the later subsystems call its hooks at fixed moments and fill the deps they own when they are built.
-#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"

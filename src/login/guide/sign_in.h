@@ -4,13 +4,13 @@
 // with "sign/signreward", which grants the day's items; the reply's item list, not the day table, is what the
 // player receives. The state (`sign_day`: `days` signed, `is_sign` today) comes with the player document at login
 // and is changed only by a successful sign-in, so a day that begins while the client runs shows at the next login.
-#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"

@@ -2,13 +2,13 @@
 // The feedback popup: the player sends short texts to the game server ("feedback/addmsg") and sees a
 // conversation-like history, the system's greeting and then every line sent while the popup is open. The history
 // lives with the popup: every opening starts with the greeting alone.
-#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"

@@ -4,10 +4,10 @@
 //
 // The first home entry of a run prepares the player's game once: the VIP row, the split of the login quests into
 // quest gifts (listed here) and main tasks (the task model's), and the first computation of the attributes. The
-// home page's nodes are frame nodes (`QuorLayerOwner`); its callbacks go into the frame's table `QuorLayer`.
+// home page's layout (`login/home/HomeLayer`) goes into the frame's home layer and its nodes are frame nodes
+// (`QuorLayerOwner`); its callbacks go into the frame's table `QuorLayer`.
 //
 // All of the tab's state lives in one HomeLayer, a part of the run (run().part<HomeLayer>()).
-#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
@@ -23,6 +24,7 @@
 #include "engine/scene/node.h"
 #include "engine/widgets/progress_bar.h"
 #include "engine/scene/types.h"
+#include "login/home/quest_gift_popup.h"
 
 class GameConfig;
 class GameData;
@@ -37,44 +39,6 @@ class UserInfo;
 // The pictures of the home tab and its popups (the portraits, the activity banners) come from the sheet "Home",
 // loaded before the first of them is shown.
 void loadHomeSheet();
-
-// Quest kinds of the quest table that only the quest gifts know (the task model names 3 to 7).
-inline constexpr int QUEST_TYPE_MARK = 1;  // login days
-inline constexpr int QUEST_TYPE_OPEN = 2;  // login days
-
-// One entry of the gift list, made from one quest record of the player document.
-struct QuestGift {
-  nlohmann::json dynamicData;                  // the quest record as the document holds it; its id is claimed
-  const nlohmann::json* staticData = nullptr;  // its row of the static quest table; the game data outlives it
-  double num = 0;
-  double numMax = 0;
-  bool bDone = false;
-  double id() const;
-};
-
-// Computes one entry: looks its static row up once, then target and progress by the quest kind, read from the
-// player document's payload `data` (its player record, stage progress and wings).
-void computeQuestGift(QuestGift& gift, const GameData& gameData, const nlohmann::json& documentData);
-// Done entries first, otherwise by ascending static id.
-bool SortQuest(const QuestGift& a, const QuestGift& b);
-
-// The banner position after a step of -1, 0 or +1 through `count` registry entries (positions count from 1).
-int stepBannerPosition(int position, int step, int count);
-// What the end of a touch that began inside the banner means.
-enum class BannerGesture { None, Previous, Next, Tap };
-BannerGesture bannerGesture(engine::Vec2 start, engine::Vec2 end, const engine::Rect& banner);
-
-// The gift code as it is sent: every space removed; none when a byte other than an ASCII letter, a digit or "|"
-// remains. An entry of spaces only passes, empty.
-std::optional<std::string> filterGiftCode(std::string_view entry);
-
-// One entry of the activity registry as the banner shows it.
-struct ActivityBanner {
-  std::string back;       // the banner picture
-  std::string pic_title;  // the title picture
-  // Fills and shows the activity's panel in the activity tab; empty: the entry cannot be opened from here.
-  std::function<void()> callback;
-};
 
 // What the home tab reads and calls beyond the frame. Each is asked at the moment of use; an empty slot does
 // nothing (or reads as absent).
@@ -99,32 +63,6 @@ struct HomeDeps : RunView {
   std::function<void()> openProfile;   // own profile (PlayerInfoLayer)
   std::function<void()> openMore;      // the "more" popup
   std::function<void()> openSocial;    // the social popup and its sign-in
-};
-
-class HomeLayer;
-
-// `GiftCell`: one row of the gift list (layout "GiftCell", 580x150).
-class GiftCell : public engine::LayoutOwner {
- public:
-  struct Data {
-    const QuestGift* info = nullptr;
-    std::function<void(engine::Button& button)> onGiftReward;
-    int i = 0;  // position in the sorted list, from 1
-  };
-  GiftCell();
-  // The row's node; it owns the cell.
-  static std::unique_ptr<engine::Node> create(Data data, const MultiLanTables* lan);
-
-  engine::Label* lb_main_gift_name = nullptr;
-  engine::Label* lb_mian_gift_desc = nullptr;
-  engine::Button* bt_gift_re = nullptr;
-  engine::Label* lb_gift_desc1 = nullptr;
-  engine::Label* lb_gift_desc2 = nullptr;
-
-  void onGiftRewardClick(engine::Node& sender);
-
- private:
-  Data data_;
 };
 
 class HomeLayer {
@@ -157,7 +95,7 @@ class HomeLayer {
   void onUserDetailClick();
   void onHomeFbClick();
 
-  // ---- the quest-gift popup
+    // ---- the quest-gift popup (quest_gift_popup.cpp)
   void onMainGift();
   void onGiftReward(engine::Button& button);
   void openGiftCode();

@@ -3,13 +3,13 @@
 // part), logout, and, in multi-language builds only, the language panel. A change of language is stored under
 // "Language" and takes effect through a full restart, whose loading step reads the new language's texts and
 // sheet.
-#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"

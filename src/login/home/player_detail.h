@@ -5,7 +5,6 @@
 // From the popup the viewer blocks or unblocks the player in chat, or opens a private chat with him.
 //
 // `UserDetailLayer.playerInfo` keeps the record last shown, also after the popup has closed.
-#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/run_view.h"
 #include "core/player/attr_table.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"

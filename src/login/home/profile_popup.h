@@ -2,7 +2,6 @@
 // The own profile popup (`PlayerInfoLayer`): the player's record (portrait, name, id, title, sect, level,
 // prestige, experience, VIP level, signature) and its actions: the signature popup, the title chooser, the VIP
 // privileges, the sound switches, the logout confirmation (also used by the "more" popup) and feedback.
-#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"

@@ -5,12 +5,12 @@
 // social friends ("user/fbfriends") and offers to send the social network's app request to the first friend the
 // server returns. The request goes out only after the player has confirmed it: it is sent in the player's name
 // to another person, so the player decides.
-#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"

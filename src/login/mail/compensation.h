@@ -4,12 +4,12 @@
 // keeps its marked compensation button; it fetches "indemnity/info" and opens this popup, which lists each entry
 // with a claim button. A claim counts only when the reply's result code is 0 and its message "ok"; when nothing
 // is left the popup closes and the home button goes for the rest of the login.
-#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"

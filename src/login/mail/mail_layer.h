@@ -7,7 +7,6 @@
 // A mail's text is the localised text of "mail_key_" + `msg`, filled from the mail's `params`. Parameters come
 // from the server, so they are put into the text only by the safe formatter and the placeholder replacement,
 // never by printf.
-#include "core/run_view.h"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"

@@ -16,12 +16,12 @@
 //
 // All state is one TaskModel, a part of the run (run().part<TaskModel>()); the free functions at the end act on
 // the current run's model and do nothing outside a run.
-#include "core/run_view.h"
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/scene/lifetime.h"
 #include "ui/frame/frame_seams.h"
 

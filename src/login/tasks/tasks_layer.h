@@ -6,7 +6,6 @@
 //
 // The page reads and changes the task model's state and applies rewards to the player document. A claim the
 // server granted changes the task state even when the page has gone meanwhile; only the redraw needs the page.
-#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"

@@ -35,7 +35,7 @@ struct FrameNavDeps {
   std::function<std::string()> sdkPlatform;
   // UserSelfInfo, for the help report of the BRISKO channels.
   std::function<const nlohmann::json*()> userSelf;
-  // The frame layout's timelines ("open" and "colse" slide the home "more" panel).
+  // The timelines of the home page ("open" and "colse" slide its "more" panel).
   std::function<engine::TimelinePlayer*()> timelines;
   HelpIconLayers helpLayers;
 };

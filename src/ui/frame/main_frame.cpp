@@ -93,6 +93,15 @@ constexpr const char* kFenraChannels[] = {
     "SDK_FENRA_IOS",    "SDK_FENRA_ANDROID",    "SDK_FENRA_VN_IOS",  "SDK_FENRA_VN_ANDROID", "SDK_FENRA_TH_IOS",
     "SDK_FENRA_TH_ANDROID", "SDK_FENRA_XMT_IOS", "SDK_FENRA_XMT_ANDROID", "SDK_BRISKO_ANDROID", "SDK_BRISKO_THIRD"};
 
+// The tabs whose page is a layout of its own, kept under the subsystem that serves the tab. It goes into the tab's
+// layer of the frame layout, and its named nodes and handlers join the frame's tables, so every screen finds them
+// as frame nodes. The pages of the tabs whose subsystems are not built yet still stand in the frame layout.
+struct TabPage {
+  const char* layer;
+  const char* layout;
+};
+constexpr TabPage kTabPages[] = {{"mHomeLayer", "login/home/HomeLayer"}};
+
 // The sheet of the frame's own pictures.
 constexpr const char* kFrameSheet = "MainFrame";
 
@@ -267,6 +276,12 @@ void MainFrame::InitGameUi() {
   engine::SpriteFrameCache::instance().loadSheet(kFrameSheet);
   engine::LayoutResult layout = engine::loadLayout("ui/frame/QuorLayer", QuorLayerOwner, QuorLayer);
   timelines_ = std::move(layout.timelines);
+  for (const TabPage& tabPage : kTabPages) {
+    engine::LayoutResult page = engine::loadLayout(tabPage.layout, QuorLayerOwner, QuorLayer);
+    if (engine::Node* tabLayer = QuorLayerOwner.node(tabPage.layer)) tabLayer->addChild(std::move(page.root));
+    // The home page's timelines slide its "more" panel; the frame layout has none of its own.
+    if (page.timelines) timelines_ = std::move(page.timelines);
+  }
   layout.root->setVisible(false);
   UI_LAYER = sceneNode->addChild(std::move(layout.root), 0);
   root_ = engine::WeakHandle<engine::Node>(UI_LAYER);

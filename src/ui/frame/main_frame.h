@@ -1,5 +1,6 @@
 #pragma once
-// The main frame: the in-game shell that `InitGameUi` builds once per login from the frame layout `QuorLayer`.
+// The main frame: the in-game shell that `InitGameUi` builds once per login from the frame layout `QuorLayer` and
+// the tab pages that have layouts of their own (the home page, `login/home/HomeLayer`).
 // It puts the root layers on the scene, binds the frame's containers and tab layers, fills the tab table, opens
 // the home tab and starts what runs for the whole login (guide, battle loop, chat connection, marquee); it stays
 // hidden behind the entering screen until the bag tab has been built.
@@ -8,7 +9,6 @@
 // owner and callback tables, the root-layer and tab-layer pointers, the tab table, the navigation records, the
 // login notice and the marquee. The subsystems above the frame reach it through seams (frame_seams.h), and it
 // reaches them the same way.
-#include "core/run_view.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
