@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fresh_director.h"
 #include "core/net/http_request.h"
 #include "core/start/start_up.h"
 #include "engine/scene/clock.h"
@@ -79,10 +80,7 @@ class LoginRoad : public ::testing::Test {
     storage = std::make_unique<engine::LocalStorage>((resources / "storage.json").string());
     engine::setLocalStorage(storage.get());
 
-    engine::setClock(&clock);
-    engine::director().reset();
-    engine::director().setWindowSize(640, 960);
-    engine::director().setRenderer(nullptr);
+    testing_support::freshDirector(clock);
     engine::httpClient().setTimeout(kRequestTimeoutSeconds);
     engine::director().addFrameHook([] { engine::httpClient().poll(); }, life.token());
     engine::director().addFrameHook([] { native::pump(); }, life.token());

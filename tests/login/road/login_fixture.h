@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_director.h"
 #include "core/net/request_path_fakes.h"
 #include "core/run.h"
 #include "core/start/start_up.h"
@@ -111,10 +112,7 @@ inline nlohmann::json server(int id, const std::string& name, int state = 0,
 class LoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::setClock(&clock);
-    engine::director().reset();
-    engine::director().setWindowSize(640, 960);
-    engine::director().setRenderer(nullptr);
+    testing_support::freshDirector(clock);
     storageDir = std::filesystem::temp_directory_path() /
                  ("login_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
