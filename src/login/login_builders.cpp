@@ -72,7 +72,7 @@ void connectLoginViews(Run& run) {
   };
   hooks.loginServerId = [r] {
     LoginLayer* login = r->findPart<LoginLayer>();
-    return login ? std::to_string(static_cast<long long>(login->regions.choice.LOGIN_SERVER_ID)) : std::string();
+    return login ? std::to_string(jsonx::integerOr<long long>(login->regions.choice.LOGIN_SERVER_ID, 0)) : std::string();
   };
 }
 

@@ -1,6 +1,7 @@
 #include "core/net/http_send.h"
 
 #include "core/data/edition_tables.h"
+#include "core/net/reply.h"
 #include "engine/scene/log.h"
 #include "native/native_part.h"
 
@@ -12,27 +13,39 @@ void setRequestEntry(RequestEntry* entry) { gEntry = entry; }
 RequestEntry* currentRequestEntry() { return gEntry; }
 
 void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>& params,
-              ReplyCallback callback, bool onlyOne, bool retry) {
-  path.send(interfaceName, params, std::move(callback), onlyOne, retry);
+              ReplyCallback callback, RequestOptions options) {
+  path.send(interfaceName, params, std::move(callback), options);
 }
 
 void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>&& params,
-              ReplyCallback callback, bool onlyOne, bool retry) {
-  path.send(interfaceName, params, std::move(callback), onlyOne, retry);
+              ReplyCallback callback, RequestOptions options) {
+  path.send(interfaceName, params, std::move(callback), options);
 }
 
 void HttpSend(const std::string& interfaceName, std::vector<std::string>& params, ReplyCallback callback,
-              bool onlyOne, bool retry) {
+              RequestOptions options) {
   if (!gEntry || !gEntry->path) {
     engine::logLine("request " + interfaceName + " dropped: no run is active");
     return;
   }
-  HttpSend(*gEntry->path, interfaceName, params, std::move(callback), onlyOne, retry);
+  HttpSend(*gEntry->path, interfaceName, params, std::move(callback), options);
 }
 
 void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
-              bool onlyOne, bool retry) {
-  HttpSend(interfaceName, params, std::move(callback), onlyOne, retry);
+              RequestOptions options) {
+  HttpSend(interfaceName, params, std::move(callback), options);
+}
+
+void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,
+                  PayloadCallback onSuccess, RequestOptions options) {
+  HttpSend(
+      interfaceName, std::move(params),
+      [alive, onSuccess = std::move(onSuccess)](const nlohmann::json& reply) {
+        const Reply answer(reply);
+        if (!alive || !answer.succeeded()) return;
+        onSuccess(answer.payload());
+      },
+      options);
 }
 
 void setSDKEvent(native::DevicePlatform& device, const EditionTables* tables, const std::string& eventName) {

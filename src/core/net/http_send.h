@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/net/http_request.h"
+#include "engine/scene/lifetime.h"
 
 class EditionTables;
 namespace native {
@@ -30,15 +31,24 @@ RequestEntry* currentRequestEntry();
 
 // Each call makes a new request object for this one request. The params list is the caller's: the request path
 // appends the request number and the token to it, so a list kept and passed again grows; build one per call.
+// The options say how the path treats the request (the default for every screen; the special callers name
+// theirs from request_options).
 void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>& params,
-              ReplyCallback callback, bool onlyOne = false, bool retry = false);
+              ReplyCallback callback, RequestOptions options = {});
 void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>&& params,
-              ReplyCallback callback, bool onlyOne = false, bool retry = false);
+              ReplyCallback callback, RequestOptions options = {});
 // The same through the current run's request path.
 void HttpSend(const std::string& interfaceName, std::vector<std::string>& params, ReplyCallback callback,
-              bool onlyOne = false, bool retry = false);
+              RequestOptions options = {});
 void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
-              bool onlyOne = false, bool retry = false);
+              RequestOptions options = {});
+
+// A fetch whose handler needs only the payload: sends through the current run's path and, while `alive` holds and
+// the reply succeeded (Reply::succeeded), hands the reply's payload on; any other reply changes nothing (the path
+// has already shown it).
+using PayloadCallback = std::function<void(const nlohmann::json& payload)>;
+void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,
+                  PayloadCallback onSuccess, RequestOptions options = {});
 
 // Attribution first (the event's token, empty when the table has none), then the two analytics calls with the
 // name; all three every time, in that order.

@@ -13,6 +13,9 @@
 #include "engine/scene/log.h"
 #include "engine/layout/resources.h"
 #include "engine/scene/screen_events.h"
+#include "engine/platform/device.h"
+#include "engine/platform/stop_signals.h"
+#include "engine/widgets/scroll_view.h"
 
 namespace engine {
 
@@ -74,6 +77,8 @@ AppLoop::~AppLoop() {
 
 bool AppLoop::init() {
   if (!opts_.resources.empty()) setResourceRoot(opts_.resources);
+  // SIGINT and SIGTERM are the loop's own (StopSignals), not a window-close event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdlInit_ = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
   if (!opts_.headless) {
     int w = opts_.windowWidth, h = opts_.windowHeight;
@@ -84,14 +89,15 @@ bool AppLoop::init() {
         h = std::min(960, static_cast<int>(static_cast<float>(usable.h) * 0.9f));
         w = h * 2 / 3;
       }
-      renderer_ = SdlRenderer::createWindow("Client", w, h);
+      renderer_ = SdlRenderer::createWindow(opts_.title, w, h);
     }
     if (!renderer_) logLine("no display available; running headless");
   }
   if (!renderer_) renderer_ = SdlRenderer::createOffscreen(640, 960);
   if (!renderer_) return false;
   renderer_->keepLastFrame(!opts_.screenshot.empty());
-  director().setRenderer(renderer_.get());
+  // Headless, nothing is drawn until a screenshot asks for it; a window draws the frames that change.
+  director().setRenderer(renderer_->window() ? renderer_.get() : nullptr);
   if (renderer_->window()) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(renderer_->window(), &ww, &wh);
@@ -111,18 +117,48 @@ bool AppLoop::init() {
   return true;
 }
 
-bool AppLoop::quitRequested() const { return quit_; }
+bool AppLoop::quitRequested() const { return quit_ || exitRequested(); }
+
+void AppLoop::setWindowTitle(const std::string& title) {
+  if (!title.empty() && renderer_ && renderer_->window()) SDL_SetWindowTitle(renderer_->window(), title.c_str());
+}
+
+std::string AppLoop::windowTitle() const {
+  return renderer_ && renderer_->window() ? SDL_GetWindowTitle(renderer_->window()) : std::string();
+}
 
 void AppLoop::pollInput() {
   if (!sdlInit_) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  auto next = [this](SDL_Event& out) {
+    if (waited_) {
+      out = *waited_;
+      waited_.reset();
+      return true;
+    }
+    return SDL_PollEvent(&out) == 1;
+  };
+  while (next(e)) {
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) director().setWindowSize(e.window.data1, e.window.data2);
+        // Uncovered or shown again: what the window showed may be gone.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+          requestRedraw();
+        break;
+      case SDL_MOUSEWHEEL:
+        if (Scene* scene = director().getRunningScene()) {
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          Vec2 at = director().windowToDesign({static_cast<float>(mx), static_cast<float>(my)});
+          Vec2 notches{static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)};
+          if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = notches * -1.0f;
+          guard("mouse wheel", [&] { scrollWheelAt(*scene, at, notches); });
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -183,29 +219,46 @@ void AppLoop::frame(double dt) {
   director().stepFrame(static_cast<float>(dt));
 }
 
-bool AppLoop::saveScreenshot(const std::string& path) { return renderer_ && renderer_->saveScreenshot(path); }
+bool AppLoop::saveScreenshot(const std::string& path) {
+  if (!renderer_) return false;
+  // A shot is drawn on demand: headless frames are not drawn at all, and a window's last drawing may be old.
+  Renderer* attached = director().renderer();
+  director().setRenderer(renderer_.get());
+  const bool drawn = director().drawNow();
+  director().setRenderer(attached);
+  return drawn && renderer_->saveScreenshot(path);
+}
 
 int AppLoop::run(const std::function<void()>& startup) {
+  StopSignals signals;
   if (startup) guard("start-up", startup);
   const double start = clock().monotonic();
   const double frameSeconds = 1.0 / 60.0;
-  while (!quit_) {
+  while (!quitRequested() && !signals.received()) {
     double t0 = clock().monotonic();
     pollInput();
-    if (quit_) break;
+    if (quitRequested() || signals.received()) break;
     director().mainLoopStep();
     double now = clock().monotonic();
     if (opts_.seconds > 0 && now - start >= opts_.seconds) break;
-    double rest = frameSeconds - (now - t0);
-    if (rest > 0) SDL_Delay(static_cast<Uint32>(rest * 1000));
+    // The rest of the frame waits for input, which ends the wait at once.
+    double rest = frameSeconds - (clock().monotonic() - t0);
+    if (rest > 0 && renderer_ && renderer_->window()) {
+      // A window's event source can be waited on; without one SDL would poll the queue every millisecond. The
+      // event that ends the wait is taken (asking without taking it returns at once, every time).
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(rest * 1000)) == 1) waited_ = e;
+    } else if (rest > 0) {
+      SDL_Delay(static_cast<Uint32>(rest * 1000));
+    }
   }
-  int rc = 0;
+  int rc = signals.received() ? StopSignals::exitStatus(signals.received()) : 0;
   if (!opts_.screenshot.empty()) {
     if (saveScreenshot(opts_.screenshot)) {
       logLine("screenshot saved to " + opts_.screenshot);
     } else {
       logLine("screenshot " + opts_.screenshot + " could not be saved");
-      rc = 1;
+      if (rc == 0) rc = 1;
     }
   }
   return rc;

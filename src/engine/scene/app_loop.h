@@ -1,7 +1,12 @@
 #pragma once
 // The program's outer loop: a desktop window when a display exists, else headless drawing into an offscreen
-// surface; the command line; frame pacing; desktop input (mouse as touch, Escape as the back key, keyboard into
-// the focused edit box); the screenshot on quitting. main() stays a few lines; tests drive the loop directly.
+// surface; the command line; frame pacing; desktop input (mouse as touch, the wheel as a drag of the list under
+// the pointer, Escape as the back key, keyboard into the focused edit box); the screenshot on quitting. main()
+// stays a few lines; tests drive the loop directly.
+//
+// The loop ends when the window is closed, the game asks to leave (engine::requestExit), the time is up, or
+// SIGINT/SIGTERM arrive; a signal ends it the same clean way and run() returns 128 + the signal. A window draws
+// only frames with something new; headless, nothing is drawn until a screenshot is saved.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +23,7 @@ struct AppOptions {
   std::string resources;   // resource root; empty keeps the default
   int windowWidth = 480;
   int windowHeight = 720;
+  std::string title = "Client";  // the window's title until setWindowTitle
 };
 
 // `--headless`, `--seconds N`, `--screenshot FILE`, `--resources DIR`; nullopt and a message on a bad line.
@@ -37,12 +43,18 @@ class AppLoop {
   bool headless() const { return !renderer_ || renderer_->headless(); }
   SdlRenderer* renderer() const { return renderer_.get(); }
 
-  // Runs `startup` once, then frames until quit is asked for or the time is up; saves the screenshot.
+  // Runs `startup` once, then frames until quit is asked for or the time is up; saves the screenshot. 0, 1 when
+  // the screenshot could not be saved, 128 + the signal that stopped it.
   int run(const std::function<void()>& startup);
+  // The window's title (the game's name); empty keeps the one it has.
+  void setWindowTitle(const std::string& title);
+  std::string windowTitle() const;
   // One frame: desktop input, then the director's frame with `dt` seconds.
   void frame(double dt);
   void requestQuit() { quit_ = true; }
+  // Asked by the window, by requestQuit or by the game (engine::requestExit).
   bool quitRequested() const;
+  // Draws the current frame and saves it.
   bool saveScreenshot(const std::string& path);
 
  private:
@@ -53,6 +65,7 @@ class AppLoop {
   bool quit_ = false;
   bool sdlInit_ = false;
   bool mouseDown_ = false;
+  std::optional<SDL_Event> waited_;  // the event that ended the wait between frames, handled first
 };
 
 }  // namespace engine

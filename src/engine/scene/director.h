@@ -5,7 +5,9 @@
 //  1. input: the queued touches and keys, dispatched through the EventDispatcher;
 //  2. timers and actions: Scheduler::update(dt);
 //  3. frame hooks: functions registered by clients (HTTP, sockets) to deliver their completions;
-//  4. drawing: visit of the running scene into the renderer, when one is set (headless runs set none);
+//  4. drawing: visit of the running scene into the renderer, when one is set (headless runs set none) and
+//     something on screen has changed since the last drawing (requestRedraw: a node's setter, a scene switch,
+//     input, the window's size); a frame with nothing new draws nothing;
 //  5. destruction of the nodes removed during the frame.
 // Every callback runs behind engine::guard, so a failing one abandons its own step and the frame goes on.
 //
@@ -69,7 +71,10 @@ class Director {
   // ---- services
   Scheduler& scheduler() { return scheduler_; }
   EventDispatcher& events() { return events_; }
-  void setRenderer(Renderer* r) { renderer_ = r; }
+  void setRenderer(Renderer* r) {
+    renderer_ = r;
+    requestRedraw();
+  }
   Renderer* renderer() const { return renderer_; }
   void setClearColor(Color4 c) { clear_ = c; }
 
@@ -93,6 +98,11 @@ class Director {
   // Advances the fake clock by `step` and runs a frame, until `seconds` have passed (the last step may be shorter).
   void runFor(FakeClock& clock, double seconds, double step = 1.0 / 60.0);
   uint64_t frameCount() const { return frames_; }
+  // Frames that drew, and whether the next one will.
+  uint64_t drawnFrames() const { return drawnFrames_; }
+  bool redrawPending() const;
+  // Draws the running scene now, changed or not (a screenshot); false without a renderer or inside a frame.
+  bool drawNow();
   bool inFrame() const { return inFrame_; }
   static constexpr float kMaxFrameDt = 3600.0f * 24;
 
@@ -124,6 +134,7 @@ class Director {
     Vec2 point;
   };
   void runHooks();
+  void draw();
 
   std::unique_ptr<Scene> scene_;
   Scheduler scheduler_;
@@ -146,6 +157,7 @@ class Director {
   std::vector<std::unique_ptr<Action>> actionGraveyard_;
   double lastTime_ = -1;
   uint64_t frames_ = 0;
+  uint64_t drawnFrames_ = 0;
   bool inFrame_ = false;
 };
 

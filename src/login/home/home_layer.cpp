@@ -9,6 +9,7 @@
 #include "core/data/game_config.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/data/multi_lan.h"
 #include "core/run.h"
@@ -156,8 +157,8 @@ void HomeLayer::SetHomeUserInfo() {
   const json* self = userSelf();
   if (!self) return;
   loadHomeSheet();
-  const int role = static_cast<int>(jsonx::numberOr(*self, "role", 0));
-  const int sex = static_cast<int>(jsonx::numberOr(*self, "sex", 0));
+  const int role = jsonx::integerOr<int>(*self, "role", 0);
+  const int sex = jsonx::integerOr<int>(*self, "sex", 0);
   if (auto* head = dynamic_cast<engine::Sprite*>(frameNode("mHomeUserHead"))) {
     if (auto frame = SetMyHead(role, sex, 1)) head->setSpriteFrame(*frame);
   }
@@ -256,8 +257,8 @@ void HomeLayer::onMainList() {
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("rank/list", {}, [this, alive](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    if (deps_.totleList) deps_.totleList(replyPayload(reply));
+    if (!alive || !Reply(reply).succeeded()) return;
+    if (deps_.totleList) deps_.totleList(Reply(reply).payload());
   });
 }
 

@@ -11,6 +11,7 @@
 #include "core/data/game_config.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/data/multi_lan.h"
 #include "core/run.h"
@@ -91,7 +92,7 @@ void computeQuestGift(QuestGift& gift, const GameData& gameData, const json& doc
   const json& row = gift.staticData ? *gift.staticData : empty;
   gift.numMax = jsonx::numberOr(row, "condition", 0);
   const json& self = jsonx::objectOrEmpty(documentData, "info");
-  switch (static_cast<int>(jsonx::numberOr(row, "qtype", 0))) {
+  switch (jsonx::integerOr<int>(row, "qtype", 0)) {
     case QUEST_TYPE_MARK:
     case QUEST_TYPE_OPEN:
       gift.num = jsonx::numberOr(self, "logon_days", 0);
@@ -384,9 +385,9 @@ void HomeLayer::onGiftReward(engine::Button& button) {
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("user/gift", {"id=" + jsonx::numberText(gift.id())}, [this, alive, id = gift.id()](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
+    if (!alive || !Reply(reply).succeeded()) return;
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    const json payload = replyPayload(reply);
+    const json& payload = Reply(reply).payload();
     const json& award = jsonx::arrayOrEmpty(payload, "award");
     if (info) {
       info->addProp(award);
@@ -442,8 +443,8 @@ void HomeLayer::sendGiftCode(const std::string& entry) {
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("activity/cdkey", {"cdkey=" + *code}, [this, alive](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    const json payload = replyPayload(reply);
+    if (!alive || !Reply(reply).succeeded()) return;
+    const json& payload = Reply(reply).payload();
     const json& items = jsonx::arrayOrEmpty(payload, "item");
     if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
       info->addProp(items);

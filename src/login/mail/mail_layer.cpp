@@ -9,6 +9,7 @@
 #include "core/data/edition_tables.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/run.h"
 #include "core/player/user_info.h"
@@ -16,7 +17,6 @@
 #include "login/home/home_layer.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
-#include "ui/frame/frame_nav.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
@@ -356,12 +356,12 @@ void GameMailLayer::viewMail(double id) {
 
 void GameMailLayer::claimReplied(const json& reply) {
   json list = userMailInfoList;
-  if (!replySucceeded(reply)) {
+  if (!Reply(reply).succeeded()) {
     CommonNote(uiText("mail_desc3"));
     GameMailLayerRefresh(std::move(list));
     return;
   }
-  const json payload = replyPayload(reply);
+  const json& payload = Reply(reply).payload();
   const auto claimed = jsonx::number(payload, "id");
   if (claimed) {
     auto it = std::find_if(list.begin(), list.end(), [&](const json& m) { return jsonx::number(m, "id") == *claimed; });
@@ -377,13 +377,13 @@ void GameMailLayer::claimReplied(const json& reply) {
 
 void GameMailLayer::deleteReplied(const json& reply) {
   json list = userMailInfoList;
-  if (!replySucceeded(reply)) {
+  if (!Reply(reply).succeeded()) {
     CommonNote(uiText("mail_desc1"));
     GameMailLayerRefresh(std::move(list));
     return;
   }
   CommonNote(uiText("mail_desc2"));
-  const json removed = replyPayload(reply);
+  const json& removed = Reply(reply).payload();
   if (removed.is_array()) {
     json kept = json::array();
     for (json& m : list) {

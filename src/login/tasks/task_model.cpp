@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/data/game_data.h"
+#include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/run.h"
 #include "core/player/user_info.h"

@@ -9,24 +9,6 @@
 #include "ui/frame/tab_switch.h"
 #include "ui/toolkit/text_helpers.h"
 
-bool replySucceeded(const nlohmann::json& reply) {
-  auto ret = jsonx::number(reply, "ret");
-  return ret && *ret == 0;
-}
-
-nlohmann::json replyPayload(const nlohmann::json& reply) {
-  const nlohmann::json* data = jsonx::member(reply, "data");
-  return data ? *data : nlohmann::json();
-}
-
-void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,
-                  std::function<void(const nlohmann::json& payload)> onSuccess) {
-  HttpSend(interfaceName, std::move(params), [alive, onSuccess = std::move(onSuccess)](const nlohmann::json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    onSuccess(replyPayload(reply));
-  });
-}
-
 void FrameNav::switchTo(int tab) {
   if (deps_.tabs) deps_.tabs->ShowNew(tab);
 }

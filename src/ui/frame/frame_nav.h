@@ -40,14 +40,6 @@ struct FrameNavDeps {
   HelpIconLayers helpLayers;
 };
 
-// True for a reply whose result code is 0.
-bool replySucceeded(const nlohmann::json& reply);
-// The reply's payload `data` (JSON null when absent).
-nlohmann::json replyPayload(const nlohmann::json& reply);
-// Sends the request and, while `alive` holds and the reply's result code is 0, hands its payload on.
-void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,
-                  std::function<void(const nlohmann::json& payload)> onSuccess);
-
 class FrameNav {
  public:
   FrameNav() = default;

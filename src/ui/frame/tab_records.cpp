@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/net/http_send.h"
 #include "core/net/json_access.h"
-#include "ui/frame/frame_nav.h"
 #include "ui/toolkit/text_helpers.h"
 
 using nlohmann::json;

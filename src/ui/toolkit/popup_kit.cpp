@@ -4,6 +4,7 @@
 
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
+#include "core/net/json_access.h"
 #include "engine/scene/director.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
@@ -22,6 +23,10 @@ constexpr Size kIconSize{50, 50};
 constexpr Size kButtonSize{144, 50};
 constexpr Size kLabelBox{480, 180};
 constexpr double kButtonRow = 0.14;
+// The button of a popup that the back key presses; CommonCreatePopup finds it by this name.
+constexpr const char* kBackButtonName = "popup_back";
+// Before the screens' own key listeners (priority 1).
+constexpr int kPopupBackPriority = 0;
 
 enum class FrameKind { Max, Big, Mid, Small };
 
@@ -130,11 +135,12 @@ std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engin
   const float w = shape.panel.width, h = shape.panel.height;
   if (opts.closeIcon) {
     Vec2 off = nine ? shape.close9 : shape.closeBoard;
-    panel->addChild(iconButton("icon_close.png", Vec2(w - off.x, h - off.y),
-                               [fn = std::move(opts.onClose)](engine::Button& icon) {
-                                 if (fn) fn();
-                                 closePopupOf(icon);
-                               }));
+    auto* icon = panel->addChild(iconButton("icon_close.png", Vec2(w - off.x, h - off.y),
+                                            [fn = std::move(opts.onClose)](engine::Button& icon) {
+                                              if (fn) fn();
+                                              closePopupOf(icon);
+                                            }));
+    icon->setName(kBackButtonName);
   }
   if (opts.onHelp && shape.hasHelp) {
     Vec2 off = nine ? shape.help9 : shape.helpBoard;
@@ -168,10 +174,12 @@ std::unique_ptr<engine::Layer> buttonPopupContent(std::unique_ptr<engine::Node> 
   return layer;
 }
 
+// isBack: this button only leaves the popup, so the back key may press it.
 void addPopupButton(engine::Node& layer, double x, const char* frame, const std::string& caption,
-                    ButtonHandler handler) {
-  layer.addChild(CreateCommonButton(frame, Pos(POPUP_SIZE_SML, x, kButtonRow), kButtonSize, std::move(handler),
-                                    ButtonTitle{caption, FontSize6}));
+                    ButtonHandler handler, bool isBack = false) {
+  auto* button = layer.addChild(CreateCommonButton(frame, Pos(POPUP_SIZE_SML, x, kButtonRow), kButtonSize,
+                                                   std::move(handler), ButtonTitle{caption, FontSize6}));
+  if (isBack) button->setName(kBackButtonName);
 }
 
 // A close button that runs its action before or after closing, as each popup kind wants it.
@@ -195,22 +203,14 @@ PopupRoot* textPopup(const std::string& titleKey, std::vector<RichTextItem> item
   auto* textArea = content->addChild(CreateLayer(area, std::nullopt, Pos(POPUP_SIZE_BIG, 0.5, areaY)));
   fillScrollingText(*textArea, items);
   content->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_BIG, 0.5, 0.055), kButtonSize,
-                                       closeThen({}), ButtonTitle{uiText("button_close"), FontSize6}));
+                                       closeThen({}), ButtonTitle{uiText("button_close"), FontSize6}))
+      ->setName(kBackButtonName);
   return CommonCreatePopupBig(titleKey, std::move(content), false, {}, false);
 }
 
-std::string lineText(const nlohmann::json& line) {
-  auto d = line.find("d");
-  if (d == line.end()) return {};
-  if (d->is_string()) return d->get<std::string>();
-  if (d->is_number()) return numberText(d->get<double>());
-  return {};
-}
+std::string lineText(const nlohmann::json& line) { return jsonx::textOrNumber(line, "d"); }
 
-int lineKind(const nlohmann::json& line) {
-  auto t = line.find("t");
-  return t != line.end() && t->is_number() ? static_cast<int>(t->get<double>()) : 0;
-}
+int lineKind(const nlohmann::json& line) { return jsonx::integerOr<int>(line, "t", 0); }
 
 }  // namespace
 
@@ -235,6 +235,28 @@ engine::Layer* popupLayer() {
   return made;
 }
 
+bool PopupRoot::pressBack() {
+  engine::Button* button = back_.get();
+  return button && button->isVisibleUpToRoot() && button->activate();
+}
+
+bool closeTopPopupOnBack() {
+  engine::Layer* layer = existingPopupLayer();
+  if (!layer) return false;
+  const auto& stack = layer->getChildren();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    auto* root = dynamic_cast<PopupRoot*>(it->get());
+    if (root && root->pressBack()) return true;
+  }
+  return false;
+}
+
+void listenForPopupBack(engine::LifetimeToken owner) {
+  engine::director().events().addKeyHandler(
+      [](engine::KeyCode key) { return key == engine::KeyCode::Back && closeTopPopupOnBack(); }, std::move(owner),
+      kPopupBackPriority);
+}
+
 bool closePopupOf(engine::Node& node) {
   for (engine::Node* n = &node; n; n = n->getParent()) {
     if (auto* root = dynamic_cast<PopupRoot*>(n)) {
@@ -257,6 +279,7 @@ PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content) {
   if (content) {
     content->setAnchorPoint(kCentreAnchor);
     content->setPosition(kCanvasCentre);
+    root->setBackButton(dynamic_cast<engine::Button*>(content->findDescendant(kBackButtonName)));
     root->addChild(std::move(content));
   }
   // A tap on the veil is swallowed: the only ways out are the popup's own buttons.
@@ -311,10 +334,10 @@ PopupRoot* CreateSmallPopupWithCancel(PopupTitle title, std::unique_ptr<engine::
                                       std::function<void()> callback, bool labelOption) {
   auto layer = buttonPopupContent(std::move(content), 0.52, labelOption);
   if (callback) {
-    addPopupButton(*layer, 0.3, "Event_btn_01.png", uiText("button_cancel"), closeThen(clearFailedFlag));
+    addPopupButton(*layer, 0.3, "Event_btn_01.png", uiText("button_cancel"), closeThen(clearFailedFlag), true);
     addPopupButton(*layer, 0.7, "Event_btn_03.png", uiText("button_ok"), callThenClose(std::move(callback)));
   } else {
-    addPopupButton(*layer, 0.5, "Event_btn_03.png", uiText("button_ok"), closeThen(clearFailedFlag));
+    addPopupButton(*layer, 0.5, "Event_btn_03.png", uiText("button_ok"), closeThen(clearFailedFlag), true);
   }
   return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
 }
@@ -325,14 +348,14 @@ PopupRoot* CreateSmallPopupWithTryAgain(PopupTitle title, std::unique_ptr<engine
   if (callback) {
     addPopupButton(*layer, 0.5, "Event_btn_02.png", uiText("button_retry"), callThenClose(std::move(callback)));
   } else {
-    addPopupButton(*layer, 0.5, "Event_btn_04.png", uiText("button_ok"), closeThen({}));
+    addPopupButton(*layer, 0.5, "Event_btn_04.png", uiText("button_ok"), closeThen({}), true);
   }
   return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
 }
 
 PopupRoot* CreateSmallPopupWithPay(PopupTitle title, std::unique_ptr<engine::Node> content) {
   auto layer = buttonPopupContent(std::move(content), 0.63, false);
-  addPopupButton(*layer, 0.3, "Event_btn_01.png", uiText("button_cancel"), closeThen({}));
+  addPopupButton(*layer, 0.3, "Event_btn_01.png", uiText("button_cancel"), closeThen({}), true);
   addPopupButton(*layer, 0.7, "Event_btn_04.png", uiText("button_charge"), closeThen([] {
                    UiContext* ctx = currentUiContext();
                    if (ctx && ctx->onMainPay) ctx->onMainPay();
