@@ -25,7 +25,6 @@ namespace {
 using json = nlohmann::json;
 using engine::Vec2;
 
-constexpr const char* kSheet = "Tasks";
 
 constexpr double kLatestTime = 1e12;  // seconds: far beyond any real date, well inside time_t
 
@@ -118,23 +117,8 @@ void CompensateCell::onClickGetCompen(engine::Node&) {
 // ---- GameCompensateLayer
 
 GameCompensateLayer::GameCompensateLayer() {
-  GameCompensateLayerOwner.bindMember("mMailDesc", mMailDesc);
-  GameCompensateLayerOwner.bindMember("mButtonClose", mButtonClose);
-  GameCompensateLayerOwner.bindMember("mTitleGameEmail", mTitleGameEmail);
-  GameCompensateLayerOwner.bindMember("mGameMailChoose", mGameMailChoose);
-  GameCompensateLayerOwner.bindMember("mGameMailLayerSwallowLayer", mGameMailLayerSwallowLayer);
-  engine::LifetimeToken alive = life_.token();
-  GameCompensateLayerCallbacks.addHandler("onGameCompensateLayerClose", [this, alive](engine::Node& sender) {
-    if (alive) onGameCompensateLayerClose(sender);
-  });
-  GameCompensateLayerCallbacks.addHandler("onGameCompensateLayerHelp", [this, alive](engine::Node& sender) {
-    if (alive) onGameCompensateLayerHelp(sender);
-  });
-}
-
-bool GameCompensateLayer::isOpen() const {
-  const engine::Node* top = topNode.get();
-  return top && !top->isCleanedUp();
+  addHandler("onGameCompensateLayerClose", [this](engine::Node& sender) { onGameCompensateLayerClose(sender); });
+  addHandler("onGameCompensateLayerHelp", [this](engine::Node& sender) { onGameCompensateLayerHelp(sender); });
 }
 
 void GameCompensateLayer::onHomeCompensateClick() {
@@ -147,19 +131,9 @@ void GameCompensateLayer::onHomeCompensateClick() {
 void GameCompensateLayer::GameCompensateLayerEnter(json info) {
   if (isOpen()) return;
   UserCompensateInfo = info.is_object() ? std::move(info) : json::object();
-  engine::Layer* layer = popupLayer();
-  if (!layer) return;
-  engine::SpriteFrameCache::instance().loadSheet(kSheet);
-  engine::LayoutResult layout =
-      engine::loadLayout("login/mail/GameCompensateLayer", GameCompensateLayerOwner, GameCompensateLayerCallbacks);
-  auto root = std::make_unique<CompensatePopupRoot>();
-  root->setContentSize(CommonSize);
-  root->addChild(std::move(layout.root));
-  topNode = engine::WeakHandle<engine::Node>(layer->addChild(std::move(root)));
-  mMailDesc->setString(uiText("compensate_desc"));
-  mButtonClose->setTitle(engine::Button::State::Normal, uiText("button_close"));
-  mTitleGameEmail->setString(uiTitleText("title_compensate"));
-  SetTouchEventForLayer(*mGameMailLayerSwallowLayer, [](const engine::Touch&) {});
+  if (!openLayout("login/mail/GameCompensateLayer", std::make_unique<CompensatePopupRoot>(),
+                  uiText("compensate_desc"), uiTitleText("title_compensate")))
+    return;
   GameCompensateLayerRefresh();
 }
 
@@ -189,16 +163,7 @@ void GameCompensateLayer::GameCompensateLayerRefresh() {
   CreateScrollViewByFather(*mGameMailChoose, std::move(container), Vec2(0, area.height - height));
 }
 
-void GameCompensateLayer::GameCompensateLayerExit() {
-  if (engine::Node* top = topNode.get()) top->removeFromParent();
-  topNode.reset();
-  GameCompensateLayerOwner.clearNodes();
-  mMailDesc = nullptr;
-  mButtonClose = nullptr;
-  mTitleGameEmail = nullptr;
-  mGameMailChoose = nullptr;
-  mGameMailLayerSwallowLayer = nullptr;
-}
+void GameCompensateLayer::GameCompensateLayerExit() { closeLayout(); }
 
 void GameCompensateLayer::onGameCompensateLayerClose(engine::Node&) { GameCompensateLayerExit(); }
 

@@ -16,6 +16,7 @@
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
 #include "engine/widgets/scroll_view.h"
+#include "login/mail/list_popup.h"
 #include "ui/frame/frame_seams.h"
 
 class MainFrame;
@@ -60,11 +61,9 @@ class CompensateCell : public engine::LayoutOwner {
 };
 
 // `GameCompensateLayer`: the popup, of which at most one exists; a part of the run.
-class GameCompensateLayer {
+class GameCompensateLayer : public ListPopup {
  public:
   GameCompensateLayer();
-  GameCompensateLayer(const GameCompensateLayer&) = delete;
-  GameCompensateLayer& operator=(const GameCompensateLayer&) = delete;
 
   void configure(CompensationDeps deps) { deps_ = std::move(deps); }
   CompensationDeps& deps() { return deps_; }
@@ -79,7 +78,6 @@ class GameCompensateLayer {
   void GameCompensateLayerExit();
   void onGameCompensateLayerClose(engine::Node& sender);
   void onGameCompensateLayerHelp(engine::Node& sender);
-  bool isOpen() const;
 
   // The claims of the account row and of the payment at that position, and their replies.
   void claimAccount();
@@ -89,22 +87,13 @@ class GameCompensateLayer {
 
   nlohmann::json UserCompensateInfo = nlohmann::json::object();
 
-  engine::NodeTable GameCompensateLayerOwner;
-  engine::CallbackTable GameCompensateLayerCallbacks;
-  engine::Label* mMailDesc = nullptr;
-  engine::Button* mButtonClose = nullptr;
-  engine::Label* mTitleGameEmail = nullptr;
-  engine::Node* mGameMailChoose = nullptr;
-  engine::Node* mGameMailLayerSwallowLayer = nullptr;
-  engine::WeakHandle<engine::Node> topNode;
+  engine::NodeTable& GameCompensateLayerOwner = owner;
+  engine::CallbackTable& GameCompensateLayerCallbacks = callbacks;
   // The home button once it has left the home tab (kept alive for the frame's owner table).
   std::unique_ptr<engine::Node> removedHomeButton;
 
-  engine::LifetimeToken token() const { return life_.token(); }
-
  private:
   CompensationDeps deps_;
-  engine::Lifetime life_;
 };
 
 GameCompensateLayer* currentCompensateLayer();

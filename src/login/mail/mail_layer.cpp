@@ -27,7 +27,6 @@ namespace {
 using json = nlohmann::json;
 using engine::Vec2;
 
-constexpr const char* kSheet = "Tasks";
 constexpr const char* kMailGiftFrame = "icon_mail_gift.png";
 constexpr engine::Size kEventButtonSize{144, 50};
 constexpr float kEventButtonScale = 0.6f;
@@ -184,20 +183,7 @@ std::string mailDateText(double addtime) {
 // ---- the popup
 
 GameMailLayer::GameMailLayer() {
-  GameMailLayerOwner.bindMember("mMailDesc", mMailDesc);
-  GameMailLayerOwner.bindMember("mButtonClose", mButtonClose);
-  GameMailLayerOwner.bindMember("mTitleGameEmail", mTitleGameEmail);
-  GameMailLayerOwner.bindMember("mGameMailChoose", mGameMailChoose);
-  GameMailLayerOwner.bindMember("mGameMailLayerSwallowLayer", mGameMailLayerSwallowLayer);
-  engine::LifetimeToken alive = life_.token();
-  GameMailLayerCallbacks.addHandler("onGameMailLayerLayerClose", [this, alive](engine::Node& sender) {
-    if (alive) onGameMailLayerLayerClose(sender);
-  });
-}
-
-bool GameMailLayer::isOpen() const {
-  const engine::Node* top = topNode.get();
-  return top && !top->isCleanedUp();
+  addHandler("onGameMailLayerLayerClose", [this](engine::Node& sender) { onGameMailLayerLayerClose(sender); });
 }
 
 void GameMailLayer::onMainMail() {
@@ -210,17 +196,9 @@ void GameMailLayer::onMainMail() {
 
 void GameMailLayer::GameMailLayerEnter(const json& list) {
   if (isOpen()) return;
-  engine::Layer* layer = popupLayer();
-  if (!layer) return;
-  engine::SpriteFrameCache::instance().loadSheet(kSheet);
-  engine::LayoutResult layout = engine::loadLayout("login/mail/GameMailLayer", GameMailLayerOwner, GameMailLayerCallbacks);
-  auto root = std::make_unique<MailPopupRoot>();
-  root->setContentSize(CommonSize);
-  root->addChild(std::move(layout.root));
-  topNode = engine::WeakHandle<engine::Node>(layer->addChild(std::move(root)));
-  mMailDesc->setString(uiText("mail_desc5"));
-  mButtonClose->setTitle(engine::Button::State::Normal, uiText("button_close"));
-  mTitleGameEmail->setString(uiTitleText("mTitleGameEmail"));
+  if (!openLayout("login/mail/GameMailLayer", std::make_unique<MailPopupRoot>(), uiText("mail_desc5"),
+                  uiTitleText("mTitleGameEmail")))
+    return;
   GameMailLayerCreate();
   GameMailLayerRefresh(list.is_array() ? list : json::array());
 }
@@ -231,7 +209,6 @@ void GameMailLayer::GameMailLayerCreate() {
   view->setClippingToBounds(true);
   view->setBounceable(true);
   filterScroll = mGameMailChoose->addChild(std::move(view));
-  SetTouchEventForLayer(*mGameMailLayerSwallowLayer, [](const engine::Touch&) {});
 }
 
 void GameMailLayer::GameMailLayerRefresh(json list) {
@@ -310,16 +287,8 @@ std::unique_ptr<engine::Node> GameMailLayer::makeRow(const json& mail) {
 }
 
 void GameMailLayer::GameMailLayerExit() {
-  if (engine::Node* top = topNode.get()) top->removeFromParent();
-  topNode.reset();
+  closeLayout();
   filterScroll = nullptr;
-  // The popup's nodes have gone with it; the owner table must not name them any more.
-  GameMailLayerOwner.clearNodes();
-  mMailDesc = nullptr;
-  mButtonClose = nullptr;
-  mTitleGameEmail = nullptr;
-  mGameMailChoose = nullptr;
-  mGameMailLayerSwallowLayer = nullptr;
 }
 
 void GameMailLayer::onGameMailLayerLayerClose(engine::Node&) {

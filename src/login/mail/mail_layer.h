@@ -22,6 +22,7 @@
 #include "engine/scene/node.h"
 #include "engine/widgets/rich_text.h"
 #include "engine/widgets/scroll_view.h"
+#include "login/mail/list_popup.h"
 #include "ui/frame/frame_seams.h"
 #include "ui/toolkit/widget_builders.h"
 
@@ -56,11 +57,9 @@ struct MailDeps : RunView {
 };
 
 // `GameMailLayer`: the mail popup, of which at most one exists; a part of the run.
-class GameMailLayer {
+class GameMailLayer : public ListPopup {
  public:
   GameMailLayer();
-  GameMailLayer(const GameMailLayer&) = delete;
-  GameMailLayer& operator=(const GameMailLayer&) = delete;
 
   void configure(MailDeps deps) { deps_ = std::move(deps); }
   MailDeps& deps() { return deps_; }
@@ -75,8 +74,6 @@ class GameMailLayer {
   void GameMailLayerRefresh(nlohmann::json list);
   void GameMailLayerExit();
   void onGameMailLayerLayerClose(engine::Node& sender);
-  bool isOpen() const;
-
   // The row buttons: claim the attachments, delete, view the battle log of the mail with that id.
   void claimMail(double id);
   void deleteMail(double id);
@@ -85,28 +82,19 @@ class GameMailLayer {
   void deleteReplied(const nlohmann::json& reply);
 
   // `GameMailLayerOwner` and the handlers the layout's controls call.
-  engine::NodeTable GameMailLayerOwner;
-  engine::CallbackTable GameMailLayerCallbacks;
-  engine::Label* mMailDesc = nullptr;
-  engine::Button* mButtonClose = nullptr;
-  engine::Label* mTitleGameEmail = nullptr;
-  engine::Node* mGameMailChoose = nullptr;
-  engine::Node* mGameMailLayerSwallowLayer = nullptr;
+  engine::NodeTable& GameMailLayerOwner = owner;
+  engine::CallbackTable& GameMailLayerCallbacks = callbacks;
 
-  engine::WeakHandle<engine::Node> topNode;
   engine::ScrollView* filterScroll = nullptr;
   nlohmann::json userMailInfoList = nlohmann::json::array();
   // `UserMailInfo`: the last "mail/info" payload.
   nlohmann::json UserMailInfo;
-
-  engine::LifetimeToken token() const { return life_.token(); }
 
  private:
   std::unique_ptr<engine::Node> makeRow(const nlohmann::json& mail);
   const nlohmann::json* findMail(double id) const;
 
   MailDeps deps_;
-  engine::Lifetime life_;
 };
 
 GameMailLayer* currentMailLayer();
