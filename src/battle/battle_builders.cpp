@@ -23,6 +23,9 @@ using nlohmann::json;
 
 namespace {
 
+// The name this file fills the frame seams under.
+constexpr const char* kBattle = "battle";
+
 // The run part that holds the battle view from the first BattleEnter of the login to the run's end.
 struct BattlePart {
   std::unique_ptr<BattleView> view;
@@ -52,7 +55,7 @@ BattleLinks linksOf(Run& run) {
     if (HomeLayer* home = r->findPart<HomeLayer>()) home->setHeroTNote(on);
   };
   links.setMailNote = [r](bool on) {
-    if (MainFrame* frame = r->findPart<MainFrame>()) frame->seams.setMailNote(on);
+    if (HomeLayer* home = r->findPart<HomeLayer>()) home->setMailNote(on);
   };
   links.SetUserLevelInfo = [r](const json& expinfo) { r->levelChange().SetUserLevelInfo(expinfo); };
   links.addProp = [r](const json& items) { return r->userInfo().addProp(items); };
@@ -87,7 +90,7 @@ BattleLinks linksOf(Run& run) {
 void BattleEnter(Run& run) {
   MainFrame* frame = run.findPart<MainFrame>();
   if (!frame || !frame->layers.CommonBattleLayer) return;
-  // The battle view lies over the stage map of tab 2 and goes with that tab when another one is chosen.
+  // The battle view lies over the stage map of the map tab (kTabMap) and goes with that tab when another one is chosen.
   engine::Node* map = frame->layers.CommonMapLayer;
   if (map && frame->layers.CommonBattleLayer->getParent() != map) frame->layers.CommonBattleLayer->reparent(map);
   BattlePart& part = run.part<BattlePart>();
@@ -117,25 +120,25 @@ void buildBattleView(Run& run) {
   if (!frame) return;
   Run* r = &run;
   FrameSeams& seams = frame->seams;
-  seams.BattleEnter = [r] { BattleEnter(*r); };
-  seams.getActivityDay = [r]() -> double {
+  seams.BattleEnter.fill(kBattle, [r] { BattleEnter(*r); });
+  seams.getActivityDay.fill(kBattle, [r]() -> double {
     BattleView* view = currentBattleView(*r);
     return view ? view->getActivityDay() : 0;
-  };
-  // Entering tab 2 shows the battle view over the stage map.
-  seams.MapEnter = [r] {
+  });
+  // Entering the map tab (kTabMap) shows the battle view over the stage map.
+  seams.MapEnter.fill(kBattle, [r] {
     if (BattleView* view = currentBattleView(*r)) view->showBattleView();
-  };
-  seams.onBattleCount = [r] {
+  });
+  seams.onBattleCount.fill(kBattle, [r] {
     if (BattleView* view = currentBattleView(*r)) view->onBattleCount();
-  };
-  seams.onBattleMap = [r] {
+  });
+  seams.onBattleMap.fill(kBattle, [r] {
     if (BattleView* view = currentBattleView(*r)) view->onBattleMap();
-  };
-  seams.onFightBoss = [r, frame] {
+  });
+  seams.onFightBoss.fill(kBattle, [r, frame] {
     // The boss choice itself belongs to the stage map's boss screen; the guide's step is reported here.
     if (GameGuide* guide = r->findPart<GameGuide>()) guide->handStepClick(22, frame->node("mFightBossButton"));
-  };
+  });
 }
 
 // The level-up effect on the note layer: the frames played once, then removed.
