@@ -378,10 +378,8 @@ std::unique_ptr<engine::Layer> CreateEquipByInfo(const nlohmann::json& record, s
 
   auto strengthen = record.find("strengthen");
   if (strengthen != record.end() && strengthen->is_number() && strengthen->get<double>() > 0) {
-    // Appended, not "+" + text: GCC 12 at -O3 takes a literal in front of a temporary for an overlapping copy.
-    std::string plus = "+";
-    plus += numberText(strengthen->get<double>());
-    layer->addChild(CreateCommonLabel(plus, Vec2(78, 70), FontSize1, std::nullopt, Vec2(1, 0.5f)));
+    layer->addChild(CreateCommonLabel("+" + numberText(strengthen->get<double>()), Vec2(78, 70), FontSize1,
+                                      std::nullopt, Vec2(1, 0.5f)));
   }
 
   // The static row's level: the record's cached row, else the game data's prop table.
