@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
 
   connectNativeCallbacks();
   installScriptErrorHandler();
-  int rc = app.run([] { runEntryStep(); });
+  int rc = app.run([&app] {
+    runEntryStep();
+    app.setWindowTitle(startUp().config.GetGameName());
+  });
   shutDownGame();
   setUiContext(nullptr);
   startUpState.seams = UiSeams{};

@@ -205,9 +205,14 @@ json GameService::login(DevState& state, const SignedForm& form, const std::stri
 
   Account* account = state.byLoginId(loginId);
   if (account && account->lastRequestNum == *number && account->lastBody == body && !account->lastReply.empty()) {
-    // The resend of a login whose reply was lost keeps the token it was given.
+    // The resend of a login whose reply was lost keeps the token it was given; the addresses in it are the ones
+    // listened on now, since the servers may have started on other ports since the reply was stored.
     json cached = json::parse(account->lastReply, nullptr, false);
-    if (!cached.is_discarded()) return cached;
+    if (!cached.is_discarded() && cached.contains("data") && cached["data"].is_object()) {
+      cached["data"]["server_list"] = serverList();
+      account->lastReply = cached.dump();
+      return cached;
+    }
   }
   if (!account) {
     account = &state.create(loginId, config_.seed);

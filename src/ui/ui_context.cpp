@@ -5,6 +5,7 @@
 #include "core/data/multi_lan.h"
 #include "core/run.h"
 #include "engine/scene/director.h"
+#include "ui/toolkit/text_helpers.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ void buildUiContext(Run& run) {
   ctx.winSize = engine::director().designSize();
   ctx.commonScale = 1;
   setUiContext(&ctx);
+  // A release build's modules print nothing from the moment they load, not only once the main frame exists.
+  if (run.config().GetIsRelease()) setCclogSilenced(true);
   run.atEnd([&ctx] {
     if (gContext == &ctx) gContext = nullptr;
   });

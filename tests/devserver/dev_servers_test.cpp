@@ -1,6 +1,9 @@
 #include "devserver/dev_servers.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,6 +204,54 @@ TEST(DevServers, StateFileKeepsAccountsAcrossRestarts) {
   std::string error;
   EXPECT_FALSE(broken.start(options, &error));
   EXPECT_NE(error.find("state file"), std::string::npos);
+  std::filesystem::remove(file);
+}
+
+// A loopback socket listening on port, or -1 when the port cannot be had.
+int holdPort(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(DevServers, ARepeatedLoginOnALaterStartNamesTheAddressesListenedOnNow) {
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("devserver_addresses_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::remove(file);
+  DevServerOptions options = keyed();
+  options.stateFile = file.string();
+  // A client that starts afresh sends the very same first login each time.
+  const std::string login = buildSignedBody(kKey, "game/login", {"game=tavul", "token=again", "request_num=1"});
+  std::vector<std::pair<int, int>> offered, listened;
+  std::vector<int> held;  // the first start's ports stay taken, so the second start listens elsewhere
+  for (int start = 0; start < 2; ++start) {
+    if (start == 1) {
+      held = {holdPort(listened[0].first), holdPort(listened[0].second)};
+    }
+    testsupport::DevServerLauncher servers(options);
+    ASSERT_TRUE(servers.ok()) << servers.error();
+    listened.emplace_back(servers.gamePort(), servers.chatPort());
+    HttpResult reply = postRaw(servers.loginPort(), "game/login", login);
+    ASSERT_EQ(reply.status, 200);
+    const json& list = reply.json["data"]["server_list"];
+    ASSERT_TRUE(list.is_array() && !list.empty()) << reply.body;
+    auto portOf = [](const json& address) {
+      std::string text = address.get<std::string>();
+      return std::stoi(text.substr(text.rfind(':') + 1));
+    };
+    offered.emplace_back(portOf(list[0]["game_server1"]), portOf(list[0]["game_server2"]));
+  }
+  for (int fd : held)
+    if (fd >= 0) ::close(fd);
+  ASSERT_NE(listened[0], listened[1]);
+  EXPECT_EQ(offered, listened);
   std::filesystem::remove(file);
 }
 

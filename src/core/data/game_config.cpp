@@ -38,6 +38,7 @@ std::string GameConfig::GetLanguage() const { return text("Language"); }
 bool GameConfig::IsMarketClosed() const { return !numberIsZero("IsMarketClosed"); }
 std::string GameConfig::GetLoginAddress() const { return text("LoginAddress"); }
 std::string GameConfig::GetAppVersion() const { return text("Version"); }
+std::string GameConfig::GetGameName() const { return text("GameName"); }
 
 void GameConfig::SetChatReginAddress(std::string host, std::string port) {
   ChatReginAddress_ = std::move(host);

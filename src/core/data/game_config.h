@@ -31,6 +31,8 @@ class GameConfig {
   // Base address of the login server, ending with a slash; interface names are appended to it.
   std::string GetLoginAddress() const;
   std::string GetAppVersion() const;
+  // The game's name (`GameName`), the desktop window's title; empty when the key is missing or not a text.
+  std::string GetGameName() const;
 
   // Host and port of the chat server, the two halves of the server's chat address split at its first ":".
   void SetChatReginAddress(std::string host, std::string port);

@@ -145,6 +145,8 @@ void afterSceneCreate() {
   r.config().LoadConfig();
   r.bTestVersion = r.config().GetIsTest();
   for (const char* sheet : kGameSheets) loadSheet(sheet);
+  // Every sheet of the start-up has been asked for: the ones this build lacks are named once, in one line.
+  engine::SpriteFrameCache::instance().reportMissingSheets();
   loadGameData();
 }
 

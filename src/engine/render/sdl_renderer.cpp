@@ -11,10 +11,12 @@ namespace engine {
 
 namespace {
 
+uint64_t gTextureSerial = 0;
+
 class SdlTexture final : public Texture {
  public:
   SdlTexture(SDL_Texture* t, int w, int h, uint64_t owner, LifetimeToken alive, bool opaque)
-      : tex_(t), w_(w), h_(h), owner_(owner), alive_(std::move(alive)), opaque_(opaque) {}
+      : tex_(t), w_(w), h_(h), owner_(owner), alive_(std::move(alive)), opaque_(opaque), serial_(++gTextureSerial) {}
   ~SdlTexture() override {
     // SDL frees every texture with its renderer; destroying one after that would touch freed memory.
     if (alive_) SDL_DestroyTexture(tex_);
@@ -25,6 +27,7 @@ class SdlTexture final : public Texture {
   SDL_Texture* sdl() const { return tex_; }
   // No pixel with any transparency: such a picture can be copied without blending.
   bool opaque() const { return opaque_; }
+  uint64_t serial() const { return serial_; }
 
  private:
   SDL_Texture* tex_;
@@ -32,6 +35,7 @@ class SdlTexture final : public Texture {
   uint64_t owner_;
   LifetimeToken alive_;
   bool opaque_;
+  uint64_t serial_;
 };
 
 SDL_Color sdlColor(Color4 c) { return {c.r, c.g, c.b, c.a}; }
@@ -60,6 +64,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
     logLine(std::string("software renderer failed: ") + SDL_GetError());
     return nullptr;
   }
+  r->software_ = true;
   r->updateMapping();
   return r;
 }
@@ -82,12 +87,15 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
     logLine(std::string("renderer failed: ") + SDL_GetError());
     return nullptr;
   }
+  SDL_RendererInfo info;
+  r->software_ = SDL_GetRendererInfo(r->sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   r->updateMapping();
   return r;
 }
 
 SdlRenderer::~SdlRenderer() {
   alive_.end();
+  for (const Scaled& c : scaled_) SDL_DestroyTexture(c.tex);
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);
@@ -209,6 +217,17 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& l
     SDL_Rect s = toIntRect(src);
     SDL_FRect d{bounds.minX(), bounds.minY(), bounds.size.width, bounds.size.height};
     int flip = (hflip ? SDL_FLIP_HORIZONTAL : 0) | (vflip ? SDL_FLIP_VERTICAL : 0);
+    // Where SDL's software path puts a float destination: each of x, y, w and h cut to a whole pixel.
+    const SDL_Rect whole{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+    if (flip == 0 && software_ && (whole.w != s.w || whole.h != s.h) && whole.w > 0 && whole.h > 0) {
+      if (SDL_Texture* copy = scaledCopy(st, stex.serial(), s, whole.w, whole.h)) {
+        SDL_SetTextureBlendMode(copy, stex.opaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(copy, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(copy, tint.a);
+        SDL_RenderCopy(sdl_, copy, nullptr, &whole);
+        return;
+      }
+    }
     if (flip == 0) {
       SDL_RenderCopyF(sdl_, st, &s, &d);
     } else {
@@ -230,6 +249,66 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& l
                      SDL_Vertex{{p[2].x, p[2].y}, c, {u0, v0}}, SDL_Vertex{{p[3].x, p[3].y}, c, {u1, v0}}};
   const int idx[6] = {0, 1, 2, 2, 1, 3};
   SDL_RenderGeometry(sdl_, st, v, 4, idx, 6);
+}
+
+SDL_Texture* SdlRenderer::scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w, int h) {
+  ++useClock_;
+  for (Scaled& c : scaled_) {
+    if (c.serial == serial && c.w == w && c.h == h && SDL_RectEquals(&c.src, &src)) {
+      c.lastUse = useClock_;
+      return c.tex;
+    }
+  }
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  if (bytes > kScaledBudgetBytes) return nullptr;
+  // A size seen for the first time may be one step of a zoom: only a size asked for again is kept.
+  Scaled key{serial, src, w, h, nullptr, useClock_};
+  auto seen = std::find_if(seenOnce_.begin(), seenOnce_.end(), [&](const Scaled& c) {
+    return c.serial == serial && c.w == w && c.h == h && SDL_RectEquals(&c.src, &src);
+  });
+  if (seen == seenOnce_.end()) {
+    if (seenOnce_.size() >= kSeenOnceSlots) seenOnce_.erase(seenOnce_.begin());
+    seenOnce_.push_back(key);
+    return nullptr;
+  }
+  seenOnce_.erase(seen);
+  while (!scaled_.empty() && scaledBytes_ + bytes > kScaledBudgetBytes) {
+    auto oldest = std::min_element(scaled_.begin(), scaled_.end(),
+                                   [](const Scaled& a, const Scaled& b) { return a.lastUse < b.lastUse; });
+    scaledBytes_ -= static_cast<size_t>(oldest->w) * static_cast<size_t>(oldest->h) * 4;
+    SDL_DestroyTexture(oldest->tex);
+    scaled_.erase(oldest);
+  }
+  SDL_Texture* copy = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!copy) return nullptr;
+  // Scaled the way a direct copy would scale it (smoothly), with the picture's own pixels and alpha.
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_GetTextureBlendMode(tex, &mode);
+  bool ok = SDL_SetRenderTarget(sdl_, copy) == 0;
+  if (ok) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    ok = SDL_RenderCopy(sdl_, tex, &src, nullptr) == 0;
+    SDL_SetTextureColorMod(tex, r, g, b);
+    SDL_SetTextureAlphaMod(tex, a);
+    SDL_SetTextureBlendMode(tex, mode);
+  }
+  SDL_SetRenderTarget(sdl_, previous);
+  applyClip();
+  if (!ok) {
+    SDL_DestroyTexture(copy);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
+  scaled_.push_back({serial, src, w, h, copy, useClock_});
+  scaledBytes_ += bytes;
+  return copy;
 }
 
 void SdlRenderer::applyClip() {

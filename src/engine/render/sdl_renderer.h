@@ -54,6 +54,10 @@ class SdlRenderer final : public Renderer {
   bool culled(const Rect& targetBounds) const;
   void applyClip();
   std::optional<Image> readBack();
+  // The software renderer scales a picture on every copy, through a temporary surface the size of the
+  // destination whenever that reaches past the target's edge. A picture drawn at another size is scaled once
+  // into a texture of that size and copied 1:1 from then on; the copies least recently drawn go past a budget.
+  SDL_Texture* scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w, int h);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless target
@@ -68,6 +72,24 @@ class SdlRenderer final : public Renderer {
   int drawCalls_ = 0;
   bool keepFrame_ = false;
   std::optional<Image> kept_;
+  bool software_ = false;
+  struct Scaled {
+    uint64_t serial = 0;  // the picture's, never reused (a freed texture's address may be)
+    SDL_Rect src{};
+    int w = 0, h = 0;
+    SDL_Texture* tex = nullptr;
+    uint64_t lastUse = 0;
+  };
+  std::vector<Scaled> scaled_;
+  std::vector<Scaled> seenOnce_;  // sizes asked for once, not kept yet
+  static constexpr size_t kSeenOnceSlots = 64;
+  size_t scaledBytes_ = 0;
+  uint64_t useClock_ = 0;
+
+ public:
+  static constexpr size_t kScaledBudgetBytes = 48u << 20;
+  // Scaled copies held now (tests).
+  size_t scaledCopies() const { return scaled_.size(); }
 };
 
 }  // namespace engine

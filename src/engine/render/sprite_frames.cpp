@@ -50,7 +50,11 @@ bool SpriteFrameCache::loadSheet(const std::string& name) {
   std::string path = "sheets/" + name + ".json";
   auto text = readResourceText(path);
   if (!text) {
-    logLine("sprite sheet " + path + " not found");
+    if (missingSeen_.insert(name).second) {
+      missing_.push_back(name);
+      // After the start's report, a sheet first asked for later is named at once.
+      if (reported_) reportMissingSheets();
+    }
     return false;
   }
   nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
@@ -117,6 +121,17 @@ void SpriteFrameCache::registerSheet(const std::string& name, std::shared_ptr<Sh
   sheets_[name] = std::move(sheet);
 }
 
+std::vector<std::string> SpriteFrameCache::reportMissingSheets() {
+  reported_ = true;
+  std::vector<std::string> names = std::move(missing_);
+  missing_.clear();
+  if (names.empty()) return names;
+  std::string line = "sprite sheets not found under sheets/ (their frames draw as placeholders):";
+  for (size_t i = 0; i < names.size(); ++i) line += (i ? ", " : " ") + names[i];
+  logLine(line);
+  return names;
+}
+
 void SpriteFrameCache::unloadSheet(const std::string& name) {
   auto it = sheets_.find(name);
   if (it == sheets_.end()) return;
@@ -169,6 +184,10 @@ void SpriteFrameCache::clear() {
   images_.clear();
   placeholderSizes_.clear();
   placeholderSizesRead_ = false;
+  // A new start asks for its sheets afresh, and says again which are missing.
+  missing_.clear();
+  missingSeen_.clear();
+  reported_ = false;
 }
 
 void SpriteFrameCache::loadPlaceholderSizes() {

@@ -5,6 +5,7 @@
 // derived from the name, at the size resources/sheets/placeholders.json gives it (100x100 otherwise), so every
 // screen renders without the original art.
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,8 +42,13 @@ class SpriteFrameCache {
   static SpriteFrameCache& instance();
 
   // "Activity" reads sheets/Activity.json. False when the file or its image is missing or malformed (the reason
-  // goes to the log); a sheet already loaded answers true.
+  // goes to the log, but for a missing file, which reportMissingSheets names with the others); a sheet already
+  // loaded answers true.
   bool loadSheet(const std::string& name);
+  // One log line naming every sheet found missing since the last report, each once, in the order first asked
+  // for; no line when none is new. Returns the names reported. A start calls it once its sheets are loaded;
+  // from then on a sheet first found missing is named at once.
+  std::vector<std::string> reportMissingSheets();
   // Forgets the sheet's frames; sprites showing them keep their pictures until they change frame.
   void unloadSheet(const std::string& name);
   bool isSheetLoaded(const std::string& name) const;
@@ -55,7 +61,7 @@ class SpriteFrameCache {
   FramePtr frame(const std::string& frameName);
   // Releases sheet images that neither a loaded sheet nor a live sprite uses; returns how many went.
   size_t removeUnusedImages();
-  // Unloads every sheet and forgets the placeholder sizes (read again on next use).
+  // Unloads every sheet and forgets the placeholder sizes (read again on next use) and the missing sheets.
   void clear();
 
   Size placeholderSize(const std::string& frameName);
@@ -77,6 +83,9 @@ class SpriteFrameCache {
   std::unordered_map<std::string, Size> placeholderSizes_;
   std::string placeholderRoot_;  // the resource root the sizes were read from
   bool placeholderSizesRead_ = false;
+  std::vector<std::string> missing_;  // not reported yet
+  std::set<std::string> missingSeen_;
+  bool reported_ = false;
 };
 
 // Draws a frame's picture (or its placeholder panel) into `local`; `src` is a sub-rectangle of the frame in

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -35,15 +36,35 @@ int pixelSize(float size) { return std::max(1, static_cast<int>(std::lround(size
 
 struct FontKey {
   std::string path;
-  int size;
-  bool outline;
+  int size = 0;
+  bool outline = false;
   bool operator<(const FontKey& o) const { return std::tie(path, size, outline) < std::tie(o.path, o.size, o.outline); }
 };
 
 struct FontEntry {
   TTF_Font* font = nullptr;
+  FontKey key;
   std::unordered_map<char32_t, float> advances;
+  // The font of the chain that draws each letter met so far (this one, or a fallback).
+  std::unordered_map<char32_t, FontEntry*> owners;
 };
+
+// The fonts a letter falls back to when the chosen font lacks it, in order: DejaVu Sans (Latin, Greek,
+// Cyrillic), then the CJK faces (Chinese, Japanese kana and kanji, Korean Hangul) of the font packages that
+// scripts/setup installs. Files that are not there are skipped.
+const std::vector<std::string>& fallbackPaths() {
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> out;
+    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                          "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                          "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"}) {
+      std::error_code ec;
+      if (std::filesystem::exists(p, ec)) out.emplace_back(p);
+    }
+    return out;
+  }();
+  return paths;
+}
 
 // Open fonts live for the whole process: the table is never destroyed, so no font is closed after the font
 // engine may have shut down at exit.
@@ -52,12 +73,11 @@ std::map<FontKey, FontEntry>& fonts() {
   return *f;
 }
 
-FontEntry* openFont(const FontSpec& font, bool outline) {
+FontEntry* openFontAt(const FontKey& key) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
     logLine(std::string("font engine failed: ") + TTF_GetError());
     return nullptr;
   }
-  FontKey key{fontPath(font.name), pixelSize(font.size), outline};
   auto it = fonts().find(key);
   if (it != fonts().end()) return it->second.font ? &it->second : nullptr;
   FontEntry e;
@@ -67,11 +87,35 @@ FontEntry* openFont(const FontSpec& font, bool outline) {
   } else {
     // Kerning off keeps a run's rendered width equal to the sum of the advances we measured with.
     TTF_SetFontKerning(e.font, 0);
-    if (outline) TTF_SetFontOutline(e.font, 1);
+    if (key.outline) TTF_SetFontOutline(e.font, 1);
   }
+  e.key = key;
   auto& slot = fonts()[key];
   slot = std::move(e);
   return slot.font ? &slot : nullptr;
+}
+
+FontEntry* openFont(const FontSpec& font, bool outline) {
+  return openFontAt(FontKey{fontPath(font.name), pixelSize(font.size), outline});
+}
+
+// The first font of the chain (f, then the fallbacks at f's size) that has a glyph for c; f when none has.
+FontEntry& ownerOf(FontEntry& f, char32_t c) {
+  auto it = f.owners.find(c);
+  if (it != f.owners.end()) return *it->second;
+  FontEntry* owner = &f;
+  if (c >= 0x20 && !TTF_GlyphIsProvided32(f.font, c)) {
+    for (const std::string& path : fallbackPaths()) {
+      if (path == f.key.path) continue;
+      FontEntry* next = openFontAt(FontKey{path, f.key.size, f.key.outline});
+      if (next && TTF_GlyphIsProvided32(next->font, c)) {
+        owner = next;
+        break;
+      }
+    }
+  }
+  f.owners.emplace(c, owner);
+  return *owner;
 }
 
 float advanceOf(FontEntry& f, char32_t c, float em) {
@@ -79,7 +123,7 @@ float advanceOf(FontEntry& f, char32_t c, float em) {
   auto it = f.advances.find(c);
   if (it != f.advances.end()) return it->second;
   int adv = 0;
-  if (TTF_GlyphMetrics32(f.font, c, nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = 0;
+  if (TTF_GlyphMetrics32(ownerOf(f, c).font, c, nullptr, nullptr, nullptr, nullptr, &adv) != 0) adv = 0;
   float a = static_cast<float>(adv);
   f.advances.emplace(c, a);
   return a;
@@ -275,26 +319,34 @@ void rasteriseInto(Image& img, const TextLayout& layout, float blockWidth, HAlig
     int top = TextBlock::kPad + static_cast<int>(std::lround(static_cast<float>(i) * layout.lineHeight));
     std::u32string cps = toU32(line.text);
     std::u32string run;
+    FontEntry* runFont = &f;
     float runX = x;
+    // A fallback face stands on the chosen font's baseline.
+    auto baseline = [&](const FontEntry& face) { return TTF_FontAscent(f.font) - TTF_FontAscent(face.font); };
     auto flushRun = [&] {
       if (run.empty()) return;
       std::string u = toUtf8(run);
-      SurfacePtr s(TTF_RenderUTF8_Blended(f.font, u.c_str(), white));
-      if (s) stamp(img, s.get(), static_cast<int>(std::lround(runX)) - shift, top - shift);
+      SurfacePtr s(TTF_RenderUTF8_Blended(runFont->font, u.c_str(), white));
+      if (s) stamp(img, s.get(), static_cast<int>(std::lround(runX)) - shift, top - shift + baseline(*runFont));
       run.clear();
     };
     for (char32_t c : cps) {
       float adv = advanceOf(f, c, em);
       if (isWideCodepoint(c)) {
         flushRun();
-        // A full-width form the system font lacks (the full-width colon of CJK texts) takes its ASCII glyph,
-        // centred in its em box.
+        // A full-width form no font of the chain has (the full-width colon of CJK texts) takes its ASCII
+        // glyph, centred in its em box.
+        FontEntry* face = &ownerOf(f, c);
         char32_t glyph = c;
-        if (!TTF_GlyphIsProvided32(f.font, c) && c >= 0xFF01 && c <= 0xFF5E) glyph = c - 0xFEE0;
-        if (TTF_GlyphIsProvided32(f.font, glyph)) {
-          SurfacePtr s(TTF_RenderGlyph32_Blended(f.font, glyph, white));
+        if (!TTF_GlyphIsProvided32(face->font, c) && c >= 0xFF01 && c <= 0xFF5E) {
+          glyph = c - 0xFEE0;
+          face = &ownerOf(f, glyph);
+        }
+        if (TTF_GlyphIsProvided32(face->font, glyph)) {
+          SurfacePtr s(TTF_RenderGlyph32_Blended(face->font, glyph, white));
           if (s)
-            stamp(img, s.get(), static_cast<int>(std::lround(x + (adv - static_cast<float>(s->w)) / 2)), top - shift);
+            stamp(img, s.get(), static_cast<int>(std::lround(x + (adv - static_cast<float>(s->w)) / 2)),
+                  top - shift + baseline(*face));
         } else if (!outlined) {
           // No glyph in the system font: a box one em wide keeps the line's measured shape.
           int bw = std::max(2, static_cast<int>(adv * 0.8f));
@@ -307,7 +359,12 @@ void rasteriseInto(Image& img, const TextLayout& layout, float blockWidth, HAlig
         runX = x;
         continue;
       }
-      if (run.empty()) runX = x;
+      FontEntry* face = &ownerOf(f, c);
+      if (!run.empty() && face != runFont) flushRun();
+      if (run.empty()) {
+        runX = x;
+        runFont = face;
+      }
       run.push_back(c);
       x += adv;
     }
@@ -492,6 +549,11 @@ std::vector<std::string> breakUnits(const std::string& utf8) {
 }
 
 uint64_t textRasterCount() { return cache().rasterised; }
+
+bool glyphAvailable(char32_t c, const FontSpec& font) {
+  FontEntry* f = openFont(font, false);
+  return f && TTF_GlyphIsProvided32(ownerOf(*f, c).font, c);
+}
 
 void clearTextCache() { cache().entries.clear(); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // System-font text: measuring, line breaking and rasterising through SDL2_ttf, and the cache of text images so a
 // label is rasterised once per text and style, not every frame. Glyph images are white; the caller tints them.
-// Full-width characters (CJK, full-width punctuation) count as one em (display width 2) even where the font
-// has no glyph for them; those draw as boxes.
+// A letter the chosen font lacks is drawn with the first font of the fallback chain that has it (DejaVu Sans,
+// then the CJK faces of the system's font packages), so every letter of the shipped languages shows. Full-width
+// characters (CJK, full-width punctuation) count as one em (display width 2); one that no font has draws as a box.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ float textAdvance(const std::string& utf8, const FontSpec& font);
 // punctuation glued to it), and "\n" for every explicit line break. Joined again they give the text back.
 std::vector<std::string> breakUnits(const std::string& utf8);
 float lineHeight(const FontSpec& font);
+// Whether the font, or a font of its fallback chain, draws the letter (else it shows as a box).
+bool glyphAvailable(char32_t c, const FontSpec& font);
 
 // A rasterised block: lines aligned inside `blockWidth` (wrap width, or the widest line), padded by one pixel
 // each side so a 1 px outline fits.

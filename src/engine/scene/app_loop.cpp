@@ -14,6 +14,9 @@
 #include "engine/scene/log.h"
 #include "engine/layout/resources.h"
 #include "engine/scene/screen_events.h"
+#include "engine/platform/device.h"
+#include "engine/platform/stop_signals.h"
+#include "engine/widgets/scroll_view.h"
 
 namespace engine {
 
@@ -97,6 +100,8 @@ AppLoop::~AppLoop() {
 
 bool AppLoop::init() {
   if (!opts_.resources.empty()) setResourceRoot(opts_.resources);
+  // SIGINT and SIGTERM are the loop's own (StopSignals), not a window-close event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdlInit_ = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
   if (!opts_.headless) {
     int w = opts_.windowWidth, h = opts_.windowHeight;
@@ -107,14 +112,14 @@ bool AppLoop::init() {
         h = std::min(960, static_cast<int>(static_cast<float>(usable.h) * 0.9f));
         w = h * 2 / 3;
       }
-      renderer_ = SdlRenderer::createWindow("Client", w, h);
+      renderer_ = SdlRenderer::createWindow(opts_.title, w, h);
     }
     if (!renderer_) logLine("no display available; running headless");
   }
   if (!renderer_) renderer_ = SdlRenderer::createOffscreen(640, 960);
   if (!renderer_) return false;
-  renderer_->keepLastFrame(!opts_.screenshot.empty());
-  director().setRenderer(renderer_.get());
+  // Headless, nothing is drawn until a screenshot asks for it; a window draws the frames that change.
+  director().setRenderer(renderer_->window() ? renderer_.get() : nullptr);
   if (renderer_->window()) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(renderer_->window(), &ww, &wh);
@@ -143,18 +148,48 @@ bool AppLoop::init() {
   return true;
 }
 
-bool AppLoop::quitRequested() const { return quit_; }
+bool AppLoop::quitRequested() const { return quit_ || exitRequested(); }
+
+void AppLoop::setWindowTitle(const std::string& title) {
+  if (!title.empty() && renderer_ && renderer_->window()) SDL_SetWindowTitle(renderer_->window(), title.c_str());
+}
+
+std::string AppLoop::windowTitle() const {
+  return renderer_ && renderer_->window() ? SDL_GetWindowTitle(renderer_->window()) : std::string();
+}
 
 void AppLoop::pollInput() {
   if (!sdlInit_) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  auto next = [this](SDL_Event& out) {
+    if (waited_) {
+      out = *waited_;
+      waited_.reset();
+      return true;
+    }
+    return SDL_PollEvent(&out) == 1;
+  };
+  while (next(e)) {
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) director().setWindowSize(e.window.data1, e.window.data2);
+        // Uncovered or shown again: what the window showed may be gone.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+          requestRedraw();
+        break;
+      case SDL_MOUSEWHEEL:
+        if (Scene* scene = director().getRunningScene()) {
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          Vec2 at = director().windowToDesign({static_cast<float>(mx), static_cast<float>(my)});
+          Vec2 notches{static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)};
+          if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = notches * -1.0f;
+          guard("mouse wheel", [&] { scrollWheelAt(*scene, at, notches); });
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -215,7 +250,18 @@ void AppLoop::frame(double dt) {
   director().stepFrame(static_cast<float>(dt));
 }
 
-bool AppLoop::saveScreenshot(const std::string& path) { return renderer_ && renderer_->saveScreenshot(path); }
+bool AppLoop::saveScreenshot(const std::string& path) {
+  if (!renderer_) return false;
+  // A shot is drawn on demand: headless frames are not drawn at all, and a window's last drawing may be old.
+  // A window keeps a copy of the frame drawn for the shot (its back buffer is undefined after presenting).
+  Renderer* attached = director().renderer();
+  director().setRenderer(renderer_.get());
+  renderer_->keepLastFrame(true);
+  const bool drawn = director().drawNow();
+  renderer_->keepLastFrame(false);
+  director().setRenderer(attached);
+  return drawn && renderer_->saveScreenshot(path);
+}
 
 bool AppLoop::playTurn() {
   if (!play_ || play_->state() != play::PlayRunner::State::Running) return true;
@@ -242,17 +288,19 @@ int AppLoop::run(const std::function<void()>& startup) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return kPlayFailed;
     }
-    if (renderer_) renderer_->keepLastFrame(true);  // a shot step saves the frame drawn last
+    // A shot step draws the current frame on demand, as the screenshot on quitting does.
     play_ = std::make_unique<play::PlayRunner>(std::move(*steps),
                                                [this](const std::string& file) { return saveScreenshot(file); });
   }
+  StopSignals signals;
   if (startup) guard("start-up", startup);
   const double start = clock().monotonic();
   const double frameSeconds = 1.0 / 60.0;
-  while (!quit_) {
+  while (!quitRequested() && !signals.received()) {
+    // Frames are paced on the real clock; with a time scale the game clock runs ahead of it.
     double t0 = realTimeClock().monotonic();
     pollInput();
-    if (quit_) break;
+    if (quitRequested() || signals.received()) break;
     if (ScaledClock* scaled = scaledClock()) {
       director().scaledLoopStep(*scaled);
     } else {
@@ -260,10 +308,21 @@ int AppLoop::run(const std::function<void()>& startup) {
     }
     if (!playTurn()) break;
     if (opts_.seconds > 0 && clock().monotonic() - start >= opts_.seconds) break;
+    // The rest of the frame waits for input, which ends the wait at once.
     double rest = frameSeconds - (realTimeClock().monotonic() - t0);
-    if (rest > 0) SDL_Delay(static_cast<Uint32>(rest * 1000));
+    if (rest > 0 && renderer_ && renderer_->window()) {
+      // A window's event source can be waited on; without one SDL would poll the queue every millisecond. The
+      // event that ends the wait is taken (asking without taking it returns at once, every time).
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(rest * 1000)) == 1) waited_ = e;
+    } else if (rest > 0) {
+      SDL_Delay(static_cast<Uint32>(rest * 1000));
+    }
   }
-  if (play_ && rc_ == 0 && play_->state() == play::PlayRunner::State::Running) {
+  if (signals.received()) {
+    // Stopped from outside: the play did not fail, it was cut short.
+    rc_ = StopSignals::exitStatus(signals.received());
+  } else if (play_ && rc_ == 0 && play_->state() == play::PlayRunner::State::Running) {
     play_->runEnded();
     std::fprintf(stderr, "%s\n", play_->error().c_str());
     rc_ = kPlayFailed;

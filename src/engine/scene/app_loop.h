@@ -1,7 +1,12 @@
 #pragma once
 // The program's outer loop: a desktop window when a display exists, else headless drawing into an offscreen
-// surface; the command line; frame pacing; desktop input (mouse as touch, Escape as the back key, keyboard into
-// the focused edit box); the screenshot on quitting. main() stays a few lines; tests drive the loop directly.
+// surface; the command line; frame pacing; desktop input (mouse as touch, the wheel as a drag of the list under
+// the pointer, Escape as the back key, keyboard into the focused edit box); the screenshot on quitting. main()
+// stays a few lines; tests drive the loop directly.
+//
+// The loop ends when the window is closed, the game asks to leave (engine::requestExit), the time is up, or
+// SIGINT/SIGTERM arrive; a signal ends it the same clean way and run() returns 128 + the signal. A window draws
+// only frames with something new; headless, nothing is drawn until a screenshot is saved.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +30,7 @@ struct AppOptions {
   double timeScale = 1;    // headless only: game time runs this many times as fast
   int windowWidth = 480;
   int windowHeight = 720;
+  std::string title = "Client";  // the window's title until setWindowTitle
 };
 
 // `--headless`, `--seconds N`, `--screenshot FILE`, `--resources DIR`, `--play FILE`, `--play-then-quit`,
@@ -46,15 +52,21 @@ class AppLoop {
   SdlRenderer* renderer() const { return renderer_.get(); }
 
   // Runs `startup` once, then frames until quit is asked for or the time is up (game seconds); saves the
-  // screenshot. With a play: a malformed play returns kPlayFailed before anything starts, a step that cannot be
-  // done (or a run that ends before the play does) prints why and returns kPlayFailed; a play that finishes
-  // prints "play: done" and the run goes on (or ends at once with playThenQuit).
+  // screenshot. 0, 1 when the screenshot could not be saved, 128 + the signal that stopped it. With a play: a
+  // malformed play returns kPlayFailed before anything starts, a step that cannot be done (or a run that ends
+  // before the play does, other than by a signal) prints why and returns kPlayFailed; a play that finishes prints
+  // "play: done" and the run goes on (or ends at once with playThenQuit).
   int run(const std::function<void()>& startup);
   static constexpr int kPlayFailed = 3;
+  // The window's title (the game's name); empty keeps the one it has.
+  void setWindowTitle(const std::string& title);
+  std::string windowTitle() const;
   // One frame: desktop input, then the director's frame with `dt` seconds.
   void frame(double dt);
   void requestQuit() { quit_ = true; }
+  // Asked by the window, by requestQuit or by the game (engine::requestExit).
   bool quitRequested() const;
+  // Draws the current frame and saves it.
   bool saveScreenshot(const std::string& path);
 
  private:
@@ -69,6 +81,7 @@ class AppLoop {
   bool mouseDown_ = false;
   std::unique_ptr<play::PlayRunner> play_;
   int rc_ = 0;
+  std::optional<SDL_Event> waited_;  // the event that ended the wait between frames, handled first
 };
 
 }  // namespace engine

@@ -11,7 +11,11 @@ namespace engine {
 
 namespace {
 bool gDirectorAlive = false;
+// Starts set: the first frame always draws.
+bool gRedraw = true;
 }  // namespace
+
+void requestRedraw() { gRedraw = true; }
 
 Scene::Scene() { setContentSize({kDesignWidth, kDesignHeight}); }
 
@@ -40,6 +44,7 @@ Scene* Director::runScene(std::unique_ptr<Scene> scene) {
   endScene();
   scene_ = std::move(scene);
   if (!scene_->isRunning()) scene_->onEnter();
+  requestRedraw();
   return scene_.get();
 }
 
@@ -49,6 +54,7 @@ void Director::endScene() {
   if (old->isRunning()) old->onExit();
   old->cleanup();
   destroyLater(std::move(old));
+  requestRedraw();
 }
 
 // ---------------------------------------------------------------- window fit
@@ -59,6 +65,7 @@ void Director::setWindowSize(int width, int height) {
   scale_ = std::min(static_cast<float>(windowW_) / kDesignWidth, static_cast<float>(windowH_) / kDesignHeight);
   const float w = kDesignWidth * scale_, h = kDesignHeight * scale_;
   viewport_ = Rect((static_cast<float>(windowW_) - w) / 2, (static_cast<float>(windowH_) - h) / 2, w, h);
+  requestRedraw();
 }
 
 Vec2 Director::windowToDesign(Vec2 p) const {
@@ -139,7 +146,7 @@ void Director::runHooks() {
 
 // ---------------------------------------------------------------- frame loop
 
-void Director::stepFrame(float dt, bool draw) {
+void Director::stepFrame(float dt, bool mayDraw) {
   if (inFrame_) return;  // a frame never nests
   inFrame_ = true;
   ++frames_;
@@ -147,6 +154,8 @@ void Director::stepFrame(float dt, bool draw) {
 
   // Swapping keeps both buffers' capacity: an idle frame allocates nothing.
   std::swap(input_, inputWork_);
+  // Input may change what is shown in ways no node reports (a pressed look, a caret).
+  if (!inputWork_.empty()) requestRedraw();
   for (const QueuedInput& q : inputWork_) {
     if (q.isKey)
       events_.dispatchKey(q.key);
@@ -158,15 +167,30 @@ void Director::stepFrame(float dt, bool draw) {
   scheduler_.update(dt);
   runHooks();
 
-  if (renderer_ && draw) {
-    renderer_->beginFrame(clear_);
-    if (scene_) scene_->visit(renderer_, Affine{}, Color4{255, 255, 255, 255});
-    renderer_->endFrame();
-  }
+  // A frame that may not draw leaves the change pending for the next one that may.
+  if (renderer_ && mayDraw && gRedraw) draw();
 
   inFrame_ = false;
   collectGarbage();
 }
+
+void Director::draw() {
+  gRedraw = false;
+  ++drawnFrames_;
+  renderer_->beginFrame(clear_);
+  if (scene_) scene_->visit(renderer_, Affine{}, Color4{255, 255, 255, 255});
+  renderer_->endFrame();
+}
+
+bool Director::drawNow() {
+  if (!renderer_ || inFrame_) return false;
+  inFrame_ = true;
+  draw();
+  inFrame_ = false;
+  return true;
+}
+
+bool Director::redrawPending() const { return gRedraw; }
 
 void Director::mainLoopStep() {
   const double now = clock().monotonic();
@@ -231,6 +255,7 @@ void Director::reset() {
   if (hookDepth_ == 0) hooks_.clear();
   input_.clear();
   lastTime_ = -1;
+  requestRedraw();
 }
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 //  1. input: the queued touches and keys, dispatched through the EventDispatcher;
 //  2. timers and actions: Scheduler::update(dt);
 //  3. frame hooks: functions registered by clients (HTTP, sockets) to deliver their completions;
-//  4. drawing: visit of the running scene into the renderer, when one is set (headless runs set none);
+//  4. drawing: visit of the running scene into the renderer, when one is set (headless runs set none) and
+//     something on screen has changed since the last drawing (requestRedraw: a node's setter, a scene switch,
+//     input, the window's size); a frame with nothing new draws nothing;
 //  5. destruction of the nodes removed during the frame.
 // Every callback runs behind engine::guard, so a failing one abandons its own step and the frame goes on.
 //
@@ -69,7 +71,10 @@ class Director {
   // ---- services
   Scheduler& scheduler() { return scheduler_; }
   EventDispatcher& events() { return events_; }
-  void setRenderer(Renderer* r) { renderer_ = r; }
+  void setRenderer(Renderer* r) {
+    renderer_ = r;
+    requestRedraw();
+  }
   Renderer* renderer() const { return renderer_; }
   void setClearColor(Color4 c) { clear_ = c; }
 
@@ -85,21 +90,26 @@ class Director {
   size_t frameHookCount() const;
 
   // ---- frame loop
-  // One frame with an explicit dt (tests); `draw` false leaves out the drawing (the catch-up frames of a
-  // time-scaled run, whose pictures nobody sees).
-  void stepFrame(float dt, bool draw = true);
+  // One frame with an explicit dt (tests); `mayDraw` false leaves out the drawing (the catch-up frames of a
+  // time-scaled run, whose pictures nobody sees): what changed is drawn by the next frame that may draw.
+  void stepFrame(float dt, bool mayDraw = true);
   // One frame with dt read from engine::clock() since the previous call (the first call uses dt 0). A dt above
   // kMaxFrameDt (a suspension) is clamped, so timers see a long pause as one long frame with capped catch-up.
   void mainLoopStep();
   // One turn of a time-scaled run: the game time the scaled clock has due, stepped in frames of at most
   // kMaxScaledStep game seconds each (so no timer, action or countdown sees a large dt, and none is skipped),
-  // at most kMaxScaledFrames of them (what is left waits for the next turn), the last one drawn.
+  // at most kMaxScaledFrames of them (what is left waits for the next turn), only the last one drawing.
   void scaledLoopStep(ScaledClock& clock);
   static constexpr double kMaxScaledStep = 0.1;
   static constexpr int kMaxScaledFrames = 100;
   // Advances the fake clock by `step` and runs a frame, until `seconds` have passed (the last step may be shorter).
   void runFor(FakeClock& clock, double seconds, double step = 1.0 / 60.0);
   uint64_t frameCount() const { return frames_; }
+  // Frames that drew, and whether the next one will.
+  uint64_t drawnFrames() const { return drawnFrames_; }
+  bool redrawPending() const;
+  // Draws the running scene now, changed or not (a screenshot); false without a renderer or inside a frame.
+  bool drawNow();
   bool inFrame() const { return inFrame_; }
   static constexpr float kMaxFrameDt = 3600.0f * 24;
 
@@ -131,6 +141,7 @@ class Director {
     Vec2 point;
   };
   void runHooks();
+  void draw();
 
   std::unique_ptr<Scene> scene_;
   Scheduler scheduler_;
@@ -153,6 +164,7 @@ class Director {
   std::vector<std::unique_ptr<Action>> actionGraveyard_;
   double lastTime_ = -1;
   uint64_t frames_ = 0;
+  uint64_t drawnFrames_ = 0;
   bool inFrame_ = false;
 };
 

@@ -79,13 +79,11 @@ ListenerId EventDispatcher::addCustomListener(const std::string& name, std::func
 }
 
 ListenerId EventDispatcher::addKeyListener(std::function<void(KeyCode)> fn, LifetimeToken owner, int priority) {
-  if (!fn || !owner.alive()) return 0;
-  auto l = std::make_unique<Listener>();
-  l->kind = Kind::Key;
-  l->priority = priority;
-  l->token = std::move(owner);
-  l->key = std::move(fn);
-  return add(std::move(l));
+  if (!fn) return 0;
+  return addKeyHandler([fn = std::move(fn)](KeyCode k) {
+    fn(k);
+    return false;
+  }, std::move(owner), priority);
 }
 
 ListenerId EventDispatcher::addKeyListener(std::function<void(KeyCode)> fn, Node* node, int priority) {
@@ -95,6 +93,19 @@ ListenerId EventDispatcher::addKeyListener(std::function<void(KeyCode)> fn, Node
   l->priority = priority;
   l->node = node;
   l->token = node->lifetimeToken();
+  l->key = [fn = std::move(fn)](KeyCode k) {
+    fn(k);
+    return false;
+  };
+  return add(std::move(l));
+}
+
+ListenerId EventDispatcher::addKeyHandler(std::function<bool(KeyCode)> fn, LifetimeToken owner, int priority) {
+  if (!fn || !owner.alive()) return 0;
+  auto l = std::make_unique<Listener>();
+  l->kind = Kind::Key;
+  l->priority = priority;
+  l->token = std::move(owner);
   l->key = std::move(fn);
   return add(std::move(l));
 }
@@ -352,7 +363,9 @@ void EventDispatcher::dispatchKey(KeyCode key) {
   for (Listener* l : order) {
     if (!usable(*l)) continue;
     if (l->node && !l->node->isRunning()) continue;
-    guard("key event", [&] { l->key(key); });
+    bool handled = false;
+    guard("key event", [&] { handled = l->key(key); });
+    if (handled) break;
   }
   --depth_;
   if (depth_ == 0 && needPurge_) purge();

@@ -13,7 +13,8 @@
 // dispatch first hears the next event, a removed one hears nothing more.
 //
 // Custom events: named, with a nlohmann::json payload, heard in fixed-priority order (lowest first, then the
-// order added) by listeners whose owner lives. Key events: the back key (Escape on the desktop) and the menu key.
+// order added) by listeners whose owner lives. Key events: the back key (Escape on the desktop) and the menu key,
+// heard in priority order until a handler takes the key.
 // Every handler runs behind engine::guard.
 #include <cstdint>
 #include <deque>
@@ -99,6 +100,9 @@ class EventDispatcher {
   ListenerId addKeyListener(std::function<void(KeyCode)> fn, LifetimeToken owner, int priority = 1);
   // Tied to a node: hears only while the node is running.
   ListenerId addKeyListener(std::function<void(KeyCode)> fn, Node* node, int priority = 1);
+  // A handler that may take the key: when it returns true, no listener after it hears this press (the back key
+  // closing a popup must not also ask to leave the game).
+  ListenerId addKeyHandler(std::function<bool(KeyCode)> fn, LifetimeToken owner, int priority = 1);
   void dispatchKey(KeyCode key);
 
   // ---- any kind
@@ -122,7 +126,7 @@ class EventDispatcher {
     std::string name;
     TouchHandlers touch;
     std::function<void(const nlohmann::json&)> custom;
-    std::function<void(KeyCode)> key;
+    std::function<bool(KeyCode)> key;
   };
   struct ActiveTouch {
     Touch touch;

@@ -88,34 +88,66 @@ Node::~Node() {
 // ---------------------------------------------------------------- geometry
 
 void Node::setPosition(Vec2 p) {
+  if (p == position_) return;
   position_ = p;
   transformDirty_ = true;
+  changed();
 }
 
 void Node::setAnchorPoint(Vec2 a) {
+  if (a == anchor_) return;
   anchor_ = a;
   transformDirty_ = true;
+  changed();
 }
 
 void Node::setContentSize(Size s) {
+  if (s == size_) return;
   size_ = s;
   transformDirty_ = true;
+  changed();
 }
 
 void Node::setScale(float s) { setScale(s, s); }
 
 void Node::setScale(float sx, float sy) {
+  if (sx == scaleX_ && sy == scaleY_) return;
   scaleX_ = sx;
   scaleY_ = sy;
   transformDirty_ = true;
+  changed();
 }
 
 void Node::setScaleX(float sx) { setScale(sx, scaleY_); }
 void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
 
 void Node::setRotation(float degreesClockwise) {
+  if (degreesClockwise == rotation_) return;
   rotation_ = degreesClockwise;
   transformDirty_ = true;
+  changed();
+}
+
+void Node::setVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  changed();
+}
+
+void Node::setOpacity(uint8_t o) {
+  if (o == opacity_) return;
+  opacity_ = o;
+  changed();
+}
+
+void Node::setColor(Color3 c) {
+  if (c == color_) return;
+  color_ = c;
+  changed();
+}
+
+void Node::changed() const {
+  if (running_) requestRedraw();
 }
 
 const Affine& Node::getNodeToParentTransform() const {
@@ -232,6 +264,7 @@ void Node::addChildNode(std::unique_ptr<Node> child, int z, int tag) {
   raw->transformDirty_ = true;
   insertSorted(std::move(child));
   if (running_ && !raw->running_) raw->onEnter();
+  changed();
 }
 
 std::unique_ptr<Node> Node::takeChild(Node* child) {
@@ -241,6 +274,7 @@ std::unique_ptr<Node> Node::takeChild(Node* child) {
       std::unique_ptr<Node> out = std::move(*it);
       children_.erase(it);
       out->parent_ = nullptr;
+      changed();
       return out;
     }
   }
@@ -309,6 +343,7 @@ void Node::setLocalZOrder(int z) {
   arrival_ = ++gArrival;
   parent_ = p;
   p->insertSorted(std::move(self));
+  changed();
 }
 
 // ---------------------------------------------------------------- life in the scene

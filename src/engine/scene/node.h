@@ -46,6 +46,9 @@ class Action;
 class Renderer;
 class Node;
 
+// The screen must be drawn again at the next frame (director.cpp keeps the flag).
+void requestRedraw();
+
 inline constexpr int kInvalidTag = -1;
 
 using TimerId = uint64_t;
@@ -132,13 +135,13 @@ class Node {
   Rect getWorldBoundingBox() const;
 
   // ---- appearance
-  virtual void setVisible(bool v) { visible_ = v; }
+  virtual void setVisible(bool v);
   bool isVisible() const { return visible_; }
   // Visible itself and every ancestor visible up to the root.
   bool isVisibleUpToRoot() const;
-  virtual void setOpacity(uint8_t o) { opacity_ = o; }
+  virtual void setOpacity(uint8_t o);
   uint8_t getOpacity() const { return opacity_; }
-  virtual void setColor(Color3 c) { color_ = c; }
+  virtual void setColor(Color3 c);
   Color3 getColor() const { return color_; }
   uint8_t getDisplayedOpacity() const;
   Color3 getDisplayedColor() const;
@@ -262,6 +265,10 @@ class Node {
 
  protected:
   void markTransformDirty() { transformDirty_ = true; }
+  // What this node shows has changed: the next frame draws, when the node is in the running scene. Every
+  // setter of what a node draws calls it (and only when the value really changes), so a frame with nothing
+  // new draws nothing.
+  void changed() const;
 
  private:
   void addChildNode(std::unique_ptr<Node> child, int z, int tag);

@@ -39,6 +39,7 @@ void Button::setBackground(State s, const std::string& frameName) {
   if (s == State::Normal && getContentSize() == Size() && !frameName.empty()) {
     setContentSize(SpriteFrameCache::instance().frame(frameName)->size);
   }
+  changed();
 }
 
 std::string Button::getBackgroundFrameName(State s) const {
@@ -56,6 +57,7 @@ void Button::setTitle(State s, std::string title) {
     TextLayout l = layoutText(looks_[idx(s)].title, font_, 0);
     setContentSize(Size(l.width + 24, l.height + 12));
   }
+  changed();
 }
 
 const std::string& Button::getTitle(State s) const {
@@ -63,7 +65,10 @@ const std::string& Button::getTitle(State s) const {
   return own.hasTitle ? own.title : looks_[idx(State::Normal)].title;
 }
 
-void Button::setTitleColor(State s, Color3 c) { looks_[idx(s)].titleColor = c; }
+void Button::setTitleColor(State s, Color3 c) {
+  looks_[idx(s)].titleColor = c;
+  changed();
+}
 
 Color3 Button::getTitleColor(State s) const {
   if (looks_[idx(s)].titleColor) return *looks_[idx(s)].titleColor;
@@ -78,6 +83,7 @@ Color3 Button::getTitleColor(State s) const {
 void Button::setEnabled(bool on) {
   Control::setEnabled(on);
   if (!on) highlighted_ = false;
+  changed();
 }
 
 Button::State Button::getState() const {

@@ -57,7 +57,10 @@ class Button : public Control {
 
   void setBackground(State s, const std::string& frameName);
   std::string getBackgroundFrameName(State s) const;
-  void setInsets(Insets insets) { insets_ = insets; }
+  void setInsets(Insets insets) {
+    insets_ = insets;
+    changed();
+  }
   void setPreferredSize(Size s);
   Size getPreferredSize() const { return getContentSize(); }
 
@@ -66,10 +69,19 @@ class Button : public Control {
   const std::string& getTitle(State s = State::Normal) const;
   void setTitleColor(State s, Color3 c);
   Color3 getTitleColor(State s) const;
-  void setTitleFontSize(float size) { font_.size = size; }
+  void setTitleFontSize(float size) {
+    font_.size = size;
+    changed();
+  }
   float getTitleFontSize() const { return font_.size; }
-  void setTitleFontName(std::string name) { font_.name = std::move(name); }
-  void setTitleOutline(std::optional<Color4> c) { outline_ = c; }
+  void setTitleFontName(std::string name) {
+    font_.name = std::move(name);
+    changed();
+  }
+  void setTitleOutline(std::optional<Color4> c) {
+    outline_ = c;
+    changed();
+  }
 
   void setEnabled(bool on) override;
   State getState() const;

@@ -17,18 +17,31 @@ WeakHandle<EditBox>& focusSlot() {
   return h;
 }
 
-std::string cutToChars(const std::string& s, int chars) {
-  if (chars <= 0) return s;
-  auto cps = decodeUtf8(s);
-  if (static_cast<int>(cps.size()) <= chars) return s;
-  std::string out;
-  for (int i = 0; i < chars; ++i) out += encodeUtf8(cps[static_cast<size_t>(i)]);
-  return out;
-}
-
 }  // namespace
 
 EditBox::EditBox() { setAnchorPoint({0.5f, 0.5f}); }
+
+std::string EditBox::fitted(const std::string& text) const {
+  if (maxLength_ <= 0) return text;
+  auto length = [this](std::string_view t) {
+    return measure_ ? measure_(t) : static_cast<int>(decodeUtf8(std::string(t)).size());
+  };
+  if (length(text) <= maxLength_) return text;
+  // Letter by letter, so a cut never splits one.
+  std::string out;
+  for (char32_t c : decodeUtf8(text)) {
+    std::string next = out + encodeUtf8(c);
+    if (length(next) > maxLength_) break;
+    out = std::move(next);
+  }
+  return out;
+}
+
+void EditBox::setLengthMeasure(LengthMeasure measure) {
+  measure_ = std::move(measure);
+  text_ = fitted(text_);
+  changed();
+}
 
 EditBox::EditBox(Size size, const std::string& backgroundFrame, Insets insets) : EditBox() {
   setContentSize(size);
@@ -41,17 +54,20 @@ void EditBox::setText(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  text_ = cutToChars(text, maxLength_);
+  text_ = fitted(text);
+  changed();
 }
 
 void EditBox::setMaxLength(int chars) {
   maxLength_ = chars < 0 ? 0 : chars;
-  text_ = cutToChars(text_, maxLength_);
+  text_ = fitted(text_);
+  changed();
 }
 
 void EditBox::setEnabled(bool on) {
   Control::setEnabled(on);
   if (!on) blur();
+  changed();
 }
 
 EditBox* EditBox::focused() { return focusSlot().get(); }
@@ -63,12 +79,14 @@ void EditBox::focus() {
   if (EditBox* other = focused()) other->blur();
   focusSlot() = WeakHandle<EditBox>(this);
   emit(Event::Began);
+  changed();
 }
 
 void EditBox::blur() {
   if (!isFocused()) return;
   focusSlot().reset();
   emit(Event::Ended);
+  changed();
 }
 
 void EditBox::insertText(const std::string& utf8) {
@@ -86,6 +104,7 @@ void EditBox::deleteBackward() {
   for (char32_t c : cps) out += encodeUtf8(c);
   text_ = out;
   emit(Event::Changed);
+  changed();
 }
 
 void EditBox::submit() {

@@ -4,6 +4,7 @@
 // desktop the app loop feeds the focused box the keyboard's text, backspace and return.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -21,20 +22,41 @@ class EditBox : public Control {
 
   void setText(std::string text);  // cut to the maximum length
   const std::string& getText() const { return text_; }
-  void setPlaceholder(std::string text) { placeholder_ = std::move(text); }
+  void setPlaceholder(std::string text) {
+    placeholder_ = std::move(text);
+    changed();
+  }
   const std::string& getPlaceholder() const { return placeholder_; }
-  void setPlaceholderColor(Color3 c) { placeholderColor_ = c; }
-  void setFontSize(float size) { font_.size = size; }
+  void setPlaceholderColor(Color3 c) {
+    placeholderColor_ = c;
+    changed();
+  }
+  void setFontSize(float size) {
+    font_.size = size;
+    changed();
+  }
   float getFontSize() const { return font_.size; }
-  void setFontColor(Color3 c) { fontColor_ = c; }
+  void setFontColor(Color3 c) {
+    fontColor_ = c;
+    changed();
+  }
   Color3 getFontColor() const { return fontColor_; }
-  // 0: no limit.
+  // 0: no limit. The length is counted in letters, or by the measure when one is set (a field where a wide
+  // letter counts two); typing past it keeps what fits.
   void setMaxLength(int chars);
   int getMaxLength() const { return maxLength_; }
+  using LengthMeasure = std::function<int(std::string_view utf8)>;
+  void setLengthMeasure(LengthMeasure measure);
   void setReturnType(ReturnType t) { returnType_ = t; }
   ReturnType getReturnType() const { return returnType_; }
-  void setBackground(const std::string& frameName) { background_ = frameName; }
-  void setInsets(Insets i) { insets_ = i; }
+  void setBackground(const std::string& frameName) {
+    background_ = frameName;
+    changed();
+  }
+  void setInsets(Insets i) {
+    insets_ = i;
+    changed();
+  }
   void setOnEvent(EventHandler h) { onEvent_ = std::move(h); }
 
   void setEnabled(bool on) override;
@@ -58,6 +80,8 @@ class EditBox : public Control {
  private:
   void emit(Event e);
   void registerListener();
+  // The longest start of text that the length limit allows.
+  std::string fitted(const std::string& text) const;
 
   std::string text_;
   std::string placeholder_;
@@ -65,6 +89,7 @@ class EditBox : public Control {
   Color3 fontColor_ = kWhite;
   FontSpec font_{kDefaultFontName, 24};
   int maxLength_ = 0;
+  LengthMeasure measure_;
   ReturnType returnType_ = ReturnType::Default;
   std::string background_;
   Insets insets_;

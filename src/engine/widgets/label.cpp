@@ -56,20 +56,30 @@ void Label::setMaxLineWidth(float width) {
 }
 
 void Label::setHorizontalAlignment(HAlign a) {
+  if (a == hAlign_) return;
   hAlign_ = a;
   blockStale_ = true;
+  changed();
 }
 
-void Label::setVerticalAlignment(VAlign a) { vAlign_ = a; }
+void Label::setVerticalAlignment(VAlign a) {
+  if (a == vAlign_) return;
+  vAlign_ = a;
+  changed();
+}
 
 void Label::enableOutline(Color4 color) {
+  if (outline_ == color) return;
   outline_ = color;
   blockStale_ = true;
+  changed();
 }
 
 void Label::disableOutline() {
+  if (!outline_) return;
   outline_.reset();
   blockStale_ = true;
+  changed();
 }
 
 TextKey Label::key() const {
@@ -85,6 +95,7 @@ void Label::relayout() {
   Size content(box_.width > 0 ? box_.width : measured_.width, box_.height > 0 ? box_.height : measured_.height);
   setContentSize(content);
   blockStale_ = true;
+  changed();
 }
 
 void Label::draw(Renderer& r, const Affine& world, Color4 displayed) {
@@ -220,6 +231,7 @@ void BitmapLabel::relayout() {
     fallback_->setFontSize(fallbackSize_);
     fallback_->setHorizontalAlignment(align_);
     setContentSize(fallback_->getContentSize());
+    changed();
     return;
   }
   fallback_.reset();
@@ -237,6 +249,7 @@ void BitmapLabel::relayout() {
   }
   width = std::max(width, lineW);
   setContentSize({width, font_->lineHeight * static_cast<float>(lines)});
+  changed();
 }
 
 void BitmapLabel::draw(Renderer& r, const Affine& world, Color4 displayed) {

@@ -102,7 +102,10 @@ class BitmapLabel : public Node {
   // The system-font size used when the bitmap font is missing.
   void setFallbackFontSize(float size);
   bool usesSystemFont() const { return !font_; }
-  void setHorizontalAlignment(HAlign a) { align_ = a; }
+  void setHorizontalAlignment(HAlign a) {
+    align_ = a;
+    changed();
+  }
 
   void draw(Renderer& r, const Affine& world, Color4 displayed) override;
 

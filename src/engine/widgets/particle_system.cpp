@@ -77,11 +77,13 @@ void ParticleSystem::resetSystem() {
   elapsed_ = 0;
   emitDebt_ = 0;
   particles_.clear();
+  changed();
 }
 
 void ParticleSystem::stopSystem() {
   calls_.push_back("stopSystem");
   active_ = false;
+  changed();
 }
 
 void ParticleSystem::setAutoRemoveOnFinish(bool on) {
@@ -115,6 +117,7 @@ void ParticleSystem::update(float dt) {
     return;
   }
   elapsed_ += dt;
+  const bool had = !particles_.empty();
   if (active_ && config_.duration >= 0 && elapsed_ >= config_.duration) active_ = false;
   for (auto& p : particles_) {
     p.age += dt;
@@ -132,6 +135,7 @@ void ParticleSystem::update(float dt) {
     }
     if (static_cast<int>(particles_.size()) >= config_.maxParticles) emitDebt_ = 0;
   }
+  if (had || !particles_.empty()) changed();
   if (autoRemove_ && !active_ && particles_.empty()) removeFromParent();
 }
 

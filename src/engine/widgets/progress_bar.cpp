@@ -14,9 +14,13 @@ ProgressBar::ProgressBar(const std::string& frameName, BarDirection dir) : Progr
 void ProgressBar::setSpriteFrame(const std::string& frameName) {
   frame_ = frameName.empty() ? nullptr : SpriteFrameCache::instance().frame(frameName);
   setContentSize(frame_ ? frame_->size : Size());
+  changed();
 }
 
-void ProgressBar::setPercentage(float p) { percent_ = std::clamp(p, 0.0f, 100.0f); }
+void ProgressBar::setPercentage(float p) {
+  percent_ = std::clamp(p, 0.0f, 100.0f);
+  changed();
+}
 
 Rect ProgressBar::filledRect() const {
   Size s = getContentSize();

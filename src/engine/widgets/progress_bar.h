@@ -19,7 +19,10 @@ class ProgressBar : public Node {
 
   void setSpriteFrame(const std::string& frameName);
   std::string getSpriteFrameName() const { return frame_ ? frame_->name : std::string(); }
-  void setDirection(BarDirection d) { dir_ = d; }
+  void setDirection(BarDirection d) {
+    dir_ = d;
+    changed();
+  }
   BarDirection getDirection() const { return dir_; }
   // Clamped to 0..100.
   void setPercentage(float p);

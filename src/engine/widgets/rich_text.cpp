@@ -42,6 +42,7 @@ void RichText::pushText(std::string text, float fontSize, Color3 color, uint8_t 
   e.opacity = opacity;
   elements_.push_back(std::move(e));
   formatText();
+  changed();
 }
 
 void RichText::pushLineBreak() {
@@ -49,6 +50,7 @@ void RichText::pushLineBreak() {
   e.kind = Element::Kind::LineBreak;
   elements_.push_back(std::move(e));
   formatText();
+  changed();
 }
 
 void RichText::pushImage(const std::string& frameName, Color3 color, uint8_t opacity) {
@@ -59,6 +61,7 @@ void RichText::pushImage(const std::string& frameName, Color3 color, uint8_t opa
   e.opacity = opacity;
   elements_.push_back(std::move(e));
   formatText();
+  changed();
 }
 
 void RichText::pushCustomNode(std::unique_ptr<Node> node) {
@@ -68,16 +71,19 @@ void RichText::pushCustomNode(std::unique_ptr<Node> node) {
   e.pending = std::move(node);
   elements_.push_back(std::move(e));
   formatText();
+  changed();
 }
 
 void RichText::clearElements() {
   elements_.clear();
   formatText();
+  changed();
 }
 
 void RichText::setWrapWidth(float width) {
   wrap_ = width;
   formatText();
+  changed();
 }
 
 void RichText::setFixedSize(Size size) {
@@ -85,6 +91,7 @@ void RichText::setFixedSize(Size size) {
   setContentSize(size);
   wrap_ = size.width;
   formatText();
+  changed();
 }
 
 void RichText::formatText() {

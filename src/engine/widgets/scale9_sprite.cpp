@@ -61,6 +61,7 @@ void Scale9Sprite::setSpriteFrame(const std::string& frameName) {
   frame_ = frameName.empty() ? nullptr : SpriteFrameCache::instance().frame(frameName);
   // A new picture keeps the size the caller asked for; the first one gives the starting size.
   if (first && frame_ && getContentSize() == Size()) setContentSize(frame_->size);
+  changed();
 }
 
 void Scale9Sprite::draw(Renderer& r, const Affine& world, Color4 displayed) {

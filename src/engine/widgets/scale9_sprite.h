@@ -39,7 +39,10 @@ class Scale9Sprite : public Node {
   void setSpriteFrame(const std::string& frameName);
   const FramePtr& getSpriteFrame() const { return frame_; }
   std::string getSpriteFrameName() const { return frame_ ? frame_->name : std::string(); }
-  void setInsets(Insets insets) { insets_ = insets; }
+  void setInsets(Insets insets) {
+    insets_ = insets;
+    changed();
+  }
   Insets getInsets() const { return insets_; }
   void setPreferredSize(Size s) { setContentSize(s); }
   Size getPreferredSize() const { return getContentSize(); }

@@ -258,4 +258,39 @@ std::optional<Rect> visibleRectFor(const Node* node) {
   return out;
 }
 
+bool ScrollView::scrollBy(Vec2 delta) {
+  if (!container_ || tracking_) return false;
+  if (dir_ == Direction::Vertical) delta.x = 0;
+  if (dir_ == Direction::Horizontal) delta.y = 0;
+  Vec2 from = getContentOffset();
+  Vec2 to = clamped(from + delta);
+  if (to == from) return false;
+  inertia_ = false;
+  tweening_ = false;
+  applyOffset(to);
+  return true;
+}
+
+namespace {
+
+// The view that shows `point` and lies on top: children are searched last-drawn first, a view's own content
+// before the view itself, so an inner list wins over the page around it.
+bool wheelInto(Node& node, Vec2 point, Vec2 delta) {
+  if (!node.isVisible()) return false;
+  const auto& children = node.getChildren();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (wheelInto(**it, point, delta)) return true;
+  auto* view = dynamic_cast<ScrollView*>(&node);
+  if (!view || !view->isTouchEnabled() || !view->visibleWorldRect().contains(point)) return false;
+  return view->scrollBy(delta);
+}
+
+}  // namespace
+
+bool scrollWheelAt(Node& root, Vec2 worldPoint, Vec2 notches) {
+  // Wheel up shows what lies above (the container moves down), wheel right what lies to the right.
+  const Vec2 delta{-notches.x * kWheelStep, -notches.y * kWheelStep};
+  return wheelInto(root, worldPoint, delta);
+}
+
 }  // namespace engine

@@ -37,7 +37,10 @@ class ScrollView : public Layer {
   Node* getContainer() const { return container_; }
   void setDirection(Direction d) { dir_ = d; }
   Direction getDirection() const { return dir_; }
-  void setClippingToBounds(bool on) { clipping_ = on; }
+  void setClippingToBounds(bool on) {
+    clipping_ = on;
+    changed();
+  }
   bool isClippingToBounds() const { return clipping_; }
   void setBounceable(bool on) { bounce_ = on; }
   bool isBounceable() const { return bounce_; }
@@ -63,6 +66,9 @@ class ScrollView : public Layer {
 
   // The visible area in world (design-canvas) coordinates.
   Rect visibleWorldRect() const;
+  // Moves the content by delta, held inside the allowed range; false when it cannot move that way (at its end,
+  // or while a finger holds it).
+  bool scrollBy(Vec2 delta);
 
   // Touches claimed by a control inside.
   void childTouchBegan(const Touch& t);
@@ -106,6 +112,12 @@ class ScrollView : public Layer {
   Vec2 tweenFrom_, tweenTo_;
   float tweenTime_ = 0, tweenDuration_ = 0;
 };
+
+// Design units the content moves for one notch of a mouse wheel.
+inline constexpr float kWheelStep = 40;
+// The mouse wheel turned `notches` (x right, y up) with the pointer at worldPoint: scrolls the topmost visible
+// scroll view under the pointer that can move that way. False when none could.
+bool scrollWheelAt(Node& root, Vec2 worldPoint, Vec2 notches);
 
 // The nearest scroll view above `node` (its container's subtree), or null.
 ScrollView* enclosingScrollView(const Node* node);

@@ -89,6 +89,7 @@ void Skeleton::setAnimation(int track, const std::string& name, bool loop) {
   t.time = 0;
   t.queue.clear();
   t.active = true;
+  changed();
 }
 
 void Skeleton::addAnimation(int track, const std::string& name, bool loop, float delay) {
@@ -101,16 +102,19 @@ void Skeleton::addAnimation(int track, const std::string& name, bool loop, float
     return;
   }
   t.queue.push_back(Entry{name, loop, delay});
+  changed();
 }
 
 void Skeleton::clearTracks() {
   calls_.push_back("clearTracks");
   tracks_.clear();
+  changed();
 }
 
 void Skeleton::setTimeScale(float s) {
   calls_.push_back("setTimeScale " + std::to_string(s));
   timeScale_ = s;
+  changed();
 }
 
 std::string Skeleton::getCurrentAnimation(int track) const {
@@ -129,12 +133,16 @@ void Skeleton::onEnter() {
 }
 
 void Skeleton::update(float dt) {
+  // Only a pose that moves needs drawing again; a finished one-shot holds still.
+  bool moving = false;
   for (auto& [id, t] : tracks_) {
     if (!t.active) continue;
+    const float before = t.time;
     t.time += dt * timeScale_;
     auto it = animations_.find(t.current.name);
     // Without the file the animation still has a length, so queued entries follow each other as they would.
     float duration = it != animations_.end() ? it->second.duration : 1.0f;
+    moving = moving || t.current.loop || before < duration;
     if (t.current.loop) {
       if (!t.queue.empty() && t.time >= t.queue.front().delay) {
         t.current = t.queue.front();
@@ -155,6 +163,7 @@ void Skeleton::update(float dt) {
       }
     }
   }
+  if (moving) changed();
 }
 
 Skeleton::Key Skeleton::sample(const Anim& a, const std::string& part, float t) const {

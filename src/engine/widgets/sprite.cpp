@@ -17,8 +17,10 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 }
 
 void Sprite::setSpriteFrame(FramePtr frame) {
+  if (frame == frame_) return;
   frame_ = std::move(frame);
   setContentSize(frame_ ? frame_->size : Size());
+  changed();
 }
 
 void Sprite::draw(Renderer& r, const Affine& world, Color4 displayed) {

@@ -24,8 +24,14 @@ class Sprite : public Node {
   std::string getSpriteFrameName() const { return frame_ ? frame_->name : std::string(); }
   bool isPlaceholder() const { return frame_ && frame_->placeholder(); }
 
-  void setFlippedX(bool f) { flipX_ = f; }
-  void setFlippedY(bool f) { flipY_ = f; }
+  void setFlippedX(bool f) {
+    if (f != flipX_) changed();
+    flipX_ = f;
+  }
+  void setFlippedY(bool f) {
+    if (f != flipY_) changed();
+    flipY_ = f;
+  }
   bool isFlippedX() const { return flipX_; }
   bool isFlippedY() const { return flipY_; }
 

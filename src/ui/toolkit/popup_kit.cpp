@@ -4,6 +4,7 @@
 
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
+#include "core/net/json_access.h"
 #include "engine/scene/director.h"
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/label.h"
@@ -23,6 +24,11 @@ constexpr Size kIconSize{50, 50};
 constexpr Size kButtonSize{144, 50};
 constexpr Size kLabelBox{480, 180};
 constexpr double kButtonRow = 0.14;
+// The button of a popup that the back key presses carries this tag (its name says what it does, for plays);
+// CommonCreatePopup looks for it in the content.
+constexpr int kBackButtonTag = 0x6261636B;
+// Before the screens' own key listeners (priority 1).
+constexpr int kPopupBackPriority = 0;
 
 enum class FrameKind { Max, Big, Mid, Small };
 
@@ -135,11 +141,12 @@ std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engin
   const float w = shape.panel.width, h = shape.panel.height;
   if (opts.closeIcon) {
     Vec2 off = nine ? shape.close9 : shape.closeBoard;
-    panel->addChild(iconButton("icon_close.png", "popup_close", Vec2(w - off.x, h - off.y),
-                               [fn = std::move(opts.onClose)](engine::Button& icon) {
-                                 if (fn) fn();
-                                 closePopupOf(icon);
-                               }));
+    auto* icon = panel->addChild(iconButton("icon_close.png", "popup_close", Vec2(w - off.x, h - off.y),
+                                            [fn = std::move(opts.onClose)](engine::Button& icon) {
+                                              if (fn) fn();
+                                              closePopupOf(icon);
+                                            }));
+    icon->setTag(kBackButtonTag);
   }
   if (opts.onHelp && shape.hasHelp) {
     Vec2 off = nine ? shape.help9 : shape.helpBoard;
@@ -182,11 +189,13 @@ std::unique_ptr<engine::Layer> buttonPopupContent(std::unique_ptr<engine::Node> 
 }
 
 // Each button of the kit is named for what it does (popup_ok, popup_cancel, ...), so a play can press it.
+// isBack: this button only leaves the popup, so the back key may press it.
 void addPopupButton(engine::Node& layer, double x, const char* frame, const char* name, const std::string& caption,
-                    ButtonHandler handler) {
-  layer.addChild(CreateCommonButton(frame, Pos(POPUP_SIZE_SML, x, kButtonRow), kButtonSize, std::move(handler),
-                                    ButtonTitle{caption, FontSize6}))
-      ->setName(name);
+                    ButtonHandler handler, bool isBack = false) {
+  auto* button = layer.addChild(CreateCommonButton(frame, Pos(POPUP_SIZE_SML, x, kButtonRow), kButtonSize,
+                                                   std::move(handler), ButtonTitle{caption, FontSize6}));
+  button->setName(name);
+  if (isBack) button->setTag(kBackButtonTag);
 }
 
 // A close button that runs its action before or after closing, as each popup kind wants it.
@@ -209,24 +218,24 @@ PopupRoot* textPopup(const std::string& titleKey, std::vector<RichTextItem> item
   auto content = CreateLayer(POPUP_SIZE_BIG, std::nullopt, Pos(POPUP_SIZE_BIG));
   auto* textArea = content->addChild(CreateLayer(area, std::nullopt, Pos(POPUP_SIZE_BIG, 0.5, areaY)));
   fillScrollingText(*textArea, items);
-  content
-      ->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_BIG, 0.5, 0.055), kButtonSize, closeThen({}),
-                                    ButtonTitle{uiText("button_close"), FontSize6}))
-      ->setName("popup_close");
+  auto* close = content->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_BIG, 0.5, 0.055), kButtonSize,
+                                                     closeThen({}), ButtonTitle{uiText("button_close"), FontSize6}));
+  close->setName("popup_close");
+  close->setTag(kBackButtonTag);
   return CommonCreatePopupBig(titleKey, std::move(content), false, {}, false);
 }
 
-std::string lineText(const nlohmann::json& line) {
-  auto d = line.find("d");
-  if (d == line.end()) return {};
-  if (d->is_string()) return d->get<std::string>();
-  if (d->is_number()) return numberText(d->get<double>());
-  return {};
-}
+std::string lineText(const nlohmann::json& line) { return jsonx::textOrNumber(line, "d"); }
 
-int lineKind(const nlohmann::json& line) {
-  auto t = line.find("t");
-  return t != line.end() && t->is_number() ? static_cast<int>(t->get<double>()) : 0;
+int lineKind(const nlohmann::json& line) { return jsonx::integerOr<int>(line, "t", 0); }
+
+engine::Button* findBackButton(const engine::Node& node) {
+  for (const auto& child : node.getChildren()) {
+    if (child->getTag() == kBackButtonTag)
+      if (auto* button = dynamic_cast<engine::Button*>(child.get())) return button;
+    if (engine::Button* found = findBackButton(*child)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -252,6 +261,28 @@ engine::Layer* popupLayer() {
   return made;
 }
 
+bool PopupRoot::pressBack() {
+  engine::Button* button = back_.get();
+  return button && button->isVisibleUpToRoot() && button->activate();
+}
+
+bool closeTopPopupOnBack() {
+  engine::Layer* layer = existingPopupLayer();
+  if (!layer) return false;
+  const auto& stack = layer->getChildren();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    auto* root = dynamic_cast<PopupRoot*>(it->get());
+    if (root && root->pressBack()) return true;
+  }
+  return false;
+}
+
+void listenForPopupBack(engine::LifetimeToken owner) {
+  engine::director().events().addKeyHandler(
+      [](engine::KeyCode key) { return key == engine::KeyCode::Back && closeTopPopupOnBack(); }, std::move(owner),
+      kPopupBackPriority);
+}
+
 bool closePopupOf(engine::Node& node) {
   for (engine::Node* n = &node; n; n = n->getParent()) {
     if (auto* root = dynamic_cast<PopupRoot*>(n)) {
@@ -274,6 +305,7 @@ PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content, const std::s
   if (content) {
     content->setAnchorPoint(kCentreAnchor);
     content->setPosition(kCanvasCentre);
+    root->setBackButton(findBackButton(*content));
     root->addChild(std::move(content));
   }
   // A tap on the veil is swallowed: the only ways out are the popup's own buttons.
@@ -331,11 +363,12 @@ PopupRoot* CreateSmallPopupWithCancel(PopupTitle title, std::unique_ptr<engine::
   auto layer = buttonPopupContent(std::move(content), 0.52, labelOption);
   if (callback) {
     addPopupButton(*layer, 0.3, "Event_btn_01.png", "popup_cancel", uiText("button_cancel"),
-                   closeThen(clearFailedFlag));
+                   closeThen(clearFailedFlag), true);
     addPopupButton(*layer, 0.7, "Event_btn_03.png", "popup_ok", uiText("button_ok"),
                    callThenClose(std::move(callback)));
   } else {
-    addPopupButton(*layer, 0.5, "Event_btn_03.png", "popup_ok", uiText("button_ok"), closeThen(clearFailedFlag));
+    addPopupButton(*layer, 0.5, "Event_btn_03.png", "popup_ok", uiText("button_ok"), closeThen(clearFailedFlag),
+                   true);
   }
   return smallPopup(std::move(title), std::move(layer), "confirm");
 }
@@ -347,14 +380,14 @@ PopupRoot* CreateSmallPopupWithTryAgain(PopupTitle title, std::unique_ptr<engine
     addPopupButton(*layer, 0.5, "Event_btn_02.png", "popup_retry", uiText("button_retry"),
                    callThenClose(std::move(callback)));
   } else {
-    addPopupButton(*layer, 0.5, "Event_btn_04.png", "popup_ok", uiText("button_ok"), closeThen({}));
+    addPopupButton(*layer, 0.5, "Event_btn_04.png", "popup_ok", uiText("button_ok"), closeThen({}), true);
   }
   return smallPopup(std::move(title), std::move(layer), "retry");
 }
 
 PopupRoot* CreateSmallPopupWithPay(PopupTitle title, std::unique_ptr<engine::Node> content) {
   auto layer = buttonPopupContent(std::move(content), 0.63, false);
-  addPopupButton(*layer, 0.3, "Event_btn_01.png", "popup_cancel", uiText("button_cancel"), closeThen({}));
+  addPopupButton(*layer, 0.3, "Event_btn_01.png", "popup_cancel", uiText("button_cancel"), closeThen({}), true);
   addPopupButton(*layer, 0.7, "Event_btn_04.png", "popup_charge", uiText("button_charge"), closeThen([] {
                    UiContext* ctx = currentUiContext();
                    if (ctx && ctx->onMainPay) ctx->onMainPay();

@@ -16,13 +16,25 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/scale9_sprite.h"
 #include "engine/scene/types.h"
 #include "ui/toolkit/widget_builders.h"
 
-// The root of one popup; the kit's close actions remove the nearest one above the pressed button.
-class PopupRoot : public engine::Layer {};
+// The root of one popup; the kit's close actions remove the nearest one above the pressed button. A popup with a
+// way out that only leaves it (a close icon, Cancel, a lone OK) names that button as its back button; the back
+// key presses it. Popups without one (a retry the request waits for, the spinner) stay until answered.
+class PopupRoot : public engine::Layer {
+ public:
+  void setBackButton(engine::Button* button) { back_ = engine::WeakHandle<engine::Button>(button); }
+  // Presses the back button as a tap would; false when the popup has none that can be pressed.
+  bool pressBack();
+
+ private:
+  engine::WeakHandle<engine::Button> back_;
+};
 
 // The popup layer of the current run. When it does not exist yet (screens before the main frame) it is made
 // on the running scene as the frame makes it: 640x960, scaled by COMMON_SCALE, centred, z-order and tag 3.
@@ -33,6 +45,11 @@ engine::Layer* existingPopupLayer();
 
 // Removes the popup root that holds node (with cleanup); false when node lies in no popup.
 bool closePopupOf(engine::Node& node);
+
+// The back key: presses the back button of the topmost popup that has one; false when no open popup has one.
+bool closeTopPopupOnBack();
+// Lets the back key close popups before any screen hears it, while owner lives.
+void listenForPopupBack(engine::LifetimeToken owner);
 
 // Builds the popup root around content (anchored at its centre, placed at (320, 480)) and adds it as the newest
 // child of the popup layer, then announces it by name ("popup: NAME" in a headless run; an empty name announces

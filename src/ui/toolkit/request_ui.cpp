@@ -116,4 +116,5 @@ void fillUiSeams(UiSeams& seams, PopupRequestUi& requestUi) {
   };
   seams.addSideRect = [] { addSideRect(); };
   seams.exitGame = [] { ExitGame(); };
+  listenForPopupBack(requestUi.lifetimeToken());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/net/http_request.h"
+#include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
 
 class PopupRequestUi final : public RequestUi {
@@ -24,6 +25,8 @@ class PopupRequestUi final : public RequestUi {
 
   // The node a handle names while it is still up (tests and screenshots); null once gone.
   engine::Node* shown(int handle) const;
+  // Ends with this object: what the toolkit registers for the whole process holds it.
+  engine::LifetimeToken lifetimeToken() const { return life_.token(); }
 
  private:
   int keep(engine::Node* node);
@@ -31,6 +34,7 @@ class PopupRequestUi final : public RequestUi {
 
   std::map<int, engine::NodeHandle> shown_;
   int next_ = 0;
+  engine::Lifetime life_;
 };
 
 // The spinner popup's content: "pic_loading_1.png" with its three loading frames centred on it.
@@ -38,5 +42,6 @@ std::unique_ptr<engine::Node> createLoadingSpinner();
 
 struct UiSeams;
 // Fills the runtime core's UI slots with the toolkit: the request UI (which must outlive every run), the
-// floating notes, the confirmation popup, the side bands and ExitGame.
+// floating notes, the confirmation popup, the side bands and ExitGame; and lets the back key close the topmost
+// popup that has a way out before any screen hears the key.
 void fillUiSeams(UiSeams& seams, PopupRequestUi& requestUi);

@@ -88,7 +88,8 @@ bool SortTableById(const nlohmann::json& a, const nlohmann::json& b);
 
 // ---- Logging ----
 
-// Release builds call setCclogSilenced(true) when the game modules load; from then on cclog writes nothing.
+// Release builds call setCclogSilenced(true) when the game modules load (buildUiContext); from then on cclog
+// writes nothing.
 // A process-wide log switch like the engine's own, not game state.
 void setCclogSilenced(bool silenced);
 bool cclogSilenced();

@@ -48,13 +48,16 @@ INSTANTIATE_TEST_SUITE_P(Table, GameConfigFlags, ::testing::ValuesIn(kFlagCases)
 
 TEST(GameConfig, TextKeysAndTheirAbsence) {
   GameConfig config;
-  config.loadConfigText(R"({"ProjectType":"DUN","Language":"FR","LoginAddress":"http://h:1/","Version":"2.3.4"})");
+  config.loadConfigText(
+      R"({"ProjectType":"DUN","Language":"FR","LoginAddress":"http://h:1/","Version":"2.3.4","GameName":"Orrindel"})");
+  EXPECT_EQ(config.GetGameName(), "Orrindel");
   EXPECT_EQ(config.GetProjectType(), "DUN");
   EXPECT_EQ(config.GetLanguage(), "FR");
   EXPECT_EQ(config.GetLoginAddress(), "http://h:1/");
   EXPECT_EQ(config.GetAppVersion(), "2.3.4");
 
   config.loadConfigText(R"({"ProjectType":7})");  // replaced whole: nothing of the old table remains
+  EXPECT_EQ(config.GetGameName(), "");
   EXPECT_EQ(config.GetProjectType(), "");
   EXPECT_EQ(config.GetLanguage(), "");
   EXPECT_EQ(config.GetLoginAddress(), "");

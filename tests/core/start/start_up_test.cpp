@@ -8,6 +8,7 @@
 #include "core/net/http_send.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
+#include "core/data/core_data_fixture.h"
 #include "start_up_fixture.h"
 
 namespace {
@@ -174,7 +175,9 @@ TEST_F(StartUpFlowTest, AMissingGameDataDocumentStopsTheStartToo) {
 }
 
 TEST_F(StartUpFlowTest, AfterARestartTheLoginGoesToTheLoginAddressWithRequestNumberOne) {
-  startUp().openLogin = [](::Run&) { HttpSend("game/login", {"uid=7"}, [](const nlohmann::json&) {}); };
+  startUp().openLogin = [](::Run&) { 
+    HttpSend("game/login", {"uid=7"}, [](const nlohmann::json&) {}, request_options::kGameLogin);
+  };
   startToLoadingScene();
   step(0.02);
   ASSERT_EQ(transport.posts.size(), 1u);
@@ -216,6 +219,22 @@ TEST_F(StartUpFlowTest, ABrokenConfigurationAtTheResetLeavesNoRun) {
   EXPECT_FALSE(hasRun());
   EXPECT_TRUE(log.contains("script error"));
   EXPECT_EQ(engine::director().getRunningScene(), startUp().updateScreen.scene.get());
+}
+
+TEST_F(StartUpFlowTest, AStartNamesTheSheetsItLacksOnceInOneLine) {
+  // Two sheets of the loading scene, one of them asked for again by the game step, and one of the game step.
+  for (const char* gone : {"Effect", "BigBack", "DaQuor2"}) {
+    std::filesystem::remove(dir() / "sheets" / (std::string(gone) + ".json"));
+  }
+  coredata_test::LogCapture log;
+  startToLoadingScene();
+  step(0.02);
+  ASSERT_EQ(loginsOpened, 1);
+  std::vector<std::string> lines;
+  for (const auto& l : log.lines)
+    if (l.find("sprite sheet") != std::string::npos) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(log.lines);
+  EXPECT_NE(lines[0].find(": Effect, BigBack, DaQuor2"), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -194,5 +194,36 @@ TEST_F(RenderTest, TheDemoDrawsHeadlessWithItsKnownNodesInPlace) {
   EXPECT_EQ(demo->status->getString(), "Started! (1)");
 }
 
+TEST_F(RenderTest, APictureDrawnAtAnotherSizeIsScaledOnceAndLooksTheSame) {
+  auto tex = r->createTexture(quadrants());
+  ASSERT_NE(tex, nullptr);
+  // Past the canvas' edges, where the software path would scale through a temporary surface.
+  Rect src(0, 0, 2, 2), dst(-20, -20, 680, 1000);
+  auto frame = [&](Color4 tint) { return draw([&] { r->drawTexture(*tex, src, dst, Affine{}, tint); }); };
+  const Color4 white{255, 255, 255, 255};
+  Image first = frame(white);
+  EXPECT_EQ(r->scaledCopies(), 0u) << "a size seen once may be a step of a zoom";
+  Image second = frame(white);
+  EXPECT_EQ(r->scaledCopies(), 1u);
+  for (int i = 0; i < 5; ++i) frame(white);
+  EXPECT_EQ(r->scaledCopies(), 1u) << "kept, not made again";
+  Image later = frame(white);
+  for (Vec2 p : {Vec2(10, 950), Vec2(630, 950), Vec2(10, 10), Vec2(630, 10), Vec2(320, 480)}) {
+    EXPECT_TRUE(near(at(later, p.x, p.y), at(first, p.x, p.y), 2)) << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(near(at(later, 10, 950), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(later, 630, 10), {255, 255, 255, 255}));
+  // The tint and the opacity still apply to the kept copy.
+  Image tinted = frame({255, 0, 0, 128});
+  EXPECT_TRUE(near(at(tinted, 630, 10), {128, 0, 0, 255}));
+  EXPECT_EQ(r->scaledCopies(), 1u);
+  // A zoom asks for a new size each frame: nothing of it is kept.
+  for (int i = 0; i < 10; ++i) {
+    Rect step(0, 0, 100 + 10 * static_cast<float>(i), 100 + 10 * static_cast<float>(i));
+    draw([&] { r->drawTexture(*tex, src, step, Affine{}, white); });
+  }
+  EXPECT_EQ(r->scaledCopies(), 1u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -368,5 +368,32 @@ TEST_F(CustomEventTest, BackKeyThroughTheFrameQueue) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(CustomEventTest, AHandlerThatTakesTheKeyEndsItsDispatch) {
+  // Who hears one press, by which handler (priority order) takes it.
+  struct Case {
+    int taker;  // -1: none
+    Log heard;
+  };
+  for (const Case& c : {Case{-1, {"p0", "p1", "p2"}}, Case{0, {"p0"}}, Case{1, {"p0", "p1"}}}) {
+    SCOPED_TRACE(c.taker);
+    Lifetime life;
+    Log heard;
+    for (int p : {2, 0, 1}) {
+      if (p == 2) {
+        ev().addKeyListener([&heard](KeyCode) { heard.push_back("p2"); }, life.token(), p);
+      } else {
+        ev().addKeyHandler(
+            [&heard, p, taker = c.taker](KeyCode) {
+              heard.push_back("p" + std::to_string(p));
+              return p == taker;
+            },
+            life.token(), p);
+      }
+    }
+    test_input::pressBack();
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -320,6 +320,35 @@ TEST_F(EditBoxTest, ATapFocusesAndTypingFollowsTheMaximumLength) {
                                          EditBox::Event::Changed, EditBox::Event::Return, EditBox::Event::Ended}));
 }
 
+TEST_F(EditBoxTest, AMeasuredLimitKeepsWhatFitsAsThePlayerTypes) {
+  // A wide letter counts two, as a signature counts them.
+  auto wide = [](std::string_view t) { return displayWidth(std::string(t)); };
+  struct Case {
+    bool measured;
+    std::vector<std::string> typed;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {true, {"abcd", "ef"}, "abcdef"},
+      {true, {"abcdef", "g"}, "abcdef"},
+      {true, {"ab", "装备"}, "ab装备"},
+      {true, {"abc", "装备"}, "abc装"},  // the second wide letter would make seven
+      {true, {"abcde", "装"}, "abcde"},
+      {true, {"Grüße"}, "Grüße"},  // accented letters are one each, and kept whole
+      {false, {"ab装备强化"}, "ab装备强化"},
+      {false, {"ab装备强化x"}, "ab装备强化"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    box->setText("");
+    box->setLengthMeasure(c.measured ? EditBox::LengthMeasure(wide) : EditBox::LengthMeasure());
+    box->setMaxLength(6);
+    box->focus();
+    for (const std::string& t : c.typed) box->insertText(t);
+    EXPECT_EQ(box->getText(), c.kept);
+  }
+}
+
 TEST_F(EditBoxTest, TextPlaceholderAndEnabled) {
   box->setPlaceholder("Name");
   box->setText("line\nbreak");

@@ -184,5 +184,37 @@ TEST_F(ScrollTest, ClipsItsContentToTheView) {
   director().setRenderer(nullptr);
 }
 
+TEST_F(ScrollTest, TheMouseWheelScrollsTheListUnderThePointer) {
+  // The list opens at its top (offset -400); its end is at offset 0.
+  struct Case {
+    std::string name;
+    Vec2 at;
+    Vec2 notches;
+    float start;
+    bool scrolled;
+    float offsetY;
+  };
+  const std::vector<Case> cases = {
+      {"down a notch", {200, 200}, {0, -1}, -400, true, -400 + kWheelStep},
+      {"down three", {200, 200}, {0, -3}, -400, true, -400 + 3 * kWheelStep},
+      {"up at the top", {200, 200}, {0, 1}, -400, false, -400},
+      {"up from the end", {200, 200}, {0, 2}, 0, true, -2 * kWheelStep},
+      {"down past the end", {200, 200}, {0, -5}, -20, true, 0},
+      {"sideways on a vertical list", {200, 200}, {3, 0}, -400, false, -400},
+      {"beside the list", {500, 500}, {0, -1}, -400, false, -400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->setContentOffset({0, c.start});
+    EXPECT_EQ(scrollWheelAt(*scene, c.at, c.notches), c.scrolled);
+    EXPECT_EQ(offset(), Vec2(0, c.offsetY));
+  }
+  EXPECT_TRUE(pressed.empty()) << "a wheel presses nothing";
+  EXPECT_EQ(belowTouches, 0);
+  view->setVisible(false);
+  view->setContentOffset({0, -400});
+  EXPECT_FALSE(scrollWheelAt(*scene, {200, 200}, {0, -1})) << "a hidden list does not scroll";
+}
+
 }  // namespace
 }  // namespace engine

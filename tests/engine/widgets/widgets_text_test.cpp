@@ -42,14 +42,18 @@ std::pair<int, int> litColumns(const Image& img) {
 }
 
 TEST(TextDraw, AFullWidthFormWithoutAGlyphDrawsItsAsciiGlyphInItsEmBox) {
-  // The system font has no full-width colon: the colon's glyph stands in the middle of a 20 px em, where a missing
-  // glyph's box would span most of it.
+  // A full-width colon is a colon, never a box: drawn by the font of the chain that has it, or, where none has
+  // it, by the colon's ASCII glyph in the middle of a 20 px em, where a missing glyph's box would span most of it.
   auto colon = textBlock(TextKey{"\xEF\xBC\x9A", kFont});
   auto [first, last] = litColumns(colon->fill);
   ASSERT_GE(last, first);
   EXPECT_LE(last - first + 1, 6);
-  EXPECT_NEAR((first + last) / 2.0, TextBlock::kPad + 10, 3);
-  auto missing = textBlock(TextKey{"\xE3\x80\x82", kFont});  // the ideographic full stop keeps its box
+  if (!glyphAvailable(0xFF1A, kFont)) {
+    EXPECT_NEAR((first + last) / 2.0, TextBlock::kPad + 10, 3);
+  }
+  // A wide letter that no font of the chain has keeps its box (a rare ideograph beyond the common plane).
+  ASSERT_FALSE(glyphAvailable(0x2A6D6, kFont));
+  auto missing = textBlock(TextKey{"\xF0\xAA\x9B\x96", kFont});
   auto [mFirst, mLast] = litColumns(missing->fill);
   EXPECT_GE(mLast - mFirst + 1, 14);
 }
@@ -209,6 +213,56 @@ TEST_F(RichTextTest, AFixedSizeRunsTheTextDownFromItsTop) {
   const Node* holder = rt.getChildren().back().get();
   ASSERT_FALSE(holder->getChildren().empty());
   EXPECT_FLOAT_EQ(holder->getChildren().front()->getPositionY(), 300 - h);
+}
+
+TEST(FontChain, EveryLetterOfTheShippedLanguagesHasAGlyph) {
+  // The game ships English, French, German, Portuguese, Russian, traditional Chinese, Japanese and Korean.
+  struct Case {
+    std::string language;
+    std::u32string letters;
+  };
+  std::u32string latin, russian, kana, hangul;
+  for (char32_t c = U'a'; c <= U'z'; ++c) latin += {c, static_cast<char32_t>(c - 32)};
+  for (char32_t c = 0x410; c <= 0x44F; ++c) russian += c;
+  russian += U"ёЁ";
+  for (char32_t c = 0x3041; c <= 0x3094; ++c) kana += c;  // the kana in use (not the archaic ゕゖヷヸヹヺ)
+  for (char32_t c = 0x30A1; c <= 0x30F6; ++c) kana += c;
+  for (char32_t c = 0xAC00; c <= 0xD7A3; ++c) hangul += c;
+  const std::vector<Case> cases = {
+      {"English", latin},
+      {"French", U"àâæçéèêëîïôœùûüÿÀÂÆÇÉÈÊËÎÏÔŒÙÛÜŸ«»€"},
+      {"German", U"äöüßÄÖÜẞ„“"},
+      {"Portuguese", U"ãõáâàçéêíóôúÃÕÁÂÀÇÉÊÍÓÔÚ"},
+      {"Russian", russian},
+      {"traditional Chinese", U"裝備強化戰鬥夥伴公會商店活動郵件任務簽到聊天競技場翅膀技能寶石"},
+      {"Japanese", kana + U"装備強化戦闘仲間"},
+      {"Korean", hangul},
+  };
+  for (const FontSpec& font : {FontSpec{kDefaultFontName, 24}, FontSpec{"DejaVuSans-Bold", 30}}) {
+    for (const Case& c : cases) {
+      std::string missing;
+      for (char32_t letter : c.letters)
+        if (!glyphAvailable(letter, font)) missing += encodeUtf8(letter);
+      EXPECT_EQ(missing, "") << c.language << " in " << font.name;
+    }
+  }
+}
+
+TEST(FontChain, ALetterTheFontLacksIsDrawnNotBoxed) {
+  // Korean from the fallback face: ink where the letter stands, and not the hollow box of a missing glyph.
+  auto block = textBlock(TextKey{"\xED\x95\x9C", FontSpec{kDefaultFontName, 40}, 0, HAlign::Left, false});
+  ASSERT_FALSE(block->fill.empty());
+  int inked = 0, centre = 0;
+  const int w = block->fill.width, h = block->fill.height;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (block->fill.pixel(x, y).a < 128) continue;
+      ++inked;
+      if (std::abs(x - w / 2) < w / 6 && std::abs(y - h / 2) < h / 6) ++centre;
+    }
+  }
+  EXPECT_GT(inked, 40);
+  EXPECT_GT(centre, 0) << "a box is hollow in its middle; the letter is not";
 }
 
 }  // namespace

@@ -102,6 +102,35 @@ TEST_F(ProfileTest, ShowsTheRecord) {
   EXPECT_EQ(p.mPlayerTitle->getString(), lan.MultiLan("playerinfo_desc2") + lan.MultiLan("desc_nothing"));
 }
 
+TEST_F(ProfileTest, TheSignatureFieldTakesNoMoreThanTheSignatureHoldsAsThePlayerTypes) {
+  struct Case {
+    std::string typed;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {std::string(40, 'a'), std::string(30, 'a')},
+      {"短句", "短句"},
+      {std::string(29, 'a') + "装", std::string(29, 'a')},  // a wide letter needs two places
+      {"装备强化装备强化装备强化装备强化装备强化", "装备强化装备强化装备强化装备强"},
+      {"Грозный воин", "Грозный воин"},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    profile.onChangeSignatureBtnClick();
+    ASSERT_NE(profile.signaturePopup(), nullptr);
+    auto* box = dynamic_cast<engine::EditBox*>(profile.signaturePopup()->findDescendant("signatureBox"));
+    ASSERT_NE(box, nullptr);
+    box->setText("");
+    box->focus();
+    for (char32_t letter : engine::decodeUtf8(c.typed)) box->insertText(engine::encodeUtf8(letter));
+    EXPECT_EQ(box->getText(), c.kept);
+    EXPECT_TRUE(signatureAccepted(box->getText()));
+    profile.signaturePopup()->removeFromParent();
+    settle();
+  }
+}
+
 TEST_F(ProfileTest, SignatureUnchangedIsSentAndStored) {
   open();
   tap(profile.popup()->mButton[0]);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data/core_data_fixture.h"
 #include "core/net/request_path_fakes.h"
 #include "core/run.h"
+#include "core/start/assets_update.h"
+#include "ui/toolkit/text_helpers.h"
 #include "core/ui_seams.h"
 #include "ui/ui_fixture.h"
 
@@ -142,7 +145,8 @@ TEST_F(RequestPopups, RequestPathShowsItsPopupsOnScreen) {
                                [] { return false; }, [this](const std::string& k) { return lan.MultiLan(k); },
                                [&] { ++exits; }};
   RequestSigning signing{reqtest::fakeSignature, [](const std::string& v) { return v; }};
-  HttpRequestPath path(HttpRequestPathDeps{transport, signing, ui, engine::director().scheduler(), settings});
+  RequestUi* uiSlot = &ui;
+  HttpRequestPath path(HttpRequestPathDeps{transport, signing, &uiSlot, engine::director().scheduler(), settings});
 
   int replies = 0;
   std::vector<std::string> items{"id=5"};
@@ -222,6 +226,90 @@ TEST_F(ToolkitWiring, TheRunsContextIsCurrentForTheRunsLife) {
     EXPECT_EQ(currentUiContext(), nullptr);
   }
   setRequestEntry(nullptr);
+}
+
+TEST_F(ToolkitWiring, AReleaseBuildSilencesTheGameLogAsTheModulesLoad) {
+  struct Case {
+    int release;
+    bool silenced;
+  };
+  for (const Case& c : {Case{1, true}, Case{0, false}}) {
+    SCOPED_TRACE(c.release);
+    setUiContext(nullptr);
+    setCclogSilenced(false);
+    coredata_test::TempResources resources;
+    resources.write("GameConfig.json", R"({"ReleaseVersion": )" + std::to_string(c.release) +
+                                           R"(, "TestVersion": 0, "ProjectType": "VEX", "Language": "EN"})");
+    for (const char* table : {"LAN_VEX_EN", "LAN_KH_VEX_EN", "LAN_NAME_VEX_EN"})
+      resources.write(std::string("localization/") + table + ".json", "{}");
+    reqtest::FakeTransport transport;
+    {
+      ::Run r(RunServices{&transport, RequestSigning{reqtest::fakeSignature, [](const std::string& v) { return v; }},
+                        nullptr});
+      // Before any screen of the run exists: nothing the builders after the toolkit print may be written.
+      r.build(RunBuilders{{buildUiContext, [&](::Run&) { EXPECT_EQ(cclogSilenced(), c.silenced); }}, {}});
+      r.end();
+    }
+    setRequestEntry(nullptr);
+    setCclogSilenced(false);
+  }
+}
+
+TEST_F(ToolkitWiring, TheBackKeyClosesTheTopPopupFirstAndAsksToLeaveOnceAtMost) {
+  // A sequence of steps: "open" a popup with a close icon, "retry" a popup the request waits for, "back" the
+  // back key, "cancel"/"ok" the leave question's buttons; then what is up and whether the game was left.
+  struct Case {
+    std::vector<std::string> steps;
+    size_t popups;
+    bool asking;  // the topmost popup is the leave question
+    int exits;
+  };
+  const std::vector<Case> cases = {
+      {{"back"}, 1, true, 0},
+      {{"back", "back"}, 0, false, 0},
+      {{"back", "back", "back"}, 1, true, 0},
+      {{"back", "cancel"}, 0, false, 0},
+      {{"back", "cancel", "back"}, 1, true, 0},
+      {{"back", "ok"}, 0, false, 1},
+      {{"open", "back"}, 0, false, 0},
+      {{"open", "open", "back"}, 1, false, 0},
+      {{"open", "back", "back"}, 1, true, 0},
+      {{"retry", "back"}, 2, true, 0},
+      {{"retry", "back", "back"}, 1, false, 0},
+  };
+  addRootLayers();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.steps));
+    popups()->removeAllChildren();
+    PopupRequestUi requestUi;
+    UiSeams seams;
+    fillUiSeams(seams, requestUi);
+    int exits = 0;
+    seams.exitGame = [&] { ++exits; };
+    // The screens' own back key: the update screen's handler, which the loading scene and the frame share.
+    AssetsUpdate update({[](const std::string& key) { return key == "AU_isExit" ? "Leave?" : key; }, &seams, {}});
+    auto* screen = scene->addChild(std::make_unique<engine::Scene>());
+    update.listenForKeys(*screen);
+    for (const std::string& step : c.steps) {
+      if (step == "open") {
+        CommonCreatePopupMid(std::nullopt, CreateLayer({100, 100}), true);
+      } else if (step == "retry") {
+        requestUi.showRetryPopup({"again?", 30, {480, 180}}, [] {});
+      } else if (step == "back") {
+        engine::test_input::pressBack();
+      } else {
+        engine::Node* top = popupCount() ? popups()->getChildren().back().get() : nullptr;
+        ASSERT_NE(top, nullptr);
+        tap(buttonTitled(*top, uiText(step == "ok" ? "button_ok" : "button_cancel")));
+      }
+    }
+    EXPECT_EQ(popupCount(), c.popups);
+    engine::Node* top = popupCount() ? popups()->getChildren().back().get() : nullptr;
+    EXPECT_EQ(top && uitest::labelWithText(*top, "Leave?"), c.asking);
+    EXPECT_EQ(exits, c.exits);
+    screen->removeFromParent();
+  }
+  popups()->removeAllChildren();
 }
 
 }  // namespace
