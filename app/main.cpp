@@ -13,6 +13,7 @@
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
 #include "login/login_builders.h"
+#include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
 #include "native/native_part.h"
 #include "ui/toolkit/request_ui.h"
@@ -58,10 +59,10 @@ int main(int argc, char** argv) {
   entryContext.lan = &startUpState.lan;
   entryContext.config = &startUpState.config;
   setUiContext(&entryContext);
-  startUpState.builders.screens = {
-      buildUiContext,
-      [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); },
-  };
+  startUpState.builders.screens.clear();
+  addUiBuilders(startUpState.builders);
+  startUpState.builders.screens.push_back(
+      [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); });
   addLoginBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fresh_director.h"
 #include "core/net/http_request.h"
 #include "core/start/start_up.h"
 #include "engine/scene/clock.h"
@@ -28,6 +29,7 @@
 #include "engine/scene/test_input.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
+#include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
 #include "login/road/role_create.h"
 #include "native/desktop_helper.h"
@@ -82,10 +84,7 @@ class LoginRoad : public ::testing::Test {
     storage = std::make_unique<engine::LocalStorage>((resources / "storage.json").string());
     engine::setLocalStorage(storage.get());
 
-    engine::setClock(&clock);
-    engine::director().reset();
-    engine::director().setWindowSize(640, 960);
-    engine::director().setRenderer(nullptr);
+    testing_support::freshDirector(clock);
     engine::httpClient().setTimeout(kRequestTimeoutSeconds);
     engine::director().addFrameHook([] { engine::httpClient().poll(); }, life.token());
     engine::director().addFrameHook([] { native::pump(); }, life.token());
@@ -115,7 +114,8 @@ class LoginRoad : public ::testing::Test {
     fillUiSeams(s.seams, requestUi);
     s.builders = RunBuilders{};
     // The app's own wiring, so the road walks the client a player gets.
-    s.builders.screens = {buildUiContext};
+    s.builders.screens.clear();
+    addUiBuilders(s.builders);
     addLoginBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();

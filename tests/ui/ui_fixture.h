@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_director.h"
 #include "support/test_paths.h"
 #include "core/data/constants.h"
 #include "core/data/edition_tables.h"
@@ -75,10 +76,7 @@ using testing_support::renderDir;
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::setClock(&clock);
-    engine::director().reset();
-    engine::director().setWindowSize(640, 960);
-    engine::director().setRenderer(nullptr);
+    testing_support::freshDirector(clock);
     scene = engine::director().runScene(std::make_unique<engine::Scene>());
     engine::setScriptErrorHandler([this](const std::string& m, const std::string&) { errors.push_back(m); });
     loadRun(R"({"ReleaseVersion": 0, "TestVersion": 1, "ProjectType": "VEX", "Language": "EN",

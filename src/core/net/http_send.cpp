@@ -1,6 +1,7 @@
 #include "core/net/http_send.h"
 
 #include "core/data/edition_tables.h"
+#include "core/net/reply.h"
 #include "engine/scene/log.h"
 #include "native/native_part.h"
 
@@ -33,6 +34,18 @@ void HttpSend(const std::string& interfaceName, std::vector<std::string>& params
 void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
               RequestOptions options) {
   HttpSend(interfaceName, params, std::move(callback), options);
+}
+
+void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,
+                  PayloadCallback onSuccess, RequestOptions options) {
+  HttpSend(
+      interfaceName, std::move(params),
+      [alive, onSuccess = std::move(onSuccess)](const nlohmann::json& reply) {
+        const Reply answer(reply);
+        if (!alive || !answer.succeeded()) return;
+        onSuccess(answer.payload());
+      },
+      options);
 }
 
 void setSDKEvent(native::DevicePlatform& device, const EditionTables* tables, const std::string& eventName) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/net/http_request.h"
+#include "engine/scene/lifetime.h"
 
 class EditionTables;
 namespace native {
@@ -41,6 +42,13 @@ void HttpSend(const std::string& interfaceName, std::vector<std::string>& params
               RequestOptions options = {});
 void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
               RequestOptions options = {});
+
+// A fetch whose handler needs only the payload: sends through the current run's path and, while `alive` holds and
+// the reply succeeded (Reply::succeeded), hands the reply's payload on; any other reply changes nothing (the path
+// has already shown it).
+using PayloadCallback = std::function<void(const nlohmann::json& payload)>;
+void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,
+                  PayloadCallback onSuccess, RequestOptions options = {});
 
 // Attribution first (the event's token, empty when the table has none), then the two analytics calls with the
 // name; all three every time, in that order.

@@ -98,31 +98,3 @@ std::optional<FeatureGate> gateForGuideType(int guideType) {
   }
 }
 
-void installFeatureGates(FrameSeams& seams, std::function<GateInputs()> inputs) {
-  auto gate = [inputs](bool (*check)(const GateInputs&)) {
-    return std::function<bool()>([inputs, check] { return check(inputs ? inputs() : GateInputs{}); });
-  };
-  seams.CheckSkill = gate(CheckSkill);
-  seams.SkillNotOpen = SkillNotOpen;
-  seams.CheckHero = gate(CheckHero);
-  seams.HeroNotOpen = HeroNotOpen;
-  seams.CheckArena = gate(CheckArena);
-  seams.ArenaNotOpen = ArenaNotOpen;
-  seams.CheckFamily = gate(CheckFamily);
-  seams.FamilyNotOpen = FamilyNotOpen;
-  seams.CheckGroup = gate(CheckGroup);
-  seams.GroupNotOpen = GroupNotOpen;
-  seams.CheckTeam = gate(CheckTeam);
-  seams.TeamNotOpen = TeamNotOpen;
-}
-
-void buildFeatureGates(Run& run) {
-  Run* r = &run;
-  installFeatureGates(run.part<MainFrame>().seams, [r]() -> GateInputs {
-    try {
-      return gateInputsOf(r->userInfo(), r->userAttr());
-    } catch (const std::logic_error&) {
-      return {};  // the player document is built after the screens
-    }
-  });
-}

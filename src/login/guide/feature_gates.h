@@ -85,9 +85,5 @@ const FeatureGateRow& featureGateRow(FeatureGate gate);
 // 8 skill level-up, 9 skill mastery, 10 fast fight, 11 hero-token tasks, 12 wings; none for 1, 2 and above 12.
 std::optional<FeatureGate> gateForGuideType(int guideType);
 
-// Fills the main frame's gate slots (tabs 5, 6, 7, 9, 12, 13 and the arena handler) with these gates over the
-// inputs that `inputs` hands out at each call.
-void installFeatureGates(FrameSeams& seams, std::function<GateInputs()> inputs);
 // The run builder: the run's frame asks these gates about the run's player (nothing is open before login).
 class Run;
-void buildFeatureGates(Run& run);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
@@ -86,9 +87,7 @@ class GuideDescLayer : public engine::LayoutOwner {
 
 // What the guide reads of the run and of the screens above it. Each is asked at the moment of use; an empty slot
 // reads as "not there" (no node, no record).
-struct GuideDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<UserAttr*()> userAttr;
+struct GuideDeps : RunView {
   // A named node of the frame layout (`QuorLayerOwner`).
   std::function<engine::Node*(const std::string& name)> frameNode;
   // A named node of a guided screen that is not a frame node (the smelting popup's melt button, the skill tab's
@@ -220,12 +219,5 @@ class GameGuide {
   engine::Lifetime life_;
 };
 
-// Points the guide at the frame (its named nodes, scene and the run's player document) and fills the frame's
-// guide slots and, while they are empty, its gate slots.
-void attachGuideToFrame(GameGuide& guide, MainFrame& frame);
-// The run builder of the guide: makes the run's GameGuide, points it at the run and the main frame, and fills the
-// frame's guide slots (initGuide, initHandGuide, SetBagFullEffect, freeMastry, setTaskButtonNote, setButtonNote)
-// and the gate slots of the tab table. Runs after the main frame's builder.
-void buildGameGuide(Run& run);
 // The current run's guide, or null outside a run or before the builder ran.
 GameGuide* currentGameGuide();

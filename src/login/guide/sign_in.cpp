@@ -190,29 +190,3 @@ void SignIn::signReplied(const json& reply, engine::WeakHandle<engine::Node> pop
 
 // ---- the run's sign-in
 
-void attachSignInToFrame(SignIn& signIn, MainFrame& frame, std::function<GameGuide*()> guide) {
-  SignInDeps d = signIn.deps();
-  d.userInfo = frame.deps().userInfo;
-  d.guide = std::move(guide);
-  d.homeSignButton = [&frame] { return frame.node("mHomeSignButton"); };
-  signIn.configure(std::move(d));
-  SignIn* s = &signIn;
-  engine::LifetimeToken alive = signIn.token();
-  frame.QuorLayer.addHandler("onHomeSignClick", [s, alive](engine::Node&) {
-    if (alive) s->onHomeSignClick();
-  });
-}
-
-void buildSignIn(Run& run) {
-  SignIn& signIn = run.part<SignIn>();
-  Run* r = &run;
-  auto guide = [r] { return r->findPart<GameGuide>(); };
-  if (MainFrame* frame = run.findPart<MainFrame>()) {
-    attachSignInToFrame(signIn, *frame, guide);
-    return;
-  }
-  SignInDeps d;
-  d.userInfo = frameDepsOfRun(run).userInfo;
-  d.guide = guide;
-  signIn.configure(std::move(d));
-}

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
@@ -36,8 +37,7 @@ inline constexpr std::array<SignDayReward, kSignDayCount> kSignDayRewards = {
 inline constexpr uint8_t kSignTickShadeOpacity = 160;
 inline constexpr const char* kSignTickFrame = "mark_qd.png";
 
-struct SignInDeps {
-  std::function<UserInfo*()> userInfo;
+struct SignInDeps : RunView {
   std::function<GameGuide*()> guide;
   // The home sign-in button `mHomeSignButton`, whose mark a successful sign-in removes.
   std::function<engine::Node*()> homeSignButton;
@@ -109,8 +109,3 @@ class SignIn {
   engine::Lifetime life_;
 };
 
-// Points the sign-in at the frame's home button and the run's guide, and adds "onHomeSignClick" to the frame's
-// callback table `QuorLayer`.
-void attachSignInToFrame(SignIn& signIn, MainFrame& frame, std::function<GameGuide*()> guide);
-// The run builder: makes the run's SignIn and attaches it to the run's main frame. Runs after the frame's builder.
-void buildSignIn(Run& run);

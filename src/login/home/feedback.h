@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"
@@ -25,11 +26,8 @@ class UserInfo;
 inline constexpr int kFeedbackMaxLength = 60;
 inline constexpr int kFeedbackInputFontSize = 25;
 
-struct FeedbackDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<const MultiLanTables*()> lan;
+struct FeedbackDeps : RunView {
   // The edition's colour table (its `feedback` colour).
-  std::function<const EditionTables*()> editionTables;
 };
 
 class Feedback;

@@ -4,7 +4,8 @@
 //
 // The first home entry of a run prepares the player's game once: the VIP row, the split of the login quests into
 // quest gifts (listed here) and main tasks (the task model's), and the first computation of the attributes. The
-// home page's nodes are frame nodes (`QuorLayerOwner`); its callbacks go into the frame's table `QuorLayer`.
+// home page's layout (`login/home/HomeLayer`) goes into the frame's home layer and its nodes are frame nodes
+// (`QuorLayerOwner`); its callbacks go into the frame's table `QuorLayer`.
 //
 // All of the tab's state lives in one HomeLayer, a part of the run (run().part<HomeLayer>()).
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
@@ -22,6 +24,7 @@
 #include "engine/scene/node.h"
 #include "engine/widgets/progress_bar.h"
 #include "engine/scene/types.h"
+#include "login/home/quest_gift_popup.h"
 
 class GameConfig;
 class GameData;
@@ -37,52 +40,9 @@ class UserInfo;
 // loaded before the first of them is shown.
 void loadHomeSheet();
 
-// Quest kinds of the quest table that only the quest gifts know (the task model names 3 to 7).
-inline constexpr int QUEST_TYPE_MARK = 1;  // login days
-inline constexpr int QUEST_TYPE_OPEN = 2;  // login days
-
-// One entry of the gift list, made from one quest record of the player document.
-struct QuestGift {
-  nlohmann::json dynamicData;                  // the quest record as the document holds it; its id is claimed
-  const nlohmann::json* staticData = nullptr;  // its row of the static quest table; the game data outlives it
-  double num = 0;
-  double numMax = 0;
-  bool bDone = false;
-  double id() const;
-};
-
-// Computes one entry: looks its static row up once, then target and progress by the quest kind, read from the
-// player document's payload `data` (its player record, stage progress and wings).
-void computeQuestGift(QuestGift& gift, const GameData& gameData, const nlohmann::json& documentData);
-// Done entries first, otherwise by ascending static id.
-bool SortQuest(const QuestGift& a, const QuestGift& b);
-
-// The banner position after a step of -1, 0 or +1 through `count` registry entries (positions count from 1).
-int stepBannerPosition(int position, int step, int count);
-// What the end of a touch that began inside the banner means.
-enum class BannerGesture { None, Previous, Next, Tap };
-BannerGesture bannerGesture(engine::Vec2 start, engine::Vec2 end, const engine::Rect& banner);
-
-// The gift code as it is sent: every space removed; none when a byte other than an ASCII letter, a digit or "|"
-// remains. An entry of spaces only passes, empty.
-std::optional<std::string> filterGiftCode(std::string_view entry);
-
-// One entry of the activity registry as the banner shows it.
-struct ActivityBanner {
-  std::string back;       // the banner picture
-  std::string pic_title;  // the title picture
-  // Fills and shows the activity's panel in the activity tab; empty: the entry cannot be opened from here.
-  std::function<void()> callback;
-};
-
 // What the home tab reads and calls beyond the frame. Each is asked at the moment of use; an empty slot does
 // nothing (or reads as absent).
-struct HomeDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<UserAttr*()> userAttr;
-  std::function<const MultiLanTables*()> lan;
-  std::function<const GameData*()> gameData;
-  std::function<const GameConfig*()> config;
+struct HomeDeps : RunView {
   std::function<MainFrame*()> frame;
   std::function<GameGuide*()> guide;
   std::function<TaskModel*()> taskModel;
@@ -98,39 +58,11 @@ struct HomeDeps {
   std::function<bool()> getCanTalk;
   // `GameListLayer:totleList`: the ranking overview with the "rank/list" payload.
   std::function<void(const nlohmann::json& payload)> totleList;
-  // `GameCompensateLayer:GameCompensateLayerEnter` with `UserCompensateInfo`.
-  std::function<void(const nlohmann::json& info)> GameCompensateLayerEnter;
 
   // ---- the home page's own popups
   std::function<void()> openProfile;   // own profile (PlayerInfoLayer)
   std::function<void()> openMore;      // the "more" popup
   std::function<void()> openSocial;    // the social popup and its sign-in
-};
-
-class HomeLayer;
-
-// `GiftCell`: one row of the gift list (layout "GiftCell", 580x150).
-class GiftCell : public engine::LayoutOwner {
- public:
-  struct Data {
-    const QuestGift* info = nullptr;
-    std::function<void(engine::Button& button)> onGiftReward;
-    int i = 0;  // position in the sorted list, from 1
-  };
-  GiftCell();
-  // The row's node; it owns the cell.
-  static std::unique_ptr<engine::Node> create(Data data, const MultiLanTables* lan);
-
-  engine::Label* lb_main_gift_name = nullptr;
-  engine::Label* lb_mian_gift_desc = nullptr;
-  engine::Button* bt_gift_re = nullptr;
-  engine::Label* lb_gift_desc1 = nullptr;
-  engine::Label* lb_gift_desc2 = nullptr;
-
-  void onGiftRewardClick(engine::Node& sender);
-
- private:
-  Data data_;
 };
 
 class HomeLayer {
@@ -160,11 +92,10 @@ class HomeLayer {
   void onMainTalk();
   void onMainList();
   void onMainMore();
-  void onHomeCompensateClick();
   void onUserDetailClick();
   void onHomeFbClick();
 
-  // ---- the quest-gift popup
+    // ---- the quest-gift popup (quest_gift_popup.cpp)
   void onMainGift();
   void onGiftReward(engine::Button& button);
   void openGiftCode();
@@ -182,8 +113,6 @@ class HomeLayer {
   std::optional<std::vector<QuestGift>> UserQusetInfo;
   // `UserVipInfo`: the static VIP row of the player's VIP level (null until the first entry).
   nlohmann::json UserVipInfo;
-  // `UserCompensateInfo`: the last "indemnity/info" payload.
-  nlohmann::json UserCompensateInfo;
   // `questActTag`: the banner position, kept between openings of the popup.
   int questActTag = 1;
   engine::WeakHandle<engine::ProgressBar> expBar;
@@ -229,14 +158,4 @@ struct HomeScreens {
   UserDetailLayer& detail;
 };
 
-// Points the home tab at the frame (its nodes, deps, seams) and adds the home callbacks to `QuorLayer`: fills the
-// frame's HomeEnter, HomeExit, setMailNote and onHomeCompensateClick slots.
-void attachHomeToFrame(HomeLayer& home, MainFrame& frame);
-// attachHomeToFrame, then the popups: each pointed at the frame's reads, wired to each other, the feedback slot
-// of the frame filled, and the guide and the task model (when given) joined to the home tab.
-void attachHomeScreens(const HomeScreens& screens, MainFrame& frame, GameGuide* guide, TaskModel* tasks);
-// The run builder of the home tab and its popups (profile, more, social, feedback, other player's detail): makes
-// the run's parts, wires them to each other, to the frame, the guide and the task model. Runs after the builders
-// of the frame, the guide and the task model.
-void buildHomeLayer(Run& run);
 HomeLayer* currentHomeLayer();

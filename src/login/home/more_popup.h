@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
@@ -47,10 +48,7 @@ inline constexpr const char* kPrivacyPath = "/en/privacypolicy.html";
 inline constexpr const char* kPublisherAddressKey = "PublisherAddress";
 std::string privacyPageAddress(const GameConfig& config);
 
-struct MoreDeps {
-  std::function<const MultiLanTables*()> lan;
-  std::function<const EditionTables*()> editionTables;
-  std::function<const GameConfig*()> config;
+struct MoreDeps : RunView {
   // Where "Language" is stored (empty: engine::localStorage()).
   std::function<engine::LocalStorage&()> storage;
   // The profile's logout confirmation and its restart.

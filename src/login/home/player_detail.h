@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/run_view.h"
 #include "core/player/attr_table.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -61,13 +62,7 @@ struct DetailChat {
   std::function<void(bool)> onChatLayerLocal;
 };
 
-struct PlayerDetailDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<UserAttr*()> userAttr;
-  std::function<const MultiLanTables*()> lan;
-  std::function<const GameData*()> gameData;
-  std::function<const GameConfig*()> config;
-  std::function<const EditionTables*()> editionTables;
+struct PlayerDetailDeps : RunView {
   DetailItemIcons icons;
   DetailChat chat;
 };

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"
@@ -44,10 +45,7 @@ enum class TitleRowState { Locked, Unchosen, Chosen, Disabled };
 // A row's state for the choice c (0: none).
 TitleRowState titleRowState(int titleId, int choice, const nlohmann::json& titleList);
 
-struct ProfileDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<const MultiLanTables*()> lan;
-  std::function<const GameData*()> gameData;
+struct ProfileDeps : RunView {
   std::function<M*()> sound;
   // The stored switches "MusicTag" and "EffectTag" (empty: engine::localStorage()).
   std::function<engine::LocalStorage&()> storage;

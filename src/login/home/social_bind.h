@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
@@ -23,9 +24,7 @@ class DevicePlatform;
 
 inline constexpr const char* kSocialRequestMessage = "Give me a boos challanger";
 
-struct SocialDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<const MultiLanTables*()> lan;
+struct SocialDeps : RunView {
   // The native platform (empty: native::platform()).
   std::function<native::DevicePlatform&()> platform;
 };

@@ -25,7 +25,6 @@ namespace {
 using json = nlohmann::json;
 using engine::Vec2;
 
-constexpr const char* kSheet = "Tasks";
 
 constexpr double kLatestTime = 1e12;  // seconds: far beyond any real date, well inside time_t
 
@@ -118,49 +117,23 @@ void CompensateCell::onClickGetCompen(engine::Node&) {
 // ---- GameCompensateLayer
 
 GameCompensateLayer::GameCompensateLayer() {
-  GameCompensateLayerOwner.bindMember("mMailDesc", mMailDesc);
-  GameCompensateLayerOwner.bindMember("mButtonClose", mButtonClose);
-  GameCompensateLayerOwner.bindMember("mTitleGameEmail", mTitleGameEmail);
-  GameCompensateLayerOwner.bindMember("mGameMailChoose", mGameMailChoose);
-  GameCompensateLayerOwner.bindMember("mGameMailLayerSwallowLayer", mGameMailLayerSwallowLayer);
-  engine::LifetimeToken alive = life_.token();
-  GameCompensateLayerCallbacks.addHandler("onGameCompensateLayerClose", [this, alive](engine::Node& sender) {
-    if (alive) onGameCompensateLayerClose(sender);
-  });
-  GameCompensateLayerCallbacks.addHandler("onGameCompensateLayerHelp", [this, alive](engine::Node& sender) {
-    if (alive) onGameCompensateLayerHelp(sender);
-  });
-}
-
-bool GameCompensateLayer::isOpen() const {
-  const engine::Node* top = topNode.get();
-  return top && !top->isCleanedUp();
+  addHandler("onGameCompensateLayerClose", [this](engine::Node& sender) { onGameCompensateLayerClose(sender); });
+  addHandler("onGameCompensateLayerHelp", [this](engine::Node& sender) { onGameCompensateLayerHelp(sender); });
 }
 
 void GameCompensateLayer::onHomeCompensateClick() {
-  engine::LifetimeToken alive = life_.token();
-  HttpSend("indemnity/info", {}, [this, alive](const json& reply) {
-    if (!alive || !Reply(reply).succeeded()) return;
-    GameCompensateLayerEnter(Reply(reply).payload());
+  fetchPayload("indemnity/info", {}, life_.token(), [this](const json& payload) {
+    GameCompensateLayerEnter(payload);
+    if (deps_.removeHomeMark) deps_.removeHomeMark();
   });
 }
 
 void GameCompensateLayer::GameCompensateLayerEnter(json info) {
   if (isOpen()) return;
   UserCompensateInfo = info.is_object() ? std::move(info) : json::object();
-  engine::Layer* layer = popupLayer();
-  if (!layer) return;
-  engine::SpriteFrameCache::instance().loadSheet(kSheet);
-  engine::LayoutResult layout =
-      engine::loadLayout("login/mail/GameCompensateLayer", GameCompensateLayerOwner, GameCompensateLayerCallbacks);
-  auto root = std::make_unique<CompensatePopupRoot>();
-  root->setContentSize(CommonSize);
-  root->addChild(std::move(layout.root));
-  topNode = engine::WeakHandle<engine::Node>(layer->addChild(std::move(root)));
-  mMailDesc->setString(uiText("compensate_desc"));
-  mButtonClose->setTitle(engine::Button::State::Normal, uiText("button_close"));
-  mTitleGameEmail->setString(uiTitleText("title_compensate"));
-  SetTouchEventForLayer(*mGameMailLayerSwallowLayer, [](const engine::Touch&) {});
+  if (!openLayout("login/mail/GameCompensateLayer", std::make_unique<CompensatePopupRoot>(),
+                  uiText("compensate_desc"), uiTitleText("title_compensate")))
+    return;
   GameCompensateLayerRefresh();
 }
 
@@ -190,16 +163,7 @@ void GameCompensateLayer::GameCompensateLayerRefresh() {
   CreateScrollViewByFather(*mGameMailChoose, std::move(container), Vec2(0, area.height - height));
 }
 
-void GameCompensateLayer::GameCompensateLayerExit() {
-  if (engine::Node* top = topNode.get()) top->removeFromParent();
-  topNode.reset();
-  GameCompensateLayerOwner.clearNodes();
-  mMailDesc = nullptr;
-  mButtonClose = nullptr;
-  mTitleGameEmail = nullptr;
-  mGameMailChoose = nullptr;
-  mGameMailLayerSwallowLayer = nullptr;
-}
+void GameCompensateLayer::GameCompensateLayerExit() { closeLayout(); }
 
 void GameCompensateLayer::onGameCompensateLayerClose(engine::Node&) { GameCompensateLayerExit(); }
 
@@ -252,39 +216,3 @@ void GameCompensateLayer::paymentReplied(const json& payment, const json& reply)
 
 GameCompensateLayer* currentCompensateLayer() { return hasRun() ? run().findPart<GameCompensateLayer>() : nullptr; }
 
-void attachCompensationToFrame(GameCompensateLayer& layer, MainFrame& frame) {
-  CompensationDeps d = layer.deps();
-  d.userInfo = frame.deps().userInfo;
-  MainFrame* f = &frame;
-  GameCompensateLayer* l = &layer;
-  d.removeHomeButton = [f, l] {
-    engine::Node* entry = f->node("lyHomeCompensateBtn");
-    if (entry && entry->getParent()) l->removedHomeButton = entry->detachFromParent();
-  };
-  layer.configure(std::move(d));
-  engine::LifetimeToken alive = layer.token();
-  if (!frame.seams.onHomeCompensateClick) {
-    frame.seams.onHomeCompensateClick = [l, alive] {
-      if (alive) l->onHomeCompensateClick();
-    };
-  }
-}
-
-void buildCompensation(Run& run) {
-  GameCompensateLayer& layer = run.part<GameCompensateLayer>();
-  if (MainFrame* frame = run.findPart<MainFrame>()) {
-    attachCompensationToFrame(layer, *frame);
-  } else {
-    CompensationDeps d;
-    d.userInfo = frameDepsOfRun(run).userInfo;
-    layer.configure(std::move(d));
-  }
-  // The home tab fetches the record and opens the popup with it.
-  if (HomeLayer* home = run.findPart<HomeLayer>()) {
-    GameCompensateLayer* l = &layer;
-    engine::LifetimeToken alive = layer.token();
-    home->deps().GameCompensateLayerEnter = [l, alive](const json& info) {
-      if (alive) l->GameCompensateLayerEnter(info);
-    };
-  }
-}

@@ -9,12 +9,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
 #include "engine/widgets/scroll_view.h"
+#include "login/mail/list_popup.h"
 #include "ui/frame/frame_seams.h"
 
 class MainFrame;
@@ -31,10 +33,11 @@ size_t compensationCount(const nlohmann::json& info);
 // A payment time as local "%Y-%m-%d %H:%M:%S".
 std::string compensationPayTime(double payTime);
 
-struct CompensationDeps {
-  std::function<UserInfo*()> userInfo;
+struct CompensationDeps : RunView {
   // Takes the home compensation button `lyHomeCompensateBtn` out of the home tab for the rest of the login.
   std::function<void()> removeHomeButton;
+  // Takes the attention mark off that button once the record has been fetched.
+  std::function<void()> removeHomeMark;
 };
 
 class GameCompensateLayer;
@@ -58,25 +61,23 @@ class CompensateCell : public engine::LayoutOwner {
 };
 
 // `GameCompensateLayer`: the popup, of which at most one exists; a part of the run.
-class GameCompensateLayer {
+class GameCompensateLayer : public ListPopup {
  public:
   GameCompensateLayer();
-  GameCompensateLayer(const GameCompensateLayer&) = delete;
-  GameCompensateLayer& operator=(const GameCompensateLayer&) = delete;
 
   void configure(CompensationDeps deps) { deps_ = std::move(deps); }
   CompensationDeps& deps() { return deps_; }
   // `sendRefreshCash`, the payment refresh of the shops subsystem.
   FrameSeam<void()> sendRefreshCash{"sendRefreshCash"};
 
-  // `onHomeCompensateClick`: fetches "indemnity/info", keeps it as `UserCompensateInfo` and opens the popup.
+  // `onHomeCompensateClick`: fetches "indemnity/info", keeps it as `UserCompensateInfo`, opens the popup and takes
+  // the home button's mark off.
   void onHomeCompensateClick();
   void GameCompensateLayerEnter(nlohmann::json info);
   void GameCompensateLayerRefresh();
   void GameCompensateLayerExit();
   void onGameCompensateLayerClose(engine::Node& sender);
   void onGameCompensateLayerHelp(engine::Node& sender);
-  bool isOpen() const;
 
   // The claims of the account row and of the payment at that position, and their replies.
   void claimAccount();
@@ -86,28 +87,13 @@ class GameCompensateLayer {
 
   nlohmann::json UserCompensateInfo = nlohmann::json::object();
 
-  engine::NodeTable GameCompensateLayerOwner;
-  engine::CallbackTable GameCompensateLayerCallbacks;
-  engine::Label* mMailDesc = nullptr;
-  engine::Button* mButtonClose = nullptr;
-  engine::Label* mTitleGameEmail = nullptr;
-  engine::Node* mGameMailChoose = nullptr;
-  engine::Node* mGameMailLayerSwallowLayer = nullptr;
-  engine::WeakHandle<engine::Node> topNode;
+  engine::NodeTable& GameCompensateLayerOwner = owner;
+  engine::CallbackTable& GameCompensateLayerCallbacks = callbacks;
   // The home button once it has left the home tab (kept alive for the frame's owner table).
   std::unique_ptr<engine::Node> removedHomeButton;
 
-  engine::LifetimeToken token() const { return life_.token(); }
-
  private:
   CompensationDeps deps_;
-  engine::Lifetime life_;
 };
 
-// Fills the frame's onHomeCompensateClick slot (unless the home tab filled it) and points the popup at the
-// frame's compensation button. The button leaves the frame but stays alive here, so the frame's owner table
-// never names a destroyed node.
-void attachCompensationToFrame(GameCompensateLayer& layer, MainFrame& frame);
-// The run builder: makes the run's GameCompensateLayer and attaches it to the frame.
-void buildCompensation(Run& run);
 GameCompensateLayer* currentCompensateLayer();

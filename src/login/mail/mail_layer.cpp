@@ -14,9 +14,9 @@
 #include "core/run.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "login/home/home_layer.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
-#include "ui/frame/frame_nav.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
@@ -27,7 +27,6 @@ namespace {
 using json = nlohmann::json;
 using engine::Vec2;
 
-constexpr const char* kSheet = "Tasks";
 constexpr const char* kMailGiftFrame = "icon_mail_gift.png";
 constexpr engine::Size kEventButtonSize{144, 50};
 constexpr float kEventButtonScale = 0.6f;
@@ -184,35 +183,22 @@ std::string mailDateText(double addtime) {
 // ---- the popup
 
 GameMailLayer::GameMailLayer() {
-  GameMailLayerOwner.bindMember("mMailDesc", mMailDesc);
-  GameMailLayerOwner.bindMember("mButtonClose", mButtonClose);
-  GameMailLayerOwner.bindMember("mTitleGameEmail", mTitleGameEmail);
-  GameMailLayerOwner.bindMember("mGameMailChoose", mGameMailChoose);
-  GameMailLayerOwner.bindMember("mGameMailLayerSwallowLayer", mGameMailLayerSwallowLayer);
-  engine::LifetimeToken alive = life_.token();
-  GameMailLayerCallbacks.addHandler("onGameMailLayerLayerClose", [this, alive](engine::Node& sender) {
-    if (alive) onGameMailLayerLayerClose(sender);
-  });
+  addHandler("onGameMailLayerLayerClose", [this](engine::Node& sender) { onGameMailLayerLayerClose(sender); });
 }
 
-bool GameMailLayer::isOpen() const {
-  const engine::Node* top = topNode.get();
-  return top && !top->isCleanedUp();
+void GameMailLayer::onMainMail() {
+  fetchPayload("mail/info", {}, life_.token(), [this](const json& payload) {
+    if (deps_.setMailNote) deps_.setMailNote(false);
+    UserMailInfo = payload;
+    GameMailLayerEnter(UserMailInfo);
+  });
 }
 
 void GameMailLayer::GameMailLayerEnter(const json& list) {
   if (isOpen()) return;
-  engine::Layer* layer = popupLayer();
-  if (!layer) return;
-  engine::SpriteFrameCache::instance().loadSheet(kSheet);
-  engine::LayoutResult layout = engine::loadLayout("login/mail/GameMailLayer", GameMailLayerOwner, GameMailLayerCallbacks);
-  auto root = std::make_unique<MailPopupRoot>();
-  root->setContentSize(CommonSize);
-  root->addChild(std::move(layout.root));
-  topNode = engine::WeakHandle<engine::Node>(layer->addChild(std::move(root)));
-  mMailDesc->setString(uiText("mail_desc5"));
-  mButtonClose->setTitle(engine::Button::State::Normal, uiText("button_close"));
-  mTitleGameEmail->setString(uiTitleText("mTitleGameEmail"));
+  if (!openLayout("login/mail/GameMailLayer", std::make_unique<MailPopupRoot>(), uiText("mail_desc5"),
+                  uiTitleText("mTitleGameEmail")))
+    return;
   GameMailLayerCreate();
   GameMailLayerRefresh(list.is_array() ? list : json::array());
 }
@@ -223,7 +209,6 @@ void GameMailLayer::GameMailLayerCreate() {
   view->setClippingToBounds(true);
   view->setBounceable(true);
   filterScroll = mGameMailChoose->addChild(std::move(view));
-  SetTouchEventForLayer(*mGameMailLayerSwallowLayer, [](const engine::Touch&) {});
 }
 
 void GameMailLayer::GameMailLayerRefresh(json list) {
@@ -302,16 +287,8 @@ std::unique_ptr<engine::Node> GameMailLayer::makeRow(const json& mail) {
 }
 
 void GameMailLayer::GameMailLayerExit() {
-  if (engine::Node* top = topNode.get()) top->removeFromParent();
-  topNode.reset();
+  closeLayout();
   filterScroll = nullptr;
-  // The popup's nodes have gone with it; the owner table must not name them any more.
-  GameMailLayerOwner.clearNodes();
-  mMailDesc = nullptr;
-  mButtonClose = nullptr;
-  mTitleGameEmail = nullptr;
-  mGameMailChoose = nullptr;
-  mGameMailLayerSwallowLayer = nullptr;
 }
 
 void GameMailLayer::onGameMailLayerLayerClose(engine::Node&) {
@@ -393,26 +370,3 @@ void GameMailLayer::deleteReplied(const json& reply) {
 
 GameMailLayer* currentMailLayer() { return hasRun() ? run().findPart<GameMailLayer>() : nullptr; }
 
-void attachMailToFrame(GameMailLayer& mail, MainFrame& frame) {
-  MailDeps d = mail.deps();
-  d.userInfo = frame.deps().userInfo;
-  MainFrame* f = &frame;
-  d.setMailNote = [f](bool on) { f->seams.setMailNote(on); };
-  mail.configure(std::move(d));
-  GameMailLayer* m = &mail;
-  engine::LifetimeToken alive = mail.token();
-  frame.seams.GameMailLayerEnter = [m, alive](const json& list) {
-    if (alive) m->GameMailLayerEnter(list);
-  };
-}
-
-void buildMailLayer(Run& run) {
-  GameMailLayer& mail = run.part<GameMailLayer>();
-  if (MainFrame* frame = run.findPart<MainFrame>()) {
-    attachMailToFrame(mail, *frame);
-    return;
-  }
-  MailDeps d;
-  d.userInfo = frameDepsOfRun(run).userInfo;
-  mail.configure(std::move(d));
-}

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/node.h"
 #include "engine/widgets/rich_text.h"
 #include "engine/widgets/scroll_view.h"
+#include "login/mail/list_popup.h"
 #include "ui/frame/frame_seams.h"
 #include "ui/toolkit/widget_builders.h"
 
@@ -49,31 +51,29 @@ std::string mailDateText(double addtime);
 // Whether a mail carries attachments (a non-empty `items` list).
 bool mailHasItems(const nlohmann::json& mail);
 
-struct MailDeps {
-  std::function<UserInfo*()> userInfo;
+struct MailDeps : RunView {
   // `setMailNote`: the home mail mark (the home tab's).
   std::function<void(bool on)> setMailNote;
 };
 
 // `GameMailLayer`: the mail popup, of which at most one exists; a part of the run.
-class GameMailLayer {
+class GameMailLayer : public ListPopup {
  public:
   GameMailLayer();
-  GameMailLayer(const GameMailLayer&) = delete;
-  GameMailLayer& operator=(const GameMailLayer&) = delete;
 
   void configure(MailDeps deps) { deps_ = std::move(deps); }
   MailDeps& deps() { return deps_; }
   // The group raid's log view (`GetGroupBattleInfo`, the battle subsystem's): log id and match.
   FrameSeam<void(double logid, const nlohmann::json& match)> GetGroupBattleInfo{"GetGroupBattleInfo"};
 
+  // The home mail button: fetches "mail/info", clears the home mail mark, keeps the list as `UserMailInfo` and
+  // opens the popup with it.
+  void onMainMail();
   void GameMailLayerEnter(const nlohmann::json& list);
   void GameMailLayerCreate();
   void GameMailLayerRefresh(nlohmann::json list);
   void GameMailLayerExit();
   void onGameMailLayerLayerClose(engine::Node& sender);
-  bool isOpen() const;
-
   // The row buttons: claim the attachments, delete, view the battle log of the mail with that id.
   void claimMail(double id);
   void deleteMail(double id);
@@ -82,30 +82,19 @@ class GameMailLayer {
   void deleteReplied(const nlohmann::json& reply);
 
   // `GameMailLayerOwner` and the handlers the layout's controls call.
-  engine::NodeTable GameMailLayerOwner;
-  engine::CallbackTable GameMailLayerCallbacks;
-  engine::Label* mMailDesc = nullptr;
-  engine::Button* mButtonClose = nullptr;
-  engine::Label* mTitleGameEmail = nullptr;
-  engine::Node* mGameMailChoose = nullptr;
-  engine::Node* mGameMailLayerSwallowLayer = nullptr;
+  engine::NodeTable& GameMailLayerOwner = owner;
+  engine::CallbackTable& GameMailLayerCallbacks = callbacks;
 
-  engine::WeakHandle<engine::Node> topNode;
   engine::ScrollView* filterScroll = nullptr;
   nlohmann::json userMailInfoList = nlohmann::json::array();
-
-  engine::LifetimeToken token() const { return life_.token(); }
+  // `UserMailInfo`: the last "mail/info" payload.
+  nlohmann::json UserMailInfo;
 
  private:
   std::unique_ptr<engine::Node> makeRow(const nlohmann::json& mail);
   const nlohmann::json* findMail(double id) const;
 
   MailDeps deps_;
-  engine::Lifetime life_;
 };
 
-// Fills the frame's slot GameMailLayerEnter and points the mail at the frame's home mail mark.
-void attachMailToFrame(GameMailLayer& mail, MainFrame& frame);
-// The run builder: makes the run's GameMailLayer and attaches it to the frame. Runs after the frame's builder.
-void buildMailLayer(Run& run);
 GameMailLayer* currentMailLayer();

@@ -425,25 +425,6 @@ bool LoginLayer::canBuy() const { return canBuyWith(variant(), native::platform(
 
 LoginLayer* currentLoginLayer() { return hasRun() ? run().findPart<LoginLayer>() : nullptr; }
 
-void buildLogin(Run& run) {
-  Run* r = &run;
-  LoginLayer& login = run.part<LoginLayer>();
-  login.attach(run);
-  run.part<GameEnteringLayer>().attach(run);
-  run.part<LoginRegisterLayer>().attach(run);
-
-  MainFrame& frame = run.part<MainFrame>();
-  frame.seams.enteringBagStage = [r] {
-    if (auto* entering = r->findPart<GameEnteringLayer>()) entering->percent = GameEnteringLayer::GENERATE_BAG_INFO;
-  };
-  frame.seams.GameEnteringFinish = [r] {
-    if (auto* entering = r->findPart<GameEnteringLayer>()) entering->GameEnteringFinish();
-  };
-  LoginLayer* l = &login;
-  frame.seams.LOGIN_SERVER_ID = [l] { return jsonx::numberText(l->regions.choice.LOGIN_SERVER_ID); };
-  frame.seams.LOGIN_SERVER_NAME = [l] { return l->regions.choice.LOGIN_SERVER_NAME; };
-}
-
 void openLoginScreen(Run& run) {
   LoginLayer* login = run.findPart<LoginLayer>();
   if (!login) {

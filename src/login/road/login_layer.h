@@ -146,8 +146,5 @@ class LoginLayer : public engine::LayoutOwner {
 // The current run's login screen, or null outside a run or before the login module was built.
 LoginLayer* currentLoginLayer();
 
-// The run builder of the login subsystem's road: makes the run's login, entering and character-creation parts
-// and fills the main frame's seams they serve (the entering screen's stages, the chosen server).
-void buildLogin(Run& run);
 // The start-up's `LoginLayer:LoginLayerEnter` slot.
 void openLoginScreen(Run& run);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/data/game_data.h"
+#include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/run.h"
 #include "core/player/user_info.h"
@@ -29,16 +30,21 @@ bool isMainTaskQuest(double questId) {
 
 // ---- state
 
-json* TaskModel::tasksInfo() const {
-  json* info = deps_.tasksInfoSlot ? deps_.tasksInfoSlot() : ownSlot_;
-  return info && info->is_object() ? info : nullptr;
+json* TaskModel::tasksInfo() const { return tasksInfo_ && tasksInfo_->is_object() ? tasksInfo_ : nullptr; }
+
+void TaskModel::setTasksInfo(json* info) { tasksInfo_ = info; }
+
+void TaskModel::fetchTasksInfo(std::function<void()> open) {
+  fetchPayload("task/taskinfo", {}, life_.token(), [this, open = std::move(open)](const json& payload) {
+    fetchedTasks_ = payload;
+    setTasksInfo(&fetchedTasks_);
+    if (open) open();
+  });
 }
 
-void TaskModel::setTasksInfo(json* info) {
-  if (deps_.tasksInfoSlot)
-    deps_.tasksInfoSlot() = info;
-  else
-    ownSlot_ = info;
+void TaskModel::loginTasks() {
+  setTasksInfo(nullptr);
+  setMainTasks();
 }
 
 json* TaskModel::dailyTasks() const {
@@ -154,7 +160,7 @@ void TaskModel::setMainTaskByType(double questType) {
 }
 
 void TaskModel::setQuestByType(double questType) {
-  if (deps_.setQuestGiftByType) deps_.setQuestGiftByType(questType);
+  if (setQuestGiftByType) setQuestGiftByType(questType);
 }
 
 // ---- building
@@ -289,47 +295,3 @@ void setMainTasks() {
   if (TaskModel* m = currentTaskModel()) m->setMainTasks();
 }
 
-void attachTaskModelToFrame(TaskModel& model, MainFrame& frame, GameGuide* guide) {
-  TaskModelDeps d = model.deps();
-  d.userInfo = frame.deps().userInfo;
-  d.gameData = frame.deps().gameData;
-  MainFrame* f = &frame;
-  d.tasksInfoSlot = [f]() -> json*& { return f->nav.UserTasksInfo; };
-  if (guide) {
-    engine::LifetimeToken alive = guide->token();
-    d.setTaskButtonNote = [guide, alive] {
-      if (alive) guide->setTaskButtonNote();
-    };
-    TaskModel* m = &model;
-    engine::LifetimeToken live = model.token();
-    GuideDeps g = guide->deps();
-    g.userTasksInfo = [m, live]() -> const json* { return live ? m->tasksInfo() : nullptr; };
-    g.userMainTasks = [m, live]() -> const json* { return live ? m->userMainTasksView() : nullptr; };
-    guide->configure(std::move(g));
-  } else {
-    d.setTaskButtonNote = [f] { f->seams.setTaskButtonNote(); };
-  }
-  model.configure(std::move(d));
-  TaskModel* m = &model;
-  engine::LifetimeToken live = model.token();
-  frame.seams.setMainTasks = [m, live] {
-    if (live) m->setMainTasks();
-  };
-}
-
-void buildTaskModel(Run& run) {
-  TaskModel& model = run.part<TaskModel>();
-  if (MainFrame* frame = run.findPart<MainFrame>()) {
-    attachTaskModelToFrame(model, *frame, run.findPart<GameGuide>());
-  } else {
-    TaskModelDeps d;
-    d.userInfo = frameDepsOfRun(run).userInfo;
-    d.gameData = frameDepsOfRun(run).gameData;
-    model.configure(std::move(d));
-  }
-  // The quest gifts are the home tab's, which is built after the model: it is looked up when a hook runs.
-  Run* r = &run;
-  model.deps().setQuestGiftByType = [r](double questType) {
-    if (HomeLayer* home = r->findPart<HomeLayer>()) home->setQuestByType(questType);
-  };
-}

@@ -4,8 +4,8 @@
 // calls from the success branch of the reply of an action a task counts.
 //
 // `UserTasksInfo` is the task state: the player document's own `task` record from login on, replaced whole by
-// every "task/taskinfo" reply. The main frame keeps it in its navigation record, which the home task button's
-// fetch replaces, so the model reads it through a slot and never keeps a copy. Entries of the merged list are
+// every "task/taskinfo" reply, which the home task button asks for before the tasks tab opens. The model keeps
+// the fetched record itself and points at the document's one otherwise, never at a copy. Entries of the merged list are
 // references (kind and position) into `main_task` and `UserMainTaskInfo`, resolved at every read: a change made
 // through one list is seen through the other at once, and a list that was replaced meanwhile can never be read
 // through a stale pointer.
@@ -21,7 +21,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/scene/lifetime.h"
+#include "ui/frame/frame_seams.h"
 
 class GameData;
 class GameGuide;
@@ -121,16 +123,9 @@ struct MainTaskRef {
   bool operator==(const MainTaskRef&) const = default;
 };
 
-struct TaskModelDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<const GameData*()> gameData;
-  // Where `UserTasksInfo` is kept (the main frame's navigation record). Empty: the model's own slot.
-  std::function<nlohmann::json*&()> tasksInfoSlot;
+struct TaskModelDeps : RunView {
   // `GameGuide:setTaskButtonNote`: the home task mark.
   std::function<void()> setTaskButtonNote;
-  // The home tab's recomputation of the first quest gift of a type and of its gift mark; the quest-gift list is
-  // the home tab's own. Empty: nothing happens.
-  std::function<void(double questType)> setQuestGiftByType;
 };
 
 class TaskModel {
@@ -141,10 +136,20 @@ class TaskModel {
 
   void configure(TaskModelDeps deps) { deps_ = std::move(deps); }
   TaskModelDeps& deps() { return deps_; }
+  // The home tab's recomputation of the first quest gift of a type and of its gift mark; the quest-gift list is
+  // the home tab's own. Empty: nothing happens.
+  FrameSeam<void(double questType)> setQuestGiftByType{"HomeLayer:setQuestByType"};
 
   // `UserTasksInfo`, or null while it is unset (or not a record).
   nlohmann::json* tasksInfo() const;
   void setTasksInfo(nlohmann::json* info);
+  // The last "task/taskinfo" payload, which `UserTasksInfo` points at once a fetch succeeded.
+  const nlohmann::json& fetchedTasks() const { return fetchedTasks_; }
+  // The home task button: fetches "task/taskinfo", makes it the task state and calls `open` (the switch to the
+  // tasks tab); a refusal changes nothing.
+  void fetchTasksInfo(std::function<void()> open);
+  // The frame's start: the document's own task record becomes the task state again, then the merged list.
+  void loginTasks();
   // `pre_task.task_info` and `main_task` of the task state; null when absent.
   nlohmann::json* dailyTasks() const;
   nlohmann::json* serverMainTasks() const;
@@ -203,7 +208,8 @@ class TaskModel {
   double progressOf(double questType) const;
 
   TaskModelDeps deps_;
-  nlohmann::json* ownSlot_ = nullptr;
+  nlohmann::json* tasksInfo_ = nullptr;
+  nlohmann::json fetchedTasks_;
   mutable nlohmann::json view_;
   engine::Lifetime life_;
 };
@@ -218,10 +224,4 @@ void setQuestByType(double questType);
 void HomeInitMainTask();
 void setMainTasks();
 
-// Points the model at the frame's `UserTasksInfo`, fills the frame's setMainTasks slot, and, with a guide, the
-// guide's reads of the task state and the home task mark.
-void attachTaskModelToFrame(TaskModel& model, MainFrame& frame, GameGuide* guide);
-// The run builder: makes the run's TaskModel and attaches it to the run's main frame and guide. Runs after the
-// builders of the frame and the guide.
-void buildTaskModel(Run& run);
 TaskModel* currentTaskModel();

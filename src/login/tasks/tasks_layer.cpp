@@ -634,38 +634,3 @@ void TasksTab::questClaimed(double questId, const json& reply) {
 
 TasksTab* currentTasksTab() { return hasRun() ? run().findPart<TasksTab>() : nullptr; }
 
-void attachTasksTabToFrame(TasksTab& tab, MainFrame& frame, TaskModel& model) {
-  TasksTabDeps d = tab.deps();
-  TaskModel* m = &model;
-  engine::LifetimeToken modelAlive = model.token();
-  d.model = [m, modelAlive]() -> TaskModel* { return modelAlive ? m : nullptr; };
-  d.userInfo = frame.deps().userInfo;
-  tab.configure(std::move(d));
-
-  MainFrame* f = &frame;
-  TaskJumpSeams& j = tab.jumps;
-  j.showTab = [f](int t) { f->ShowNew(t); };
-  j.onShopClick = [f] { f->nav.onShopClick(); };
-  j.onArenaClick = [f] { f->nav.onArenaClick(); };
-  j.onFamilyClick = [f] { f->nav.onFamilyClick(); };
-  j.onMainMelt = [f] { f->nav.onMainMelt(); };
-  TasksTab* t = &tab;
-  engine::LifetimeToken alive = tab.token();
-  frame.seams.createTasksLayer = [t, alive]() -> std::unique_ptr<engine::Node> {
-    return alive ? t->createPage() : nullptr;
-  };
-}
-
-void buildTasksTab(Run& run) {
-  TasksTab& tab = run.part<TasksTab>();
-  TaskModel& model = run.part<TaskModel>();
-  if (MainFrame* frame = run.findPart<MainFrame>()) {
-    attachTasksTabToFrame(tab, *frame, model);
-    return;
-  }
-  TasksTabDeps d;
-  TaskModel* m = &model;
-  d.model = [m] { return m; };
-  d.userInfo = frameDepsOfRun(run).userInfo;
-  tab.configure(std::move(d));
-}

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
@@ -78,9 +79,8 @@ struct TaskJumpSeams {
   FrameSeam<void()> onEquipButtonWing{"onEquipButtonWing"};
 };
 
-struct TasksTabDeps {
+struct TasksTabDeps : RunView {
   std::function<TaskModel*()> model;
-  std::function<UserInfo*()> userInfo;
   // A reward icon of the display type `BAG_ITEM_TYPE_GET_AWARD` for {prop_id, amount}; empty: a plain icon of
   // the prop's picture and amount.
   std::function<std::unique_ptr<engine::Node>(const nlohmann::json& reward)> rewardIcon;
@@ -200,8 +200,4 @@ class TasksTab {
   engine::Lifetime life_;
 };
 
-// Fills the frame's slot for the tasks page and the jumps the frame's navigation handlers serve.
-void attachTasksTabToFrame(TasksTab& tab, MainFrame& frame, TaskModel& model);
-// The run builder: makes the run's TasksTab and attaches it to the frame. Runs after buildTaskModel.
-void buildTasksTab(Run& run);
 TasksTab* currentTasksTab();

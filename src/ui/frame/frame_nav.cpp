@@ -1,10 +1,7 @@
 #include "ui/frame/frame_nav.h"
 
-#include <algorithm>
-
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
-#include "core/net/reply.h"
 #include "native/native_part.h"
 #include "ui/frame/frame_seams.h"
 #include "ui/frame/login_notice.h"
@@ -12,23 +9,20 @@
 #include "ui/frame/tab_switch.h"
 #include "ui/toolkit/text_helpers.h"
 
-void FrameNav::send(const std::string& interfaceName, std::vector<std::string> params,
-                    std::function<void(const nlohmann::json& payload)> onSuccess) {
-  engine::LifetimeToken alive = life_.token();
-  HttpSend(interfaceName, std::move(params), [alive, onSuccess = std::move(onSuccess)](const nlohmann::json& reply) {
-    const Reply answer(reply);
-    if (!alive || !answer.succeeded()) return;
-    onSuccess(answer.payload());
-  });
-}
-
 void FrameNav::switchTo(int tab) {
   if (deps_.tabs) deps_.tabs->ShowNew(tab);
 }
 
+void FrameNav::openAfter(const FrameSeam<void(std::function<void()> open)>& fetch, int tab) {
+  engine::LifetimeToken alive = life_.token();
+  fetch([this, alive, tab] {
+    if (alive) switchTo(tab);
+  });
+}
+
 void FrameNav::onMainPay(const nlohmann::json& flag) {
   setSDKEvent("onClickShop");
-  send("pay/items", {}, [this, flag](const nlohmann::json& payload) {
+  fetchPayload("pay/items", {}, life_.token(), [this, flag](const nlohmann::json& payload) {
     // At most one store is open: the one still showing goes before the new list opens.
     if (engine::Node* open = PAY_POPUP_ROOT.get()) {
       if (deps_.seams && deps_.seams->closePayShop) {
@@ -65,50 +59,29 @@ void FrameNav::onMainNotice() {
 
 void FrameNav::onMainMail() {
   setSDKEvent("onClickMail");
-  send("mail/info", {}, [this](const nlohmann::json& payload) {
-    if (deps_.seams) deps_.seams->setMailNote(false);
-    UserMailInfo = payload;
-    if (deps_.seams) deps_.seams->GameMailLayerEnter(UserMailInfo);
-  });
+  if (deps_.seams) deps_.seams->onMainMail();
 }
 
 void FrameNav::mClickHomeTask() {
-  send("task/taskinfo", {}, [this](const nlohmann::json& payload) {
-    fetchedTasks = payload;
-    UserTasksInfo = &fetchedTasks;
-    switchTo(14);
-  });
+  if (deps_.seams) openAfter(deps_.seams->TasksInfo, kTabTasks);
 }
 
 void FrameNav::onArenaClick() {
-  if (deps_.seams && deps_.seams->CheckArena && !deps_.seams->CheckArena()) {
+  if (!deps_.seams) return;
+  if (deps_.seams->CheckArena && !deps_.seams->CheckArena()) {
     deps_.seams->ArenaNotOpen();
     return;
   }
-  send("arena/info", {}, [this](const nlohmann::json& payload) {
-    UserArenaInfo = payload;
-    switchTo(7);
-  });
+  openAfter(deps_.seams->ArenaInfo, kTabArena);
 }
 
 void FrameNav::onShopClick() {
-  send("shop/info", {"id=3"}, [this](const nlohmann::json& payload) {
-    UserShopInfo = payload;
-    if (nlohmann::json* info = jsonx::objectAt(UserShopInfo, "info")) {
-      if (nlohmann::json* list = jsonx::arrayAt(*info, "list"))
-        std::stable_sort(list->begin(), list->end(), SortTableById);
-    }
-    switchTo(10);
-  });
+  if (deps_.seams) openAfter(deps_.seams->ShopInfo, kTabShop);
 }
 
 void FrameNav::onFamilyClick() {
   // No gate here: the guild tab's own gate refuses after the reply, when the switch is asked for the tab.
-  send("union/info", {"id=3"}, [this](const nlohmann::json& payload) {
-    UserFamilyInfo = payload;
-    bUserHasFamily = jsonx::present(UserFamilyInfo, "info");
-    switchTo(9);
-  });
+  if (deps_.seams) openAfter(deps_.seams->FamilyInfo, kTabFamily);
 }
 
 void FrameNav::onUpHelpClick() {

@@ -1,8 +1,9 @@
 #pragma once
 // The main frame's navigation handlers: the controls of the frame layout that open a tab or a popup. Four of
-// them first fetch the record the tab shows (arena, luck shop, guild, tasks), store it and only then switch the
-// tab; the recharge handler fetches the store's pack list and opens the store; mail fetches the mail list. A reply
-// with a result code other than 0 changes nothing (the request path has already shown it).
+// them open a tab whose record its own feature fetches first (arena, luck shop, guild, tasks): the frame asks that
+// feature's seam and switches only when the feature says the record is in; the frame keeps none of it. The
+// recharge handler fetches the store's pack list and opens the store; mail goes to the mail popup, which fetches
+// its own list. A reply with a result code other than 0 changes nothing (the request path has already shown it).
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,7 +12,8 @@
 #include "engine/scene/node.h"
 #include "engine/layout/timeline_player.h"
 
-struct FrameSeams;
+#include "ui/frame/frame_seams.h"
+
 class TabSwitch;
 class LoginNotice;
 
@@ -33,7 +35,7 @@ struct FrameNavDeps {
   std::function<std::string()> sdkPlatform;
   // UserSelfInfo, for the help report of the BRISKO channels.
   std::function<const nlohmann::json*()> userSelf;
-  // The frame layout's timelines ("open" and "colse" slide the home "more" panel).
+  // The timelines of the home page ("open" and "colse" slide its "more" panel).
   std::function<engine::TimelinePlayer*()> timelines;
   HelpIconLayers helpLayers;
 };
@@ -59,25 +61,16 @@ class FrameNav {
   void onClickSeeMore();
   void onMainMelt();
 
-  // Records the handlers store (each replaces the whole earlier value).
-  nlohmann::json UserArenaInfo;
-  nlohmann::json UserShopInfo;
-  nlohmann::json UserFamilyInfo;
-  bool bUserHasFamily = false;
-  nlohmann::json UserMailInfo;
+  // The recharge store's pack list (replaced whole by each fetch).
   nlohmann::json ShopPayListData;
   bool IsOpenHomeMore = false;
   // The open recharge store, or none.
   engine::WeakHandle<engine::Node> PAY_POPUP_ROOT;
-  // `UserTasksInfo`: the player document's own task record from login on, then the last "task/taskinfo"
-  // payload (kept in fetchedTasks).
-  nlohmann::json* UserTasksInfo = nullptr;
-  nlohmann::json fetchedTasks;
 
  private:
-  void send(const std::string& interfaceName, std::vector<std::string> params,
-            std::function<void(const nlohmann::json& payload)> onSuccess);
   void switchTo(int tab);
+  // Asks the feature behind `fetch` for its record and switches to the tab once it is in.
+  void openAfter(const FrameSeam<void(std::function<void()> open)>& fetch, int tab);
 
   FrameNavDeps deps_;
   engine::Lifetime life_;

@@ -4,9 +4,14 @@
 // and the entering screen. Each is one callback slot that the subsystem fills when its module loads; a slot that
 // is still empty does nothing (a value-returning one answers its default) and says so once in the log, so the
 // frame runs with its tabs standing empty until their subsystems arrive.
+//
+// A subsystem fills its seams in its builders file (ui/ui_builders.cpp, login/login_builders.cpp, ...) with
+// `fill`, naming itself. A seam filled twice is a wiring fault: whichever builder ran last would win, so the second
+// `fill` throws and names both. Tests put their own recorders in with plain assignment.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -15,6 +20,7 @@
 #include "engine/scene/types.h"
 
 void logEmptyFrameSeam(const char* name);
+[[noreturn]] void throwSeamFilledTwice(const char* name, const std::string& first, const std::string& second);
 
 template <typename Sig>
 class FrameSeam;
@@ -26,12 +32,21 @@ class FrameSeam<R(A...)> {
   FrameSeam(const FrameSeam&) = delete;
   FrameSeam& operator=(const FrameSeam&) = delete;
 
+  // A test's stand-in: replaces whatever is there and records no filler.
   FrameSeam& operator=(std::function<R(A...)> fn) {
     fn_ = std::move(fn);
     return *this;
   }
+  // The one fill of a builder; `by` names the builders file's subsystem. A second fill throws.
+  void fill(const std::string& by, std::function<R(A...)> fn) {
+    if (!filledBy_.empty()) throwSeamFilledTwice(name_, filledBy_, by);
+    filledBy_ = by;
+    fn_ = std::move(fn);
+  }
   explicit operator bool() const { return static_cast<bool>(fn_); }
   const char* name() const { return name_; }
+  // Who filled the seam with `fill`; empty while no builder has.
+  const std::string& filledBy() const { return filledBy_; }
 
   R operator()(A... args) const {
     if (fn_) return fn_(std::forward<A>(args)...);
@@ -45,6 +60,7 @@ class FrameSeam<R(A...)> {
  private:
   std::function<R(A...)> fn_;
   const char* name_;
+  std::string filledBy_;
   mutable bool logged_ = false;
 };
 
@@ -113,6 +129,12 @@ struct FrameSeams {
   FrameSeam<void()> enteringBagStage{"GENERATE_BAG_INFO"};
   FrameSeam<void()> GameEnteringFinish{"GameEnteringFinish"};
 
+  // ---- the records a tab shows, each its own feature's: fetched before the switch, then `open` switches
+  FrameSeam<void(std::function<void()> open)> ArenaInfo{"arena/info"};
+  FrameSeam<void(std::function<void()> open)> ShopInfo{"shop/info"};
+  FrameSeam<void(std::function<void()> open)> FamilyInfo{"union/info"};
+  FrameSeam<void(std::function<void()> open)> TasksInfo{"task/taskinfo"};
+
   // ---- screens the frame's handlers open
   FrameSeam<void()> EquipMeltLayerEnter{"EquipMeltLayer:EquipMeltLayerEnter"};
   FrameSeam<void()> onVipClick{"onVipClick"};
@@ -120,8 +142,8 @@ struct FrameSeams {
   FrameSeam<engine::Node*(const nlohmann::json& packs, const nlohmann::json& flag)> showPayShop{"showPayShop"};
   // The store's own close operation.
   FrameSeam<void(engine::Node& store)> closePayShop{"PAY_POPUP_ROOT:close"};
-  FrameSeam<void(const nlohmann::json& mail)> GameMailLayerEnter{"GameMailLayer:GameMailLayerEnter"};
-  FrameSeam<void(bool on)> setMailNote{"setMailNote"};
+  // The mail popup, which fetches its own list.
+  FrameSeam<void()> onMainMail{"GameMailLayer:onMainMail"};
   FrameSeam<void()> onFeedbackBtnClick{"onFeedbackBtnClick"};
   FrameSeam<void()> onHomeCompensateClick{"onHomeCompensateClick"};
   FrameSeam<void()> onFightBoss{"onFightBoss"};

@@ -93,6 +93,15 @@ constexpr const char* kFenraChannels[] = {
     "SDK_FENRA_IOS",    "SDK_FENRA_ANDROID",    "SDK_FENRA_VN_IOS",  "SDK_FENRA_VN_ANDROID", "SDK_FENRA_TH_IOS",
     "SDK_FENRA_TH_ANDROID", "SDK_FENRA_XMT_IOS", "SDK_FENRA_XMT_ANDROID", "SDK_BRISKO_ANDROID", "SDK_BRISKO_THIRD"};
 
+// The tabs whose page is a layout of its own, kept under the subsystem that serves the tab. It goes into the tab's
+// layer of the frame layout, and its named nodes and handlers join the frame's tables, so every screen finds them
+// as frame nodes. The pages of the tabs whose subsystems are not built yet still stand in the frame layout.
+struct TabPage {
+  const char* layer;
+  const char* layout;
+};
+constexpr TabPage kTabPages[] = {{"mHomeLayer", "login/home/HomeLayer"}};
+
 // The sheet of the frame's own pictures.
 constexpr const char* kFrameSheet = "MainFrame";
 
@@ -104,41 +113,20 @@ T* tryComponent(const std::function<T*()>& get) {
   return get ? get() : nullptr;
 }
 
-// A run component that may not be built yet reads as none.
-template <typename F>
-auto orNull(F&& f) -> decltype(f()) {
-  try {
-    return f();
-  } catch (const std::logic_error&) {
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 // ---- the run's frame
 
 FrameDeps frameDepsOfRun(Run& run) {
-  Run* r = &run;
   FrameDeps d;
-  d.userInfo = [r] { return orNull([r] { return &r->userInfo(); }); };
-  d.userAttr = [r] { return orNull([r] { return &r->userAttr(); }); };
-  d.lan = [r]() -> const MultiLanTables* { return orNull([r] { return &r->lan(); }); };
-  d.config = [r]() -> const GameConfig* { return orNull([r] { return &r->config(); }); };
-  d.gameData = [r]() -> const GameData* { return orNull([r] { return &r->gameData(); }); };
+  d.setView(RunView::of(run));
+  Run* r = &run;
   d.scene = [r]() -> engine::Node* {
     if (engine::Scene* s = r->scene.get()) return s;
     return engine::director().getRunningScene();
   };
   d.runToken = run.token();
   return d;
-}
-
-void buildMainFrame(Run& run) {
-  MainFrame& frame = run.part<MainFrame>();
-  frame.configure(frameDepsOfRun(run));
-  // The restart of the native "delay enter" event belongs to the start-up.
-  frame.seams.gameEntranceDelay = [](const json&) { gameEntranceDelay(); };
 }
 
 MainFrame* currentMainFrame() { return hasRun() ? run().findPart<MainFrame>() : nullptr; }
@@ -280,6 +268,12 @@ void MainFrame::InitGameUi() {
   engine::SpriteFrameCache::instance().loadSheet(kFrameSheet);
   engine::LayoutResult layout = engine::loadLayout("ui/frame/QuorLayer", QuorLayerOwner, QuorLayer);
   timelines_ = std::move(layout.timelines);
+  for (const TabPage& tabPage : kTabPages) {
+    engine::LayoutResult page = engine::loadLayout(tabPage.layout, QuorLayerOwner, QuorLayer);
+    if (engine::Node* tabLayer = QuorLayerOwner.node(tabPage.layer)) tabLayer->addChild(std::move(page.root));
+    // The home page's timelines slide its "more" panel; the frame layout has none of its own.
+    if (page.timelines) timelines_ = std::move(page.timelines);
+  }
   layout.root->setVisible(false);
   UI_LAYER = sceneNode->addChild(std::move(layout.root), 0);
   root_ = engine::WeakHandle<engine::Node>(UI_LAYER);
@@ -317,7 +311,7 @@ void MainFrame::InitGameUi() {
   UserActiveInfo = data ? jsonx::member(*data, "activity") : nullptr;
   seams.InitActArr();
   // 15. Home.
-  tabs.ShowNew(1);
+  tabs.ShowNew(kTabHome);
   // 16 to 19.
   seams.initGuide();
   seams.initHandGuide();
@@ -349,8 +343,7 @@ void MainFrame::InitGameUi() {
   marquee.InitBroadcastStr();
   // 26.
   if (IsFenraPlartform() && !FENRA_IN_EXAMINE) addUserCentreButton();
-  // 27. The task record, as the document holds it.
-  nav.UserTasksInfo = data ? jsonx::member(*data, "task") : nullptr;
+  // 27. The task model takes the document's task record and builds the main list.
   seams.setMainTasks();
   seams.setTaskButtonNote();
   // 28. The sign-in mark while today's sign-in is open.
@@ -416,7 +409,7 @@ void MainFrame::bindLayers() {
   l.CommonTitleLayer = node("mBigTitleLayer");
 
   TabChrome& c = tabs.chrome;
-  for (int i = 0; i < 6; ++i) c.mainButtons[static_cast<size_t>(i)] = node("mMainButton" + std::to_string(i + 1));
+  for (int i = 0; i < kBottomBarTabs; ++i) c.mainButtons[static_cast<size_t>(i)] = node("mMainButton" + std::to_string(i + 1));
   c.CommonTitleLayer = l.CommonTitleLayer;
   c.mTitleBigTitle = QuorLayerOwner.nodeAs<engine::Label>("mTitleBigTitle");
   c.mHelpIcon = node("mHelpIcon");
@@ -452,23 +445,23 @@ void MainFrame::fillTabTable() {
     });
   };
   MainTabTable& t = tabs.table;
-  t.set(1, {l.CommonHomeLayer, {}, {}, call(s.HomeEnter), call(s.HomeExit), std::nullopt, false});
-  t.set(2, {l.CommonMapLayer, {}, {}, call(s.MapEnter), {}, "map", false});
-  t.set(3, {l.CommonEquipLayer, {}, {}, withEvent("onClickHero", s.EquipLayerEnter), call(s.EquipLayerExit), "equip",
+  t.set(kTabHome, {l.CommonHomeLayer, {}, {}, call(s.HomeEnter), call(s.HomeExit), std::nullopt, false});
+  t.set(kTabMap, {l.CommonMapLayer, {}, {}, call(s.MapEnter), {}, "map", false});
+  t.set(kTabEquip, {l.CommonEquipLayer, {}, {}, withEvent("onClickHero", s.EquipLayerEnter), call(s.EquipLayerExit), "equip",
             false});
-  t.set(4, {l.CommonBagLayer, {}, {}, withEvent("onClickBag", s.BagLayerEnter), {}, "bag", false});
-  t.set(5, {l.CommonSkillLayer, gate(s.CheckSkill), call(s.SkillNotOpen), withEvent("onClickSkills", s.SkillLayerEnter),
+  t.set(kTabBag, {l.CommonBagLayer, {}, {}, withEvent("onClickBag", s.BagLayerEnter), {}, "bag", false});
+  t.set(kTabSkill, {l.CommonSkillLayer, gate(s.CheckSkill), call(s.SkillNotOpen), withEvent("onClickSkills", s.SkillLayerEnter),
             {}, std::nullopt, true});
-  t.set(6, {l.CommonHeroLayer, gate(s.CheckHero), call(s.HeroNotOpen), call(s.HeroEnter), {}, "mercenary", false});
-  t.set(7, {l.CommonArenaLayer, gate(s.CheckArena), call(s.ArenaNotOpen), call(s.ArenaEnter), {}, "pvp", false});
-  t.set(8, {l.CommonPvpLayer, {}, {}, call(s.PvpEnter), call(s.PvpExit), std::nullopt, false});
-  t.set(9, {l.CommonFamilyLayer, gate(s.CheckFamily), call(s.FamilyNotOpen), call(s.FamilyEnter), call(s.FamilyExit),
+  t.set(kTabHero, {l.CommonHeroLayer, gate(s.CheckHero), call(s.HeroNotOpen), call(s.HeroEnter), {}, "mercenary", false});
+  t.set(kTabArena, {l.CommonArenaLayer, gate(s.CheckArena), call(s.ArenaNotOpen), call(s.ArenaEnter), {}, "pvp", false});
+  t.set(kTabPvp, {l.CommonPvpLayer, {}, {}, call(s.PvpEnter), call(s.PvpExit), std::nullopt, false});
+  t.set(kTabFamily, {l.CommonFamilyLayer, gate(s.CheckFamily), call(s.FamilyNotOpen), call(s.FamilyEnter), call(s.FamilyExit),
             "guild", true});
-  t.set(10, {l.CommonShopLayer, {}, {}, call(s.ShopEnter), call(s.ShopExit), "shopall", true});
-  t.set(11, {l.CommonActLayer, {}, {}, call(s.ActEnter), call(s.ActExit), std::nullopt, false});
-  t.set(12, {l.CommonGroupLayer, gate(s.CheckGroup), call(s.GroupNotOpen), call(s.GroupEnter), call(s.GroupExit),
+  t.set(kTabShop, {l.CommonShopLayer, {}, {}, call(s.ShopEnter), call(s.ShopExit), "shopall", true});
+  t.set(kTabAct, {l.CommonActLayer, {}, {}, call(s.ActEnter), call(s.ActExit), std::nullopt, false});
+  t.set(kTabGroup, {l.CommonGroupLayer, gate(s.CheckGroup), call(s.GroupNotOpen), call(s.GroupEnter), call(s.GroupExit),
              "teamduobao", true});
-  t.set(13, {l.CommonTeamLayer, gate(s.CheckTeam), call(s.TeamNotOpen), call(s.TeamEnter), call(s.TeamExit), "hfqunp",
+  t.set(kTabTeam, {l.CommonTeamLayer, gate(s.CheckTeam), call(s.TeamNotOpen), call(s.TeamEnter), call(s.TeamExit), "hfqunp",
              true});
   // The tasks tab is built anew on every entry and emptied on every exit.
   engine::Node* tasksLayer = l.CommonTasksLayer;
@@ -480,7 +473,7 @@ void MainFrame::fillTabTable() {
   auto tasksExit = [tasksLayer] {
     if (tasksLayer) tasksLayer->removeAllChildren();
   };
-  t.set(14, {l.CommonTasksLayer, {}, {}, tasksEnter, tasksExit, std::nullopt, false});
+  t.set(kTabTasks, {l.CommonTasksLayer, {}, {}, tasksEnter, tasksExit, std::nullopt, false});
 }
 
 void MainFrame::moveLabelsUnderButtons() {
@@ -489,7 +482,7 @@ void MainFrame::moveLabelsUnderButtons() {
     engine::Node* b = node(button);
     if (l && b) CommonMoveLabelUnderBtn(*b, *l, z);
   };
-  for (int i = 1; i <= 6; ++i) {
+  for (int i = 1; i <= kBottomBarTabs; ++i) {
     const std::string button = "mMainButton" + std::to_string(i);
     move(kBottomLabels[i - 1], button, 3);
     move("mMainicon" + std::to_string(i), button, 2);

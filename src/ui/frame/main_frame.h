@@ -1,5 +1,6 @@
 #pragma once
-// The main frame: the in-game shell that `InitGameUi` builds once per login from the frame layout `QuorLayer`.
+// The main frame: the in-game shell that `InitGameUi` builds once per login from the frame layout `QuorLayer` and
+// the tab pages that have layouts of their own (the home page, `login/home/HomeLayer`).
 // It puts the root layers on the scene, binds the frame's containers and tab layers, fills the tab table, opens
 // the home tab and starts what runs for the whole login (guide, battle loop, chat connection, marquee); it stays
 // hidden behind the entering screen until the bag tab has been built.
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
@@ -35,12 +37,7 @@ class Run;
 
 // What the frame reads of the run. Each is asked at the moment of use, since the player document and the
 // attributes are built after the screens.
-struct FrameDeps {
-  std::function<UserInfo*()> userInfo;
-  std::function<UserAttr*()> userAttr;
-  std::function<const MultiLanTables*()> lan;
-  std::function<const GameConfig*()> config;
-  std::function<const GameData*()> gameData;
+struct FrameDeps : RunView {
   // The scene the frame goes into (the running scene when empty).
   std::function<engine::Node*()> scene;
   // SDK_PLATFORM (the native platform's channel id when empty).
@@ -54,8 +51,6 @@ struct FrameDeps {
 };
 // The deps of the current run.
 FrameDeps frameDepsOfRun(Run& run);
-// The run builder of the frame: makes the run's MainFrame and binds its callbacks.
-void buildMainFrame(Run& run);
 // The current run's frame, or null outside a run or before the frame's builder ran.
 class MainFrame;
 MainFrame* currentMainFrame();

@@ -60,7 +60,7 @@ void TabSwitch::ShowNew(int t) {
     return;
   }
   // Tab 2 is switched to again while shown: its enter brings the battle view back over the stage map.
-  if (isShown(t) && t != 2) return;
+  if (isShown(t) && t != kTabMap) return;
   const size_t ts = slot(t);
   if (table.UiChildCheckArr[ts] && !table.UiChildCheckArr[ts]()) {
     if (table.UiChildNoteArr[ts]) table.UiChildNoteArr[ts]();
@@ -84,7 +84,7 @@ void TabSwitch::ShowNew(int t) {
     }
     if (table.UiChildEnterArr[is]) table.UiChildEnterArr[is]();
   }
-  if (t <= 6) highlight(t);
+  if (t <= kBottomBarTabs) highlight(t);
   if (chrome.mHelpIcon) chrome.mHelpIcon->setVisible(table.UiChildNeedHelp[ts]);
   engine::screenShown("tab " + mainTabName(t));
 }

@@ -12,9 +12,26 @@
 #include "engine/scene/node.h"
 
 inline constexpr int kMainTabCount = 14;
+// The tabs by number, as the bottom bar's controls carry them in their tags.
+inline constexpr int kTabHome = 1;
+inline constexpr int kTabMap = 2;
+inline constexpr int kTabEquip = 3;
+inline constexpr int kTabBag = 4;
+inline constexpr int kTabSkill = 5;
+inline constexpr int kTabHero = 6;
+inline constexpr int kTabArena = 7;
+inline constexpr int kTabPvp = 8;
+inline constexpr int kTabFamily = 9;
+inline constexpr int kTabShop = 10;
+inline constexpr int kTabAct = 11;
+inline constexpr int kTabGroup = 12;
+inline constexpr int kTabTeam = 13;
+inline constexpr int kTabTasks = 14;
+// The bottom bar holds the buttons of tabs 1 to 6.
+inline constexpr int kBottomBarTabs = 6;
 // The tab indices the PvP hub switches to.
-inline constexpr int GroupLayerTag = 12;
-inline constexpr int TeamLayerTag = 13;
+inline constexpr int GroupLayerTag = kTabGroup;
+inline constexpr int TeamLayerTag = kTabTeam;
 
 // The short name each tab announces as "screen: tab NAME": home, map, equip, bag, skill, hero, arena, pvp,
 // guild, shop, act, group, team, tasks; empty outside 1..14.
@@ -48,7 +65,7 @@ struct MainTabTable {
 // The frame nodes the switch changes besides the tab layers. Plain pointers into the frame's own subtree; the
 // switch does nothing once frameRoot, when set, has gone.
 struct TabChrome {
-  std::array<engine::Node*, 6> mainButtons{};  // mMainButton1 .. mMainButton6
+  std::array<engine::Node*, kBottomBarTabs> mainButtons{};  // mMainButton1 .. mMainButton6
   engine::Node* CommonTitleLayer = nullptr;     // mBigTitleLayer
   engine::Label* mTitleBigTitle = nullptr;
   engine::Node* mHelpIcon = nullptr;

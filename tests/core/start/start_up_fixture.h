@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_director.h"
 #include "core/start/start_up.h"
 #include "core/data/core_data_fixture.h"
 #include "engine/scene/clock.h"
@@ -53,10 +54,7 @@ inline nlohmann::json defaultTexts() {
 class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::setClock(&clock);
-    engine::director().reset();
-    engine::director().setWindowSize(640, 960);
-    engine::director().setRenderer(nullptr);
+    testing_support::freshDirector(clock);
     engine::SpriteFrameCache::instance().clear();
     engine::clearSearchPaths();
     storage = std::make_unique<engine::LocalStorage>((dir() / "storage.json").string());

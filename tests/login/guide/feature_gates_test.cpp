@@ -1,3 +1,4 @@
+#include "login/login_builders.h"
 #include "login/guide/feature_gates.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,9 @@
 // GameGuide and SignIn attached as the run builders attach them, the real feature gates, and stand-ins for the
 // screens of the later subsystems that make exactly the guide calls those screens make (equipment tab and wear
 // picker, map tab and boss button, arena tab and challenge, home entry).
+#include "login/login_builders.h"
+#include "ui/frame/tab_records.h"
+#include "ui/ui_builders.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -41,6 +44,8 @@ class GuideTest : public frametest::FrameTest {
          {&s.SkillNotOpen, &s.HeroNotOpen, &s.ArenaNotOpen, &s.FamilyNotOpen, &s.GroupNotOpen, &s.TeamNotOpen})
       *refusal = std::function<void()>();
     attachGuideToFrame(guide, *frame);
+    // The arena's record, as the UI's builders fetch it until the arena's subsystem does.
+    attachTabRecords(records, *frame);
     // The fight number is the test's to choose; everything else the gates read comes from the document.
     guide.deps().gateInputs = [this] {
       GateInputs in = gateInputsOf(*userInfo, *userAttr);
@@ -146,6 +151,7 @@ class GuideTest : public frametest::FrameTest {
 
   double fightNumber = 0;
   GameGuide guide;
+  TabRecords records;
   SignIn signIn;
   std::vector<std::string> events;
   size_t answered = 0;

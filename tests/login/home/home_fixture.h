@@ -13,6 +13,7 @@
 #include "support/posted_request.h"
 #include "engine/platform/local_storage.h"
 #include "engine/scene/test_input.h"
+#include "login/login_builders.h"
 #include "login/home/feedback.h"
 #include "login/home/home_layer.h"
 #include "login/home/more_popup.h"
@@ -47,7 +48,6 @@ class HomeTest : public frametest::FrameTest {
     h.JumpToActInit = [this] { hooks.push_back("JumpToActInit"); };
     h.setGameActShowTag = [this](int tag) { hooks.push_back("GameActShowTag " + std::to_string(tag)); };
     h.totleList = [this](const json& payload) { hooks.push_back("totleList " + payload.dump()); };
-    h.GameCompensateLayerEnter = [this](const json& info) { hooks.push_back("compensate " + info.dump()); };
 
     profile.deps().storage = [this]() -> engine::LocalStorage& { return *storage; };
     profile.deps().gameEntrance = [this] { hooks.push_back("gameEntrance"); };

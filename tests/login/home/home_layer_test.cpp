@@ -474,19 +474,6 @@ TEST_F(HomeTab, ChatOpensEvenWhenMuted) {
   EXPECT_EQ(uitest::labelWithText(*ctx.roots.NOTE_LAYER.get(), lan.MultiLan("chat_close")), nullptr);
 }
 
-TEST_F(HomeTab, CompensationStoresTheInfoAndDropsTheMark) {
-  buildHome();
-  engine::Node* entry = node("lyHomeCompensateBtn");
-  ASSERT_NE(entry, nullptr);
-  AddNewNoteEffect(*entry);
-  tap(node("mHomeCompensateButton"));
-  ASSERT_EQ(posts("indemnity/info").size(), 1u);
-  answerLast(ok({{"user", json::object()}}));
-  EXPECT_EQ(home.UserCompensateInfo, (json{{"user", json::object()}}));
-  EXPECT_EQ(hooks, (std::vector<std::string>{"compensate {\"user\":{}}"}));
-  EXPECT_FALSE(hasAttentionMark(*entry));
-}
-
 TEST_F(HomeTab, HomeButtonsOpenTheirPopups) {
   buildHome();
   tap(node("mHomeUserDetailButton"));
@@ -505,7 +492,7 @@ TEST_F(HomeTab, MailAndHeroTokenMarks) {
   home.setMailNote(true);
   EXPECT_TRUE(hasAttentionMark(*node("mHomeMailButton")));
   EXPECT_TRUE(hasAttentionMark(*node("onMainButtonSeeMore")));
-  frame->seams.setMailNote(false);
+  home.setMailNote(false);
   EXPECT_FALSE(hasAttentionMark(*node("mHomeMailButton")));
   EXPECT_FALSE(hasAttentionMark(*node("onMainButtonSeeMore")));
   home.setHeroTNote(true);

@@ -1,4 +1,5 @@
 // The entering screen: its four steps, the bar without easing, and the end that hands over to the main frame.
+#include "support/reply_builders.h"
 #include "login/road/entering_layer.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +77,7 @@ TEST_F(EnteringScreen, TheFinishStaysForAMomentThenGivesWayToTheFrame) {
 TEST_F(EnteringScreen, TheWholeRoadEndsOnTheFrameOnTheHomeTab) {
   answer({{"ret", 0}, {"msg", "ok"}});
   EXPECT_EQ(entering().percent, GameEnteringLayer::REQUEST_USER_INFO);
-  answer({{"ret", 0},
-          {"msg", "ok"},
-          {"data",
-           {{"info", {{"uid", 9}, {"name", "Old Hand"}, {"role", 1}, {"sex", 2}, {"level", 12}}},
-            {"server_time", 1700000000},
-            {"server_time_zone", "2023-11-14 22:13:20"}}}});
+  answer(testing_support::userInfoReply(9, "Old Hand", 1, 2, 12));
   EXPECT_EQ(entering().percent, GameEnteringLayer::PREPARE_USER_INFO);
   std::vector<std::string> screens;
   engine::setScreenShownHandler([&](const std::string& name) { screens.push_back(name); });

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_director.h"
 #include "core/net/request_path_fakes.h"
 #include "core/run.h"
 #include "core/start/start_up.h"
@@ -27,6 +28,7 @@
 #include "engine/scene/test_input.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
+#include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
 #include "login/road/role_create.h"
 #include "native/fake_native.h"
@@ -111,10 +113,7 @@ inline nlohmann::json server(int id, const std::string& name, int state = 0,
 class LoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::setClock(&clock);
-    engine::director().reset();
-    engine::director().setWindowSize(640, 960);
-    engine::director().setRenderer(nullptr);
+    testing_support::freshDirector(clock);
     storageDir = std::make_unique<testing_support::TempDir>("login-test");
     storage = std::make_unique<engine::LocalStorage>((*storageDir / "storage.json").string());
     engine::setLocalStorage(storage.get());
@@ -146,7 +145,8 @@ class LoginTest : public ::testing::Test {
     fake.sdkPlatform = platform;
     // The app's own list of builders: the main frame's layout binds handlers that the screens built on it serve.
     RunBuilders builders;
-    builders.screens = {buildUiContext};
+    builders.screens.clear();
+    addUiBuilders(builders);
     addLoginBuilders(builders);
     ::Run& r = beginRun(RunServices{&transport, signing, &seams}, builders);
     engine::Scene* scene = engine::director().runScene(std::make_unique<engine::Scene>());

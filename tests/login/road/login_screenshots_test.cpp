@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/reference_image.h"
+#include "support/reply_builders.h"
 #include "engine/render/sdl_renderer.h"
 #include "login_fixture.h"
 
@@ -65,12 +66,7 @@ TEST_F(LoginScreenshots, EnteringAndCharacterCreation) {
   press(login().mLoginEnterGameBtn);
   answer({{"ret", 0}, {"msg", "ok"}});
   shoot("entering");
-  answer({{"ret", 0},
-          {"msg", "ok"},
-          {"data",
-           {{"info", {{"uid", 808}, {"name", "guest808"}, {"role", 0}, {"sex", 0}, {"level", 1}}},
-            {"server_time", 1700000000},
-            {"server_time_zone", "2023-11-14 22:13:20"}}}});
+  answer(testing_support::userInfoReply(808, "guest808", 0, 0, 1));
   ASSERT_TRUE(creation().shown());
   creation().draw = [n = std::uint64_t{40}]() mutable { return n += 37; };
   creation().onLoginRegisterRandom(*creation().mCreateActor);

@@ -1,5 +1,6 @@
 // Character creation: the slots and their order, the random names and the name test as tables, and the screen
 // with its "user/rolesex" request and reply.
+#include "support/reply_builders.h"
 #include "login/road/role_create.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,7 @@ class CreationScreen : public LoginTest {
     answer(loginReply(json::array({server(5, "Echo")})));
     press(login().mLoginEnterGameBtn);
     answer({{"ret", 0}, {"msg", "ok"}});
-    answer({{"ret", 0},
-            {"msg", "ok"},
-            {"data",
-             {{"info", {{"uid", 808}, {"name", "guest808"}, {"role", 0}, {"sex", 0}, {"level", 1}}},
-              {"server_time", 1700000000},
-              {"server_time_zone", "2023-11-14 22:13:20"}}}});
+    answer(testing_support::userInfoReply(808, "guest808", 0, 0, 1));
     ASSERT_TRUE(creation().shown());
   }
   bool hasEffect(int slot) { return creation().slotEffectHolder(slot)->getChildByTag(1) != nullptr; }

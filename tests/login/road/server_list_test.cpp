@@ -1,5 +1,6 @@
 // The server chooser and the road into the game: the default choice, the rows, a tapped row, and the start
 // button with "game/main", "user/info" and their replies.
+#include "support/reply_builders.h"
 #include "login/road/server_list.h"
 
 #include <gtest/gtest.h>
@@ -85,12 +86,7 @@ class ServerListScreen : public LoginTest {
     answer(document);
   }
   static json document(int role) {
-    return {{"ret", 0},
-            {"msg", "ok"},
-            {"data",
-             {{"info", {{"uid", 501}, {"name", "Newbie"}, {"role", role}, {"sex", 2}, {"level", 1}}},
-              {"server_time", 1700000000},
-              {"server_time_zone", "2023-11-14 22:13:20"}}}};
+    return testing_support::userInfoReply(501, "Newbie", role, 2, 1);
   }
 };
 

@@ -16,12 +16,10 @@ using json = nlohmann::json;
 
 class TaskHooksInRun : public logintest::LoginTest {
  protected:
-  // The login road's run with the guide and the task model built as the login builders build them, the level
+  // The login road's run (whose builders build the guide and the task model), the level
   // change's hooks connected, and the player document of data in place.
   void startGame(const json& data) {
     startRun();
-    buildGameGuide(run());
-    buildTaskModel(run());
     connectLoginViews(run());
     run().userInfo().setUserInfo({{"ret", 0}, {"data", data}});
   }

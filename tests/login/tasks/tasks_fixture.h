@@ -73,8 +73,8 @@ class TasksTest : public uitest::UiTest {
     m.userInfo = [this] { return userInfo.get(); };
     m.gameData = [this]() -> const GameData* { return &gameData; };
     m.setTaskButtonNote = [this] { ++taskMarks; };
-    m.setQuestGiftByType = [this](double t) { calls.push_back("questGift " + jsonx::numberText(t)); };
     model.configure(std::move(m));
+    model.setQuestGiftByType = [this](double t) { calls.push_back("questGift " + jsonx::numberText(t)); };
 
     TasksTabDeps t;
     t.model = [this] { return &model; };

@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "login/login_builders.h"
 #include "login/mail/compensation.h"
 #include "login/mail/mail_layer.h"
 #include "login/tasks/task_model.h"
 #include "login/tasks/tasks_layer.h"
 #include "ui/frame/frame_fixture.h"
+#include "ui/frame/tab_records.h"
+#include "ui/ui_builders.h"
 
 namespace taskstest {
 
@@ -34,6 +37,8 @@ class TasksInFrame : public frametest::FrameTest {
     attachTasksTabToFrame(tab, *frame, model);
     attachMailToFrame(mail, *frame);
     attachCompensationToFrame(compensation, *frame);
+    attachTabRecords(records, *frame);
+    mail.deps().setMailNote = [this](bool on) { calls.push_back(std::string("setMailNote ") + (on ? "true" : "false")); };
     build();
     frame->showFrame();
   }
@@ -47,11 +52,13 @@ class TasksInFrame : public frametest::FrameTest {
   void answer(const json& payload) {
     rig.transport.answerLast(200, json({{"ret", 0}, {"msg", "ok"}, {"data", payload}}).dump());
   }
+  void refuse() { rig.transport.answerLast(200, json({{"ret", 7}, {"msg", "no"}, {"data", json::object()}}).dump()); }
 
   TaskModel model;
   TasksTab tab;
   GameMailLayer mail;
   GameCompensateLayer compensation;
+  TabRecords records;
 };
 
 }  // namespace taskstest

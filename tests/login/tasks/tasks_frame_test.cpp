@@ -2,6 +2,7 @@
 // frame's fetch replaces, the jumps that reach the frame's handlers, and the compensation entry's removal.
 #include <gtest/gtest.h>
 
+#include "login/guide/attention_marks.h"
 #include "tasks_frame_fixture.h"
 
 namespace {
@@ -18,11 +19,19 @@ TEST_F(TasksInFrame, LoginPointsTheModelAtTheDocumentsTaskRecord) {
 TEST_F(TasksInFrame, TheHomeTaskButtonOpensAPageOnTheFetchedStateAndItsJumpsReachTheFrame) {
   tap(node("mHomeTaskButton"));
   EXPECT_EQ(lastUrl(), "http://login.test/task/taskinfo");
+  refuse();
+  EXPECT_TRUE(shown(kTabHome)) << "a refusal changes nothing";
+  EXPECT_EQ(model.tasksInfo(), &data()["task"]);
+
+  tap(node("mHomeTaskButton"));
+  const json loginTasks = data()["task"];
   json fetched = data()["task"];
   fetched["pre_task"]["activitys"] = 80;
   answer(fetched);
-  ASSERT_TRUE(shown(14));
-  EXPECT_EQ(model.tasksInfo(), &frame->nav.fetchedTasks);
+  ASSERT_TRUE(shown(kTabTasks));
+  EXPECT_EQ(model.tasksInfo(), &model.fetchedTasks()) << "the fetched task state replaces the login one";
+  EXPECT_EQ(model.fetchedTasks(), fetched);
+  EXPECT_EQ(data()["task"], loginTasks) << "the document's record stays as it was";
   TasksLayer* page = tab.page();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->root->getParent(), frame->layers.CommonTasksLayer);
@@ -32,7 +41,7 @@ TEST_F(TasksInFrame, TheHomeTaskButtonOpensAPageOnTheFetchedStateAndItsJumpsReac
   tap(page->cells.at(0)->bt_ling_jiang);
   EXPECT_EQ(lastUrl(), "http://login.test/shop/info");
   answer({{"info", {{"list", json::array()}}}});
-  EXPECT_TRUE(shown(10));
+  EXPECT_TRUE(shown(kTabShop));
   EXPECT_EQ(tab.page(), nullptr) << "leaving the tab took the page down";
   EXPECT_EQ(frame->layers.CommonTasksLayer->getChildrenCount(), 0u);
 }
@@ -40,6 +49,11 @@ TEST_F(TasksInFrame, TheHomeTaskButtonOpensAPageOnTheFetchedStateAndItsJumpsReac
 TEST_F(TasksInFrame, TheMailButtonOpensTheMailPopupOnTheFramesPopupLayer) {
   tap(node("mHomeMailButton"));
   EXPECT_EQ(lastUrl(), "http://login.test/mail/info");
+  refuse();
+  EXPECT_FALSE(mail.isOpen()) << "a refusal changes nothing";
+  EXPECT_TRUE(calls.empty());
+  tap(node("mHomeMailButton"));
+  calls.clear();
   answer(json::array({{{"id", 5},
                        {"msg", "system_welcome"},
                        {"params", {"Aurora"}},
@@ -47,6 +61,8 @@ TEST_F(TasksInFrame, TheMailButtonOpensTheMailPopupOnTheFramesPopupLayer) {
                        {"addtime", 1741348800},
                        {"logid", 0}}}));
   ASSERT_TRUE(mail.isOpen());
+  EXPECT_EQ(calls, (std::vector<std::string>{"setMailNote false"})) << "the home mark goes before the popup opens";
+  EXPECT_EQ(mail.UserMailInfo.at(0).at("id"), 5);
   EXPECT_EQ(mail.topNode.get()->getParent(), frame->POPUP_LAYER);
   calls.clear();
   tap(mail.mButtonClose);
@@ -62,6 +78,20 @@ TEST_F(TasksInFrame, TheCompensationEntryLeavesTheHomeTabButStaysAlive) {
   EXPECT_EQ(entry->getParent(), nullptr);
   EXPECT_EQ(compensation.removedHomeButton.get(), entry);
   EXPECT_EQ(node("lyHomeCompensateBtn"), entry);
+}
+
+// The home compensation button reaches the compensation popup, which fetches its own record; the button's mark
+// goes once the record is in.
+TEST_F(TasksInFrame, CompensationFetchesItsRecordOpensAndDropsTheHomeMark) {
+  engine::Node* entry = node("lyHomeCompensateBtn");
+  ASSERT_NE(entry, nullptr);
+  AddNewNoteEffect(*entry);
+  tap(node("mHomeCompensateButton"));
+  EXPECT_EQ(lastUrl(), "http://login.test/indemnity/info");
+  answer({{"user", json::object()}});
+  EXPECT_EQ(compensation.UserCompensateInfo, (json{{"user", json::object()}}));
+  EXPECT_TRUE(compensation.isOpen());
+  EXPECT_FALSE(hasAttentionMark(*entry));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ class FrameTest : public uitest::UiTest {
           &s.TeamNotOpen, &s.InitActArr, &s.BattleEnter, &s.ChatLayerEnter, &s.ChatLayerExit, &s.setMainTasks,
           &s.initGuide, &s.initHandGuide, &s.SetBagFullEffect, &s.freeMastry, &s.setTaskButtonNote,
           &s.enteringBagStage, &s.GameEnteringFinish, &s.EquipMeltLayerEnter, &s.onVipClick, &s.onFeedbackBtnClick,
-          &s.onHomeCompensateClick, &s.onFightBoss, &s.onBattleQuick, &s.onBattleMap, &s.onBattleCount,
+          &s.onHomeCompensateClick, &s.onMainMail, &s.onFightBoss, &s.onBattleQuick, &s.onBattleMap, &s.onBattleCount,
           &s.onBattleSetting})
       rec(*seam);
     auto gate = [this](FrameSeam<bool()>& seam, bool* open) {
@@ -141,8 +141,14 @@ class FrameTest : public uitest::UiTest {
     };
     s.gameEntranceDelay = [this](const json&) { calls.push_back("gameEntranceDelay"); };
     s.googlePlayRefreshDiamond = [this](const json&) { calls.push_back("googlePlayRefreshDiamond"); };
-    s.setMailNote = [this](bool on) { calls.push_back(std::string("setMailNote ") + (on ? "true" : "false")); };
-    s.GameMailLayerEnter = [this](const json& mail) { calls.push_back("GameMailLayerEnter " + mail.dump()); };
+    // A record seam records its name and keeps the switch it was handed, for the test to complete.
+    for (FrameSeam<void(std::function<void()>)>* seam : {&s.ArenaInfo, &s.ShopInfo, &s.FamilyInfo, &s.TasksInfo}) {
+      const char* name = seam->name();
+      *seam = [this, name](std::function<void()> open) {
+        calls.push_back(name);
+        pendingOpen = std::move(open);
+      };
+    }
     s.LOGIN_SERVER_ID = [] { return std::string("7"); };
     s.LOGIN_SERVER_NAME = [] { return std::string("Aurora \"7\""); };
   }
@@ -177,6 +183,8 @@ class FrameTest : public uitest::UiTest {
   std::vector<Note> notes;
   Gates gates;
   double activityDay = 3;
+  // The switch the last record seam was handed.
+  std::function<void()> pendingOpen;
   int tasksScreens = 0;
 };
 

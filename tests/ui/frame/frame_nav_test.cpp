@@ -43,98 +43,48 @@ class FrameNavigation : public FrameTest {
   size_t popupCount() const { return frame->POPUP_LAYER->getChildrenCount(); }
 };
 
-// The four handlers that fetch a tab's record: the request, and on result code 0 the record and the switch.
-TEST_F(FrameNavigation, EachOpeningRequestStoresItsRecordThenSwitches) {
+// The four buttons whose tab shows a record of its own feature: the frame asks that feature's seam, sends nothing
+// itself, and switches only when the feature hands the record in.
+TEST_F(FrameNavigation, EachRecordButtonAsksItsFeatureAndSwitchesOnceTheRecordIsIn) {
   struct Row {
-    const char* control;  // the frame control that calls the handler
-    const char* interfaceName;
-    std::vector<std::string> items;
+    const char* control;
+    std::vector<std::string> asked;
     int tab;
-    std::function<json()> stored;
   };
-  const json payload = {{"info", {{"id", 5}, {"list", json::array()}}}, {"rank", 12}};
   const Row rows[] = {
-      {"mArenaButton", "arena/info", {}, 7, [this] { return frame->nav.UserArenaInfo; }},
-      {"mHomeShopButton", "shop/info", {"id=3"}, 10, [this] { return frame->nav.UserShopInfo; }},
-      {"mHomeFamilyButton", "union/info", {"id=3"}, 9,
-       [this] { return frame->nav.UserFamilyInfo; }},
-      {"mHomeTaskButton", "task/taskinfo", {}, 14, [this] { return *frame->nav.UserTasksInfo; }},
+      {"mArenaButton", {"CheckArena", "arena/info"}, kTabArena},
+      {"mHomeShopButton", {"shop/info"}, kTabShop},
+      {"mHomeFamilyButton", {"union/info"}, kTabFamily},
+      {"mHomeTaskButton", {"task/taskinfo"}, kTabTasks},
   };
   for (const Row& r : rows) {
-    frame->ShowNew(1);
-    size_t before = rig.transport.posts.size();
+    frame->ShowNew(kTabHome);
+    calls.clear();
+    pendingOpen = nullptr;
+    const size_t before = rig.transport.posts.size();
     tap(node(r.control));
-    ASSERT_EQ(rig.transport.posts.size(), before + 1) << r.control;
-    EXPECT_EQ(lastUrl(), std::string("http://game.test/") + r.interfaceName);
-    EXPECT_EQ(lastItems(), r.items) << r.interfaceName;
-
-    // A refusal leaves everything as it was.
-    answer({{"ret", 7}, {"data", payload}});
-    EXPECT_TRUE(shown(1)) << r.interfaceName;
-    EXPECT_NE(r.stored(), payload) << r.interfaceName;
-
-    tap(node(r.control));
-    answer({{"ret", 0}, {"data", payload}});
-    EXPECT_TRUE(shown(r.tab)) << r.interfaceName;
-    EXPECT_EQ(r.stored(), payload) << r.interfaceName;
+    EXPECT_EQ(rig.transport.posts.size(), before) << r.control;
+    EXPECT_EQ(calls, r.asked) << r.control;
+    EXPECT_TRUE(shown(kTabHome)) << "no switch before the record is in: " << r.control;
+    ASSERT_TRUE(pendingOpen) << r.control;
+    pendingOpen();
+    EXPECT_TRUE(shown(r.tab)) << r.control;
   }
-  EXPECT_EQ(frame->nav.UserTasksInfo, &frame->nav.fetchedTasks) << "the fetched task state replaces the login one";
-  EXPECT_EQ(data()["task"], (json{{"daily", json::object()}, {"main", json::array()}}));
 }
 
-TEST_F(FrameNavigation, PressingAgainWhileShownReplacesTheRecordWithoutARedraw) {
-  frame->nav.onArenaClick();
-  answer({{"ret", 0}, {"data", {{"n", 1}}}});
-  ASSERT_TRUE(shown(7));
-  calls.clear();
-  frame->nav.onArenaClick();
-  answer({{"ret", 0}, {"data", {{"n", 2}}}});
-  EXPECT_EQ(frame->nav.UserArenaInfo, (json{{"n", 2}}));
-  EXPECT_EQ(calls, std::vector<std::string>{"CheckArena"}) << "the switch to the shown tab does nothing";
-}
-
-TEST_F(FrameNavigation, TheArenaGateIsTestedBeforeTheRequest) {
+TEST_F(FrameNavigation, TheArenaGateIsTestedBeforeTheRecordIsAskedFor) {
   gates.arena = false;
-  size_t before = rig.transport.posts.size();
   frame->nav.onArenaClick();
-  EXPECT_EQ(rig.transport.posts.size(), before);
   EXPECT_EQ(calls, (std::vector<std::string>{"CheckArena", "ArenaNotOpen"}));
+  EXPECT_FALSE(pendingOpen);
 }
 
-TEST_F(FrameNavigation, TheGuildAsksFirstAndItsTabRefusesAfterTheReply) {
-  gates.family = false;
-  frame->nav.onFamilyClick();
-  EXPECT_EQ(rig.transport.posts.size(), 1u) << "no gate before the request";
-  answer({{"ret", 0}, {"data", {{"info", {{"id", 9}}}}}});
-  EXPECT_EQ(calls, (std::vector<std::string>{"CheckFamily", "FamilyNotOpen"}));
-  EXPECT_TRUE(shown(1));
-  EXPECT_TRUE(frame->nav.bUserHasFamily) << "the record stays stored";
-
-  struct Row {
-    json payload;
-    bool hasFamily;
-  };
-  gates.family = true;
-  for (const Row& r : {Row{{{"info", {{"id", 9}}}}, true}, Row{{{"list", json::array()}}, false},
-                       Row{{{"info", nullptr}}, false}}) {
-    frame->ShowNew(1);
-    frame->nav.onFamilyClick();
-    answer({{"ret", 0}, {"data", r.payload}});
-    EXPECT_EQ(frame->nav.bUserHasFamily, r.hasFamily) << r.payload.dump();
-    EXPECT_TRUE(shown(9));
-  }
-}
-
-TEST_F(FrameNavigation, TheLuckShopListIsSortedByIdThenPropId) {
+TEST_F(FrameNavigation, ASwitchHandedInAfterTheFrameIsGoneDoesNothing) {
   frame->nav.onShopClick();
-  answer({{"ret", 0},
-          {"data",
-           {{"info",
-             {{"list", json::array({{{"id", 3}, {"prop_id", 1}}, {{"id", 1}, {"prop_id", 9}}, {{"id", 1}, {"prop_id", 4}},
-                                    {{"id", 2}, {"prop_id", 7}}})}}}}}});
-  json order = json::array();
-  for (const auto& e : frame->nav.UserShopInfo["info"]["list"]) order.push_back({e["id"], e["prop_id"]});
-  EXPECT_EQ(order, json::parse("[[1,4],[1,9],[2,7],[3,1]]"));
+  ASSERT_TRUE(pendingOpen);
+  frame.reset();
+  pendingOpen();
+  SUCCEED();
 }
 
 TEST_F(FrameNavigation, TheRechargeStoreOpensFromThePackListAndOnlyOnce) {
@@ -179,16 +129,11 @@ TEST_F(FrameNavigation, TheRechargeStoreOpensFromThePackListAndOnlyOnce) {
   EXPECT_EQ(lastUrl(), "http://login.test/pay/items");
 }
 
-TEST_F(FrameNavigation, MailOpensWithItsListAndClearsTheMarks) {
+TEST_F(FrameNavigation, MailSendsItsEventAndLeavesTheListToTheMailPopup) {
   tap(node("mHomeMailButton"));
-  EXPECT_EQ(lastUrl(), "http://game.test/mail/info");
   EXPECT_EQ(events(), std::vector<std::string>{"onClickMail"});
-  answer({{"ret", 2}});
-  EXPECT_TRUE(calls.empty());
-  frame->nav.onMainMail();
-  answer({{"ret", 0}, {"data", json::array({{{"id", 4}}})}});
-  EXPECT_EQ(calls, (std::vector<std::string>{"setMailNote false", R"(GameMailLayerEnter [{"id":4}])"}));
-  EXPECT_EQ(frame->nav.UserMailInfo, json::array({{{"id", 4}}}));
+  EXPECT_EQ(calls, std::vector<std::string>{"GameMailLayer:onMainMail"});
+  EXPECT_TRUE(rig.transport.posts.empty() || rig.transport.posts.back().url.find("mail/info") == std::string::npos);
 }
 
 TEST_F(FrameNavigation, HelpOpensTheHelpPopupOrTheChannelsOwnHelp) {
@@ -270,14 +215,6 @@ TEST_F(FrameNavigation, TheSmeltingButtonSendsItsEventAndOpensTheSmelting) {
   tap(node("mHomeCompensateButton"));
   EXPECT_EQ(calls, (std::vector<std::string>{"EquipMeltLayer:EquipMeltLayerEnter", "onVipClick",
                                              "onHomeCompensateClick"}));
-}
-
-TEST_F(FrameNavigation, AReplyAfterTheFrameIsGoneDoesNothing) {
-  frame->nav.onArenaClick();
-  auto pending = rig.transport.posts.back().done;
-  frame.reset();
-  pending(engine::HttpResponse{200, R"({"ret":0,"data":{"n":1}})"});
-  SUCCEED();
 }
 
 }  // namespace

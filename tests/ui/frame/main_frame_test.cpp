@@ -59,7 +59,6 @@ TEST_F(FrameTest, InitGameUiRunsItsStepsInOrder) {
   // The records the frame names are the document's own, not copies.
   EXPECT_EQ(frame->UserSelfInfo, userInfo->userSelfInfo());
   EXPECT_EQ(frame->UserActiveInfo, &data()["activity"]);
-  EXPECT_EQ(frame->nav.UserTasksInfo, &data()["task"]);
   // A second call in the same login builds nothing twice.
   engine::Node* first = frame->UI_LAYER;
   frame->InitGameUi();
@@ -232,7 +231,10 @@ TEST_F(FrameTest, TheCompensationEntryShowsOnlyWhileSomethingWaits) {
     engine::Node* entry = node("lyHomeCompensateBtn");
     ASSERT_NE(entry, nullptr) << "the owner table never names a destroyed node";
     EXPECT_EQ(entry->getParent() != nullptr, r.kept);
-    EXPECT_EQ(entry->getParent() == node("mHomeLayer"), r.kept);
+    // The home page, a layout of its own, stands in the frame's home layer and holds the entry.
+    ASSERT_NE(node("mHomePage"), nullptr);
+    EXPECT_EQ(node("mHomePage")->getParent(), node("mHomeLayer"));
+    EXPECT_EQ(entry->getParent() == node("mHomePage"), r.kept);
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.front().button, "lyHomeCompensateBtn") << "marked first, whatever follows";
     EXPECT_EQ(notes.front().pos, engine::Vec2(74, 76));

@@ -1,0 +1,30 @@
+#include "ui/ui_builders.h"
+
+#include "core/start/start_up.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/tab_records.h"
+#include "ui/ui_context.h"
+
+namespace {
+constexpr const char* kUi = "ui";
+}  // namespace
+
+void addUiBuilders(RunBuilders& builders) {
+  builders.screens.push_back(buildUiContext);
+  builders.screens.push_back(buildMainFrame);
+}
+
+void buildMainFrame(Run& run) {
+  MainFrame& frame = run.part<MainFrame>();
+  frame.configure(frameDepsOfRun(run));
+  // The restart of the native "delay enter" event belongs to the start-up.
+  frame.seams.gameEntranceDelay.fill(kUi, [](const nlohmann::json&) { gameEntranceDelay(); });
+  attachTabRecords(run.part<TabRecords>(), frame);
+}
+
+void attachTabRecords(TabRecords& records, MainFrame& frame) {
+  TabRecords* t = &records;
+  frame.seams.ArenaInfo.fill(kUi, [t](std::function<void()> open) { t->fetchArena(std::move(open)); });
+  frame.seams.ShopInfo.fill(kUi, [t](std::function<void()> open) { t->fetchShop(std::move(open)); });
+  frame.seams.FamilyInfo.fill(kUi, [t](std::function<void()> open) { t->fetchFamily(std::move(open)); });
+}
