@@ -36,6 +36,7 @@
 #include "login/road/role_create.h"
 #include "native/desktop_helper.h"
 #include "native/fake_native.h"
+#include "support/client_resources.h"
 #include "support/devserver_launcher.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
@@ -53,20 +54,6 @@ devserver::DevServerOptions roadServerOptions() {
   auto options = testsupport::DevServerLauncher::testOptions();
   options.signKey = kSignKey;
   return options;
-}
-
-// The client's resources with the login address pointing at the stand-in login server.
-fs::path resourcesFor(const std::string& loginAddress) {
-  fs::path from = engine::resourceRoot();
-  fs::path to = fs::temp_directory_path() / ("login_road_resources_" + std::to_string(::getpid()));
-  fs::remove_all(to);
-  fs::copy(from, to, fs::copy_options::recursive);
-  std::ifstream in(to / "GameConfig.json");
-  nlohmann::json config = nlohmann::json::parse(in);
-  in.close();
-  config["LoginAddress"] = loginAddress;
-  std::ofstream(to / "GameConfig.json") << config.dump(1);
-  return to;
 }
 
 // What is left scheduled and listening: the director's live timers, listeners and frame hooks.
@@ -92,7 +79,7 @@ class LoginRoad : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(servers.ok()) << servers.error();
     originalRoot = engine::resourceRoot();
-    resources = resourcesFor(servers.loginAddress());
+    resources = testsupport::resourcesWithLoginAddress(servers.loginAddress(), "login_road");
     engine::setResourceRoot(resources.string());
     engine::SpriteFrameCache::instance().clear();
     engine::clearSearchPaths();

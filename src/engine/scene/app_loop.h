@@ -14,6 +14,10 @@
 
 #include "engine/render/sdl_renderer.h"
 
+namespace engine::play {
+class PlayRunner;
+}
+
 namespace engine {
 
 struct AppOptions {
@@ -21,12 +25,16 @@ struct AppOptions {
   double seconds = 0;      // 0: until the window is closed (or the process is stopped)
   std::string screenshot;  // PNG of the last frame, written on quitting
   std::string resources;   // resource root; empty keeps the default
+  std::string play;        // a play to carry out (engine/play/play_script.h)
+  bool playThenQuit = false;
+  double timeScale = 1;    // headless only: game time runs this many times as fast
   int windowWidth = 480;
   int windowHeight = 720;
   std::string title = "Client";  // the window's title until setWindowTitle
 };
 
-// `--headless`, `--seconds N`, `--screenshot FILE`, `--resources DIR`; nullopt and a message on a bad line.
+// `--headless`, `--seconds N`, `--screenshot FILE`, `--resources DIR`, `--play FILE`, `--play-then-quit`,
+// `--time-scale N`; nullopt and a message on a bad line.
 std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std::string* error);
 std::string appUsage();
 
@@ -43,9 +51,13 @@ class AppLoop {
   bool headless() const { return !renderer_ || renderer_->headless(); }
   SdlRenderer* renderer() const { return renderer_.get(); }
 
-  // Runs `startup` once, then frames until quit is asked for or the time is up; saves the screenshot. 0, 1 when
-  // the screenshot could not be saved, 128 + the signal that stopped it.
+  // Runs `startup` once, then frames until quit is asked for or the time is up (game seconds); saves the
+  // screenshot. 0, 1 when the screenshot could not be saved, 128 + the signal that stopped it. With a play: a
+  // malformed play returns kPlayFailed before anything starts, a step that cannot be done (or a run that ends
+  // before the play does, other than by a signal) prints why and returns kPlayFailed; a play that finishes prints
+  // "play: done" and the run goes on (or ends at once with playThenQuit).
   int run(const std::function<void()>& startup);
+  static constexpr int kPlayFailed = 3;
   // The window's title (the game's name); empty keeps the one it has.
   void setWindowTitle(const std::string& title);
   std::string windowTitle() const;
@@ -59,12 +71,16 @@ class AppLoop {
 
  private:
   void pollInput();
+  // After each drawn frame: the play's next steps; false once the run must end (rc_ says how).
+  bool playTurn();
 
   AppOptions opts_;
   std::unique_ptr<SdlRenderer> renderer_;
   bool quit_ = false;
   bool sdlInit_ = false;
   bool mouseDown_ = false;
+  std::unique_ptr<play::PlayRunner> play_;
+  int rc_ = 0;
   std::optional<SDL_Event> waited_;  // the event that ended the wait between frames, handled first
 };
 

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <memory>
 
 namespace engine {
 
@@ -24,12 +25,37 @@ double RealClock::sinceBoot() const {
   return monotonic();
 }
 
+ScaledClock::ScaledClock(const Clock& below, double scale)
+    : below_(below),
+      scale_(scale),
+      belowStart_(below.monotonic()),
+      mono0_(belowStart_),
+      wall0_(below.wallSeconds()),
+      boot0_(below.sinceBoot()) {}
+
 namespace {
 RealClock gRealClock;
 Clock* gClock = &gRealClock;
+std::unique_ptr<ScaledClock> gScaled;
 }  // namespace
 
-Clock& clock() { return *gClock; }
-void setClock(Clock* c) { gClock = c ? c : &gRealClock; }
+Clock& clock() { return gScaled ? *gScaled : *gClock; }
+Clock& realTimeClock() { return *gClock; }
+
+void setClock(Clock* c) {
+  gClock = c ? c : &gRealClock;
+  if (gScaled) setTimeScale(gScaled->scale());
+}
+
+void setTimeScale(double scale) {
+  if (scale == 1 || !(scale > 0)) {
+    gScaled.reset();
+    return;
+  }
+  gScaled = std::make_unique<ScaledClock>(*gClock, scale);
+}
+
+double timeScale() { return gScaled ? gScaled->scale() : 1; }
+ScaledClock* scaledClock() { return gScaled.get(); }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/scene/director.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/actions.h"
 #include "engine/scene/error_boundary.h"
@@ -145,7 +146,7 @@ void Director::runHooks() {
 
 // ---------------------------------------------------------------- frame loop
 
-void Director::stepFrame(float dt) {
+void Director::stepFrame(float dt, bool mayDraw) {
   if (inFrame_) return;  // a frame never nests
   inFrame_ = true;
   ++frames_;
@@ -166,7 +167,8 @@ void Director::stepFrame(float dt) {
   scheduler_.update(dt);
   runHooks();
 
-  if (renderer_ && gRedraw) draw();
+  // A frame that may not draw leaves the change pending for the next one that may.
+  if (renderer_ && mayDraw && gRedraw) draw();
 
   inFrame_ = false;
   collectGarbage();
@@ -196,6 +198,19 @@ void Director::mainLoopStep() {
   lastTime_ = now;
   dt = std::clamp(dt, 0.0, static_cast<double>(kMaxFrameDt));
   stepFrame(static_cast<float>(dt));
+}
+
+void Director::scaledLoopStep(ScaledClock& clock) {
+  // Whole steps of the largest size, then the remainder; a due time of (almost) nothing still runs one frame, as
+  // mainLoopStep does, so input and drawing never wait.
+  double due = std::min(clock.due(), kMaxScaledStep * kMaxScaledFrames);
+  int frames = std::max(1, static_cast<int>(std::ceil(due / kMaxScaledStep - 1e-9)));
+  for (int i = 0; i < frames; ++i) {
+    const double d = std::clamp(due - kMaxScaledStep * i, 0.0, kMaxScaledStep);
+    clock.advance(d);
+    stepFrame(static_cast<float>(d), i + 1 == frames);
+  }
+  lastTime_ = clock.monotonic();
 }
 
 void Director::runFor(FakeClock& clock, double seconds, double step) {

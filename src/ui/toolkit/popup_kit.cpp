@@ -6,6 +6,7 @@
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
 #include "engine/scene/director.h"
+#include "engine/scene/screen_events.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "engine/render/sprite_frames.h"
@@ -23,8 +24,9 @@ constexpr Size kIconSize{50, 50};
 constexpr Size kButtonSize{144, 50};
 constexpr Size kLabelBox{480, 180};
 constexpr double kButtonRow = 0.14;
-// The button of a popup that the back key presses; CommonCreatePopup finds it by this name.
-constexpr const char* kBackButtonName = "popup_back";
+// The button of a popup that the back key presses carries this tag (its name says what it does, for plays);
+// CommonCreatePopup looks for it in the content.
+constexpr int kBackButtonTag = 0x6261636B;
 // Before the screens' own key listeners (priority 1).
 constexpr int kPopupBackPriority = 0;
 
@@ -85,14 +87,18 @@ struct FrameOptions {
   bool closeIcon = false;
   std::function<void()> onClose;  // runs before the popup closes
   std::function<void()> onHelp;
+  const char* name = "popup";  // the name it is announced by when it has no title
 };
 
 // The kit's pictures (boards, inner panel, title plate, icons, buttons) come from its own sheet, loaded with the
 // first popup.
 void loadKitSheet() { engine::SpriteFrameCache::instance().loadSheet("Popup"); }
 
-std::unique_ptr<engine::Button> iconButton(const char* frame, Vec2 at, engine::Button::Handler handler) {
-  return CreateCommonButton(frame, at, kIconSize, std::move(handler));
+std::unique_ptr<engine::Button> iconButton(const char* frame, const char* name, Vec2 at,
+                                           engine::Button::Handler handler) {
+  auto button = CreateCommonButton(frame, at, kIconSize, std::move(handler));
+  button->setName(name);
+  return button;
 }
 
 // The framed panel around content; it becomes the content of a popup root.
@@ -135,23 +141,31 @@ std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engin
   const float w = shape.panel.width, h = shape.panel.height;
   if (opts.closeIcon) {
     Vec2 off = nine ? shape.close9 : shape.closeBoard;
-    auto* icon = panel->addChild(iconButton("icon_close.png", Vec2(w - off.x, h - off.y),
+    auto* icon = panel->addChild(iconButton("icon_close.png", "popup_close", Vec2(w - off.x, h - off.y),
                                             [fn = std::move(opts.onClose)](engine::Button& icon) {
                                               if (fn) fn();
                                               closePopupOf(icon);
                                             }));
-    icon->setName(kBackButtonName);
+    icon->setTag(kBackButtonTag);
   }
   if (opts.onHelp && shape.hasHelp) {
     Vec2 off = nine ? shape.help9 : shape.helpBoard;
-    panel->addChild(iconButton("icon_help.png", Vec2(off.x, h - off.y),
+    panel->addChild(iconButton("icon_help.png", "popup_help", Vec2(off.x, h - off.y),
                                [fn = std::move(opts.onHelp)](engine::Button&) { fn(); }));
   }
   return panel;
 }
 
 PopupRoot* framedPopup(FrameKind kind, std::unique_ptr<engine::Node> content, FrameOptions opts) {
-  return CommonCreatePopup(framedPanel(kind, std::move(content), std::move(opts)));
+  const std::string name = opts.title ? *opts.title : opts.name;
+  return CommonCreatePopup(framedPanel(kind, std::move(content), std::move(opts)), name);
+}
+
+// A Small popup without a close icon, announced by its title or else by `name`.
+PopupRoot* smallPopup(PopupTitle title, std::unique_ptr<engine::Node> content, const char* name) {
+  FrameOptions opts{std::move(title), true, false, {}, {}};
+  opts.name = name;
+  return framedPopup(FrameKind::Small, std::move(content), std::move(opts));
 }
 
 void clearFailedFlag() {
@@ -174,12 +188,14 @@ std::unique_ptr<engine::Layer> buttonPopupContent(std::unique_ptr<engine::Node> 
   return layer;
 }
 
+// Each button of the kit is named for what it does (popup_ok, popup_cancel, ...), so a play can press it.
 // isBack: this button only leaves the popup, so the back key may press it.
-void addPopupButton(engine::Node& layer, double x, const char* frame, const std::string& caption,
+void addPopupButton(engine::Node& layer, double x, const char* frame, const char* name, const std::string& caption,
                     ButtonHandler handler, bool isBack = false) {
   auto* button = layer.addChild(CreateCommonButton(frame, Pos(POPUP_SIZE_SML, x, kButtonRow), kButtonSize,
                                                    std::move(handler), ButtonTitle{caption, FontSize6}));
-  if (isBack) button->setName(kBackButtonName);
+  button->setName(name);
+  if (isBack) button->setTag(kBackButtonTag);
 }
 
 // A close button that runs its action before or after closing, as each popup kind wants it.
@@ -202,15 +218,25 @@ PopupRoot* textPopup(const std::string& titleKey, std::vector<RichTextItem> item
   auto content = CreateLayer(POPUP_SIZE_BIG, std::nullopt, Pos(POPUP_SIZE_BIG));
   auto* textArea = content->addChild(CreateLayer(area, std::nullopt, Pos(POPUP_SIZE_BIG, 0.5, areaY)));
   fillScrollingText(*textArea, items);
-  content->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_BIG, 0.5, 0.055), kButtonSize,
-                                       closeThen({}), ButtonTitle{uiText("button_close"), FontSize6}))
-      ->setName(kBackButtonName);
+  auto* close = content->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_BIG, 0.5, 0.055), kButtonSize,
+                                                     closeThen({}), ButtonTitle{uiText("button_close"), FontSize6}));
+  close->setName("popup_close");
+  close->setTag(kBackButtonTag);
   return CommonCreatePopupBig(titleKey, std::move(content), false, {}, false);
 }
 
 std::string lineText(const nlohmann::json& line) { return jsonx::textOrNumber(line, "d"); }
 
 int lineKind(const nlohmann::json& line) { return jsonx::integerOr<int>(line, "t", 0); }
+
+engine::Button* findBackButton(const engine::Node& node) {
+  for (const auto& child : node.getChildren()) {
+    if (child->getTag() == kBackButtonTag)
+      if (auto* button = dynamic_cast<engine::Button*>(child.get())) return button;
+    if (engine::Button* found = findBackButton(*child)) return found;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -267,7 +293,7 @@ bool closePopupOf(engine::Node& node) {
   return false;
 }
 
-PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content) {
+PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content, const std::string& name) {
   engine::Layer* layer = popupLayer();
   if (!layer) return nullptr;
   auto root = std::make_unique<PopupRoot>();
@@ -279,12 +305,14 @@ PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content) {
   if (content) {
     content->setAnchorPoint(kCentreAnchor);
     content->setPosition(kCanvasCentre);
-    root->setBackButton(dynamic_cast<engine::Button*>(content->findDescendant(kBackButtonName)));
+    root->setBackButton(findBackButton(*content));
     root->addChild(std::move(content));
   }
   // A tap on the veil is swallowed: the only ways out are the popup's own buttons.
   SetTouchEventForLayer(*root, TouchSwallow);
-  return layer->addChild(std::move(root));
+  PopupRoot* opened = layer->addChild(std::move(root));
+  if (!name.empty()) engine::popupShown(name);
+  return opened;
 }
 
 // ---- Framed popups ----
@@ -326,41 +354,45 @@ PopupRoot* CommonCreatePopupSmallWithOneButtonCallback(PopupTitle title, std::un
                                                        const std::string& buttonText, std::function<void()> callback,
                                                        bool labelOption) {
   auto layer = buttonPopupContent(std::move(content), 0.52, labelOption);
-  addPopupButton(*layer, 0.5, "Event_btn_03.png", buttonText, closeThen(std::move(callback)));
-  return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
+  addPopupButton(*layer, 0.5, "Event_btn_03.png", "popup_ok", buttonText, closeThen(std::move(callback)));
+  return smallPopup(std::move(title), std::move(layer), "message");
 }
 
 PopupRoot* CreateSmallPopupWithCancel(PopupTitle title, std::unique_ptr<engine::Node> content,
                                       std::function<void()> callback, bool labelOption) {
   auto layer = buttonPopupContent(std::move(content), 0.52, labelOption);
   if (callback) {
-    addPopupButton(*layer, 0.3, "Event_btn_01.png", uiText("button_cancel"), closeThen(clearFailedFlag), true);
-    addPopupButton(*layer, 0.7, "Event_btn_03.png", uiText("button_ok"), callThenClose(std::move(callback)));
+    addPopupButton(*layer, 0.3, "Event_btn_01.png", "popup_cancel", uiText("button_cancel"),
+                   closeThen(clearFailedFlag), true);
+    addPopupButton(*layer, 0.7, "Event_btn_03.png", "popup_ok", uiText("button_ok"),
+                   callThenClose(std::move(callback)));
   } else {
-    addPopupButton(*layer, 0.5, "Event_btn_03.png", uiText("button_ok"), closeThen(clearFailedFlag), true);
+    addPopupButton(*layer, 0.5, "Event_btn_03.png", "popup_ok", uiText("button_ok"), closeThen(clearFailedFlag),
+                   true);
   }
-  return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
+  return smallPopup(std::move(title), std::move(layer), "confirm");
 }
 
 PopupRoot* CreateSmallPopupWithTryAgain(PopupTitle title, std::unique_ptr<engine::Node> content,
                                         std::function<void()> callback, bool labelOption) {
   auto layer = buttonPopupContent(std::move(content), 0.52, labelOption);
   if (callback) {
-    addPopupButton(*layer, 0.5, "Event_btn_02.png", uiText("button_retry"), callThenClose(std::move(callback)));
+    addPopupButton(*layer, 0.5, "Event_btn_02.png", "popup_retry", uiText("button_retry"),
+                   callThenClose(std::move(callback)));
   } else {
-    addPopupButton(*layer, 0.5, "Event_btn_04.png", uiText("button_ok"), closeThen({}), true);
+    addPopupButton(*layer, 0.5, "Event_btn_04.png", "popup_ok", uiText("button_ok"), closeThen({}), true);
   }
-  return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
+  return smallPopup(std::move(title), std::move(layer), "retry");
 }
 
 PopupRoot* CreateSmallPopupWithPay(PopupTitle title, std::unique_ptr<engine::Node> content) {
   auto layer = buttonPopupContent(std::move(content), 0.63, false);
-  addPopupButton(*layer, 0.3, "Event_btn_01.png", uiText("button_cancel"), closeThen({}), true);
-  addPopupButton(*layer, 0.7, "Event_btn_04.png", uiText("button_charge"), closeThen([] {
+  addPopupButton(*layer, 0.3, "Event_btn_01.png", "popup_cancel", uiText("button_cancel"), closeThen({}), true);
+  addPopupButton(*layer, 0.7, "Event_btn_04.png", "popup_charge", uiText("button_charge"), closeThen([] {
                    UiContext* ctx = currentUiContext();
                    if (ctx && ctx->onMainPay) ctx->onMainPay();
                  }));
-  return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
+  return smallPopup(std::move(title), std::move(layer), "pay");
 }
 
 // ---- Help and news ----

@@ -302,11 +302,12 @@ void GaiEffect(engine::Node* node) {
 engine::ListenerId SetTouchEventForLayer(engine::Node& layer, LayerTouchHandler onEnded) {
   engine::TouchHandlers h;
   engine::Node* self = &layer;  // the listener goes with the layer, so it never outlives it
-  h.began = [self](const engine::Touch& t) {
-    Vec2 p = self->convertToNodeSpace(t.getLocation());
+  h.hits = [self](Vec2 world) {
+    Vec2 p = self->convertToNodeSpace(world);
     Size s = self->getContentSize();
     return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height && getVisibleRecur(self);
   };
+  h.began = [hits = h.hits](const engine::Touch& t) { return hits(t.getLocation()); };
   h.ended = [fn = std::move(onEnded)](const engine::Touch& t) {
     if (fn) fn(t);
   };

@@ -159,7 +159,7 @@ TEST_F(AssetsUpdateTest, DownloadAsksTheNativeLayerAndGreysTheButton) {
   EXPECT_EQ(fake.count("DownloadApp"), 1u);
   engine::Button* b = screen().downloadButton.get();
   EXPECT_FALSE(b->isEnabled());
-  EXPECT_EQ(b->getColor(), engine::Color3(96, 96, 96));
+  EXPECT_EQ(b->getColor(), (engine::Color3{96, 96, 96}));
   EXPECT_EQ(b->getTitle(engine::Button::State::Normal), "Downloading...");
   EXPECT_EQ(b->getTitle(engine::Button::State::Disabled), "Downloading...");
   EXPECT_FALSE(b->activate());  // a disabled button cannot start a second download

@@ -94,20 +94,30 @@ TEST_F(AppLoopTest, HeadlessRunSaysWhichScreenCameUpAndSavesTheLastFrame) {
 }
 
 TEST_F(AppLoopTest, TheLoopEndsCleanlyWhenTheGameLeavesOrASignalAsksWithTheShellsStatus) {
+  // A play that is still going (a long sleep) when the run ends: the leave question's OK ends the run before the
+  // play, a failed play; a signal only cuts it short, and the run reports the signal.
+  const std::string play =
+      (std::filesystem::temp_directory_path() / ("app_loop_play_" + std::to_string(::getpid()) + ".play")).string();
+  std::ofstream(play) << "sleep 1000\n";
   struct Case {
     std::string name;
     std::function<void()> stop;
+    bool withPlay;
     int rc;
   };
   const std::vector<Case> cases = {
-      {"the leave question's OK", [] { requestExit(); }, 0},
-      {"Ctrl+C", [] { std::raise(SIGINT); }, 130},
-      {"SIGTERM", [] { std::raise(SIGTERM); }, 143},
+      {"the leave question's OK", [] { requestExit(); }, false, 0},
+      {"Ctrl+C", [] { std::raise(SIGINT); }, false, 130},
+      {"SIGTERM", [] { std::raise(SIGTERM); }, false, 143},
+      {"the leave question's OK during a play", [] { requestExit(); }, true, AppLoop::kPlayFailed},
+      {"Ctrl+C during a play", [] { std::raise(SIGINT); }, true, 130},
+      {"SIGTERM during a play", [] { std::raise(SIGTERM); }, true, 143},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppOptions o;
     o.headless = true;
+    if (c.withPlay) o.play = play;
     AppLoop app(o);
     ASSERT_TRUE(app.init());
     // Asked from inside a frame, as the game does it; a loop that does not hear it is ended after ten frames.
@@ -119,11 +129,14 @@ TEST_F(AppLoopTest, TheLoopEndsCleanlyWhenTheGameLeavesOrASignalAsksWithTheShell
           if (frames == 10) app.requestQuit();
         },
         hook.token());
+    ::testing::internal::CaptureStderr();
     int rc = app.run({});
-    EXPECT_EQ(rc, c.rc);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, c.rc) << err;
     EXPECT_EQ(frames, 1) << "ended after the frame that asked";
     clearExitRequest();
   }
+  std::filesystem::remove(play);
   // The handlers of the process are back: a signal no longer goes to a loop.
   struct sigaction now {};
   sigaction(SIGINT, nullptr, &now);

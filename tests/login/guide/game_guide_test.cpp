@@ -204,7 +204,7 @@ TEST_F(GuideProgress, ThePopupTextAlternatesBrownAndRedInTheKeysOrder) {
     for (size_t i = 0; i < keys.size() && from == keys.size(); ++i)
       if (squeeze(lan.MultiLan(keys[i])).find(piece) != std::string::npos) from = i;
     ASSERT_LT(from, keys.size()) << piece;
-    EXPECT_EQ(l->getColor(), from % 2 == 0 ? Color3(120, 45, 0) : Color3(220, 0, 0)) << piece;
+    EXPECT_EQ(l->getColor(), (from % 2 == 0 ? Color3{120, 45, 0} : Color3{220, 0, 0})) << piece;
   }
   // The popup stands above every popup and note, and swallows what is below.
   EXPECT_EQ(guideLayer()->getLocalZOrder(), kGuideLayerZ);

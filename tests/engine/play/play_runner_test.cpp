@@ -1,0 +1,215 @@
+#include "engine/play/play_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/engine_fixture.h"
+#include "engine/scene/screen_events.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/edit_box.h"
+
+namespace engine::play {
+namespace {
+
+using State = PlayRunner::State;
+
+class PlayRunnerTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    setScreenShownHandler([this](const std::string& name) {
+      if (runner) runner->screenShown(name);
+    });
+    setPopupShownHandler([this](const std::string& name) {
+      if (runner) runner->popupShown(name);
+    });
+  }
+  void TearDown() override {
+    setScreenShownHandler({});
+    setPopupShownHandler({});
+    runner.reset();
+    EngineTest::TearDown();
+  }
+
+  void start(const std::string& text) {
+    std::string error;
+    auto play = parsePlay("t.play", text, &error);
+    ASSERT_TRUE(play.has_value()) << error;
+    runner = std::make_unique<PlayRunner>(std::move(*play), [this](const std::string& file) {
+      shots.push_back(file);
+      return file != "unwritable.png";
+    });
+  }
+  // One frame of the loop, then the play's turn.
+  State turn(double dt = 1.0 / 60) {
+    frame(static_cast<float>(dt));
+    return runner->update();
+  }
+  State turns(int n) {
+    State s = runner->state();
+    for (int i = 0; i < n && s == State::Running; ++i) s = turn();
+    return s;
+  }
+  // A 100x60 button at (x, y) that counts its presses.
+  Button* button(const std::string& name, float x, float y, int* presses, Node* parent = nullptr) {
+    auto b = std::make_unique<Button>();
+    b->setName(name);
+    b->setContentSize({100, 60});
+    b->setPosition(x, y);
+    b->setOnTouchUpInside([presses](Button&) { ++*presses; });
+    return (parent ? parent : scene)->addChild(std::move(b));
+  }
+  // A full-canvas layer that swallows every touch, as a popup's veil does.
+  Node* veil() {
+    auto n = std::make_unique<Node>();
+    n->setContentSize({640, 960});
+    Node* raw = scene->addChild(std::move(n), 10);
+    TouchHandlers h;
+    h.began = [](const Touch&) { return true; };
+    h.hits = [](Vec2) { return true; };
+    h.swallow = true;
+    director().events().addTouchListener(raw, std::move(h));
+    return raw;
+  }
+
+  std::unique_ptr<PlayRunner> runner;
+  std::vector<std::string> shots;
+};
+
+TEST_F(PlayRunnerTest, TapsTheNodeThroughTheTouchQueueAndWaitsAFrameAfterEachPress) {
+  int presses = 0;
+  button("ok", 100, 100, &presses);
+  start("tap ok\ntap ok\n");
+  EXPECT_EQ(runner->update(), State::Running);
+  EXPECT_EQ(presses, 0) << "the press is queued, not delivered behind the frame's back";
+  EXPECT_EQ(turn(), State::Running);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(turn(), State::Done);
+  EXPECT_EQ(presses, 2);
+}
+
+TEST_F(PlayRunnerTest, TapsThePointOfTheCanvasAndTheTopmostOfTwoNodesOfOneName) {
+  int lower = 0, upper = 0, other = 0;
+  button("twin", 100, 100, &lower);
+  button("twin", 140, 120, &upper);
+  button("other", 400, 700, &other);
+  start("tap twin\ntap 410 710\n");
+  EXPECT_EQ(turns(5), State::Done);
+  EXPECT_EQ(upper, 1);
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(other, 1);
+}
+
+TEST_F(PlayRunnerTest, ANodeUnderASwallowingLayerIsNotThereForAPlay) {
+  int presses = 0;
+  Button* ok = button("ok", 100, 100, &presses);
+  EXPECT_EQ(findTouchableNode("ok"), ok);
+  Node* cover = veil();
+  EXPECT_EQ(findTouchableNode("ok"), nullptr);
+  cover->setVisible(false);
+  EXPECT_EQ(findTouchableNode("ok"), ok);
+  ok->setEnabled(false);
+  EXPECT_EQ(findTouchableNode("ok"), nullptr);
+  ok->setEnabled(true);
+  ok->setVisible(false);
+  EXPECT_EQ(findTouchableNode("ok"), nullptr);
+}
+
+TEST_F(PlayRunnerTest, WaitNodeWaitsUntilTheNodeCanBeTouched) {
+  int presses = 0;
+  button("ok", 100, 100, &presses);
+  Node* cover = veil();
+  start("wait node ok\ntap ok\n");
+  EXPECT_EQ(turns(10), State::Running);
+  cover->removeFromParent();
+  EXPECT_EQ(turns(3), State::Done);
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(PlayRunnerTest, WaitsAreMetByLinesThatCameAfterTheLastPress) {
+  int presses = 0;
+  button("go", 100, 100, &presses);
+  start("wait screen login\ntap go\nwait screen login\nwait popup news\nwait screen frame\nwait screen \"tab home\"\n");
+  screenShown("login");
+  popupShown("news");  // before the press: no answer to it
+  EXPECT_EQ(runner->update(), State::Running);
+  EXPECT_EQ(turn(), State::Running) << "the press went out; the login line before it does not count";
+  screenShown("login");
+  EXPECT_EQ(runner->update(), State::Running);
+  popupShown("news");
+  // Two screens in one frame meet two waits in a row.
+  screenShown("frame");
+  screenShown("tab home");
+  EXPECT_EQ(runner->update(), State::Done);
+}
+
+TEST_F(PlayRunnerTest, SleepCountsGameSecondsAndTypeFillsTheFocusedBox) {
+  auto box = std::make_unique<EditBox>();
+  box->setContentSize({200, 40});
+  box->setPosition(200, 400);
+  box->setName("name");
+  EditBox* edit = scene->addChild(std::move(box));
+  start("sleep 2\ntap name\ntype \"Road Runner\"\n");
+  EXPECT_EQ(runner->update(), State::Running);
+  EXPECT_EQ(turn(1.0), State::Running);
+  EXPECT_EQ(turn(0.5), State::Running);
+  EXPECT_EQ(turn(0.6), State::Running) << "two seconds have passed: the tap goes out";
+  EXPECT_EQ(turns(3), State::Done) << runner->error();
+  EXPECT_EQ(edit->getText(), "Road Runner");
+}
+
+TEST_F(PlayRunnerTest, KeyBackGoesThroughTheKeyQueueAndShotSavesTheFrame) {
+  std::vector<KeyCode> keys;
+  Lifetime life;
+  director().events().addKeyListener([&](KeyCode k) { keys.push_back(k); }, life.token());
+  start("key back\nshot home.png\n");
+  EXPECT_EQ(runner->update(), State::Running);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(turn(), State::Done);
+  EXPECT_EQ(keys, std::vector<KeyCode>{KeyCode::Back});
+  EXPECT_EQ(shots, std::vector<std::string>{"home.png"});
+}
+
+// Every step that cannot be done names the play file and its own line.
+TEST_F(PlayRunnerTest, AStepThatCannotBeDoneFailsWithItsLine) {
+  struct Case {
+    const char* play;
+    double seconds;  // how long the frames run
+    const char* message;
+  };
+  const Case cases[] = {
+      {"sleep 0\ntap nope\n", 0.1, "t.play:2: no visible node \"nope\" that a touch reaches"},
+      {"wait node covered 2\n", 3, "t.play:1: no node \"covered\" that a touch reaches came within 2 s"},
+      {"# one\nwait screen frame 2\n", 3, "t.play:2: no screen \"frame\" came within 2 s (the last was \"login\")"},
+      {"wait popup news 1.5\n", 2, "t.play:1: no popup \"news\" came within 1.5 s"},
+      {"type hello\n", 0.1, "t.play:1: no edit box has the focus"},
+      {"expect screen frame\n", 0.1, "t.play:1: the screen is \"login\", not \"frame\""},
+      {"\n\nshot unwritable.png\n", 0.1, "t.play:3: cannot save the frame as unwritable.png"},
+  };
+  int presses = 0;
+  button("covered", 100, 100, &presses);
+  veil();
+  screenShown("login");
+  for (const Case& c : cases) {
+    start(c.play);
+    State s = State::Running;
+    for (double t = 0; t < c.seconds && s == State::Running; t += 0.25) s = turn(0.25);
+    EXPECT_EQ(s, State::Failed) << c.play;
+    EXPECT_EQ(runner->error(), c.message) << c.play;
+  }
+  EXPECT_EQ(presses, 0);
+}
+
+TEST_F(PlayRunnerTest, ARunThatEndsFirstFailsTheStepItWasOn) {
+  start("sleep 10\nwait screen frame\n");
+  EXPECT_EQ(turn(), State::Running);
+  runner->runEnded();
+  EXPECT_EQ(runner->state(), State::Failed);
+  EXPECT_EQ(runner->error(), "t.play:1: the run ended before the play finished");
+}
+
+}  // namespace
+}  // namespace engine::play

@@ -1,0 +1,130 @@
+#include "engine/play/play_script.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace engine::play {
+namespace {
+
+struct GoodLine {
+  const char* text;
+  StepKind kind;
+  std::string value;
+  double seconds;
+  Vec2 point;
+};
+
+TEST(PlayScript, ReadsEveryStep) {
+  const GoodLine cases[] = {
+      {"wait screen login", StepKind::WaitScreen, "login", kDefaultWaitSeconds, {}},
+      {"wait screen \"tab home\" 60", StepKind::WaitScreen, "tab home", 60, {}},
+      {"wait popup news 2.5", StepKind::WaitPopup, "news", 2.5, {}},
+      {"wait node bt_GuestLogin", StepKind::WaitNode, "bt_GuestLogin", kDefaultWaitSeconds, {}},
+      {"tap mLoginEnterGameBtn", StepKind::TapNode, "mLoginEnterGameBtn", 0, {}},
+      {"tap 516 150", StepKind::TapPoint, "", 0, {516, 150}},
+      {"tap 0 960", StepKind::TapPoint, "", 0, {0, 960}},
+      {"type \"Road Runner\"", StepKind::Type, "Road Runner", 0, {}},
+      {"type \"say \\\"hi\\\" \\\\o/\"", StepKind::Type, "say \"hi\" \\o/", 0, {}},
+      {"type \"\"", StepKind::Type, "", 0, {}},
+      {"key back", StepKind::KeyBack, "", 0, {}},
+      {"sleep 0", StepKind::Sleep, "", 0, {}},
+      {"sleep 1.5", StepKind::Sleep, "", 1.5, {}},
+      {"shot out/home.png", StepKind::Shot, "out/home.png", 0, {}},
+      {"expect screen frame", StepKind::ExpectScreen, "frame", 0, {}},
+      {"\t tap  ok   # a comment after the step", StepKind::TapNode, "ok", 0, {}},
+      {"type \"# not a comment\"", StepKind::Type, "# not a comment", 0, {}},
+  };
+  for (const GoodLine& c : cases) {
+    std::string error;
+    auto play = parsePlay("p.play", c.text, &error);
+    ASSERT_TRUE(play.has_value()) << c.text << ": " << error;
+    ASSERT_EQ(play->steps.size(), 1u) << c.text;
+    const Step& s = play->steps[0];
+    EXPECT_EQ(s.kind, c.kind) << c.text;
+    EXPECT_EQ(s.text, c.value) << c.text;
+    EXPECT_DOUBLE_EQ(s.seconds, c.seconds) << c.text;
+    EXPECT_EQ(s.point.x, c.point.x) << c.text;
+    EXPECT_EQ(s.point.y, c.point.y) << c.text;
+    EXPECT_EQ(s.line, 1) << c.text;
+  }
+}
+
+TEST(PlayScript, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
+  std::string error;
+  auto play = parsePlay("p.play", "# a play\n\nwait screen login\r\n   \n  # indented comment\ntap ok\n", &error);
+  ASSERT_TRUE(play.has_value()) << error;
+  ASSERT_EQ(play->steps.size(), 2u);
+  EXPECT_EQ(play->steps[0].line, 3);
+  EXPECT_EQ(play->steps[0].text, "login");
+  EXPECT_EQ(play->steps[1].line, 6);
+  EXPECT_EQ(play->file, "p.play");
+  auto empty = parsePlay("p.play", "", &error);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->steps.empty());
+}
+
+TEST(PlayScript, NamesTheFileAndLineOfTheFirstMalformedStep) {
+  struct Bad {
+    const char* text;
+    const char* message;
+  };
+  const Bad cases[] = {
+      {"jump high", "p.play:1: unknown step 'jump'"},
+      {"wait screen login\nwiat screen frame", "p.play:2: unknown step 'wiat'"},
+      {"wait", "p.play:1: expected 'wait screen|popup|node NAME [SECONDS]'"},
+      {"wait door login", "p.play:1: cannot wait for 'door' (screen, popup or node)"},
+      {"wait screen", "p.play:1: expected 'wait screen|popup|node NAME [SECONDS]'"},
+      {"wait screen login soon", "p.play:1: 'soon' is not a number of seconds"},
+      {"wait screen login 0", "p.play:1: '0' is not a number of seconds"},
+      {"wait node ok -1", "p.play:1: '-1' is not a number of seconds"},
+      {"wait screen login 5 6", "p.play:1: expected 'wait screen|popup|node NAME [SECONDS]'"},
+      {"wait screen \"\"", "p.play:1: the name is empty"},
+      {"# start\n\nsleep 1s", "p.play:3: '1s' is not a number of seconds"},
+      {"sleep -2", "p.play:1: '-2' is not a number of seconds"},
+      {"sleep nan", "p.play:1: 'nan' is not a number of seconds"},
+      {"sleep", "p.play:1: expected 'sleep SECONDS'"},
+      {"tap", "p.play:1: expected 'tap NAME' or 'tap X Y'"},
+      {"tap 10 y", "p.play:1: 'y' is not a number"},
+      {"tap x 10", "p.play:1: 'x' is not a number"},
+      {"tap 10 20 30", "p.play:1: expected 'tap NAME' or 'tap X Y'"},
+      {"tap 641 10", "p.play:1: the point lies outside the 640x960 canvas"},
+      {"tap 10 -1", "p.play:1: the point lies outside the 640x960 canvas"},
+      {"type", "p.play:1: expected 'type TEXT'"},
+      {"type Road Runner", "p.play:1: expected 'type TEXT'"},
+      {"type \"Road Runner", "p.play:1: a quote is not closed"},
+      {"type \"Road\"Runner", "p.play:1: a closing quote must end its word"},
+      {"type Road\"Runner\"", "p.play:1: a quote may only open a word"},
+      {"key menu", "p.play:1: unknown key 'menu' (back)"},
+      {"key", "p.play:1: expected 'key back'"},
+      {"shot", "p.play:1: expected 'shot FILE'"},
+      {"expect popup news", "p.play:1: expected 'expect screen NAME'"},
+      {"expect screen", "p.play:1: expected 'expect screen NAME'"},
+  };
+  for (const Bad& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parsePlay("p.play", c.text, &error).has_value()) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+  }
+}
+
+TEST(PlayScript, LoadsAFileAndRefusesOneThatCannotBeRead) {
+  auto dir = std::filesystem::temp_directory_path() / ("play_script_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "road.play").string();
+  std::ofstream(file) << "wait screen login\nkey back\n";
+  std::string error;
+  auto play = loadPlay(file, &error);
+  ASSERT_TRUE(play.has_value()) << error;
+  EXPECT_EQ(play->file, file);
+  EXPECT_EQ(play->steps.size(), 2u);
+  EXPECT_FALSE(loadPlay((dir / "absent.play").string(), &error).has_value());
+  EXPECT_EQ(error, (dir / "absent.play").string() + ": cannot read the play");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace engine::play
