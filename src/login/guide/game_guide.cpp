@@ -402,6 +402,14 @@ void GameGuide::initHandGuide() {
   double value = self ? jsonx::numberOr(*self, "guide", 0) : 0;
   for (int i = 0; i < GUIDE_OFFSET; ++i) value = std::floor(value / 2);
   HandGuideValue = static_cast<int>(value);
+  // The chain that is due but that this build cannot carry through counts as done for this login only (nothing
+  // is reported), so the next chain that can be done comes in its place, and the skipped one runs once its
+  // screens are built.
+  for (int chain = 0; chain < 3 && deps_.chainBuilt; ++chain) {
+    if (HandGuideValue & (1 << chain)) continue;
+    if (deps_.chainBuilt(chain)) break;
+    HandGuideValue |= 1 << chain;
+  }
   IsHandGuideEnd = HandGuideValue >= 7;
   resetHandGuide();
 }
@@ -469,7 +477,7 @@ void GameGuide::handStepClick(int step, Node* button) {
 }
 
 void GameGuide::endChainWithoutTarget(bool perFeature) {
-  engine::logLine("guide: the hand's target is not there; the chain ends");
+  engine::logLine("guide: the screen or button of this step is not there; the chain ends");
   clearGuideLayer();
   IS_HAVE_GUIDE = false;
   if (perFeature)
@@ -484,6 +492,7 @@ void GameGuide::guildPopDescCallback(int type) {
   for (const FeatureHand& hand : kFeatureHands) {
     if (hand.type != type) continue;
     IS_HAVE_GUIDE = true;
+    if (deps_.featureBuilt && !deps_.featureBuilt(type)) return endChainWithoutTarget(true);
     if (hand.step) MyHandGuideStep = hand.step;
     Node* button = screenNode(hand.target);
     if (!button) return endChainWithoutTarget(true);
@@ -720,6 +729,39 @@ void attachGuideToFrame(GameGuide& guide, MainFrame& frame) {
   d.userAttr = fd.userAttr;
   d.frameNode = [&frame](const std::string& name) { return frame.node(name); };
   d.scene = [&frame] { return frame.scene(); };
+  // A guided screen is built once its subsystem has filled the frame's slot that opens it (and the slot of the
+  // button that ends the chain, where the frame binds it).
+  d.chainBuilt = [&frame](int chain) {
+    const FrameSeams& s = frame.seams;
+    switch (chain) {
+      case 0:
+        return static_cast<bool>(s.EquipLayerEnter);
+      case 1:
+        return s.MapEnter && s.onFightBoss;
+      default:
+        return static_cast<bool>(s.ArenaEnter);
+    }
+  };
+  d.featureBuilt = [&frame](int type) {
+    const FrameSeams& s = frame.seams;
+    switch (type) {
+      case GUIDE_TYPE_FORGE:
+        return static_cast<bool>(s.EquipMeltLayerEnter);
+      case GUIDE_TYPE_SKILL:
+      case GUIDE_TYPE_SKILLUP:
+      case GUIDE_TYPE_SKILLMASTER:
+        return static_cast<bool>(s.SkillLayerEnter);
+      case GUIDE_TYPE_HERO:
+        return static_cast<bool>(s.HeroEnter);
+      case GUIDE_TYPE_FASTFIGHT:
+        return s.MapEnter && s.onBattleQuick;
+      case GUIDE_TYPE_WING:
+        return static_cast<bool>(s.EquipLayerEnter);
+      default:
+        // The hero-token popup has no slot in the frame: its subsystem points this at its own screen.
+        return false;
+    }
+  };
   guide.configure(std::move(d));
 
   engine::LifetimeToken alive = guide.token();

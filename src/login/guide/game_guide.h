@@ -112,6 +112,12 @@ struct GuideDeps {
   std::function<const nlohmann::json*()> userMainTasks;
   // The battle view's chat button (`BattleTalkButton`), null until the battle view is built.
   std::function<engine::Node*()> battleTalkButton;
+
+  // Whether the screens that carry a chain through its steps are built (0 chain A, 1 B, 2 C), and those that a
+  // one-shot guide type's hand leads through. A chain whose screens are missing would leave its hand and mask
+  // over a button that nothing answers. Empty: built.
+  std::function<bool(int chain)> chainBuilt;
+  std::function<bool(int type)> featureBuilt;
 };
 
 class GameGuide {
