@@ -62,6 +62,8 @@ class FrameNav {
   void onFamilyClick();
   void onUpHelpClick();
   void onClickSeeMore();
+  // Slides the "more" panel in when it is out: a button of the panel has opened what the player picked.
+  void closeHomeMore();
   void onMainMelt();
 
   // Records the handlers store (each replaces the whole earlier value).

@@ -35,6 +35,8 @@ class Run;
 
 // What the frame reads of the run. Each is asked at the moment of use, since the player document and the
 // attributes are built after the screens.
+class TimeDown;
+
 struct FrameDeps {
   std::function<UserInfo*()> userInfo;
   std::function<UserAttr*()> userAttr;
@@ -51,6 +53,8 @@ struct FrameDeps {
   std::string oppoGameId;
   // The marquee's draw of its static order (a whole number below n); device-seeded when empty.
   std::function<size_t(size_t n)> random;
+  // The countdown registry whose server clock the home tab shows (none: the clock label stays empty).
+  std::function<TimeDown*()> timeDown;
 };
 // The deps of the current run.
 FrameDeps frameDepsOfRun(Run& run);
