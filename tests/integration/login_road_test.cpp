@@ -25,6 +25,7 @@
 #include "engine/scene/screen_events.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/test_input.h"
+#include "login/mail/mail_layer.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
 #include "login/road/login_layer.h"
@@ -288,6 +289,32 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
   EXPECT_FALSE(currentEnteringLayer()->shown());
   EXPECT_EQ(enteringSteps, (std::vector<int>{0, GameEnteringLayer::REQUEST_USER_INFO}))
       << "the entering screen stays hidden after the creation";
+
+  // The guide has no chain that this build's screens can carry: nothing stands over the home tab.
+  engine::Layer* guide = currentUiContext()->roots.GUILD_LAYER.get();
+  EXPECT_TRUE(!guide || guide->getChildrenCount() == 0) << "a guide mask or popup over the new player's home tab";
+  // The mailbox is the account's: a claimed and a deleted mail stay gone when the list is opened again.
+  auto openMail = [&] {
+    tap(currentMainFrame()->node("mHomeMailButton"));
+    return until([&] { return currentMailLayer()->isOpen() && !requestOut(); });
+  };
+  auto mailIds = [&] {
+    std::vector<double> ids;
+    for (const auto& m : currentMailLayer()->userMailInfoList) ids.push_back(m["id"].get<double>());
+    return ids;
+  };
+  ASSERT_TRUE(openMail());
+  const std::vector<double> before = mailIds();
+  ASSERT_EQ(before, (std::vector<double>{501, 502, 503, 504}));
+  currentMailLayer()->claimMail(501);
+  ASSERT_TRUE(until([&] { return !requestOut() && mailIds().size() == 3; }));
+  currentMailLayer()->deleteMail(503);
+  ASSERT_TRUE(until([&] { return !requestOut() && mailIds().size() == 2; }));
+  tap(currentMailLayer()->mButtonClose);
+  ASSERT_FALSE(currentMailLayer()->isOpen());
+  ASSERT_TRUE(openMail());
+  EXPECT_EQ(mailIds(), (std::vector<double>{502, 504}));
+  tap(currentMailLayer()->mButtonClose);
 
   // The next run: the stored guest login starts by itself, the stored server is chosen, and the account has its
   // character, so the start button leads through the entering screen's steps straight to the home tab.
