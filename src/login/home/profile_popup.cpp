@@ -103,9 +103,10 @@ std::vector<int> titleOrder(const json& titleList) {
 }
 
 TitleRowState titleRowState(int titleId, int choice, const json& titleList) {
+  // The choice first: a current title that the list lacks must still be pressable, or it could not be cleared.
+  if (choice != 0 && titleId == choice) return TitleRowState::Chosen;
   if (!owns(titleList, titleId)) return TitleRowState::Locked;
-  if (choice == 0) return TitleRowState::Unchosen;
-  return titleId == choice ? TitleRowState::Chosen : TitleRowState::Disabled;
+  return choice == 0 ? TitleRowState::Unchosen : TitleRowState::Disabled;
 }
 
 // ---- UserTitleChooseCell
