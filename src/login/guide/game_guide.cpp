@@ -15,6 +15,7 @@
 #include "engine/widgets/color_layer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/log.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/rich_text.h"
 #include "engine/widgets/sprite.h"
 #include "ui/frame/main_frame.h"
@@ -28,8 +29,8 @@ using json = nlohmann::json;
 using engine::Node;
 using engine::Vec2;
 
-constexpr engine::Color3 kGuideBrown{120, 45, 0};
-constexpr engine::Color3 kGuideRed{220, 0, 0};
+constexpr engine::Color3 kGuideBrown = kGuideTextColours[0];
+constexpr engine::Color3 kGuideRed = kGuideTextColours[1];
 constexpr float kGuideFontSize = 26;
 constexpr engine::Size kGuideTextArea{480, 180};
 constexpr int kGuideTextZ = 20;
@@ -156,6 +157,8 @@ std::vector<std::string> chainIntroKeys(int handGuideValue) {
   }
 }
 
+void loadGuideSheet() { engine::SpriteFrameCache::instance().loadSheet(kGuideSheet); }
+
 double guideBit(int type) { return std::ldexp(1.0, type - 1); }
 
 bool guideBitSet(double progress, int type) {
@@ -186,6 +189,7 @@ std::unique_ptr<Node> GuideDescLayer::create(Data data, std::function<void()> on
   root->setContentSize(CommonSize);
   root->owner = std::make_unique<GuideDescLayer>();
   GuideDescLayer& self = *root->owner;
+  loadGuideSheet();
   engine::LayoutResult layout = engine::loadLayout("login/guide/Newbie_guide", self);
   root->addChild(std::move(layout.root));
 
@@ -537,6 +541,7 @@ void GameGuide::setHandEffect(Node* button, bool on) {
   const Vec2 world =
       button->getParent() ? button->getParent()->convertToWorldSpace(button->getPosition()) : button->getPosition();
   const Vec2 start = layer->convertToNodeSpace(world) + Vec2(20, -20);
+  loadGuideSheet();
   auto hand = std::make_unique<engine::Sprite>("pic_hand1.png");
   hand->setAnchorPoint({0.2f, 0.8f});
   hand->setScale(0.8f);

@@ -32,6 +32,14 @@ class Run;
 class UserAttr;
 class UserInfo;
 
+// The guide's pictures (its figure, text board, hand and arrow) come from the sheet "Guide", loaded before the
+// first guide popup or hand is made.
+inline constexpr const char* kGuideSheet = "Guide";
+void loadGuideSheet();
+// The guide text's colours: odd positions brown, even positions red. The guide's board is light parchment, on
+// which both keep a contrast ratio of at least 4.5.
+inline constexpr std::array<engine::Color3, 2> kGuideTextColours = {{{120, 45, 0}, {220, 0, 0}}};
+
 // Guide types.
 inline constexpr int GUIDE_TYPE_BATTLE = 1;
 inline constexpr int GUIDE_TYPE_MAP = 2;
