@@ -132,7 +132,7 @@ std::unique_ptr<engine::Node> UserTitleChooseCell::create(Data data, const Multi
   const std::string id = std::to_string(self.data_.titleId);
   auto text = [lan](const std::string& key) { return lan ? lan->MultiLan(key) : uiText(key); };
   self.lbUserTitle->setString(lan ? lan->KHMultiLan("honor_" + id) : uiTitleText("honor_" + id));
-  self.lbUserTitle->setColor(equipColorForQuality(titleColorQuality(self.data_.titleId)));
+  self.lbUserTitle->setColor(readableOn(equipColorForQuality(titleColorQuality(self.data_.titleId)), kTitleRowField));
   self.lbHowToGet->setString(text("description_con_" + id));
   self.lbLocked->setString(text("usetitle_desc"));
   self.btnStageChange->setTag(self.data_.titleId);

@@ -159,6 +159,13 @@ TEST_F(ProfileTest, TitleChooserWithNothingOwned) {
   EXPECT_EQ(profile.titleChooser(), nullptr);
 }
 
+TEST_F(ProfileTest, EveryTitleNameIsReadableOnItsRow) {
+  profile.onChangePlayerTitleBtnClick();
+  ASSERT_EQ(profile.titleCells().size(), 12u);
+  for (auto* cell : profile.titleCells())
+    EXPECT_GE(contrastRatio(cell->lbUserTitle->getColor(), kTitleRowField), 4.5) << "title " << cell->titleId();
+}
+
 TEST_F(ProfileTest, ACurrentTitleMissingFromTheListCanBeClearedAndChanged) {
   self()["title"] = 104;
   self()["title_list"] = json::array({101});
