@@ -146,7 +146,7 @@ struct TcpClient::Impl {
         }
       }
     }
-    if ((phase == Phase::Resolving || phase == Phase::Connecting) && clock().monotonic() > deadline) {
+    if ((phase == Phase::Resolving || phase == Phase::Connecting) && realTimeClock().monotonic() > deadline) {
       fail("timed out while opening");
     }
     if (phase == Phase::Connected) flush();
@@ -181,7 +181,7 @@ bool TcpClient::connect(const std::string& host, int port) {
     logLine("tcp: bad address " + s.label);
     return false;
   }
-  s.deadline = clock().monotonic() + s.connectTimeout;
+  s.deadline = realTimeClock().monotonic() + s.connectTimeout;
   s.lookup = std::make_shared<Lookup>();
   s.phase = Impl::Phase::Resolving;
   if (isNumericHost(host)) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/play/play_runner.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
 #include "engine/widgets/edit_box.h"
@@ -17,11 +18,15 @@
 namespace engine {
 
 std::string appUsage() {
-  return "usage: client [--headless] [--seconds N] [--screenshot FILE] [--resources DIR]\n"
+  return "usage: client [--headless] [--seconds N] [--screenshot FILE] [--resources DIR] [--play FILE]\n"
+         "              [--play-then-quit] [--time-scale N]\n"
          "  --headless         draw into an offscreen surface instead of a window\n"
-         "  --seconds N        quit after N seconds\n"
+         "  --seconds N        quit after N seconds (of game time)\n"
          "  --screenshot FILE  save the last frame as PNG on quitting\n"
-         "  --resources DIR    read the client's resources from DIR\n";
+         "  --resources DIR    read the client's resources from DIR\n"
+         "  --play FILE        carry out the steps of a play; 'play: done' when it finishes, status 3 when it fails\n"
+         "  --play-then-quit   quit as soon as the play has finished\n"
+         "  --time-scale N     with --headless: game time runs N times as fast (1 to 100)\n";
 }
 
 std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std::string* error) {
@@ -54,12 +59,28 @@ std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std
       auto v = value();
       if (!v || v->empty()) return fail("--resources needs a folder");
       o.resources = *v;
+    } else if (a == "--play") {
+      auto v = value();
+      if (!v || v->empty()) return fail("--play needs a file name");
+      o.play = *v;
+    } else if (a == "--play-then-quit") {
+      o.playThenQuit = true;
+    } else if (a == "--time-scale") {
+      auto v = value();
+      if (!v) return fail("--time-scale needs a number");
+      char* end = nullptr;
+      double s = std::strtod(v->c_str(), &end);
+      if (end == v->c_str() || *end != '\0' || !(s >= 1 && s <= 100))
+        return fail("--time-scale needs a number from 1 to 100, not '" + *v + "'");
+      o.timeScale = s;
     } else if (a == "--help" || a == "-h") {
       return fail("");
     } else {
       return fail("unknown argument '" + a + "'");
     }
   }
+  if (o.timeScale != 1 && !o.headless) return fail("--time-scale works with --headless only");
+  if (o.playThenQuit && o.play.empty()) return fail("--play-then-quit needs --play FILE");
   return o;
 }
 
@@ -67,6 +88,8 @@ AppLoop::AppLoop(AppOptions options) : opts_(std::move(options)) {}
 
 AppLoop::~AppLoop() {
   setScreenShownHandler({});
+  setPopupShownHandler({});
+  if (opts_.timeScale != 1) setTimeScale(1);
   if (directorAlive() && director().renderer() == renderer_.get()) director().setRenderer(nullptr);
   renderer_.reset();
   if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
@@ -99,14 +122,23 @@ bool AppLoop::init() {
   } else {
     director().setWindowSize(640, 960);
   }
+  if (opts_.timeScale != 1) setTimeScale(opts_.timeScale);
   bool quiet = !headless();
-  setScreenShownHandler([quiet](const std::string& name) {
+  auto say = [quiet](const std::string& line) {
     if (quiet) {
-      logLine("screen: " + name);
+      logLine(line);
       return;
     }
-    std::printf("screen: %s\n", name.c_str());
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+  };
+  setScreenShownHandler([this, say](const std::string& name) {
+    say("screen: " + name);
+    if (play_) play_->screenShown(name);
+  });
+  setPopupShownHandler([this, say](const std::string& name) {
+    say("popup: " + name);
+    if (play_) play_->popupShown(name);
   });
   return true;
 }
@@ -185,27 +217,64 @@ void AppLoop::frame(double dt) {
 
 bool AppLoop::saveScreenshot(const std::string& path) { return renderer_ && renderer_->saveScreenshot(path); }
 
+bool AppLoop::playTurn() {
+  if (!play_ || play_->state() != play::PlayRunner::State::Running) return true;
+  switch (play_->update()) {
+    case play::PlayRunner::State::Running:
+      return true;
+    case play::PlayRunner::State::Done:
+      std::printf("play: done\n");
+      std::fflush(stdout);
+      return !opts_.playThenQuit;
+    case play::PlayRunner::State::Failed:
+      break;
+  }
+  std::fprintf(stderr, "%s\n", play_->error().c_str());
+  rc_ = kPlayFailed;
+  return false;
+}
+
 int AppLoop::run(const std::function<void()>& startup) {
+  if (!opts_.play.empty()) {
+    std::string error;
+    auto steps = play::loadPlay(opts_.play, &error);
+    if (!steps) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kPlayFailed;
+    }
+    if (renderer_) renderer_->keepLastFrame(true);  // a shot step saves the frame drawn last
+    play_ = std::make_unique<play::PlayRunner>(std::move(*steps),
+                                               [this](const std::string& file) { return saveScreenshot(file); });
+  }
   if (startup) guard("start-up", startup);
   const double start = clock().monotonic();
   const double frameSeconds = 1.0 / 60.0;
   while (!quit_) {
-    double t0 = clock().monotonic();
+    double t0 = realTimeClock().monotonic();
     pollInput();
     if (quit_) break;
-    director().mainLoopStep();
-    double now = clock().monotonic();
-    if (opts_.seconds > 0 && now - start >= opts_.seconds) break;
-    double rest = frameSeconds - (now - t0);
+    if (ScaledClock* scaled = scaledClock()) {
+      director().scaledLoopStep(*scaled);
+    } else {
+      director().mainLoopStep();
+    }
+    if (!playTurn()) break;
+    if (opts_.seconds > 0 && clock().monotonic() - start >= opts_.seconds) break;
+    double rest = frameSeconds - (realTimeClock().monotonic() - t0);
     if (rest > 0) SDL_Delay(static_cast<Uint32>(rest * 1000));
   }
-  int rc = 0;
+  if (play_ && rc_ == 0 && play_->state() == play::PlayRunner::State::Running) {
+    play_->runEnded();
+    std::fprintf(stderr, "%s\n", play_->error().c_str());
+    rc_ = kPlayFailed;
+  }
+  int rc = rc_;
   if (!opts_.screenshot.empty()) {
     if (saveScreenshot(opts_.screenshot)) {
       logLine("screenshot saved to " + opts_.screenshot);
     } else {
       logLine("screenshot " + opts_.screenshot + " could not be saved");
-      rc = 1;
+      if (rc == 0) rc = 1;
     }
   }
   return rc;

@@ -1,6 +1,7 @@
 #include "engine/scene/clock.h"
 
 #include <chrono>
+#include <memory>
 
 namespace engine {
 
@@ -14,12 +15,36 @@ double RealClock::wallSeconds() const {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+ScaledClock::ScaledClock(const Clock& below, double scale)
+    : below_(below),
+      scale_(scale),
+      belowStart_(below.monotonic()),
+      mono0_(belowStart_),
+      wall0_(below.wallSeconds()) {}
+
 namespace {
 RealClock gRealClock;
 Clock* gClock = &gRealClock;
+std::unique_ptr<ScaledClock> gScaled;
 }  // namespace
 
-Clock& clock() { return *gClock; }
-void setClock(Clock* c) { gClock = c ? c : &gRealClock; }
+Clock& clock() { return gScaled ? *gScaled : *gClock; }
+Clock& realTimeClock() { return *gClock; }
+
+void setClock(Clock* c) {
+  gClock = c ? c : &gRealClock;
+  if (gScaled) setTimeScale(gScaled->scale());
+}
+
+void setTimeScale(double scale) {
+  if (scale == 1 || !(scale > 0)) {
+    gScaled.reset();
+    return;
+  }
+  gScaled = std::make_unique<ScaledClock>(*gClock, scale);
+}
+
+double timeScale() { return gScaled ? gScaled->scale() : 1; }
+ScaledClock* scaledClock() { return gScaled.get(); }
 
 }  // namespace engine

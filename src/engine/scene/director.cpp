@@ -1,6 +1,7 @@
 #include "engine/scene/director.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/actions.h"
 #include "engine/scene/error_boundary.h"
@@ -130,7 +131,7 @@ void Director::runHooks() {
 
 // ---------------------------------------------------------------- frame loop
 
-void Director::stepFrame(float dt) {
+void Director::stepFrame(float dt, bool draw) {
   if (inFrame_) return;  // a frame never nests
   inFrame_ = true;
   ++frames_;
@@ -149,7 +150,7 @@ void Director::stepFrame(float dt) {
   scheduler_.update(dt);
   runHooks();
 
-  if (renderer_) {
+  if (renderer_ && draw) {
     renderer_->beginFrame(clear_);
     if (scene_) scene_->visit(renderer_, Affine{}, Color4{255, 255, 255, 255});
     renderer_->endFrame();
@@ -165,6 +166,19 @@ void Director::mainLoopStep() {
   lastTime_ = now;
   dt = std::clamp(dt, 0.0, static_cast<double>(kMaxFrameDt));
   stepFrame(static_cast<float>(dt));
+}
+
+void Director::scaledLoopStep(ScaledClock& clock) {
+  // Whole steps of the largest size, then the remainder; a due time of (almost) nothing still runs one frame, as
+  // mainLoopStep does, so input and drawing never wait.
+  double due = std::min(clock.due(), kMaxScaledStep * kMaxScaledFrames);
+  int frames = std::max(1, static_cast<int>(std::ceil(due / kMaxScaledStep - 1e-9)));
+  for (int i = 0; i < frames; ++i) {
+    const double d = std::clamp(due - kMaxScaledStep * i, 0.0, kMaxScaledStep);
+    clock.advance(d);
+    stepFrame(static_cast<float>(d), i + 1 == frames);
+  }
+  lastTime_ = clock.monotonic();
 }
 
 void Director::runFor(FakeClock& clock, double seconds, double step) {

@@ -83,11 +83,18 @@ class Director {
   void removeFrameHook(FrameHookId id);
 
   // ---- frame loop
-  // One frame with an explicit dt (tests).
-  void stepFrame(float dt);
+  // One frame with an explicit dt (tests); `draw` false leaves out the drawing (the catch-up frames of a
+  // time-scaled run, whose pictures nobody sees).
+  void stepFrame(float dt, bool draw = true);
   // One frame with dt read from engine::clock() since the previous call (the first call uses dt 0). A dt above
   // kMaxFrameDt (a suspension) is clamped, so timers see a long pause as one long frame with capped catch-up.
   void mainLoopStep();
+  // One turn of a time-scaled run: the game time the scaled clock has due, stepped in frames of at most
+  // kMaxScaledStep game seconds each (so no timer, action or countdown sees a large dt, and none is skipped),
+  // at most kMaxScaledFrames of them (what is left waits for the next turn), the last one drawn.
+  void scaledLoopStep(ScaledClock& clock);
+  static constexpr double kMaxScaledStep = 0.1;
+  static constexpr int kMaxScaledFrames = 100;
   // Advances the fake clock by `step` and runs a frame, until `seconds` have passed (the last step may be shorter).
   void runFor(FakeClock& clock, double seconds, double step = 1.0 / 60.0);
   uint64_t frameCount() const { return frames_; }

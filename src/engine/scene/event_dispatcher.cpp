@@ -200,6 +200,52 @@ void EventDispatcher::stampScene() {
   }
 }
 
+void EventDispatcher::beganOrder(std::vector<Listener*>& order) {
+  bool needStamp = false;
+  for (auto& l : listeners_) {
+    if (l->kind != Kind::Touch || !l->enabled || !usable(*l)) continue;
+    order.push_back(l.get());
+    if (l->node) needStamp = true;
+  }
+  if (needStamp) stampScene();
+  // Nodes not in the running scene, or hidden somewhere up the tree, were not stamped: they hear nothing.
+  std::erase_if(order, [this](Listener* l) { return l->node && l->node->touchStamp_ != stamp_; });
+  auto group = [](const Listener* l) { return l->sceneGraph ? 1 : (l->priority < 0 ? 0 : 2); };
+  std::sort(order.begin(), order.end(), [&](const Listener* a, const Listener* b) {
+    int ga = group(a), gb = group(b);
+    if (ga != gb) return ga < gb;
+    if (ga == 1) {
+      if (a->node->touchOrder_ != b->node->touchOrder_) return a->node->touchOrder_ > b->node->touchOrder_;
+    } else if (a->priority != b->priority) {
+      return a->priority < b->priority;
+    }
+    return a->id < b->id;
+  });
+}
+
+bool EventDispatcher::reaches(const Node& node, Vec2 p) {
+  if (depth_ == 0) purge();
+  ++depth_;
+  auto& order = buffer();
+  beganOrder(order);
+  bool reached = false;
+  for (Listener* l : order) {
+    if (!l->touch.began) continue;  // it never claims
+    const bool own = l->node == &node;
+    bool hit = own;
+    if (l->touch.hits) guard("touch hit test", [&] { hit = l->touch.hits(p); });
+    if (!hit) continue;
+    if (own) {
+      reached = true;
+      break;
+    }
+    if (l->touch.swallow) break;
+  }
+  --depth_;
+  if (depth_ == 0 && needPurge_) purge();
+  return reached;
+}
+
 void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location) {
   if (phase == TouchPhase::Began) {
     // A new touch under an id still down means its end was lost: close the old one first.
@@ -207,26 +253,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location
     if (depth_ == 0) purge();
     ++depth_;
     auto& order = buffer();
-    bool needStamp = false;
-    for (auto& l : listeners_) {
-      if (l->kind != Kind::Touch || !l->enabled || !usable(*l)) continue;
-      order.push_back(l.get());
-      if (l->node) needStamp = true;
-    }
-    if (needStamp) stampScene();
-    // Nodes not in the running scene, or hidden somewhere up the tree, were not stamped: they hear nothing.
-    std::erase_if(order, [this](Listener* l) { return l->node && l->node->touchStamp_ != stamp_; });
-    auto group = [](const Listener* l) { return l->sceneGraph ? 1 : (l->priority < 0 ? 0 : 2); };
-    std::sort(order.begin(), order.end(), [&](const Listener* a, const Listener* b) {
-      int ga = group(a), gb = group(b);
-      if (ga != gb) return ga < gb;
-      if (ga == 1) {
-        if (a->node->touchOrder_ != b->node->touchOrder_) return a->node->touchOrder_ > b->node->touchOrder_;
-      } else if (a->priority != b->priority) {
-        return a->priority < b->priority;
-      }
-      return a->id < b->id;
-    });
+    beganOrder(order);
 
     ActiveTouch at;
     at.touch.id = touchId;

@@ -51,6 +51,9 @@ struct TouchHandlers {
   std::function<void(const Touch&)> ended;
   std::function<void(const Touch&)> cancelled;
   bool swallow = false;
+  // Without side effects: would `began` claim a touch that begins at this design point? Asked before a play
+  // taps (reaches()); a listener without one is taken to claim touches on its own node only.
+  std::function<bool(Vec2)> hits;
 };
 
 enum class KeyCode { Back, Menu };
@@ -77,6 +80,10 @@ class EventDispatcher {
   void dispatchTouch(TouchPhase phase, int touchId, Vec2 location);
   // Cancels every touch a listener of this node claimed (its `cancelled` runs) and removes the node's listeners.
   void detachNode(const Node* node);
+  // True when a touch beginning at `p` would be claimed by a listener of `node` before any listener that
+  // swallows it: the node is visible in the running scene, a listener of it hits p, and nothing swallowing that
+  // hears first hits p. Runs no handler.
+  bool reaches(const Node& node, Vec2 p);
   // Touches currently down.
   size_t activeTouchCount() const { return touches_.size(); }
 
@@ -126,6 +133,8 @@ class EventDispatcher {
   Listener* findListener(ListenerId id) const;
   bool usable(const Listener& l) const;
   void stampScene();
+  // The usable touch listeners that would hear a new touch, in the order they hear it.
+  void beganOrder(std::vector<Listener*>& order);
   void purge();
   ActiveTouch* findTouch(int id);
   // One reused buffer per dispatch depth, so a handler that dispatches again does not clobber its caller's list.

@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 struct State {
   std::function<void(const std::string&)> handler;
+  std::function<void(const std::string&)> popupHandler;
   std::string last;
 };
 State& state() {
@@ -21,6 +22,14 @@ void screenShown(const std::string& name) {
 }
 
 void setScreenShownHandler(std::function<void(const std::string&)> handler) { state().handler = std::move(handler); }
+
+void popupShown(const std::string& name) {
+  if (auto h = state().popupHandler) guard("popup shown", [&] { h(name); });
+}
+
+void setPopupShownHandler(std::function<void(const std::string&)> handler) {
+  state().popupHandler = std::move(handler);
+}
 
 const std::string& lastScreenShown() { return state().last; }
 

@@ -116,6 +116,7 @@ void Button::registerListener() {
   if (listener_ != 0 && ev.hasListener(listener_)) return;
   TouchHandlers h;
   h.began = [this](const Touch& t) { return began(t); };
+  h.hits = [this](Vec2 p) { return acceptsTouchAt(p); };
   h.moved = [this](const Touch& t) { moved(t); };
   h.ended = [this](const Touch& t) { ended(t); };
   h.cancelled = [this](const Touch& t) { cancelled(t); };

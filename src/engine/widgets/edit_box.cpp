@@ -105,12 +105,16 @@ void EditBox::registerListener() {
   auto& ev = director().events();
   if (listener_ != 0 && ev.hasListener(listener_)) return;
   TouchHandlers h;
-  h.began = [this](const Touch& t) {
+  h.hits = [this](Vec2 world) {
     if (!isEnabled() || !isVisibleUpToRoot()) return false;
-    Vec2 p = convertToNodeSpace(t.location);
+    Vec2 p = convertToNodeSpace(world);
     Size s = getContentSize();
     if (p.x < 0 || p.y < 0 || p.x > s.width || p.y > s.height) return false;
-    if (auto visible = visibleRectFor(this); visible && !visible->contains(t.location)) return false;
+    auto visible = visibleRectFor(this);
+    return !visible || visible->contains(world);
+  };
+  h.began = [this, hits = h.hits](const Touch& t) {
+    if (!hits(t.location)) return false;
     if (ScrollView* sv = enclosingScrollView(this)) sv->childTouchBegan(t);
     return true;
   };

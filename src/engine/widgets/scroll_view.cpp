@@ -55,6 +55,7 @@ void ScrollView::registerListener() {
   if (listener_ != 0 && ev.hasListener(listener_)) return;
   TouchHandlers h;
   h.began = [this](const Touch& t) { return beginTouch(t, Source::Self); };
+  h.hits = [this](Vec2 p) { return touchEnabled_ && isVisibleUpToRoot() && visibleWorldRect().contains(p); };
   h.moved = [this](const Touch& t) { moveTouch(t, Source::Self); };
   h.ended = [this](const Touch& t) { endTouch(t, Source::Self, false); };
   h.cancelled = [this](const Touch& t) { endTouch(t, Source::Self, true); };

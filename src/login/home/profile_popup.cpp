@@ -439,7 +439,7 @@ void Profile::onVoiceControlBtnClick() {
     content->addChild(CreateCommonLabel(text(key), Pos(POPUP_SIZE_SML, 0.22, y), FontSize4, COLOR_WHITE,
                                         Vec2(0, 0.5f)));
     auto check = CreateCommonButton("frame_tile.png", Pos(POPUP_SIZE_SML, 0.75, y), kCheckSize,
-                                    [this, alive, pending](engine::Button& b) {
+                                    [alive, pending](engine::Button& b) {
                                       if (!alive) return;
                                       engine::Node* hook = b.getChildByTag(kHookTag);
                                       const bool off = !(hook && hook->isVisible());

@@ -216,6 +216,7 @@ void LoginRegisterLayer::LoginRegisterLayerEnter() {
   box->setText("");
   box->setPlaceholder(text("register_desc1"));
   box->setReturnType(engine::EditBox::ReturnType::Send);
+  box->setName("mNameBox");
   box->setFontSize(kNameFontSize);
   box->setFontColor(engine::Color3{70, 42, 18});
   engine::Node* holder = lbInputYourNameHere->getParent();

@@ -90,6 +90,11 @@ void LoginRegionItem::onEnter() {
   if (listener_ && events.hasListener(listener_)) return;
   engine::TouchHandlers handlers;
   handlers.began = [this](const engine::Touch& t) { return getIsTouchInLayer(*this, t); };
+  handlers.hits = [this](engine::Vec2 p) {
+    engine::Touch t;
+    t.location = p;
+    return getIsTouchInLayer(*this, t);
+  };
   handlers.ended = [this](const engine::Touch&) { doExternFun(); };
   handlers.swallow = false;
   listener_ = events.addTouchListener(this, std::move(handlers));

@@ -5,6 +5,7 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "engine/scene/director.h"
+#include "engine/scene/screen_events.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "engine/render/sprite_frames.h"
@@ -80,14 +81,18 @@ struct FrameOptions {
   bool closeIcon = false;
   std::function<void()> onClose;  // runs before the popup closes
   std::function<void()> onHelp;
+  const char* name = "popup";  // the name it is announced by when it has no title
 };
 
 // The kit's pictures (boards, inner panel, title plate, icons, buttons) come from its own sheet, loaded with the
 // first popup.
 void loadKitSheet() { engine::SpriteFrameCache::instance().loadSheet("Popup"); }
 
-std::unique_ptr<engine::Button> iconButton(const char* frame, Vec2 at, engine::Button::Handler handler) {
-  return CreateCommonButton(frame, at, kIconSize, std::move(handler));
+std::unique_ptr<engine::Button> iconButton(const char* frame, const char* name, Vec2 at,
+                                           engine::Button::Handler handler) {
+  auto button = CreateCommonButton(frame, at, kIconSize, std::move(handler));
+  button->setName(name);
+  return button;
 }
 
 // The framed panel around content; it becomes the content of a popup root.
@@ -130,7 +135,7 @@ std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engin
   const float w = shape.panel.width, h = shape.panel.height;
   if (opts.closeIcon) {
     Vec2 off = nine ? shape.close9 : shape.closeBoard;
-    panel->addChild(iconButton("icon_close.png", Vec2(w - off.x, h - off.y),
+    panel->addChild(iconButton("icon_close.png", "popup_close", Vec2(w - off.x, h - off.y),
                                [fn = std::move(opts.onClose)](engine::Button& icon) {
                                  if (fn) fn();
                                  closePopupOf(icon);
@@ -138,14 +143,22 @@ std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engin
   }
   if (opts.onHelp && shape.hasHelp) {
     Vec2 off = nine ? shape.help9 : shape.helpBoard;
-    panel->addChild(iconButton("icon_help.png", Vec2(off.x, h - off.y),
+    panel->addChild(iconButton("icon_help.png", "popup_help", Vec2(off.x, h - off.y),
                                [fn = std::move(opts.onHelp)](engine::Button&) { fn(); }));
   }
   return panel;
 }
 
 PopupRoot* framedPopup(FrameKind kind, std::unique_ptr<engine::Node> content, FrameOptions opts) {
-  return CommonCreatePopup(framedPanel(kind, std::move(content), std::move(opts)));
+  const std::string name = opts.title ? *opts.title : opts.name;
+  return CommonCreatePopup(framedPanel(kind, std::move(content), std::move(opts)), name);
+}
+
+// A Small popup without a close icon, announced by its title or else by `name`.
+PopupRoot* smallPopup(PopupTitle title, std::unique_ptr<engine::Node> content, const char* name) {
+  FrameOptions opts{std::move(title), true, false, {}, {}};
+  opts.name = name;
+  return framedPopup(FrameKind::Small, std::move(content), std::move(opts));
 }
 
 void clearFailedFlag() {
@@ -168,10 +181,12 @@ std::unique_ptr<engine::Layer> buttonPopupContent(std::unique_ptr<engine::Node> 
   return layer;
 }
 
-void addPopupButton(engine::Node& layer, double x, const char* frame, const std::string& caption,
+// Each button of the kit is named for what it does (popup_ok, popup_cancel, ...), so a play can press it.
+void addPopupButton(engine::Node& layer, double x, const char* frame, const char* name, const std::string& caption,
                     ButtonHandler handler) {
   layer.addChild(CreateCommonButton(frame, Pos(POPUP_SIZE_SML, x, kButtonRow), kButtonSize, std::move(handler),
-                                    ButtonTitle{caption, FontSize6}));
+                                    ButtonTitle{caption, FontSize6}))
+      ->setName(name);
 }
 
 // A close button that runs its action before or after closing, as each popup kind wants it.
@@ -194,8 +209,10 @@ PopupRoot* textPopup(const std::string& titleKey, std::vector<RichTextItem> item
   auto content = CreateLayer(POPUP_SIZE_BIG, std::nullopt, Pos(POPUP_SIZE_BIG));
   auto* textArea = content->addChild(CreateLayer(area, std::nullopt, Pos(POPUP_SIZE_BIG, 0.5, areaY)));
   fillScrollingText(*textArea, items);
-  content->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_BIG, 0.5, 0.055), kButtonSize,
-                                       closeThen({}), ButtonTitle{uiText("button_close"), FontSize6}));
+  content
+      ->addChild(CreateCommonButton("Event_btn_01.png", Pos(POPUP_SIZE_BIG, 0.5, 0.055), kButtonSize, closeThen({}),
+                                    ButtonTitle{uiText("button_close"), FontSize6}))
+      ->setName("popup_close");
   return CommonCreatePopupBig(titleKey, std::move(content), false, {}, false);
 }
 
@@ -245,7 +262,7 @@ bool closePopupOf(engine::Node& node) {
   return false;
 }
 
-PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content) {
+PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content, const std::string& name) {
   engine::Layer* layer = popupLayer();
   if (!layer) return nullptr;
   auto root = std::make_unique<PopupRoot>();
@@ -261,7 +278,9 @@ PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content) {
   }
   // A tap on the veil is swallowed: the only ways out are the popup's own buttons.
   SetTouchEventForLayer(*root, TouchSwallow);
-  return layer->addChild(std::move(root));
+  PopupRoot* opened = layer->addChild(std::move(root));
+  if (!name.empty()) engine::popupShown(name);
+  return opened;
 }
 
 // ---- Framed popups ----
@@ -303,41 +322,44 @@ PopupRoot* CommonCreatePopupSmallWithOneButtonCallback(PopupTitle title, std::un
                                                        const std::string& buttonText, std::function<void()> callback,
                                                        bool labelOption) {
   auto layer = buttonPopupContent(std::move(content), 0.52, labelOption);
-  addPopupButton(*layer, 0.5, "Event_btn_03.png", buttonText, closeThen(std::move(callback)));
-  return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
+  addPopupButton(*layer, 0.5, "Event_btn_03.png", "popup_ok", buttonText, closeThen(std::move(callback)));
+  return smallPopup(std::move(title), std::move(layer), "message");
 }
 
 PopupRoot* CreateSmallPopupWithCancel(PopupTitle title, std::unique_ptr<engine::Node> content,
                                       std::function<void()> callback, bool labelOption) {
   auto layer = buttonPopupContent(std::move(content), 0.52, labelOption);
   if (callback) {
-    addPopupButton(*layer, 0.3, "Event_btn_01.png", uiText("button_cancel"), closeThen(clearFailedFlag));
-    addPopupButton(*layer, 0.7, "Event_btn_03.png", uiText("button_ok"), callThenClose(std::move(callback)));
+    addPopupButton(*layer, 0.3, "Event_btn_01.png", "popup_cancel", uiText("button_cancel"),
+                   closeThen(clearFailedFlag));
+    addPopupButton(*layer, 0.7, "Event_btn_03.png", "popup_ok", uiText("button_ok"),
+                   callThenClose(std::move(callback)));
   } else {
-    addPopupButton(*layer, 0.5, "Event_btn_03.png", uiText("button_ok"), closeThen(clearFailedFlag));
+    addPopupButton(*layer, 0.5, "Event_btn_03.png", "popup_ok", uiText("button_ok"), closeThen(clearFailedFlag));
   }
-  return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
+  return smallPopup(std::move(title), std::move(layer), "confirm");
 }
 
 PopupRoot* CreateSmallPopupWithTryAgain(PopupTitle title, std::unique_ptr<engine::Node> content,
                                         std::function<void()> callback, bool labelOption) {
   auto layer = buttonPopupContent(std::move(content), 0.52, labelOption);
   if (callback) {
-    addPopupButton(*layer, 0.5, "Event_btn_02.png", uiText("button_retry"), callThenClose(std::move(callback)));
+    addPopupButton(*layer, 0.5, "Event_btn_02.png", "popup_retry", uiText("button_retry"),
+                   callThenClose(std::move(callback)));
   } else {
-    addPopupButton(*layer, 0.5, "Event_btn_04.png", uiText("button_ok"), closeThen({}));
+    addPopupButton(*layer, 0.5, "Event_btn_04.png", "popup_ok", uiText("button_ok"), closeThen({}));
   }
-  return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
+  return smallPopup(std::move(title), std::move(layer), "retry");
 }
 
 PopupRoot* CreateSmallPopupWithPay(PopupTitle title, std::unique_ptr<engine::Node> content) {
   auto layer = buttonPopupContent(std::move(content), 0.63, false);
-  addPopupButton(*layer, 0.3, "Event_btn_01.png", uiText("button_cancel"), closeThen({}));
-  addPopupButton(*layer, 0.7, "Event_btn_04.png", uiText("button_charge"), closeThen([] {
+  addPopupButton(*layer, 0.3, "Event_btn_01.png", "popup_cancel", uiText("button_cancel"), closeThen({}));
+  addPopupButton(*layer, 0.7, "Event_btn_04.png", "popup_charge", uiText("button_charge"), closeThen([] {
                    UiContext* ctx = currentUiContext();
                    if (ctx && ctx->onMainPay) ctx->onMainPay();
                  }));
-  return CommonCreatePopupSmall(std::move(title), std::move(layer), false);
+  return smallPopup(std::move(title), std::move(layer), "pay");
 }
 
 // ---- Help and news ----

@@ -35,8 +35,12 @@ engine::Layer* existingPopupLayer();
 bool closePopupOf(engine::Node& node);
 
 // Builds the popup root around content (anchored at its centre, placed at (320, 480)) and adds it as the newest
-// child of the popup layer.
-PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content);
+// child of the popup layer, then announces it by name ("popup: NAME" in a headless run; an empty name announces
+// nothing). Framed popups are announced by their title key, or without one by their kind: "confirm" (ok, or
+// cancel and ok), "retry", "message" (one button), "pay", "popup" (the others). Their buttons are named for a play
+// to press: popup_ok, popup_cancel, popup_retry, popup_charge, popup_close (the close icon and the close button
+// of the help and news popups) and popup_help.
+PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content, const std::string& name = "popup");
 
 // The close icon of the Max and Mid frames: absent no icon; true an icon that closes; a function an icon that
 // calls it and then closes.

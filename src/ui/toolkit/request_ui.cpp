@@ -71,7 +71,9 @@ int PopupRequestUi::showTouchBlocker(std::function<void()> onTap) {
 
 void PopupRequestUi::removeTouchBlocker(int blocker) { drop(blocker); }
 
-int PopupRequestUi::showSpinner() { return keep(CommonCreatePopup(createLoadingSpinner())); }
+// The spinner comes only when a reply is slow, so announcing it would make a run's lines depend on the network's
+// speed; it is a sign of waiting, not a window the player answers.
+int PopupRequestUi::showSpinner() { return keep(CommonCreatePopup(createLoadingSpinner(), "")); }
 
 void PopupRequestUi::hideSpinner(int spinner) { drop(spinner); }
 

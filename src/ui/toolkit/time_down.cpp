@@ -11,7 +11,13 @@
 
 namespace {
 
-std::string twoDigits(double v) { return (v < 10 ? "0" : "") + numberText(v); }
+// Appends to the prefix instead of putting the prefix in front of a temporary: GCC 12 at -O3 reads the latter
+// (operator+ with a literal on the left) as an overlapping copy and warns (-Wrestrict), wrongly.
+std::string twoDigits(double v) {
+  std::string out = v < 10 ? "0" : "";
+  out += numberText(v);
+  return out;
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -302,11 +302,12 @@ void GaiEffect(engine::Node* node) {
 engine::ListenerId SetTouchEventForLayer(engine::Node& layer, LayerTouchHandler onEnded) {
   engine::TouchHandlers h;
   engine::Node* self = &layer;  // the listener goes with the layer, so it never outlives it
-  h.began = [self](const engine::Touch& t) {
-    Vec2 p = self->convertToNodeSpace(t.getLocation());
+  h.hits = [self](Vec2 world) {
+    Vec2 p = self->convertToNodeSpace(world);
     Size s = self->getContentSize();
     return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height && getVisibleRecur(self);
   };
+  h.began = [hits = h.hits](const engine::Touch& t) { return hits(t.getLocation()); };
   h.ended = [fn = std::move(onEnded)](const engine::Touch& t) {
     if (fn) fn(t);
   };
@@ -377,8 +378,10 @@ std::unique_ptr<engine::Layer> CreateEquipByInfo(const nlohmann::json& record, s
 
   auto strengthen = record.find("strengthen");
   if (strengthen != record.end() && strengthen->is_number() && strengthen->get<double>() > 0) {
-    layer->addChild(CreateCommonLabel("+" + numberText(strengthen->get<double>()), Vec2(78, 70), FontSize1,
-                                      std::nullopt, Vec2(1, 0.5f)));
+    // Appended, not "+" + text: GCC 12 at -O3 takes a literal in front of a temporary for an overlapping copy.
+    std::string plus = "+";
+    plus += numberText(strengthen->get<double>());
+    layer->addChild(CreateCommonLabel(plus, Vec2(78, 70), FontSize1, std::nullopt, Vec2(1, 0.5f)));
   }
 
   // The static row's level: the record's cached row, else the game data's prop table.

@@ -1,0 +1,152 @@
+#include "engine/play/play_runner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/scene/clock.h"
+#include "engine/scene/director.h"
+#include "engine/scene/error_boundary.h"
+#include "engine/scene/node.h"
+#include "engine/scene/screen_events.h"
+#include "engine/scene/test_input.h"
+#include "engine/widgets/edit_box.h"
+
+namespace engine::play {
+
+namespace {
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string secondsText(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", s);
+  return buf;
+}
+
+// Every node of the running scene that is visible up to the root, in draw order (what is drawn last is on top).
+void collectNamed(Node& n, const std::string& name, std::vector<Node*>& out) {
+  if (!n.isVisible() || !n.isRunning()) return;
+  const auto& ch = n.getChildren();
+  size_t i = 0;
+  for (; i < ch.size() && ch[i]->getLocalZOrder() < 0; ++i) collectNamed(*ch[i], name, out);
+  if (n.getName() == name) out.push_back(&n);
+  for (; i < ch.size(); ++i) collectNamed(*ch[i], name, out);
+}
+
+}  // namespace
+
+Node* findTouchableNode(const std::string& name) {
+  Scene* scene = director().getRunningScene();
+  if (!scene) return nullptr;
+  std::vector<Node*> named;
+  collectNamed(*scene, name, named);
+  for (auto it = named.rbegin(); it != named.rend(); ++it) {
+    if (director().events().reaches(**it, test_input::centerOf(**it))) return *it;
+  }
+  return nullptr;
+}
+
+PlayRunner::PlayRunner(Play play, Screenshot screenshot)
+    : play_(std::move(play)), screenshot_(std::move(screenshot)) {}
+
+int PlayRunner::currentLine() const {
+  if (play_.steps.empty()) return 0;
+  return play_.steps[std::min(next_, play_.steps.size() - 1)].line;
+}
+
+PlayRunner::Outcome PlayRunner::fail(const std::string& why) {
+  error_ = playMessage(play_.file, currentLine(), why);
+  state_ = State::Failed;
+  return Outcome::Failed;
+}
+
+void PlayRunner::runEnded() {
+  if (state_ == State::Running) fail("the run ended before the play finished");
+}
+
+void PlayRunner::pressed() {
+  // What came up before the press is not an answer to it.
+  screens_.clear();
+  popups_.clear();
+}
+
+PlayRunner::Outcome PlayRunner::waitFor(std::deque<std::string>& lines, const Step& s, const char* what) {
+  auto it = std::find(lines.begin(), lines.end(), s.text);
+  if (it != lines.end()) {
+    lines.erase(lines.begin(), it + 1);
+    return Outcome::Done;
+  }
+  if (realTimeClock().monotonic() - realStart_ < s.seconds) return Outcome::Waiting;
+  std::string why = std::string("no ") + what + " " + quoted(s.text) + " came within " + secondsText(s.seconds) + " s";
+  if (s.kind == StepKind::WaitScreen && !lastScreenShown().empty()) why += " (the last was " + quoted(lastScreenShown()) + ")";
+  return fail(why);
+}
+
+PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
+  switch (s.kind) {
+    case StepKind::WaitScreen:
+      return waitFor(screens_, s, "screen");
+    case StepKind::WaitPopup:
+      return waitFor(popups_, s, "popup");
+    case StepKind::WaitNode:
+      if (findTouchableNode(s.text)) return Outcome::Done;
+      if (realTimeClock().monotonic() - realStart_ < s.seconds) return Outcome::Waiting;
+      return fail("no node " + quoted(s.text) + " that a touch reaches came within " + secondsText(s.seconds) + " s");
+    case StepKind::TapNode:
+    case StepKind::TapPoint: {
+      Vec2 at = s.point;
+      if (s.kind == StepKind::TapNode) {
+        Node* node = findTouchableNode(s.text);
+        if (!node) return fail("no visible node " + quoted(s.text) + " that a touch reaches");
+        at = test_input::centerOf(*node);
+      }
+      pressed();
+      director().queueTouch(TouchPhase::Began, 0, at);
+      director().queueTouch(TouchPhase::Ended, 0, at);
+      return Outcome::DoneThisFrame;
+    }
+    case StepKind::Type: {
+      EditBox* box = EditBox::focused();
+      if (!box) return fail("no edit box has the focus");
+      pressed();
+      guard("edit box input", [&] { box->insertText(s.text); });
+      return Outcome::DoneThisFrame;
+    }
+    case StepKind::KeyBack:
+      pressed();
+      director().queueKey(KeyCode::Back);
+      return Outcome::DoneThisFrame;
+    case StepKind::Sleep:
+      return clock().monotonic() - gameStart_ >= s.seconds ? Outcome::Done : Outcome::Waiting;
+    case StepKind::Shot:
+      if (!screenshot_ || !screenshot_(s.text)) return fail("cannot save the frame as " + s.text);
+      return Outcome::Done;
+    case StepKind::ExpectScreen:
+      if (lastScreenShown() == s.text) return Outcome::Done;
+      return fail("the screen is " + quoted(lastScreenShown()) + ", not " + quoted(s.text));
+  }
+  return fail("unknown step");
+}
+
+PlayRunner::State PlayRunner::update() {
+  while (state_ == State::Running) {
+    if (next_ >= play_.steps.size()) {
+      state_ = State::Done;
+      break;
+    }
+    const Step& s = play_.steps[next_];
+    if (!started_) {
+      started_ = true;
+      realStart_ = realTimeClock().monotonic();
+      gameStart_ = clock().monotonic();
+    }
+    Outcome o = carryOut(s);
+    if (o == Outcome::Waiting || o == Outcome::Failed) break;
+    ++next_;
+    started_ = false;
+    if (o == Outcome::DoneThisFrame) break;
+  }
+  return state_;
+}
+
+}  // namespace engine::play

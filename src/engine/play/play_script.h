@@ -1,0 +1,54 @@
+#pragma once
+// A play: a plain-text list of steps that the frame loop carries out through the same touch and key dispatch a
+// mouse and keyboard use, so a run without a person walks the client as a player would.
+//
+// One step a line; `#` starts a comment (outside quotes); blank lines are skipped. Words are separated by blanks;
+// a word that holds blanks is written in double quotes ("tab home"), where \" and \\ stand for " and \.
+//
+//   wait screen NAME [SECONDS]   until a `screen: NAME` line comes (default 30 s)
+//   wait popup NAME [SECONDS]    until a `popup: NAME` line comes (default 30 s)
+//   wait node NAME [SECONDS]     until a visible node of that layout name that a touch reaches exists
+//   tap NAME                     press and release at the centre of that node (the topmost when several)
+//   tap X Y                      press and release at canvas point (X, Y): 640x960, origin bottom left
+//   type TEXT                    the text into the focused edit box
+//   key back                     the back key
+//   sleep SECONDS                let that many game seconds pass
+//   shot FILE                    a PNG of the current frame
+//   expect screen NAME           the last screen that came up is NAME
+//
+// A wait's seconds are real seconds: what a play waits for is mostly a server, whose replies keep real time
+// however fast the game clock runs.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/types.h"
+
+namespace engine::play {
+
+enum class StepKind { WaitScreen, WaitPopup, WaitNode, TapNode, TapPoint, Type, KeyBack, Sleep, Shot, ExpectScreen };
+
+struct Step {
+  StepKind kind = StepKind::Sleep;
+  int line = 0;      // 1-based line in the play file
+  std::string text;  // the name, text or file of the step
+  double seconds = 0;
+  Vec2 point;
+};
+
+inline constexpr double kDefaultWaitSeconds = 30;
+
+struct Play {
+  std::string file;  // as named on the command line; every message names it
+  std::vector<Step> steps;
+};
+
+// "FILE:LINE: why", the form of every message about a play.
+std::string playMessage(const std::string& file, int line, const std::string& why);
+
+// Reads the text of a play; nullopt and one message (with the line number) at the first malformed line.
+std::optional<Play> parsePlay(const std::string& file, const std::string& text, std::string* error);
+// Reads a play file; a file that cannot be read is an error too.
+std::optional<Play> loadPlay(const std::string& file, std::string* error);
+
+}  // namespace engine::play
