@@ -258,10 +258,12 @@ void TaskCell::initUI() {
     lb_pretask_name->setString(uiText("task_pre_name" + num(id)));
     lb_pretask_jindu->setString(uiText("task_pre_desc2") + num(done) + "/" + num(need));
     lb_pretask_jiangli->setString(uiText("task_pre_desc1") + num(jsonx::numberOr(task, "integral", 0)));
-    // A task at its target whose reward was taken (is_rewarded other than 1) keeps its claim button, disabled:
-    // the server refuses a second claim, and the player has nothing left to do for it today.
+    // A task at its target whose reward was taken (is_rewarded other than 1) says so on a disabled button: the
+    // server refuses a second claim, and there is nothing left to do for it today.
     setRowButton(*bt_ling_jiang, *lb_pre_button, done == need);
-    bt_ling_jiang->setEnabled(done != need || dailyClaimable(task));
+    const bool claimed = done == need && !dailyClaimable(task);
+    bt_ling_jiang->setEnabled(!claimed);
+    if (claimed) lb_pre_button->setString(uiText("task_pre_desc5"));
     bt_ling_jiang->setTag(wholeInt(id));
     return;
   }
