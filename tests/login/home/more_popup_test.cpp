@@ -152,7 +152,7 @@ class LanguageRestart : public startup_test::StartUpTest {
       d.lan = [&r]() -> const MultiLanTables* { return &r.lan(); };
       d.editionTables = [&r]() -> const EditionTables* { return &r.editionTables(); };
       d.config = [&r]() -> const GameConfig* { return &r.config(); };
-      // What the restart finds: the restart clears the whole cache itself, which would hide a sheet left behind.
+      // What the restart finds: the restart itself drops the old sheet, which would hide one left behind.
       d.onSureLogout = [this] {
         enSheetAtLogout = engine::SpriteFrameCache::instance().isSheetLoaded("Language_EN");
         gameEntrance();
