@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,22 @@ fs::path resourcesFor(const std::string& loginAddress) {
   config["LoginAddress"] = loginAddress;
   std::ofstream(to / "GameConfig.json") << config.dump(1);
   return to;
+}
+
+// What is left scheduled and listening: the director's live timers, listeners and frame hooks.
+struct Subscriptions {
+  size_t timers = 0;
+  size_t listeners = 0;
+  size_t frameHooks = 0;
+  bool operator==(const Subscriptions&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Subscriptions& s) {
+    return out << s.timers << " timers, " << s.listeners << " listeners, " << s.frameHooks << " frame hooks";
+  }
+};
+
+Subscriptions subscriptions() {
+  engine::Director& d = engine::director();
+  return {d.scheduler().entryCount(), d.events().listenerCount(), d.frameHookCount()};
 }
 
 class LoginRoad : public ::testing::Test {
@@ -336,6 +353,38 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
                                              GameEnteringLayer::GENERATE_BAG_INFO, GameEnteringLayer::FINISH}));
   EXPECT_FALSE(currentEnteringLayer()->shown());
   EXPECT_EQ(run().userInfo().userSelfInfo()->at("name"), "Road Runner");
+}
+
+// Each restart ends the run before it with every timer, listener and frame hook its builders made, so the app's
+// builders leave as many behind on the home tab after five restarts as after one.
+TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
+  startClient(true);
+  closeNotice();
+  LoginLayer* login = currentLoginLayer();
+  tap(login->mLoginEnterGameBtn);
+  tap(login->bt_GuestLogin);
+  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  tap(login->mLoginEnterGameBtn);
+  ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
+  currentRegisterLayer()->editbox->setText("Loop Runner");
+  tap(currentRegisterLayer()->mCreateActor);
+  ASSERT_TRUE(until([&] { return onHomeTab(); }));
+
+  std::vector<Subscriptions> afterRestart;
+  for (int restart = 1; restart <= 5; ++restart) {
+    startClient(false);
+    closeNotice();
+    login = currentLoginLayer();
+    ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+    tap(login->mLoginEnterGameBtn);
+    ASSERT_TRUE(until([&] { return onHomeTab(); }));
+    settle(15);  // past the home tab's first marquee strips and delayed calls
+    afterRestart.push_back(subscriptions());
+  }
+  // The home tab's clocks, the frame's buttons and the run's native listeners are all counted.
+  EXPECT_GT(afterRestart[0].timers, 0u);
+  EXPECT_GT(afterRestart[0].listeners, 0u);
+  EXPECT_EQ(afterRestart[4], afterRestart[0]) << "after restarts 1..5: " << ::testing::PrintToString(afterRestart);
 }
 
 }  // namespace

@@ -109,6 +109,14 @@ void Director::removeFrameHook(FrameHookId id) {
       if (h.id == id) h.dead = true;
 }
 
+size_t Director::frameHookCount() const {
+  size_t n = 0;
+  for (const auto* list : {&hooks_, &pendingHooks_})
+    for (const auto& h : *list)
+      if (!h.dead && h.owner.alive()) ++n;
+  return n;
+}
+
 void Director::runHooks() {
   ++hookDepth_;
   const size_t n = hooks_.size();

@@ -81,6 +81,8 @@ class Director {
   // ---- frame hooks: run once per frame after the scheduler, in the order added, while the owner lives
   FrameHookId addFrameHook(std::function<void()> fn, LifetimeToken owner);
   void removeFrameHook(FrameHookId id);
+  // Hooks that will run again: not removed, owner alive.
+  size_t frameHookCount() const;
 
   // ---- frame loop
   // One frame with an explicit dt (tests); `draw` false leaves out the drawing (the catch-up frames of a

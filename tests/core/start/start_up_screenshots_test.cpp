@@ -1,6 +1,5 @@
 // Headless pictures of the update screen (after a new-app and a network-error event, with progress), its exit
-// question drawn by the popup kit, and the loading scene, written under the build folder (render/startup_*.png)
-// to be looked at.
+// question drawn by the popup kit, and the loading scene, compared with tests/reference/core/start/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,15 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/test_paths.h"
+#include "support/reference_image.h"
 #include "engine/render/sdl_renderer.h"
 #include "start_up_fixture.h"
 #include "ui/toolkit/request_ui.h"
 #include "ui/ui_context.h"
 
 namespace {
-
-using testing_support::renderDir;
 
 class StartUpScreenshots : public startup_test::StartUpTest {
  protected:
@@ -60,8 +57,7 @@ class StartUpScreenshots : public startup_test::StartUpTest {
   }
   void shoot(const std::string& name) {
     step(0.05);
-    const std::string path = renderDir() + "/startup_" + name + ".png";
-    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "core/start/" + name));
   }
 
   PopupRequestUi requestUi;
@@ -83,8 +79,7 @@ TEST_F(StartUpScreenshots, UpdateScreenExitQuestionAndLoadingScene) {
 
   fake.finishUpdateNoNewVersion();
   engine::director().stepFrame(0);  // the loading scene before its sheets and document
-  const std::string path = renderDir() + "/startup_loading.png";
-  ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+  EXPECT_TRUE(testing_support::matchesReference(*renderer, "core/start/loading"));
 }
 
 }  // namespace

@@ -95,9 +95,12 @@ TEST_F(DirectorTest, FrameHooksFollowTheirOwnerAndSurviveChangesWhileRunning) {
       },
       client.token());
   second = director().addFrameHook([&] { log.push_back("second"); }, owner.token());
+  EXPECT_EQ(director().frameHookCount(), 2u);
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(director().frameHookCount(), 2u);  // "second" went, "added" came
   client.end();
+  EXPECT_EQ(director().frameHookCount(), 1u);  // gone with its owner, before the next frame purges it
   log.clear();
   frame();
   EXPECT_EQ(log, (std::vector<std::string>{"added"}));

@@ -1,7 +1,9 @@
 // The seven-day sign-in on the main frame: the popup's states, a sign-in press with its reply, and the home mark.
-// Also the headless pictures of the sign-in popup and of the guide's popup and hand (render/guide_*.png).
+// Also the headless pictures of the sign-in popup and of the guide's popup and hand, compared with
+// tests/reference/login/guide/.
 #include "engine/render/sdl_renderer.h"
 #include "guide_fixture.h"
+#include "support/reference_image.h"
 
 namespace guidetest {
 namespace {
@@ -173,7 +175,7 @@ TEST_F(SignInTest, AGrantThatArrivesAfterThePopupClosedStillCounts) {
 
 // ---- pictures
 
-class GuidePictures : public SignInTest {
+class GuideScreenshots : public SignInTest {
  protected:
   void SetUp() override {
     SignInTest::SetUp();
@@ -187,19 +189,18 @@ class GuidePictures : public SignInTest {
   }
   void shoot(const std::string& name, double settle = 0.05) {
     run(settle);
-    const std::string path = uitest::renderDir() + "/guide_" + name + ".png";
-    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "login/guide/" + name));
   }
   std::unique_ptr<engine::SdlRenderer> renderer;
 };
 
-TEST_F(GuidePictures, SignInPopup) {
+TEST_F(GuideScreenshots, SignInPopup) {
   start(3, false);
   open();
   shoot("sign_in");
 }
 
-TEST_F(GuidePictures, ChainIntroAndHand) {
+TEST_F(GuideScreenshots, ChainIntroAndHand) {
   self()["guide"] = 0;
   start(0, false);
   shoot("chain_intro");

@@ -1,12 +1,12 @@
 // Headless pictures of the home tab, the quest-gift popup, the own profile, another player's detail and the home
-// page's smaller popups, from the fixture player document, written under the build folder (render/home_*.png) to
-// be looked at.
+// page's smaller popups, from the fixture player document, compared with tests/reference/login/home/.
 #include <gtest/gtest.h>
 
 #include "core/start/sound.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_frames.h"
+#include "support/reference_image.h"
 #include "home_fixture.h"
 
 namespace hometest {
@@ -47,8 +47,7 @@ class HomeScreenshots : public HomeTest {
     HomeTest::TearDown();
   }
   void shoot(const std::string& name) {
-    const std::string path = uitest::renderDir() + "/home_" + name + ".png";
-    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "login/home/" + name));
   }
   std::unique_ptr<engine::SdlRenderer> renderer;
 };

@@ -1,12 +1,11 @@
-// Headless pictures of the login road's screens, written under the build folder (render/login_*.png) to be
-// looked at: the login screen before and after a login, the login chooser, the server list, the entering screen and
-// character creation.
+// Headless pictures of the login road's screens, compared with tests/reference/login/road/: the login screen
+// before and after a login, the login chooser, the server list, the entering screen and character creation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/test_paths.h"
+#include "support/reference_image.h"
 #include "engine/render/sdl_renderer.h"
 #include "login_fixture.h"
 
@@ -16,8 +15,6 @@ using logintest::LoginTest;
 using logintest::loginReply;
 using logintest::server;
 using nlohmann::json;
-
-using testing_support::renderDir;
 
 json servers() {
   return json::array({server(1, "Dawnwatch", 1), server(2, "Emberfall", 1), server(3, "Silverkeep", 0),
@@ -38,8 +35,7 @@ class LoginScreenshots : public LoginTest {
   void shoot(const std::string& name, double settle = 0.3) {
     engine::director().setRenderer(renderer.get());
     step(settle);
-    const std::string path = renderDir() + "/login_" + name + ".png";
-    EXPECT_TRUE(renderer->saveScreenshot(path)) << path;
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "login/road/" + name));
     engine::director().setRenderer(nullptr);
   }
   void loggedIn() {

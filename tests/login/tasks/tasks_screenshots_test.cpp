@@ -1,8 +1,9 @@
 // Headless pictures of the tasks tab (both lists and a chest preview), the mail list and the compensation popup
-// inside the main frame, written under the build folder (render/tasks_*.png) to be looked at.
+// inside the main frame, compared with tests/reference/login/tasks/ and login/mail/.
 #include <gtest/gtest.h>
 
 #include "engine/render/sdl_renderer.h"
+#include "support/reference_image.h"
 #include "tasks_frame_fixture.h"
 
 namespace {
@@ -51,8 +52,7 @@ class TasksScreenshots : public taskstest::TasksInFrame {
   }
   void shoot(const std::string& name) {
     run(0.3);
-    const std::string path = uitest::renderDir() + "/tasks_" + name + ".png";
-    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "login/" + name));
   }
   std::unique_ptr<engine::SdlRenderer> renderer;
 };
@@ -62,11 +62,11 @@ TEST_F(TasksScreenshots, TasksTabMailAndCompensation) {
   tap(node("mHomeTaskButton"));
   answer(data()["task"]);
   ASSERT_NE(tab.page(), nullptr);
-  shoot("daily");
+  shoot("tasks/daily");
   tap(tab.page()->bt_changetype_2);
-  shoot("main");
+  shoot("tasks/main");
   tap(tab.page()->bt_box[3]);
-  shoot("chest_preview");
+  shoot("tasks/chest_preview");
   popups()->removeAllChildren();
 
   frame->ShowNew(1);
@@ -98,7 +98,7 @@ TEST_F(TasksScreenshots, TasksTabMailAndCompensation) {
         {"logid", 0},
         {"items", json::array({{{"prop_id", 200102}, {"amount", 1}, {"extra", {{"hp", 30}, {"crit", 2}}}}})}}}));
   ASSERT_TRUE(mail.isOpen());
-  shoot("mail_list");
+  shoot("mail/list");
   mail.GameMailLayerExit();
 
   compensation.GameCompensateLayerEnter(
@@ -106,7 +106,7 @@ TEST_F(TasksScreenshots, TasksTabMailAndCompensation) {
        {"pays", json::array({{{"open_id", "op-1"}, {"pay_time", 1741348800}, {"price", 4.99}, {"item_id", 11}},
                              {{"open_id", "op-2"}, {"pay_time", 1741435200}, {"price", 9.99}, {"item_id", 12}}})}});
   ASSERT_TRUE(compensation.isOpen());
-  shoot("compensation");
+  shoot("mail/compensation");
 }
 
 }  // namespace

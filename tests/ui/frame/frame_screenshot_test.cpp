@@ -1,8 +1,9 @@
-// Headless pictures of the main frame on the home tab (render/frame_home.png) and with the home "more" panel
-// out (render/frame_home_more.png), from the fixture player document, to be looked at.
+// Headless pictures of the main frame on the home tab and with the home "more" panel out, from the fixture player
+// document, compared with tests/reference/ui/frame/.
 #include <gtest/gtest.h>
 
 #include "engine/render/sdl_renderer.h"
+#include "support/reference_image.h"
 #include "frame_fixture.h"
 #include "ui/toolkit/time_down.h"
 
@@ -41,8 +42,7 @@ class FrameScreenshots : public frametest::FrameTest {
     if (auto* l = dynamic_cast<engine::Label*>(node(name))) l->setString(text);
   }
   void shoot(const std::string& name) {
-    const std::string path = uitest::renderDir() + "/frame_" + name + ".png";
-    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "ui/frame/" + name));
   }
   std::unique_ptr<engine::SdlRenderer> renderer;
   TimeDown timeDown;

@@ -1,8 +1,9 @@
 // Headless pictures of the popup sizes, the button popups, the help popup, the choice boards, the spinner and a
-// stack of notes, written under the build folder (render/ui_*.png) to be looked at.
+// stack of notes, compared with tests/reference/ui/toolkit/.
 #include <gtest/gtest.h>
 
 #include "engine/render/sdl_renderer.h"
+#include "support/reference_image.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/request_ui.h"
 #include "ui/ui_fixture.h"
@@ -31,8 +32,7 @@ class UiScreenshots : public uitest::UiTest {
   }
   void shoot(const std::string& name, double settle = 0.05) {
     run(settle);
-    const std::string path = uitest::renderDir() + "/ui_" + name + ".png";
-    ASSERT_TRUE(renderer->saveScreenshot(path)) << path;
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "ui/toolkit/" + name));
   }
   std::unique_ptr<engine::Label> text(const std::string& s) {
     return CreateCommonLabel(s, std::nullopt, 30, std::nullopt, std::nullopt, engine::Size(440, 0),
