@@ -1,5 +1,6 @@
 // The hand guide on the main frame: chains A, B and C driven press by press, the per-feature chains, the hand
 // and its mask.
+#include <cctype>
 #include <cmath>
 
 #include "guide_fixture.h"
@@ -325,6 +326,14 @@ namespace {
 
 // ---- the home tab's own entry: each guide call it makes, seen by what it shows on a later entry
 
+// A test name from a case's text: its letters and digits up to the first colon.
+std::string caseName(const char* text) {
+  std::string out;
+  for (const char* c = text; *c && *c != ':'; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) out.push_back(*c);
+  return out;
+}
+
 class HomeEntryGuide;
 struct HomeEntryCase {
   const char* call;
@@ -333,8 +342,6 @@ struct HomeEntryCase {
   void (*change)(HomeEntryGuide&);       // between the first and the second home entry
   void (*check)(const HomeEntryGuide&);  // after the second entry
 };
-
-void PrintTo(const HomeEntryCase& c, std::ostream* os) { *os << c.call; }
 
 class HomeEntryGuide : public HandGuide, public ::testing::WithParamInterface<HomeEntryCase> {
  public:
@@ -385,7 +392,10 @@ const HomeEntryCase kHomeEntryCases[] = {
      [](HomeEntryGuide& t) { t.fightNumber = 1000; },
      [](const HomeEntryGuide& t) { EXPECT_EQ(t.popupText(), t.textsOf(chainIntroKeys(3))); }},
 };
-INSTANTIATE_TEST_SUITE_P(EachCall, HomeEntryGuide, ::testing::ValuesIn(kHomeEntryCases));
+INSTANTIATE_TEST_SUITE_P(EachCall, HomeEntryGuide, ::testing::ValuesIn(kHomeEntryCases),
+                         [](const ::testing::TestParamInfo<HomeEntryCase>& info) {
+                           return caseName(info.param.call);
+                         });
 
 // ---- a build without the guided screens
 
@@ -406,8 +416,6 @@ struct UnbuiltCase {
   int value;                           // the hand guide's chain value for this login
   std::vector<std::string> introKeys;  // the intro shown at the build, if any
 };
-
-void PrintTo(const UnbuiltCase& c, std::ostream* os) { *os << c.what; }
 
 class UnbuiltChains : public UnbuiltScreens, public ::testing::WithParamInterface<UnbuiltCase> {};
 
@@ -436,7 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnbuiltCase{"nothing built: no chain", false, false, false, 7, {}},
                       UnbuiltCase{"no equipment tab: chain B", false, true, false, 1, chainIntroKeys(1)},
                       UnbuiltCase{"only the arena: chain C waits for its home entry", false, false, true, 3, {}},
-                      UnbuiltCase{"everything built: chain A", true, true, true, 0, chainIntroKeys(0)}));
+                      UnbuiltCase{"everything built: chain A", true, true, true, 0, chainIntroKeys(0)}),
+    [](const ::testing::TestParamInfo<UnbuiltCase>& info) { return caseName(info.param.what); });
 
 // The first home visit of a new player on a build without the equipment tab: no mask stands over the home
 // tab, and every home button can be pressed.
