@@ -8,41 +8,6 @@
 #include "engine/scene/log.h"
 #include "native/native_part.h"
 
-// The request path's UI, looked up in the seams at each call: the toolkit may fill its slot after the run was
-// built, and a run without UI still runs its requests (nothing is put up, as before the popup layer exists).
-class Run::SeamRequestUi final : public RequestUi {
- public:
-  explicit SeamRequestUi(UiSeams& seams) : seams_(seams) {}
-
-  int showTouchBlocker(std::function<void()> onTap) override {
-    return ui() ? ui()->showTouchBlocker(std::move(onTap)) : 0;
-  }
-  void removeTouchBlocker(int blocker) override {
-    if (ui()) ui()->removeTouchBlocker(blocker);
-  }
-  int showSpinner() override { return ui() ? ui()->showSpinner() : 0; }
-  void hideSpinner(int spinner) override {
-    if (ui()) ui()->hideSpinner(spinner);
-  }
-  void showRetryPopup(const RequestPopupLabel& label, std::function<void()> onRetry) override {
-    if (ui()) ui()->showRetryPopup(label, std::move(onRetry));
-  }
-  void showErrorPopup(const RequestPopupLabel& label) override {
-    if (ui()) ui()->showErrorPopup(label);
-  }
-  void showQuitPopup(const RequestPopupLabel& label, const std::string& buttonText,
-                     std::function<void()> onOk) override {
-    if (ui()) ui()->showQuitPopup(label, buttonText, std::move(onOk));
-  }
-  void showRawReplyPopup(const std::string& titleKey, const RequestPopupLabel& label) override {
-    if (ui()) ui()->showRawReplyPopup(titleKey, label);
-  }
-
- private:
-  RequestUi* ui() const { return seams_.requestUi; }
-  UiSeams& seams_;
-};
-
 Run::Run(RunServices services) : services_(std::move(services)) {
   seams_ = services_.seams ? services_.seams : &emptySeams_;
   if (!services_.signing.signature || !services_.signing.urlEncode) {
@@ -101,14 +66,13 @@ void Run::build(const RunBuilders& builders) {
   lan_ = std::make_unique<MultiLanTables>();
   lan_->loadString(*config_);
 
-  requestUi_ = std::make_unique<SeamRequestUi>(seams);
   engine::HttpTransport& transport = services_.transport ? *services_.transport : engine::httpClient();
   GameConfig* config = config_.get();
   MultiLanTables* lan = lan_.get();
   requestPath_ = std::make_unique<HttpRequestPath>(HttpRequestPathDeps{
       transport,
       services_.signing,
-      *requestUi_,
+      &seams.requestUi,
       engine::director().scheduler(),
       RequestPathSettings{
           [config] { return config->GetLoginAddress(); },

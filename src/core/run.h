@@ -126,7 +126,6 @@ class Run {
     std::type_index type;
     std::unique_ptr<HolderBase> holder;
   };
-  class SeamRequestUi;
 
   template <class T>
   static T& built(const std::unique_ptr<T>& p, const char* what);
@@ -140,7 +139,6 @@ class Run {
   std::vector<std::function<void()>> atEnd_;
   RequestEntry requestEntry_;
 
-  std::unique_ptr<SeamRequestUi> requestUi_;
   std::unique_ptr<GameData> gameData_;
   std::unique_ptr<GameConfig> config_;
   std::unique_ptr<MultiLanTables> lan_;

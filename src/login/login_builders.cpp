@@ -1,5 +1,6 @@
 #include "login/login_builders.h"
 
+#include "core/net/json_access.h"
 #include "core/player/level_change.h"
 #include "core/player/user_info.h"
 #include "login/mail/compensation.h"
@@ -43,6 +44,6 @@ void connectLoginViews(Run& run) {
   };
   hooks.loginServerId = [r] {
     LoginLayer* login = r->findPart<LoginLayer>();
-    return login ? std::to_string(static_cast<long long>(login->regions.choice.LOGIN_SERVER_ID)) : std::string();
+    return login ? std::to_string(jsonx::integerOr<long long>(login->regions.choice.LOGIN_SERVER_ID, 0)) : std::string();
   };
 }

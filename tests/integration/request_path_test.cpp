@@ -54,7 +54,7 @@ class RequestPathIntegration : public ::testing::Test {
         http,
         RequestSigning{[this](const std::string& i, const std::string& j) { return helper.getHTTPRequestSignature(i, j); },
                        [this](const std::string& v) { return helper.getURLEncode(v); }},
-        ui,
+        &uiSlot,
         scheduler,
         RequestPathSettings{[this] { return servers.loginAddress(); },
                             [] { return true; },
@@ -83,16 +83,17 @@ class RequestPathIntegration : public ::testing::Test {
   }
 
   // Sends and waits for the callback or a popup of the path.
-  std::optional<nlohmann::json> roundTrip(const std::string& interfaceName, std::vector<std::string> items) {
+  std::optional<nlohmann::json> roundTrip(const std::string& interfaceName, std::vector<std::string> items,
+                                          RequestOptions options = {}) {
     std::optional<nlohmann::json> reply;
     const size_t popups = ui.popups.size();
-    path->send(interfaceName, items, [&](const nlohmann::json& r) { reply = r; });
+    path->send(interfaceName, items, [&](const nlohmann::json& r) { reply = r; }, options);
     frames([&] { return reply || ui.popups.size() > popups; });
     return reply;
   }
 
   void login() {
-    auto reply = roundTrip("game/login", {"token=integration-account", "game=tavul"});
+    auto reply = roundTrip("game/login", {"token=integration-account", "game=tavul"}, request_options::kGameLogin);
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->value("ret", -1), 0) << reply->dump();
     path->USER_TOKEN = reply->at("data").at("token").get<std::string>();
@@ -103,6 +104,7 @@ class RequestPathIntegration : public ::testing::Test {
   testsupport::DevServerLauncher servers;
   engine::HttpClient http;
   reqtest::RecordingUi ui;
+  RequestUi* uiSlot = &ui;
   engine::Scheduler scheduler;
   native::DesktopHelper helper;
   int exits = 0;

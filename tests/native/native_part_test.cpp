@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -17,6 +18,7 @@
 #include "native/desktop_helper.h"
 #include "native/desktop_platform.h"
 #include "native/fake_native.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -39,9 +41,8 @@ class ScopedEnv {
 class NativeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "native-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    scratch_ = std::make_unique<testing_support::TempDir>("native-test");
+    dir_ = scratch_->path();
     dataDir_.emplace("CLIENT_DATA_DIR", dir_.c_str());
     storage_ = std::make_unique<engine::LocalStorage>((dir_ / "storage.json").string());
     engine::setLocalStorage(storage_.get());
@@ -56,7 +57,7 @@ class NativeTest : public ::testing::Test {
     engine::setLocalStorage(nullptr);
     storage_.reset();
     dataDir_.reset();
-    fs::remove_all(dir_);
+    scratch_.reset();
   }
   void writeSettings(const std::string& text) { std::ofstream(dir_ / "settings.json") << text; }
   bool logged(const std::string& part) const {
@@ -66,6 +67,7 @@ class NativeTest : public ::testing::Test {
     return false;
   }
 
+  std::unique_ptr<testing_support::TempDir> scratch_;
   fs::path dir_;
   std::optional<ScopedEnv> dataDir_;
   std::unique_ptr<engine::LocalStorage> storage_;

@@ -5,6 +5,7 @@
 #include "engine/scene/error_boundary.h"
 #include "engine/scene/log.h"
 #include "engine/net/msgpack_codec.h"
+#include "engine/net/server_data.h"
 #include "engine/net/tcp_client.h"
 
 ChatFrameBuffer::Status ChatFrameBuffer::take(std::string& body) {
@@ -82,7 +83,7 @@ void ChatSocket::socketReceive() {
     case ChatFrameBuffer::Status::Frame:
       break;
   }
-  auto message = engine::msgpackDecode(body);
+  auto message = engine::decodeServerData(body, engine::ServerDataFormat::MessagePack);
   if (!message) {
     dropBrokenStream("frame body is not one MessagePack value");
     return;

@@ -1,11 +1,14 @@
 #include "core/net/http_request.h"
 
+#include "core/net/reply.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "engine/scene/error_boundary.h"
 #include "engine/net/http_client.h"
+#include "engine/net/server_data.h"
 #include "engine/scene/log.h"
 #include "engine/scene/scheduler.h"
 #include "native/native_part.h"
@@ -17,8 +20,7 @@ const engine::Size kLabelArea{480, 180};
 const engine::Size kDevLabelArea{400, 180};
 const engine::Size kRawReplyArea{490, 510};
 
-bool isZeroCode(const nlohmann::json& ret) { return ret.is_number() && ret.get<double>() == 0.0; }
-bool isQuitCode(const nlohmann::json& ret) { return ret.is_number() && ret.get<double>() == 501.0; }
+constexpr double kQuitCode = 501;
 
 }  // namespace
 
@@ -60,8 +62,8 @@ std::string buildRequestBody(const std::vector<std::string>& sortedItems,
 }
 
 std::optional<nlohmann::json> decodeReplyEnvelope(const std::string& text) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  std::optional<nlohmann::json> j = engine::decodeServerData(text, engine::ServerDataFormat::Json);
+  if (!j || !j->is_object()) return std::nullopt;
   return j;
 }
 
@@ -93,8 +95,8 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
  public:
   enum class State { Sent, Failed, Undecodable, Done, Quit };
 
-  HttpReq(HttpRequestPath& path, std::string interfaceName, ReplyCallback callback, bool onlyOne)
-      : path_(path), interface_(std::move(interfaceName)), callback_(std::move(callback)), onlyOne_(onlyOne) {}
+  HttpReq(HttpRequestPath& path, std::string interfaceName, ReplyCallback callback, RequestOptions options)
+      : path_(path), interface_(std::move(interfaceName)), callback_(std::move(callback)), options_(options) {}
 
   void prepare(const std::vector<std::string>& sortedItems, std::string url, std::string body) {
     items_ = sortedItems;
@@ -107,10 +109,12 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
     state_ = State::Sent;
     auto self = shared_from_this();
     auto owner = path_.token();
-    blocker_ = path_.deps_.ui.showTouchBlocker([self, owner] {
-      if (owner.alive()) self->onBlockerTap();
-    });
-    if (!onlyOne_) {
+    if (RequestUi* ui = path_.ui()) {
+      blocker_ = ui->showTouchBlocker([self, owner] {
+        if (owner.alive()) self->onBlockerTap();
+      });
+    }
+    if (!options_.fireAndForget) {
       // 1 s after the send and every 1 s after, until the reply: a reply within 1 s shows no spinner.
       spinnerTimer_ = path_.deps_.scheduler.schedule(
           [self, owner](float) {
@@ -126,16 +130,17 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
 
  private:
   void onSpinnerTick() {
-    if (state_ == State::Sent && spinner_ == 0) spinner_ = path_.deps_.ui.showSpinner();
+    RequestUi* ui = path_.ui();
+    if (ui && state_ == State::Sent && spinner_ == 0) spinner_ = ui->showSpinner();
   }
 
   void removeBlocker() {
-    if (blocker_) path_.deps_.ui.removeTouchBlocker(blocker_);
+    if (RequestUi* ui = path_.ui(); ui && blocker_) ui->removeTouchBlocker(blocker_);
     blocker_ = 0;
   }
 
   void stopSpinner() {
-    if (spinner_) path_.deps_.ui.hideSpinner(spinner_);
+    if (RequestUi* ui = path_.ui(); ui && spinner_) ui->hideSpinner(spinner_);
     spinner_ = 0;
     if (spinnerTimer_) path_.deps_.scheduler.unschedule(spinnerTimer_);
     spinnerTimer_ = 0;
@@ -147,7 +152,9 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
     state_ = State::Failed;
     auto self = shared_from_this();
     auto owner = path_.token();
-    path_.deps_.ui.showRetryPopup({text("httpreq_desc1"), kFontSize3, kLabelArea}, [self, owner] {
+    RequestUi* ui = path_.ui();
+    if (!ui) return;
+    ui->showRetryPopup({text("httpreq_desc1"), kFontSize3, kLabelArea}, [self, owner] {
       if (owner.alive()) self->retry();
     });
   }
@@ -161,9 +168,9 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
 
   void onBlockerTap() {
     if (state_ != State::Undecodable) return;  // while the request is out the blocker only swallows
-    if (path_.deps_.settings.isTestBuild && path_.deps_.settings.isTestBuild()) {
-      path_.deps_.ui.showRawReplyPopup("prompt",
-                                       {"LastRequestBackData: " + path_.LastRequestBackData, kFontSize3, kRawReplyArea});
+    RequestUi* ui = path_.ui();
+    if (ui && path_.deps_.settings.isTestBuild && path_.deps_.settings.isTestBuild()) {
+      ui->showRawReplyPopup("prompt", {"LastRequestBackData: " + path_.LastRequestBackData, kFontSize3, kRawReplyArea});
     }
     removeBlocker();
     showRetryPopup();
@@ -171,7 +178,7 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
 
   void onReply(int attempt, const engine::HttpResponse& response) {
     if (attempt != attempt_ || state_ != State::Sent) return;
-    if (onlyOne_) {
+    if (options_.fireAndForget) {
       removeBlocker();
       path_.NetWorkLock = false;
       state_ = State::Done;
@@ -195,19 +202,20 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
       return;
     }
     path_.NetWorkLock = false;
-    auto ret = reply->find("ret");
-    if (ret != reply->end() && !isZeroCode(*ret)) {
-      if (isQuitCode(*ret)) {
+    const Reply answer(*reply);
+    if (answer.hasCode() && !answer.succeeded()) {
+      if (answer.codeIs(kQuitCode)) {
         state_ = State::Quit;
         auto exitGame = path_.deps_.settings.exitGame;
         auto owner = path_.token();
-        path_.deps_.ui.showQuitPopup({text("httpreq_desc2"), kFontSize3, kLabelArea}, text("button_ok"),
-                                     [exitGame, owner] {
-                                       if (owner.alive() && exitGame) exitGame();
-                                     });
+        if (RequestUi* ui = path_.ui()) {
+          ui->showQuitPopup({text("httpreq_desc2"), kFontSize3, kLabelArea}, text("button_ok"), [exitGame, owner] {
+            if (owner.alive() && exitGame) exitGame();
+          });
+        }
         return;
       }
-      if (interface_ != "game/login") showErrorPopup(*ret);
+      if (options_.showsErrorPopup) showErrorPopup(answer.codeText());
     }
     removeBlocker();
     state_ = State::Done;
@@ -217,13 +225,14 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
     }
   }
 
-  void showErrorPopup(const nlohmann::json& ret) {
-    const std::string code = resultCodeText(ret);
+  void showErrorPopup(const std::string& code) {
+    RequestUi* ui = path_.ui();
+    if (!ui) return;
     std::string message = text("error_" + code);
     if (message == "invalid") message = text("httpreq_desc3") + code;
     const bool release = !path_.deps_.settings.isRelease || path_.deps_.settings.isRelease();
     if (release) {
-      path_.deps_.ui.showErrorPopup({message, kFontSize3, kLabelArea});
+      ui->showErrorPopup({message, kFontSize3, kLabelArea});
       return;
     }
     // The development build names the request; the token stays out of every text that is shown.
@@ -231,13 +240,13 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
     for (const auto& item : items_)
       if (item.rfind("token=", 0) != 0) shown.push_back(item);
     message += " \nInterface:" + interface_ + "\nParameter:" + joinRequestItems(shown);
-    path_.deps_.ui.showErrorPopup({message, kFontSize3, kDevLabelArea});
+    ui->showErrorPopup({message, kFontSize3, kDevLabelArea});
   }
 
   HttpRequestPath& path_;
   std::string interface_;
   ReplyCallback callback_;
-  bool onlyOne_;
+  RequestOptions options_;
   std::vector<std::string> items_;
   std::string url_;
   std::string body_;
@@ -262,20 +271,20 @@ std::string HttpRequestPath::addressFor(const std::string& interfaceName) const 
 }
 
 void HttpRequestPath::send(const std::string& interfaceName, std::vector<std::string>& items, ReplyCallback callback,
-                           bool onlyOne, bool retry) {
+                           RequestOptions options) {
   if (!lifetime_.alive()) return;
-  if (NetWorkLock && !retry) {
+  if (NetWorkLock && !options.retry) {
     engine::logLine("request " + interfaceName + " dropped: another request is in flight");
     return;
   }
   NetWorkLock = true;
-  auto req = std::make_shared<HttpReq>(*this, interfaceName, std::move(callback), onlyOne);
-  if (!retry) {
-    if (!onlyOne) {
+  auto req = std::make_shared<HttpReq>(*this, interfaceName, std::move(callback), options);
+  if (!options.retry) {
+    if (options.numbered) {
       ++GameRequestNum;
       items.push_back("request_num=" + std::to_string(GameRequestNum));
     }
-    if (interfaceName != "game/login") items.push_back("token=" + USER_TOKEN);
+    if (options.withToken) items.push_back("token=" + USER_TOKEN);
   }
   sortRequestItems(items);
   const std::string signature = deps_.signing.signature(interfaceName, joinRequestItems(items));

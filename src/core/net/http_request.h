@@ -35,13 +35,31 @@ std::string joinRequestItems(const std::vector<std::string>& items);
 std::string buildRequestBody(const std::vector<std::string>& sortedItems,
                              const std::function<std::string(const std::string&)>& urlEncode,
                              const std::string& signature);
-// A reply is usable only as a JSON object (the reply envelope); anything else reads as undecodable.
+// A reply is usable only as a JSON object (the reply envelope) that the server-data decoder accepts; anything
+// else, a reply over its size or depth limit included, reads as undecodable.
 std::optional<nlohmann::json> decodeReplyEnvelope(const std::string& text);
 // A result code as it appears in texts ("error_" followed by it): at most 14 significant digits.
 std::string resultCodeText(const nlohmann::json& ret);
 
 // The four interfaces that the login server answers whichever game server is chosen.
 bool isLoginServerInterface(const std::string& interfaceName);
+
+// How the path treats one request. The caller states it; the path never decides by the interface's name.
+struct RequestOptions {
+  bool numbered = true;         // carries "request_num=" with the next request number
+  bool withToken = true;        // carries "token=" with the login token
+  bool showsErrorPopup = true;  // a result code other than 0 and 501 puts up the path's error popup
+  bool fireAndForget = false;   // no spinner; the reply is neither looked at nor handed on
+  bool retry = false;           // a resend of the very same items: passes the lock and appends nothing
+};
+
+// The callers whose requests are not treated the default way, each used by its one caller.
+namespace request_options {
+// "game/login": the login screen puts its own token item in and shows its own texts for every refusal.
+inline constexpr RequestOptions kGameLogin{.withToken = false, .showsErrorPopup = false};
+// "user/guide": the guide's progress report, which nobody waits for.
+inline constexpr RequestOptions kGuideReport{.numbered = false, .fireAndForget = true};
+}  // namespace request_options
 
 // ---- Seams ----
 
@@ -101,7 +119,9 @@ RequestSigning nativeRequestSigning();
 struct HttpRequestPathDeps {
   engine::HttpTransport& transport;
   RequestSigning signing;
-  RequestUi& ui;
+  // The UI slot (UiSeams::requestUi), read at each call: the toolkit may fill it after the path was built, and
+  // while it is empty the path runs its requests without putting anything up.
+  RequestUi* const* ui;
   engine::Scheduler& scheduler;  // the spinner timer and the delayed error report, owned by the path
   RequestPathSettings settings;
 };
@@ -118,9 +138,9 @@ class HttpRequestPath {
   // HttpReq:send for a new request object. items is the caller's own list: the path appends the request number
   // and the token to it and sorts it, as the caller will see it afterwards. A request made while another is in
   // flight is dropped: nothing is sent or shown and its callback never runs (only a log line names it).
-  // retry is for a resend of the very same items; the path's own retry popup resends the stored body itself.
+  // The path's own retry popup resends the stored body itself, without coming through here.
   void send(const std::string& interfaceName, std::vector<std::string>& items, ReplyCallback callback,
-            bool onlyOne = false, bool retry = false);
+            RequestOptions options = {});
 
   // Run-wide values (start values after every reset).
   bool NetWorkLock = false;
@@ -141,6 +161,7 @@ class HttpRequestPath {
 
  private:
   friend class HttpReq;
+  RequestUi* ui() const { return deps_.ui ? *deps_.ui : nullptr; }
 
   HttpRequestPathDeps deps_;
   engine::Lifetime lifetime_;

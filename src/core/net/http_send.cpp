@@ -12,27 +12,27 @@ void setRequestEntry(RequestEntry* entry) { gEntry = entry; }
 RequestEntry* currentRequestEntry() { return gEntry; }
 
 void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>& params,
-              ReplyCallback callback, bool onlyOne, bool retry) {
-  path.send(interfaceName, params, std::move(callback), onlyOne, retry);
+              ReplyCallback callback, RequestOptions options) {
+  path.send(interfaceName, params, std::move(callback), options);
 }
 
 void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>&& params,
-              ReplyCallback callback, bool onlyOne, bool retry) {
-  path.send(interfaceName, params, std::move(callback), onlyOne, retry);
+              ReplyCallback callback, RequestOptions options) {
+  path.send(interfaceName, params, std::move(callback), options);
 }
 
 void HttpSend(const std::string& interfaceName, std::vector<std::string>& params, ReplyCallback callback,
-              bool onlyOne, bool retry) {
+              RequestOptions options) {
   if (!gEntry || !gEntry->path) {
     engine::logLine("request " + interfaceName + " dropped: no run is active");
     return;
   }
-  HttpSend(*gEntry->path, interfaceName, params, std::move(callback), onlyOne, retry);
+  HttpSend(*gEntry->path, interfaceName, params, std::move(callback), options);
 }
 
 void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
-              bool onlyOne, bool retry) {
-  HttpSend(interfaceName, params, std::move(callback), onlyOne, retry);
+              RequestOptions options) {
+  HttpSend(interfaceName, params, std::move(callback), options);
 }
 
 void setSDKEvent(native::DevicePlatform& device, const EditionTables* tables, const std::string& eventName) {

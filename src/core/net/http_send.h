@@ -30,15 +30,17 @@ RequestEntry* currentRequestEntry();
 
 // Each call makes a new request object for this one request. The params list is the caller's: the request path
 // appends the request number and the token to it, so a list kept and passed again grows; build one per call.
+// The options say how the path treats the request (the default for every screen; the special callers name
+// theirs from request_options).
 void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>& params,
-              ReplyCallback callback, bool onlyOne = false, bool retry = false);
+              ReplyCallback callback, RequestOptions options = {});
 void HttpSend(HttpRequestPath& path, const std::string& interfaceName, std::vector<std::string>&& params,
-              ReplyCallback callback, bool onlyOne = false, bool retry = false);
+              ReplyCallback callback, RequestOptions options = {});
 // The same through the current run's request path.
 void HttpSend(const std::string& interfaceName, std::vector<std::string>& params, ReplyCallback callback,
-              bool onlyOne = false, bool retry = false);
+              RequestOptions options = {});
 void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
-              bool onlyOne = false, bool retry = false);
+              RequestOptions options = {});
 
 // Attribution first (the event's token, empty when the table has none), then the two analytics calls with the
 // name; all three every time, in that order.

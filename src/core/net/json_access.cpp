@@ -61,6 +61,17 @@ std::string textOr(const json& obj, std::string_view key, std::string_view fallb
   return std::string(fallback);
 }
 
+std::string textOrNumber(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number()) return numberText(value.get<double>());
+  return {};
+}
+
+std::string textOrNumber(const json& obj, std::string_view key) {
+  const json* m = member(obj, key);
+  return m ? textOrNumber(*m) : std::string();
+}
+
 const json& arrayOrEmpty(const json& obj, std::string_view key) {
   const json* m = member(obj, key);
   return m && m->is_array() ? *m : emptyArray();

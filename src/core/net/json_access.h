@@ -3,6 +3,9 @@
 // wrong type all read as "not there": nothing here throws, so a reply handler can read any field in one line and
 // a broken reply costs at most a default value. JSON null stays distinct from an absent member for the callers
 // that must tell them apart (isNull / has).
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -31,6 +34,68 @@ double numberOr(const json& obj, std::string_view key, double fallback = 0);
 
 // A text, or the fallback when the member is not a string.
 std::string textOr(const json& obj, std::string_view key, std::string_view fallback = {});
+
+// A value that servers send either as a text or as a number (ids, tokens, names): a text as it stands, a number as
+// a game number is written in texts (numberText); anything else, and an absent member, is the empty text.
+std::string textOrNumber(const json& value);
+std::string textOrNumber(const json& obj, std::string_view key);
+
+// An integer of type T taken from server data. A finite number inside T's range is truncated toward zero (3.7
+// reads as 3); NaN, infinities, numbers outside the range, non-numbers and absent members give nothing, so a
+// hostile or broken value never reaches a conversion that the language leaves undefined.
+template <class T>
+std::optional<T> integer(double v) {
+  static_assert(std::numeric_limits<T>::is_integer);
+  if (!std::isfinite(v)) return std::nullopt;
+  const double t = std::trunc(v);
+  // Powers of two are exact in a double: [lower, upper) is exactly T's range.
+  const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
+  const double lower = std::numeric_limits<T>::is_signed ? -upper : 0.0;
+  if (t < lower || t >= upper) return std::nullopt;
+  return static_cast<T>(t);
+}
+template <class T>
+std::optional<T> integer(const json& value) {
+  static_assert(std::numeric_limits<T>::is_integer);
+  // Integers the decoder kept as 64-bit values are compared as such, without the rounding of a double.
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
+    return static_cast<T>(u);
+  }
+  if (value.is_number_integer()) {
+    const auto i = value.get<std::int64_t>();
+    if constexpr (std::numeric_limits<T>::is_signed) {
+      if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+          i > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+        return std::nullopt;
+    } else {
+      if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        return std::nullopt;
+    }
+    return static_cast<T>(i);
+  }
+  if (!value.is_number_float()) return std::nullopt;
+  return integer<T>(value.get<double>());
+}
+template <class T>
+std::optional<T> integer(const json& obj, std::string_view key) {
+  const json* m = member(obj, key);
+  return m ? integer<T>(*m) : std::nullopt;
+}
+// The same with the default the caller names for every refused value.
+template <class T>
+T integerOr(double v, T fallback) {
+  return integer<T>(v).value_or(fallback);
+}
+template <class T>
+T integerOr(const json& value, T fallback) {
+  return integer<T>(value).value_or(fallback);
+}
+template <class T>
+T integerOr(const json& obj, std::string_view key, T fallback) {
+  return integer<T>(obj, key).value_or(fallback);
+}
 
 // The member when it is an array / an object, else a shared empty value.
 const json& arrayOrEmpty(const json& obj, std::string_view key);

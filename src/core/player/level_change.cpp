@@ -8,18 +8,6 @@
 
 using nlohmann::json;
 
-namespace {
-
-std::string textOfField(const json& record, const char* key) {
-  const json* v = jsonx::member(record, key);
-  if (!v) return {};
-  if (v->is_string()) return v->get<std::string>();
-  if (v->is_number()) return jsonx::numberText(v->get<double>());
-  return {};
-}
-
-}  // namespace
-
 LevelChange::LevelChange(UserInfo& userInfo, UserAttr& userAttr, const MultiLanTables& lan, LevelChangeHooks hooks)
     : userInfo_(userInfo), userAttr_(userAttr), lan_(lan), hooks_(std::move(hooks)) {}
 
@@ -67,8 +55,8 @@ void LevelChange::SetUserLevelInfo(const json& expinfo) {
     std::string platform = hooks_.sdkPlatform();
     if (platform == "SDK_FENRA_ANDROID" || platform == "SDK_FENRA_IOS") {
       native::SdkFields fields{{"eventType", "2"},
-                               {"roleId", textOfField(*self, "uid")},
-                               {"roleName", textOfField(*self, "name")},
+                               {"roleId", jsonx::textOrNumber(*self, "uid")},
+                               {"roleName", jsonx::textOrNumber(*self, "name")},
                                {"serverId", hooks_.loginServerId ? hooks_.loginServerId() : std::string()}};
       hooks_.sdkExtraFunction(fields);
     }

@@ -326,12 +326,12 @@ void UserAttr::equipAttrChange(double holder, bool note, bool isAct) {
       views_.equipTab.refreshItems();
     return;
   }
-  auto id = jsonx::wholeNumber(holder);
+  auto id = jsonx::wholeNumber(holder) ? jsonx::integer<int>(holder) : std::nullopt;
   if (!id || !gameData_.getHeroRoleData(holder)) {
     log("attribute change for an unknown holder " + jsonx::numberText(holder));
     return;
   }
-  CalHeroFinalAttr(static_cast<int>(*id), note, isAct);
+  CalHeroFinalAttr(*id, note, isAct);
   if (views_.companionTab.shown && views_.companionTab.shown() && views_.companionTab.updateHeroInfo)
     views_.companionTab.updateHeroInfo();
 }

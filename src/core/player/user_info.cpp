@@ -383,7 +383,7 @@ void UserInfo::addPropNote(const json& items) const {
       double level = row ? jsonx::numberOr(*row, "level", 0) : 0;
       double grade = recordGrade(*obj);
       lines.push_back({lan_.MultiLan("lan_get") + " Lv" + jsonx::numberText(level) + lan_.MultiLan(nameKey),
-                       equipColorForQuality(static_cast<int>(grade))});
+                       equipColorForQuality(jsonx::integerOr<int>(grade, 0))});
     } else {
       lines.push_back(
           {lan_.MultiLan("lan_get") + " " + lan_.MultiLan(nameKey) + "*" + jsonx::numberText(num), COLOR_GREEN});

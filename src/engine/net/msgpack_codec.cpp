@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <msgpack.hpp>
 
 namespace engine {
@@ -95,7 +96,11 @@ nlohmann::json toJson(const msgpack::object& o);
 std::string keyText(const msgpack::object& k) {
   if (k.type == msgpack::type::STR) return std::string(k.via.str.ptr, k.via.str.size);
   if (k.type == msgpack::type::BIN) return std::string(k.via.bin.ptr, k.via.bin.size);
-  // A map with non-string keys (e.g. integer ids) keeps them as their JSON text.
+  // A list or map as a key has no key text. Written out as JSON, every level of such keys inside keys doubles
+  // the escapes, so a frame of a hundred bytes would take gigabytes: the whole message does not decode.
+  if (k.type == msgpack::type::ARRAY || k.type == msgpack::type::MAP)
+    throw std::runtime_error("a list or map as a map key");
+  // A map with other keys (e.g. integer ids) keeps them as their JSON text.
   return toJson(k).dump();
 }
 
@@ -148,12 +153,12 @@ std::string msgpackEncode(const nlohmann::json& value) {
   return std::move(sink.out);
 }
 
-std::optional<nlohmann::json> msgpackDecode(std::string_view bytes) {
+std::optional<nlohmann::json> msgpackDecode(std::string_view bytes, std::size_t maxDepth) {
   if (bytes.empty()) return std::nullopt;
   // Every element takes at least one byte, so no honest count can exceed the input size; the limits keep a
   // hostile header from asking for a huge allocation, and the depth bound keeps toJson's recursion short.
   const size_t n = bytes.size();
-  msgpack::unpack_limit limit(n, n, n, n, n, 64);
+  msgpack::unpack_limit limit(n, n, n, n, n, maxDepth);
   try {
     size_t off = 0;
     msgpack::object_handle oh = msgpack::unpack(bytes.data(), n, off, nullptr, nullptr, limit);

@@ -10,12 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/net/server_data.h"
+
 namespace engine {
 
 std::string msgpackEncode(const nlohmann::json& value);
 // Exactly one MessagePack value filling all of `bytes`; nullopt when the bytes are not that (truncated, extra
-// bytes, nesting deeper than 64, or sizes that cannot fit in the input).
-std::optional<nlohmann::json> msgpackDecode(std::string_view bytes);
+// bytes, nesting deeper than maxDepth, or sizes that cannot fit in the input). Bytes from a server come through
+// decodeServerData, which also bounds their size.
+std::optional<nlohmann::json> msgpackDecode(std::string_view bytes, std::size_t maxDepth = kMaxServerDataDepth);
 
 // The chat's framing: a 2-byte big-endian signed length, then that many body bytes.
 inline constexpr std::size_t kMaxFrameBody = 32767;

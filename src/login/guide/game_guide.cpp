@@ -310,7 +310,7 @@ bool GameGuide::checkGuide(int type) const {
 
 void GameGuide::reportGuide(int type) {
   // One-off: no request number, spinner, callback or error display; a report the path drops is not resent.
-  HttpSend("user/guide", {"guide=" + jsonx::numberText(guideBit(type))}, {}, true);
+  HttpSend("user/guide", {"guide=" + jsonx::numberText(guideBit(type))}, {}, request_options::kGuideReport);
 }
 
 void GameGuide::GuideEnter(int type) {
@@ -405,7 +405,7 @@ void GameGuide::initHandGuide() {
   const json* self = userSelf();
   double value = self ? jsonx::numberOr(*self, "guide", 0) : 0;
   for (int i = 0; i < GUIDE_OFFSET; ++i) value = std::floor(value / 2);
-  HandGuideValue = static_cast<int>(value);
+  HandGuideValue = jsonx::integerOr<int>(value, 0);
   // The chain that is due but that this build cannot carry through counts as done for this login only (nothing
   // is reported), so the next chain that can be done comes in its place, and the skipped one runs once its
   // screens are built.

@@ -1,9 +1,11 @@
 #include "login/guide/sign_in.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/run.h"
 #include "core/player/user_info.h"
@@ -75,7 +77,7 @@ void SignLayer::initUI() {
   const bool signedToday =
       state && jsonx::member(*state, "is_sign") && (*state)["is_sign"].is_boolean() && (*state)["is_sign"].get<bool>();
   btSign->setEnabled(!signedToday);
-  days = state ? static_cast<int>(jsonx::numberOr(*state, "days", 0)) : 0;
+  days = state ? jsonx::integerOr<int>(*state, "days", 0) : 0;
 
   const UiContext* ctx = currentUiContext();
   const GameData* data = ctx ? ctx->gameData : nullptr;
@@ -89,7 +91,8 @@ void SignLayer::initUI() {
                                  kAmountGap);
     lb_item_desc[i]->setString(row ? uiText(jsonx::textOr(*row, "desc")) : std::string());
   }
-  for (int d = 1; d <= days; ++d) tickDay(d, false);
+  // Days past the seventh have no slot: the count from the server bounds nothing but the ticks.
+  for (int d = 1; d <= std::min(days, kSignDayCount); ++d) tickDay(d, false);
 }
 
 void SignLayer::tickDay(int dayNumber, bool animated) {
@@ -155,13 +158,13 @@ void SignIn::onHomeSignClick() {
 }
 
 void SignIn::signReplied(const json& reply, engine::WeakHandle<engine::Node> popupRoot, int daysAtBuild) {
-  if (!replySucceeded(reply)) return;
+  if (!Reply(reply).succeeded()) return;
   auto* root = dynamic_cast<SignPopupRoot*>(popupRoot.get());
   SignLayer* layer = root && root->getParent() ? root->owner.get() : nullptr;
   if (layer) layer->tickDay(daysAtBuild + 1, true);
 
   // The grant stands even when the popup was closed meanwhile: the server has given the items.
-  const json payload = replyPayload(reply);
+  const json& payload = Reply(reply).payload();
   const json* items = jsonx::member(payload, "items");
   const json gains = items ? *items : json(nullptr);
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;

@@ -5,6 +5,7 @@
 #include "core/data/constants.h"
 #include "core/data/edition_tables.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/data/multi_lan.h"
 #include "core/player/user_info.h"
@@ -111,7 +112,7 @@ void FeedbackLayer::onSendBtn(engine::Node&) {
   engine::WeakHandle<engine::Node> alive(root);
   engine::EditBox* box = input;
   HttpSend("feedback/addmsg", {"msg=" + line}, [alive, box](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
+    if (!alive || !Reply(reply).succeeded()) return;
     box->setText("");
   });
   UserInfo* info = feedback_.deps_.userInfo ? feedback_.deps_.userInfo() : nullptr;

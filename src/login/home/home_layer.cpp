@@ -9,6 +9,7 @@
 #include "core/data/game_config.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/data/multi_lan.h"
 #include "core/run.h"
@@ -92,7 +93,7 @@ void computeQuestGift(QuestGift& gift, const GameData& gameData, const json& doc
   const json& row = gift.staticData ? *gift.staticData : empty;
   gift.numMax = jsonx::numberOr(row, "condition", 0);
   const json& self = jsonx::objectOrEmpty(documentData, "info");
-  switch (static_cast<int>(jsonx::numberOr(row, "qtype", 0))) {
+  switch (jsonx::integerOr<int>(row, "qtype", 0)) {
     case QUEST_TYPE_MARK:
     case QUEST_TYPE_OPEN:
       gift.num = jsonx::numberOr(self, "logon_days", 0);
@@ -303,8 +304,8 @@ void HomeLayer::SetHomeUserInfo() {
   const json* self = userSelf();
   if (!self) return;
   loadHomeSheet();
-  const int role = static_cast<int>(jsonx::numberOr(*self, "role", 0));
-  const int sex = static_cast<int>(jsonx::numberOr(*self, "sex", 0));
+  const int role = jsonx::integerOr<int>(*self, "role", 0);
+  const int sex = jsonx::integerOr<int>(*self, "sex", 0);
   if (auto* head = dynamic_cast<engine::Sprite*>(frameNode("mHomeUserHead"))) {
     if (auto frame = SetMyHead(role, sex, 1)) head->setSpriteFrame(*frame);
   }
@@ -403,8 +404,8 @@ void HomeLayer::onMainList() {
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("rank/list", {}, [this, alive](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    if (deps_.totleList) deps_.totleList(replyPayload(reply));
+    if (!alive || !Reply(reply).succeeded()) return;
+    if (deps_.totleList) deps_.totleList(Reply(reply).payload());
   });
 }
 
@@ -415,8 +416,8 @@ void HomeLayer::onMainMore() {
 void HomeLayer::onHomeCompensateClick() {
   engine::LifetimeToken alive = life_.token();
   HttpSend("indemnity/info", {}, [this, alive](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    UserCompensateInfo = replyPayload(reply);
+    if (!alive || !Reply(reply).succeeded()) return;
+    UserCompensateInfo = Reply(reply).payload();
     if (deps_.GameCompensateLayerEnter) deps_.GameCompensateLayerEnter(UserCompensateInfo);
     if (engine::Node* entry = frameNode("lyHomeCompensateBtn")) removeAttentionMark(*entry);
   });
@@ -617,9 +618,9 @@ void HomeLayer::onGiftReward(engine::Button& button) {
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("user/gift", {"id=" + jsonx::numberText(gift.id())}, [this, alive, id = gift.id()](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
+    if (!alive || !Reply(reply).succeeded()) return;
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    const json payload = replyPayload(reply);
+    const json& payload = Reply(reply).payload();
     const json& award = jsonx::arrayOrEmpty(payload, "award");
     if (info) {
       info->addProp(award);
@@ -675,8 +676,8 @@ void HomeLayer::sendGiftCode(const std::string& entry) {
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("activity/cdkey", {"cdkey=" + *code}, [this, alive](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    const json payload = replyPayload(reply);
+    if (!alive || !Reply(reply).succeeded()) return;
+    const json& payload = Reply(reply).payload();
     const json& items = jsonx::arrayOrEmpty(payload, "item");
     if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
       info->addProp(items);

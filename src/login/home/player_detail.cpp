@@ -9,6 +9,7 @@
 #include "core/data/game_config.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/data/multi_lan.h"
 #include "core/player/user_attr.h"
@@ -159,8 +160,8 @@ UserDetailPopup* UserDetailLayer::popup() const {
 void UserDetailLayer::sendEquip(const std::string& uid, std::function<void(const json& data)> onSuccess) {
   engine::LifetimeToken alive = life_.token();
   HttpSend("user/equip", {"fuid=" + uid}, [alive, onSuccess = std::move(onSuccess)](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    onSuccess(replyPayload(reply));
+    if (!alive || !Reply(reply).succeeded()) return;
+    onSuccess(Reply(reply).payload());
   });
 }
 
@@ -172,8 +173,8 @@ void UserDetailLayer::onPlayerDetailClick(engine::Node& node) {
 }
 
 void UserDetailLayer::userDetailCallback(const json& reply) {
-  if (!replySucceeded(reply)) return;
-  Enter(replyPayload(reply));
+  if (!Reply(reply).succeeded()) return;
+  Enter(Reply(reply).payload());
 }
 
 std::unique_ptr<engine::Button> UserDetailLayer::CreateDetailButton(int role, int sex, const json& uid,
@@ -183,7 +184,7 @@ std::unique_ptr<engine::Button> UserDetailLayer::CreateDetailButton(int role, in
   loadHomeSheet();
   auto button = std::make_unique<engine::Button>(SetMyHead(role, sex, 2).value_or(""), kDetailButtonSize);
   button->setName(uidText);
-  if (auto n = jsonx::number(uid); n && jsonx::wholeNumber(*n)) button->setTag(static_cast<int>(*n));
+  if (auto n = jsonx::number(uid); n && jsonx::wholeNumber(*n)) button->setTag(jsonx::integerOr<int>(*n, 0));
   engine::LifetimeToken alive = life_.token();
   button->setOnTouchUpInside([this, alive, uidText, callback = std::move(callback),
                               chatcallback = std::move(chatcallback)](engine::Button&) {
@@ -239,7 +240,6 @@ void UserDetailLayer::InitUserDetail() {
   if (!p) return;
   const json& r = playerInfo;
   const double role = jsonx::numberOr(r, "role", 1);
-  const double sex = jsonx::numberOr(r, "sex", 1);
   const double level = jsonx::numberOr(r, "level", 1);
   const double wingLevel = jsonx::numberOr(jsonx::objectOrEmpty(r, "wing"), "lv", 0);
 
@@ -289,7 +289,7 @@ void UserDetailLayer::InitUserDetail() {
   p->mUserDetailShield->setTitle(engine::Button::State::Normal,
                                  text(jsonx::numberOr(r, "shield", 0) == 1 ? "detail_unshield" : "detail_shield"));
   // 9 and 10.
-  setFigure(*p, static_cast<int>(role), static_cast<int>(sex), level, wingLevel);
+  setFigure(*p, jsonx::integerOr<int>(r, "role", 1), jsonx::integerOr<int>(r, "sex", 1), level, wingLevel);
   setEquipment(*p, allLevel);
 }
 
@@ -416,7 +416,7 @@ void UserDetailLayer::onUserDetailShield() {
   const bool blocked = jsonx::numberOr(playerInfo, "shield", 0) == 1;
   engine::LifetimeToken alive = life_.token();
   HttpSend(blocked ? "user/unshield" : "user/shield", {"toUid=" + uid}, [this, alive, blocked](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
+    if (!alive || !Reply(reply).succeeded()) return;
     playerInfo["shield"] = blocked ? 0 : 1;
     if (UserDetailPopup* p = popup())
       p->mUserDetailShield->setTitle(engine::Button::State::Normal,

@@ -6,6 +6,7 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/data/multi_lan.h"
 #include "core/start/sound.h"
@@ -262,7 +263,7 @@ void Profile::fill() {
   const double level = jsonx::numberOr(*self, "level", 0);
   const double title = jsonx::numberOr(*self, "title", 0);
   const std::string vip = jsonx::numberText(jsonx::numberOr(*self, "vip", 0));
-  if (auto head = SetMyHead(static_cast<int>(role), static_cast<int>(jsonx::numberOr(*self, "sex", 0)), 2))
+  if (auto head = SetMyHead(jsonx::integerOr<int>(role, 0), jsonx::integerOr<int>(*self, "sex", 0), 2))
     p->mPlayerHead->setSpriteFrame(*head);
   p->mPlayerName->setString(jsonx::textOr(*self, "name"));
   p->mPlayerUsid->setString(text("playerinfo_desc1") + jsonx::numberText(jsonx::numberOr(*self, "uid", 0)));
@@ -336,8 +337,8 @@ void Profile::sendSignature(const std::string& entry) {
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("user/signmsg", {"msg=" + entry}, [this, alive, entry](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    const json payload = replyPayload(reply);
+    if (!alive || !Reply(reply).succeeded()) return;
+    const json& payload = Reply(reply).payload();
     if (payload.is_null()) return;
     const std::string stored = jsonx::textOr(payload, "msg", entry);
     CommonNote(text("playerinfo_desc9"));
@@ -352,7 +353,7 @@ void Profile::onChangePlayerTitleBtnClick() {
   PlayerInfoLayerExit();
   const json* self = userSelf();
   if (!self) return;
-  titleChoice_ = static_cast<int>(jsonx::numberOr(*self, "title", 0));
+  titleChoice_ = jsonx::integerOr<int>(*self, "title", 0);
   const json& owned = jsonx::arrayOrEmpty(*self, "title_list");
   int ownedCount = 0;
   for (int id = kFirstTitleId; id < kFirstTitleId + USER_TITLE_MAX; ++id) ownedCount += owns(owned, id) ? 1 : 0;
@@ -410,15 +411,15 @@ void Profile::toggleTitle(int titleId) {
 void Profile::saveTitle() {
   json* self = userSelf();
   if (!self) return;
-  if (titleChoice_ == static_cast<int>(jsonx::numberOr(*self, "title", 0))) {
+  if (titleChoice_ == jsonx::integerOr<int>(*self, "title", 0)) {
     if (engine::Node* open = titleChooser_.get()) open->removeFromParent();
     titleChooser_.reset();
     return;
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("user/title", {"title=" + std::to_string(titleChoice_)}, [this, alive](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    const json payload = replyPayload(reply);
+    if (!alive || !Reply(reply).succeeded()) return;
+    const json& payload = Reply(reply).payload();
     if (json* record = userSelf()) {
       if (const json* title = jsonx::member(payload, "title")) (*record)["title"] = *title;
     }

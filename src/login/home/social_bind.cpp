@@ -4,6 +4,7 @@
 
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/data/multi_lan.h"
 #include "core/player/user_info.h"
@@ -111,8 +112,8 @@ void SocialBind::onFacebookLoginSuccess() {
 }
 
 void SocialBind::friendsReplied(const json& reply) {
-  if (!replySucceeded(reply)) return;
-  const json payload = replyPayload(reply);
+  if (!Reply(reply).succeeded()) return;
+  const json& payload = Reply(reply).payload();
   const json& list = jsonx::arrayOrEmpty(payload, "friends");
   if (list.empty()) return;
   // A social id is a text; one that came as a number is written back as the same digits.

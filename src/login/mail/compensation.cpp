@@ -7,6 +7,7 @@
 
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/run.h"
 #include "core/player/user_info.h"
@@ -52,7 +53,7 @@ bool samePayment(const json& a, const json& b) {
 
 }  // namespace
 
-bool compensationGranted(const json& reply) { return replySucceeded(reply) && jsonx::textOr(reply, "msg") == "ok"; }
+bool compensationGranted(const json& reply) { return Reply(reply).confirmed(); }
 
 size_t compensationCount(const json& info) {
   return (jsonx::present(info, "user") ? 1 : 0) + jsonx::arrayOrEmpty(info, "pays").size();
@@ -139,8 +140,8 @@ bool GameCompensateLayer::isOpen() const {
 void GameCompensateLayer::onHomeCompensateClick() {
   engine::LifetimeToken alive = life_.token();
   HttpSend("indemnity/info", {}, [this, alive](const json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    GameCompensateLayerEnter(replyPayload(reply));
+    if (!alive || !Reply(reply).succeeded()) return;
+    GameCompensateLayerEnter(Reply(reply).payload());
   });
 }
 
@@ -227,7 +228,7 @@ void GameCompensateLayer::claimPayment(size_t tag) {
 void GameCompensateLayer::accountReplied(const json& reply) {
   if (!compensationGranted(reply)) return;
   UserCompensateInfo.erase("user");
-  const json payload = replyPayload(reply);
+  const json& payload = Reply(reply).payload();
   if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
     const json gains = jsonx::has(payload, "items") ? payload["items"] : json();
     info->addProp(gains);

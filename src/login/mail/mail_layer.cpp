@@ -9,6 +9,7 @@
 #include "core/data/edition_tables.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/run.h"
 #include "core/player/user_info.h"
@@ -347,12 +348,12 @@ void GameMailLayer::viewMail(double id) {
 
 void GameMailLayer::claimReplied(const json& reply) {
   json list = userMailInfoList;
-  if (!replySucceeded(reply)) {
+  if (!Reply(reply).succeeded()) {
     CommonNote(uiText("mail_desc3"));
     GameMailLayerRefresh(std::move(list));
     return;
   }
-  const json payload = replyPayload(reply);
+  const json& payload = Reply(reply).payload();
   const auto claimed = jsonx::number(payload, "id");
   if (claimed) {
     auto it = std::find_if(list.begin(), list.end(), [&](const json& m) { return jsonx::number(m, "id") == *claimed; });
@@ -368,13 +369,13 @@ void GameMailLayer::claimReplied(const json& reply) {
 
 void GameMailLayer::deleteReplied(const json& reply) {
   json list = userMailInfoList;
-  if (!replySucceeded(reply)) {
+  if (!Reply(reply).succeeded()) {
     CommonNote(uiText("mail_desc1"));
     GameMailLayerRefresh(std::move(list));
     return;
   }
   CommonNote(uiText("mail_desc2"));
-  const json removed = replyPayload(reply);
+  const json& removed = Reply(reply).payload();
   if (removed.is_array()) {
     json kept = json::array();
     for (json& m : list) {

@@ -9,6 +9,7 @@
 #include "core/net/http_request.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
 #include "core/run.h"
 #include "core/start/start_up.h"
 #include "engine/scene/director.h"
@@ -37,14 +38,6 @@ constexpr float kAccountRowHeight = 46;
 
 bool isLoginRefusalCode(double code) { return code >= 9001 && code <= 9004 && code == std::floor(code); }
 
-std::string textOrNumber(const json& obj, std::string_view key) {
-  const json* v = jsonx::member(obj, key);
-  if (!v) return {};
-  if (v->is_string()) return v->get<std::string>();
-  if (auto n = jsonx::number(*v)) return jsonx::numberText(*n);
-  return {};
-}
-
 void setButtonTitle(engine::Button* button, const std::string& title) {
   if (button) button->setTitle(engine::Button::State::Normal, title);
 }
@@ -52,11 +45,10 @@ void setButtonTitle(engine::Button* button, const std::string& title) {
 }  // namespace
 
 LoginReplyKind classifyLoginReply(const json& reply) {
-  auto code = jsonx::number(reply, "ret");
-  if (!code) return LoginReplyKind::Retry;
-  if (*code == 0) return LoginReplyKind::Success;
-  if (isLoginRefusalCode(*code)) return LoginReplyKind::Refused;
-  return LoginReplyKind::Retry;
+  const Reply answer(reply);
+  if (answer.succeeded()) return LoginReplyKind::Success;
+  auto code = answer.code();
+  return code && isLoginRefusalCode(*code) ? LoginReplyKind::Refused : LoginReplyKind::Retry;
 }
 
 std::optional<double> readNumber(std::string_view text) {
@@ -389,15 +381,18 @@ void LoginLayer::sendLoginGameRequest(const std::string& token, const std::strin
   if (v.uidItems == LoginUidItems::UidAndDeviceId) device.setUid(token);
   std::vector<std::string> items = gameLoginItems(v, platform, token, uid);
   engine::LifetimeToken alive = runToken_;
-  HttpSend(owningRun().requestPath(), "game/login", items, [this, alive](const json& reply) {
-    if (alive) loginReply(reply);
-  });
+  HttpSend(
+      owningRun().requestPath(), "game/login", items,
+      [this, alive](const json& reply) {
+        if (alive) loginReply(reply);
+      },
+      request_options::kGameLogin);
 }
 
 void LoginLayer::loginReply(const json& reply) {
   switch (classifyLoginReply(reply)) {
     case LoginReplyKind::Refused:
-      showNotice(text("error_" + resultCodeText(reply["ret"])));
+      showNotice(text("error_" + Reply(reply).codeText()));
       // Another login starts from the chooser: the typed id (and the XM start button) must take input again.
       enableLoginTouch(true);
       return;
@@ -415,11 +410,10 @@ void LoginLayer::loginReply(const json& reply) {
       break;
   }
   Run& r = owningRun();
-  const json& data = jsonx::objectOrEmpty(reply, "data");
-  r.requestPath().USER_TOKEN = textOrNumber(data, "token");
+  const Reply answer(reply);
+  r.requestPath().USER_TOKEN = answer.textOrNumber("token");
   const bool hadList = RegionInfo.has_value();
-  const json& list = jsonx::arrayOrEmpty(data, "server_list");
-  RegionInfo = list;
+  RegionInfo = answer.array("server_list");
   regions.regionScrollRefresh();
   if (auto name = regionNameForId(*RegionInfo, regions.choice.LOGIN_SERVER_ID))
     regions.choice.LOGIN_SERVER_NAME = *name;
@@ -428,9 +422,9 @@ void LoginLayer::loginReply(const json& reply) {
   enableLoginTouch(true);
   if (v.developer && hadList) regions.onLoginEnterGame();
   if (v.keepsOpenId) {
-    QH_360_USERID = textOrNumber(data, "open_id");
+    QH_360_USERID = answer.textOrNumber("open_id");
     setAccountText(QH_360_USERID);
-    if (v.keepsAccessToken) ACCESS_TOKEN = textOrNumber(data, "access_token");
+    if (v.keepsAccessToken) ACCESS_TOKEN = answer.textOrNumber("access_token");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/game_config.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
 #include "core/data/multi_lan.h"
 #include "core/run.h"
 #include "core/player/user_info.h"
@@ -63,14 +64,6 @@ std::size_t utf8Length(unsigned char lead) {
   if ((lead & 0xF0) == 0xE0) return 3;
   if ((lead & 0xF8) == 0xF0) return 4;
   return 1;  // a stray byte stands alone
-}
-
-std::string wholeText(const json& obj, std::string_view key) {
-  const json* v = jsonx::member(obj, key);
-  if (!v) return {};
-  if (v->is_string()) return v->get<std::string>();
-  if (auto n = jsonx::number(*v)) return jsonx::numberText(*n);
-  return {};
 }
 
 }  // namespace
@@ -323,8 +316,8 @@ void LoginRegisterLayer::onLoginRegisterCreateActor(engine::Node& sender) {
     const json none = json::object();
     const json& record = self ? *self : none;
     native::platform().sdkExtraFunction({{"eventType", "1"},
-                                         {"roleId", wholeText(record, "uid")},
-                                         {"roleName", wholeText(record, "name")},
+                                         {"roleId", jsonx::textOrNumber(record, "uid")},
+                                         {"roleName", jsonx::textOrNumber(record, "name")},
                                          {"serverId", login ? jsonx::numberText(login->regions.choice.LOGIN_SERVER_ID)
                                                             : std::string()}});
   }
@@ -335,13 +328,12 @@ void LoginRegisterLayer::onLoginRegisterCreateActor(engine::Node& sender) {
            {"role=" + std::to_string(selectedIndex), "sex=" + std::to_string(selectedSex + 1), "name=" + name},
            [run, alive, pressed](const json& reply) {
              if (!alive) return;
-             auto code = jsonx::number(reply, "ret");
-             if (!code || *code != 0) return;
+             const Reply answer(reply);
+             if (!answer.succeeded()) return;
              if (auto* button = dynamic_cast<engine::Control*>(pressed.get())) button->setEnabled(false);
-             const json& data = jsonx::objectOrEmpty(reply, "data");
              if (json* self = run->userInfo().userSelfInfo()) {
                for (const char* field : {"role", "sex", "name"})
-                 if (const json* v = jsonx::member(data, field)) (*self)[field] = *v;
+                 if (const json* v = jsonx::member(answer.payload(), field)) (*self)[field] = *v;
              }
              if (MainFrame* frame = run->findPart<MainFrame>()) frame->InitGameUi();
            });

@@ -3,6 +3,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
 #include "core/run.h"
 #include "engine/scene/director.h"
 #include "engine/widgets/label.h"
@@ -23,11 +24,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kRowFrame = "btn_window_3.png";
-
-bool replyOk(const json& reply) {
-  auto code = jsonx::number(reply, "ret");
-  return code && *code == 0;
-}
 
 double entryId(const json& entry) { return jsonx::numberOr(entry, "id", 0); }
 
@@ -241,14 +237,14 @@ void ServerList::onLoginEnterGame() {
   }
   r.requestPath().SERVER_ADDRESS = choice.LOGIN_GAME_SERVER_1;
   r.config().SetChatReginAddress(chat->first, chat->second);
-  engine::localStorage().setInteger(kServerIdKey, static_cast<int64_t>(choice.LOGIN_SERVER_ID));
+  engine::localStorage().setInteger(kServerIdKey, jsonx::integerOr<int64_t>(choice.LOGIN_SERVER_ID, 0));
 
   engine::LifetimeToken alive = r.token();
   HttpSend(r.requestPath(), "game/main",
            {"sid=" + jsonx::numberText(choice.LOGIN_SERVER_ID), "device_info=" + device.getDeviceInfomation()},
            [this, alive](const json& reply) {
              if (!alive) return;
-             if (!replyOk(reply)) {
+             if (!Reply(reply).succeeded()) {
                backToLogin();
                return;
              }
@@ -267,7 +263,7 @@ void ServerList::onLoginGetUserInfo() {
   engine::LifetimeToken alive = r.token();
   HttpSend(r.requestPath(), "user/info", {}, [this, run, alive](const json& reply) {
     if (!alive) return;
-    if (!replyOk(reply)) {
+    if (!Reply(reply).succeeded()) {
       backToLogin();
       return;
     }

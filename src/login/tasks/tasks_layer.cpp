@@ -6,6 +6,7 @@
 
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 #include "core/run.h"
 #include "core/player/user_info.h"
@@ -552,14 +553,14 @@ void TasksTab::addAndAnnounce(const json& items) const {
 }
 
 void TasksTab::dailyClaimed(const json& reply) {
-  if (!replySucceeded(reply)) return;
+  if (!Reply(reply).succeeded()) return;
   TaskModel* m = model();
   json* info = m ? m->tasksInfo() : nullptr;
   if (!info) return;
   // The new block brings the points the claim gave; nothing goes into the player document. A reply without a
   // block keeps today's list rather than wiping it.
-  json block = replyPayload(reply);
-  if (block.is_object()) (*info)["pre_task"] = std::move(block);
+  const json& block = Reply(reply).payload();
+  if (block.is_object()) (*info)["pre_task"] = block;
   if (TasksLayer* p = page()) p->refreshProgress();
   redrawList();
 }
@@ -574,8 +575,8 @@ void TasksTab::redrawList() const {
 }
 
 void TasksTab::chestClaimed(int chest, const json& reply) {
-  if (!replySucceeded(reply)) return;
-  const json payload = replyPayload(reply);
+  if (!Reply(reply).succeeded()) return;
+  const json& payload = Reply(reply).payload();
   TaskModel* m = model();
   json* info = m ? m->tasksInfo() : nullptr;
   if (info) {
@@ -593,8 +594,8 @@ void TasksTab::chestClaimed(int chest, const json& reply) {
 }
 
 void TasksTab::mainClaimed(double index, const json& reply) {
-  if (!replySucceeded(reply)) return;
-  const json payload = replyPayload(reply);
+  if (!Reply(reply).succeeded()) return;
+  const json& payload = Reply(reply).payload();
   addAndAnnounce(jsonx::has(payload, "reward") ? payload["reward"] : json());
   TaskModel* m = model();
   if (!m) return;
@@ -610,8 +611,8 @@ void TasksTab::mainClaimed(double index, const json& reply) {
 }
 
 void TasksTab::questClaimed(double questId, const json& reply) {
-  if (!replySucceeded(reply)) return;
-  const json payload = replyPayload(reply);
+  if (!Reply(reply).succeeded()) return;
+  const json& payload = Reply(reply).payload();
   addAndAnnounce(jsonx::has(payload, "award") ? payload["award"] : json());
   TaskModel* m = model();
   if (!m) return;

@@ -16,15 +16,6 @@ bool shownKind(const json& message) {
   return id && *id >= 301 && *id <= 305 && jsonx::wholeNumber(*id);
 }
 
-// A message's value turned into text: texts as they are, numbers as texts show them, anything else empty.
-std::string valueText(const json& message, std::string_view key) {
-  const json* v = jsonx::member(message, key);
-  if (!v) return {};
-  if (v->is_string()) return v->get<std::string>();
-  if (auto n = jsonx::number(*v)) return jsonx::numberText(*n);
-  return {};
-}
-
 engine::Color3 segmentColour(const json& segment) {
   auto t = jsonx::number(segment, "t");
   if (t && *t == 2) return COLOR_RED;
@@ -37,15 +28,15 @@ engine::Color3 segmentColour(const json& segment) {
 std::optional<std::vector<RichTextItem>> broadcastItems(const json& message,
                                                         const std::function<std::string(const std::string&)>& text) {
   if (!shownKind(message)) return std::nullopt;
-  const int id = static_cast<int>(jsonx::numberOr(message, "id", 0));
+  const int id = jsonx::integerOr<int>(message, "id", 0);
   std::string key;
-  MarkupChanges changes = {{"{#name}", valueText(message, "name")}};
+  MarkupChanges changes = {{"{#name}", jsonx::textOrNumber(message, "name")}};
   switch (id) {
     case 301: key = "notice_server_7_1"; break;
     case 302:
       key = "notice_server_1_1";
-      changes.push_back({"{#guildid}", valueText(message, "union_id")});
-      changes.push_back({"{#guildname}", valueText(message, "union_name")});
+      changes.push_back({"{#guildid}", jsonx::textOrNumber(message, "union_id")});
+      changes.push_back({"{#guildname}", jsonx::textOrNumber(message, "union_name")});
       break;
     case 303: key = "notice_server_5_1"; break;
     case 304: {

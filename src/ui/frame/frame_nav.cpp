@@ -4,6 +4,7 @@
 
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
 #include "native/native_part.h"
 #include "ui/frame/frame_seams.h"
 #include "ui/frame/login_notice.h"
@@ -11,22 +12,13 @@
 #include "ui/frame/tab_switch.h"
 #include "ui/toolkit/text_helpers.h"
 
-bool replySucceeded(const nlohmann::json& reply) {
-  auto ret = jsonx::number(reply, "ret");
-  return ret && *ret == 0;
-}
-
-nlohmann::json replyPayload(const nlohmann::json& reply) {
-  const nlohmann::json* data = jsonx::member(reply, "data");
-  return data ? *data : nlohmann::json();
-}
-
 void FrameNav::send(const std::string& interfaceName, std::vector<std::string> params,
                     std::function<void(const nlohmann::json& payload)> onSuccess) {
   engine::LifetimeToken alive = life_.token();
   HttpSend(interfaceName, std::move(params), [alive, onSuccess = std::move(onSuccess)](const nlohmann::json& reply) {
-    if (!alive || !replySucceeded(reply)) return;
-    onSuccess(replyPayload(reply));
+    const Reply answer(reply);
+    if (!alive || !answer.succeeded()) return;
+    onSuccess(answer.payload());
   });
 }
 

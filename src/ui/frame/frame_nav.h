@@ -38,11 +38,6 @@ struct FrameNavDeps {
   HelpIconLayers helpLayers;
 };
 
-// True for a reply whose result code is 0.
-bool replySucceeded(const nlohmann::json& reply);
-// The reply's payload `data` (JSON null when absent).
-nlohmann::json replyPayload(const nlohmann::json& reply);
-
 class FrameNav {
  public:
   FrameNav() = default;

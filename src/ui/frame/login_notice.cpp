@@ -1,5 +1,6 @@
 #include "ui/frame/login_notice.h"
 
+#include "engine/net/server_data.h"
 #include "engine/scene/log.h"
 #include "native/native_part.h"
 #include "ui/toolkit/popup_kit.h"
@@ -26,12 +27,12 @@ void LoginNotice::received(const engine::HttpResponse& response) {
     engine::logLine("login notice: the fetch failed (status " + std::to_string(response.status) + ")");
     return;
   }
-  nlohmann::json doc = nlohmann::json::parse(response.body, nullptr, false);
-  if (doc.is_discarded() || !doc.is_array()) {
+  std::optional<nlohmann::json> doc = engine::decodeServerData(response.body, engine::ServerDataFormat::Json);
+  if (!doc || !doc->is_array()) {
     engine::logLine("login notice: the document is not a JSON list; nothing is shown");
     return;
   }
-  UniqueNoticeData = doc;
+  UniqueNoticeData = std::move(*doc);
   if (deps_.showNews) {
     deps_.showNews(*UniqueNoticeData);
   } else {

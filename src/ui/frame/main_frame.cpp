@@ -105,14 +105,6 @@ T* tryComponent(const std::function<T*()>& get) {
   return get ? get() : nullptr;
 }
 
-std::string wholeText(const json& obj, std::string_view key) {
-  const json* v = jsonx::member(obj, key);
-  if (!v) return {};
-  if (v->is_string()) return v->get<std::string>();
-  if (auto n = jsonx::number(*v)) return jsonx::numberText(*n);
-  return {};
-}
-
 // A run component that may not be built yet reads as none.
 template <typename F>
 auto orNull(F&& f) -> decltype(f()) {
@@ -548,9 +540,9 @@ void MainFrame::channelRoleReport() {
   const std::string plat = sdkPlatform();
   static const json kNoPlayer = json::object();
   const json& self = UserSelfInfo ? *UserSelfInfo : kNoPlayer;
-  const std::string uid = wholeText(self, "uid");
+  const std::string uid = jsonx::textOrNumber(self, "uid");
   const std::string name = jsonx::textOr(self, "name");
-  const std::string level = wholeText(self, "level");
+  const std::string level = jsonx::textOrNumber(self, "level");
   native::SdkFields fields;
   if (plat == "SDK_UC_ANDROID") {
     nlohmann::ordered_json role;
@@ -653,7 +645,7 @@ void MainFrame::refreshHeroInfoTable() {
     }
     HeroInfoTable->push_back(entry);
     if (userAttr) {
-      if (auto whole = jsonx::wholeNumber(id)) userAttr->CalHeroFinalAttr(static_cast<int>(*whole));
+      if (auto whole = jsonx::wholeNumber(id) ? jsonx::integer<int>(id) : std::nullopt) userAttr->CalHeroFinalAttr(*whole);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
+#include "core/net/json_access.h"
 #include "engine/scene/director.h"
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/label.h"
@@ -216,18 +217,9 @@ PopupRoot* textPopup(const std::string& titleKey, std::vector<RichTextItem> item
   return CommonCreatePopupBig(titleKey, std::move(content), false, {}, false);
 }
 
-std::string lineText(const nlohmann::json& line) {
-  auto d = line.find("d");
-  if (d == line.end()) return {};
-  if (d->is_string()) return d->get<std::string>();
-  if (d->is_number()) return numberText(d->get<double>());
-  return {};
-}
+std::string lineText(const nlohmann::json& line) { return jsonx::textOrNumber(line, "d"); }
 
-int lineKind(const nlohmann::json& line) {
-  auto t = line.find("t");
-  return t != line.end() && t->is_number() ? static_cast<int>(t->get<double>()) : 0;
-}
+int lineKind(const nlohmann::json& line) { return jsonx::integerOr<int>(line, "t", 0); }
 
 }  // namespace
 

@@ -10,23 +10,14 @@
 
 #include "engine/scene/log.h"
 #include "engine/layout/resources.h"
+#include "support/temp_dir.h"
 
 namespace coredata_test {
 
 class TempResources {
  public:
-  TempResources() {
-    static int counter = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("coredata_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_);
-    engine::setResourceRoot(dir_.string());
-  }
-  ~TempResources() {
-    engine::setResourceRoot("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  TempResources() { engine::setResourceRoot(dir_.path().string()); }
+  ~TempResources() { engine::setResourceRoot(""); }
   TempResources(const TempResources&) = delete;
   TempResources& operator=(const TempResources&) = delete;
 
@@ -37,7 +28,7 @@ class TempResources {
   }
 
  private:
-  std::filesystem::path dir_;
+  testing_support::TempDir dir_{"coredata-test"};
 };
 
 class LogCapture {

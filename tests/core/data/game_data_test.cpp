@@ -398,6 +398,18 @@ TEST(GameDataDecode, AgreesWithNlohmann) {
   for (const char* c : cases) expectSameAsNlohmann(c);
 }
 
+// The three places where the library relaxes the standard: the document reader follows it (docs/server-data.md).
+TEST(GameDataDecode, FollowsTheLibraryForTinyNumbersANulByteAndAByteOrderMark) {
+  const std::string cases[] = {
+      R"({"rate":1e-400})",
+      R"([-1e-400,4e-320])",
+      std::string("{\"a\":1}\0 trailing bytes", 23),
+      "\xEF\xBB\xBF{\"a\":[1]}",
+  };
+  for (const std::string& c : cases) expectSameAsNlohmann(c);
+  EXPECT_THROW(GameData::decodeDocument(std::string("[1,\0 2]", 7)), std::runtime_error);
+}
+
 TEST(GameDataDecode, RefusesMalformedText) {
   const char* cases[] = {
       "",
@@ -432,8 +444,9 @@ TEST(GameDataDecode, RefusesMalformedText) {
       "[1,,2]",
   };
   for (const char* c : cases) EXPECT_THROW(GameData::decodeDocument(c), std::runtime_error) << c;
-  EXPECT_THROW(GameData::decodeDocument(std::string(1000, '[') + std::string(1000, ']')), std::runtime_error);
-  EXPECT_NO_THROW(GameData::decodeDocument(std::string(100, '[') + std::string(100, ']')));
+  // The document nests no deeper than any server data may.
+  EXPECT_THROW(GameData::decodeDocument(std::string(65, '[') + std::string(65, ']')), std::runtime_error);
+  EXPECT_NO_THROW(GameData::decodeDocument(std::string(64, '[') + std::string(64, ']')));
 }
 
 TEST(GameDataDecode, ShippedDocumentDecodesAsNlohmannReadsIt) {

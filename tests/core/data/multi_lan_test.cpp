@@ -10,6 +10,7 @@
 #include "core_data_fixture.h"
 #include "engine/platform/local_storage.h"
 #include "engine/layout/resources.h"
+#include "support/temp_dir.h"
 
 using nlohmann::json;
 
@@ -89,8 +90,8 @@ TEST(MultiLanTables, LoadStringTakesTheStoredChoice) {
   res.write("localization/LAN_VEX_RU.json", R"({"desc_loading":"RU"})");
   res.write("localization/LAN_KH_VEX_RU.json", "{}");
   res.write("localization/LAN_NAME_VEX_RU.json", "{}");
-  engine::LocalStorage storage(std::filesystem::temp_directory_path() /
-                               ("coredata_storage_" + std::to_string(::getpid()) + ".json"));
+  testing_support::TempDir storageDir("coredata-storage");
+  engine::LocalStorage storage(storageDir / "storage.json");
   storage.setString("Language", "RU");
   engine::setLocalStorage(&storage);
   GameConfig config;

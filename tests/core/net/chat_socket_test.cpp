@@ -201,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenRow{"EmptyBody", std::string("\x00\x00", 2)},
                       BrokenRow{"NotMessagePack", std::string("\x00\x01\xC1", 3)},
                       BrokenRow{"TruncatedValue", std::string("\x00\x02\x92\x01", 4)},
-                      BrokenRow{"TrailingBytes", std::string("\x00\x02\x01\x02", 4)}),
+                      BrokenRow{"TrailingBytes", std::string("\x00\x02\x01\x02", 4)},
+                      // 65 arrays of one element around a nil: one level past the decoder's limit.
+                      BrokenRow{"NestedTooDeep", std::string("\x00\x42", 2) + std::string(65, '\x91') + '\xc0'}),
     [](const ::testing::TestParamInfo<BrokenRow>& info) { return std::string(info.param.name); });
 
 TEST(ChatSocket, NoServerOrNoAddressReadsAsClosed) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "devserver/signed_form.h"
+#include "engine/net/server_data.h"
 #include "engine/scene/error_boundary.h"
 #include "engine/scene/log.h"
 #include "request_path_fakes.h"
@@ -68,7 +69,7 @@ enum class Lock { Unchanged, Cleared, StaysSet };
 struct FailureRow {
   const char* name;
   const char* interfaceName;
-  bool onlyOne;
+  RequestOptions options;
   bool lockHeld;
   int status;
   const char* body;
@@ -81,6 +82,12 @@ struct FailureRow {
 
 class FailureTable : public ::testing::TestWithParam<FailureRow> {};
 
+// A reply whose payload nests far deeper than any server data may: decodable JSON, yet refused as a whole.
+const std::string kDeepReply =
+    R"({"ret":0,"msg":"ok","data":)" + std::string(12000, '[') + std::string(12000, ']') + "}";
+// One byte over the size limit.
+const std::string kLongReply = R"({"ret":0,"data":")" + std::string(engine::kMaxServerDataBytes, 'x') + "\"}";
+
 TEST_P(FailureTable, Row) {
   const FailureRow& row = GetParam();
   PathRig rig;
@@ -88,7 +95,7 @@ TEST_P(FailureTable, Row) {
   rig.path->USER_TOKEN = "T";
   int callbacks = 0;
   std::vector<std::string> items{"id=5"};
-  rig.path->send(row.interfaceName, items, [&](const nlohmann::json&) { ++callbacks; }, row.onlyOne);
+  rig.path->send(row.interfaceName, items, [&](const nlohmann::json&) { ++callbacks; }, row.options);
 
   if (row.lockHeld) {
     EXPECT_TRUE(rig.transport.posts.empty());
@@ -140,19 +147,24 @@ TEST_P(FailureTable, Row) {
 INSTANTIATE_TEST_SUITE_P(
     RequestPath, FailureTable,
     ::testing::Values(
-        FailureRow{"LockHeld", "equip/strengthen", false, true, 200, "{}", Blocker::None, false, Lock::Unchanged, "", 0},
-        FailureRow{"FireAndForgetFailed", "user/guide", true, false, 500, "", Blocker::Removed, false, Lock::Cleared, "", 0},
-        FailureRow{"FireAndForgetOk", "user/guide", true, false, 200, R"({"ret":3})", Blocker::Removed, false, Lock::Cleared, "", 0},
-        FailureRow{"Status500", "equip/strengthen", false, false, 500, "oops", Blocker::Removed, true, Lock::StaysSet, "retry", 0},
-        FailureRow{"ConnectionFailed", "equip/strengthen", false, false, 0, "", Blocker::Removed, true, Lock::StaysSet, "retry", 0},
-        FailureRow{"NotJson", "equip/strengthen", false, false, 200, "<html>busy</html>", Blocker::StaysUntilTapped, true, Lock::StaysSet, "retry", 0},
-        FailureRow{"JsonButNoObject", "equip/strengthen", false, false, 200, "[1]", Blocker::StaysUntilTapped, true, Lock::StaysSet, "retry", 0},
-        FailureRow{"Quit501", "equip/strengthen", false, false, 200, R"({"ret":501})", Blocker::Stays, true, Lock::Cleared, "quit", 0},
-        FailureRow{"Quit501Login", "game/login", false, false, 200, R"({"ret":501})", Blocker::Stays, true, Lock::Cleared, "quit", 0},
-        FailureRow{"ErrorOnLogin", "game/login", false, false, 200, R"({"ret":7})", Blocker::Removed, true, Lock::Cleared, "", 1},
-        FailureRow{"ErrorElsewhere", "equip/strengthen", false, false, 200, R"({"ret":7,"msg":"no"})", Blocker::Removed, true, Lock::Cleared, "error", 1},
-        FailureRow{"Ret0", "equip/strengthen", false, false, 200, R"({"ret":0,"msg":"ok","data":{}})", Blocker::Removed, true, Lock::Cleared, "", 1},
-        FailureRow{"RetAbsent", "equip/strengthen", false, false, 200, R"({"msg":"ok"})", Blocker::Removed, true, Lock::Cleared, "", 1}),
+        FailureRow{"LockHeld", "equip/strengthen", {}, true, 200, "{}", Blocker::None, false, Lock::Unchanged, "", 0},
+        FailureRow{"FireAndForgetFailed", "user/guide", request_options::kGuideReport, false, 500, "", Blocker::Removed, false, Lock::Cleared, "", 0},
+        FailureRow{"FireAndForgetOk", "user/guide", request_options::kGuideReport, false, 200, R"({"ret":3})", Blocker::Removed, false, Lock::Cleared, "", 0},
+        FailureRow{"Status500", "equip/strengthen", {}, false, 500, "oops", Blocker::Removed, true, Lock::StaysSet, "retry", 0},
+        FailureRow{"ConnectionFailed", "equip/strengthen", {}, false, 0, "", Blocker::Removed, true, Lock::StaysSet, "retry", 0},
+        FailureRow{"NotJson", "equip/strengthen", {}, false, 200, "<html>busy</html>", Blocker::StaysUntilTapped, true, Lock::StaysSet, "retry", 0},
+        FailureRow{"JsonButNoObject", "equip/strengthen", {}, false, 200, "[1]", Blocker::StaysUntilTapped, true, Lock::StaysSet, "retry", 0},
+        FailureRow{"NestedTooDeep", "equip/strengthen", {}, false, 200, kDeepReply.c_str(), Blocker::StaysUntilTapped, true, Lock::StaysSet, "retry", 0},
+        FailureRow{"TooLong", "equip/strengthen", {}, false, 200, kLongReply.c_str(), Blocker::StaysUntilTapped, true, Lock::StaysSet, "retry", 0},
+        FailureRow{"Quit501", "equip/strengthen", {}, false, 200, R"({"ret":501})", Blocker::Stays, true, Lock::Cleared, "quit", 0},
+        FailureRow{"Quit501Login", "game/login", request_options::kGameLogin, false, 200, R"({"ret":501})", Blocker::Stays, true, Lock::Cleared, "quit", 0},
+        FailureRow{"ErrorOnLogin", "game/login", request_options::kGameLogin, false, 200, R"({"ret":7})", Blocker::Removed, true, Lock::Cleared, "", 1},
+        // The caller's options decide, never the interface's name.
+        FailureRow{"ErrorWithTheLoginOptions", "equip/strengthen", request_options::kGameLogin, false, 200, R"({"ret":7})", Blocker::Removed, true, Lock::Cleared, "", 1},
+        FailureRow{"ErrorOnLoginWithDefaultOptions", "game/login", {}, false, 200, R"({"ret":7})", Blocker::Removed, true, Lock::Cleared, "error", 1},
+        FailureRow{"ErrorElsewhere", "equip/strengthen", {}, false, 200, R"({"ret":7,"msg":"no"})", Blocker::Removed, true, Lock::Cleared, "error", 1},
+        FailureRow{"Ret0", "equip/strengthen", {}, false, 200, R"({"ret":0,"msg":"ok","data":{}})", Blocker::Removed, true, Lock::Cleared, "", 1},
+        FailureRow{"RetAbsent", "equip/strengthen", {}, false, 200, R"({"msg":"ok"})", Blocker::Removed, true, Lock::Cleared, "", 1}),
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 // ---- Edge cases ----
@@ -166,7 +178,7 @@ TEST(RequestPath, NumberingAndToken) {
   rig.transport.answerLast(200, R"({"ret":0})");
 
   std::vector<std::string> guide{"guide=4"};
-  rig.path->send("user/guide", guide, nullptr, /*onlyOne=*/true);
+  rig.path->send("user/guide", guide, nullptr, request_options::kGuideReport);
   EXPECT_EQ(itemsOf(rig.transport.posts.back().body), (std::vector<std::string>{"guide=4", "token=T"}));
   rig.transport.answerLast(200, "");
   EXPECT_EQ(rig.path->GameRequestNum, 1);
@@ -196,7 +208,7 @@ TEST(RequestPath, LoginCarriesOnlyItsOwnTokenItem) {
   PathRig rig;
   rig.path->USER_TOKEN = "PATH_TOKEN";
   std::vector<std::string> items{"uid=9", "token=dev tok"};
-  rig.path->send("game/login", items, [](const nlohmann::json&) {});
+  rig.path->send("game/login", items, [](const nlohmann::json&) {}, request_options::kGameLogin);
   const std::string& body = rig.transport.posts[0].body;
   EXPECT_EQ(itemsOf(body), (std::vector<std::string>{"request_num=1", "token=dev tok", "uid=9"}));
   EXPECT_EQ(sigOf(body), reqtest::fakeSignature("game/login", "request_num=1&token=dev tok&uid=9"));
@@ -426,6 +438,23 @@ TEST(RequestPath, UndecodableReplyWithoutABlockerOffersTheRetryAtOnce) {
   EXPECT_TRUE(rig.path->NetWorkLock);
   rig.ui.pressRetry();
   EXPECT_EQ(rig.transport.posts.size(), 2u);
+}
+
+TEST(RequestPath, ReadsTheUiSlotAtEachCall) {
+  PathRig rig;
+  rig.uiSlot = nullptr;  // the toolkit has not filled its slot yet
+  std::vector<std::string> items;
+  rig.path->send("user/info", items, [](const nlohmann::json&) {});
+  EXPECT_EQ(rig.ui.blockersShown, 0);
+  rig.transport.answerLast(500, "");
+  EXPECT_TRUE(rig.ui.popups.empty());
+
+  rig.uiSlot = &rig.ui;  // filled after the path was built: the next request is seen
+  std::vector<std::string> more;
+  rig.path->send("user/info", more, [](const nlohmann::json&) {}, {.retry = true});
+  EXPECT_EQ(rig.ui.blockersShown, 1);
+  rig.transport.answerLast(200, R"({"ret":7})");
+  EXPECT_EQ(rig.ui.count("error"), 1u);
 }
 
 TEST(RequestPath, ThrowingCallbackIsContained) {

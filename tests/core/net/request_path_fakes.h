@@ -132,6 +132,7 @@ inline std::map<std::string, std::string> defaultTexts() {
 struct PathRig {
   FakeTransport transport;
   RecordingUi ui;
+  RequestUi* uiSlot = &ui;
   engine::Scheduler scheduler;
   std::map<std::string, std::string> texts = defaultTexts();
   bool release = true;
@@ -145,7 +146,7 @@ struct PathRig {
     HttpRequestPathDeps deps{
         transport,
         RequestSigning{fakeSignature, [](const std::string& v) { return native::rfc3986Encode(v); }},
-        ui,
+        &uiSlot,
         scheduler,
         RequestPathSettings{
             [] { return std::string("http://login.test/"); },

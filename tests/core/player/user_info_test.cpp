@@ -210,6 +210,24 @@ TEST_F(UserInfoTest, GainNotesInListOrderWithTheEquipmentInItsGradeColour) {
   EXPECT_EQ(info.getUserInfo(), before);
 }
 
+TEST_F(UserInfoTest, AGainsGradeOutsideEveryQualityTakesTheFirstColour) {
+  struct Case {
+    double grade;
+    engine::Color3 colour;
+  };
+  const Case cases[] = {{3, EQUIP_COLOR_ARR[2]},       {3.9, EQUIP_COLOR_ARR[2]},  {1e300, EQUIP_COLOR_ARR[0]},
+                        {-1e300, EQUIP_COLOR_ARR[0]}, {1e10, EQUIP_COLOR_ARR[0]}, {4294967297.0, EQUIP_COLOR_ARR[0]}};
+  for (const Case& c : cases) {
+    log.noteLists.clear();
+    json e = equip(61, 2001, {{"str", 1}});
+    e["grade"] = c.grade;
+    info.addPropNote(json::array({gain(2001, 1, e)}));
+    ASSERT_EQ(log.noteLists.size(), 1u) << c.grade;
+    ASSERT_EQ(log.noteLists[0].size(), 1u) << c.grade;
+    EXPECT_EQ(log.noteLists[0][0].color, c.colour) << c.grade;
+  }
+}
+
 TEST_F(UserInfoTest, GetSomethingStr) {
   EXPECT_EQ(GetSomethingStr(lan, 100002, 2.5), "Get 2.5 Silver");
   EXPECT_EQ(GetSomethingStr(lan, 110004, 1e6), "Get 1000000 prop_name_110004");

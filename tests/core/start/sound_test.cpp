@@ -9,22 +9,14 @@
 
 #include "engine/platform/audio.h"
 #include "engine/platform/local_storage.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 class SoundTest : public ::testing::Test {
  protected:
-  SoundTest() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("sound_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".json");
-    std::filesystem::remove(path_);
-    storage = std::make_unique<engine::LocalStorage>(path_.string());
-  }
-  ~SoundTest() override {
-    audio.shutdown();
-    std::filesystem::remove(path_);
-  }
+  SoundTest() { storage = std::make_unique<engine::LocalStorage>((dir_ / "storage.json").string()); }
+  ~SoundTest() override { audio.shutdown(); }
 
   // A component built afresh, as every reset builds it.
   std::unique_ptr<M> build() { return std::make_unique<M>(audio, *storage); }
@@ -33,7 +25,7 @@ class SoundTest : public ::testing::Test {
   std::unique_ptr<engine::LocalStorage> storage;
 
  private:
-  std::filesystem::path path_;
+  testing_support::TempDir dir_{"sound-test"};
 };
 
 TEST_F(SoundTest, FreshInstallPlaysMusicAndEffects) {

@@ -174,7 +174,9 @@ TEST_F(StartUpFlowTest, AMissingGameDataDocumentStopsTheStartToo) {
 }
 
 TEST_F(StartUpFlowTest, AfterARestartTheLoginGoesToTheLoginAddressWithRequestNumberOne) {
-  startUp().openLogin = [](::Run&) { HttpSend("game/login", {"uid=7"}, [](const nlohmann::json&) {}); };
+  startUp().openLogin = [](::Run&) { 
+    HttpSend("game/login", {"uid=7"}, [](const nlohmann::json&) {}, request_options::kGameLogin);
+  };
   startToLoadingScene();
   step(0.02);
   ASSERT_EQ(transport.posts.size(), 1u);

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, MsgpackDecodeForms,
                                            DecodeCase{"float32", "ca3fc00000", json(1.5)},
                                            DecodeCase{"bin8", "c4026869", json("hi")},
                                            DecodeCase{"intKeys", "8101a161", json{{"1", "a"}}},
+                                           DecodeCase{"scalarKeys", "83c0a161c3a162ff01",
+                                                      json{{"null", "a"}, {"true", "b"}, {"-1", 1}}},
                                            DecodeCase{"array16", "dc0002c0c3", json::array({nullptr, true})},
                                            DecodeCase{"ext", "d40100", json(nullptr)}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -118,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, MsgpackRejects,
                                            BadCase{"hugeArrayHeader", unhex("ddffffffff")},
                                            BadCase{"hugeStrHeader", unhex("dbffffffff61")},
                                            BadCase{"tooDeep", std::string(100, '\x91') + '\x00'},
-                                           BadCase{"reservedByte", unhex("c1")}),
+                                           BadCase{"reservedByte", unhex("c1")},
+                                           // a key that is itself a map or list has no key text; written out
+                                           // as JSON, each nesting level of it doubled the escapes, so a short
+                                           // frame became gigabytes
+                                           BadCase{"arrayKey", unhex("81910102")},
+                                           BadCase{"mapKey", unhex("8181a16101a162")},
+                                           BadCase{"nestedMapKeys", std::string(8, '\x81') + unhex("0101") +
+                                                                        std::string(7, '\x01')}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MsgpackFrame, LengthPrefixIsBigEndianSignedAndBounded) {

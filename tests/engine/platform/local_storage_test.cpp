@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/scene/log.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -18,15 +20,14 @@ namespace fs = std::filesystem;
 class LocalStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "storage-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    scratch_ = std::make_unique<testing_support::TempDir>("storage-test");
+    dir_ = scratch_->path();
     file_ = (dir_ / "storage.json").string();
     engine::setLogSink([this](const std::string& l) { logs_.push_back(l); });
   }
   void TearDown() override {
     engine::setLogSink({});
-    fs::remove_all(dir_);
+    scratch_.reset();
   }
 
   static std::string read(const std::string& p) {
@@ -37,6 +38,7 @@ class LocalStorageTest : public ::testing::Test {
   }
   static void write(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::trunc) << text; }
 
+  std::unique_ptr<testing_support::TempDir> scratch_;
   fs::path dir_;
   std::string file_;
   std::vector<std::string> logs_;

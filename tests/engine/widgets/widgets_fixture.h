@@ -10,34 +10,29 @@
 #include "engine/layout/resources.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace engine::testing_support {
 
 class ScratchResources {
  public:
   ScratchResources() {
-    static int counter = 0;
-    root_ = std::filesystem::temp_directory_path() /
-            ("widgets_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(root_);
-    setResourceRoot(root_.string());
+    setResourceRoot(root_.path().string());
     SpriteFrameCache::instance().clear();
   }
   ~ScratchResources() {
     SpriteFrameCache::instance().clear();
     setResourceRoot("");
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   void write(const std::string& rel, const std::string& content) const {
     auto p = root_ / rel;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << content;
   }
-  std::string root() const { return root_.string(); }
+  std::string root() const { return root_.path().string(); }
 
  private:
-  std::filesystem::path root_;
+  ::testing_support::TempDir root_{"widgets-test"};
 };
 
 // EngineTest with a scratch resource root.

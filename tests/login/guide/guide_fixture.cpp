@@ -1,6 +1,7 @@
 #include "guide_fixture.h"
 
 #include "core/net/http_send.h"
+#include "core/net/reply.h"
 #include "core/net/json_access.h"
 
 namespace guidetest {
@@ -69,9 +70,9 @@ void GuideTest::openPicker() {
   auto wear = standInButton("wearButton", {320, 300});
   wear->setOnTouchUpInside([this](engine::Button&) {
     HttpSend("equip/load", {"id=7", "obj=1"}, [this](const json& reply) {
-      if (!replySucceeded(reply)) return;
+      if (!Reply(reply).succeeded()) return;
       closePicker(false);
-      if (jsonx::numberOr(replyPayload(reply), "obj", 0) == 1) guide.handStepClick(13);
+      if (jsonx::numberOr(Reply(reply).payload(), "obj", 0) == 1) guide.handStepClick(13);
     });
   });
   wearButton = root->addChild(std::move(wear));

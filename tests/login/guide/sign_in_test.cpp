@@ -110,7 +110,10 @@ TEST_F(SignInTest, StatesAtOpening) {
     std::vector<int> ticks;
   };
   const Case cases[] = {
-      {0, false, {}}, {2, true, {1, 2}}, {7, true, {1, 2, 3, 4, 5, 6, 7}}, {5, false, {1, 2, 3, 4, 5}}};
+      {0, false, {}}, {2, true, {1, 2}}, {7, true, {1, 2, 3, 4, 5, 6, 7}}, {5, false, {1, 2, 3, 4, 5}},
+      // Counts no int holds read as none; the largest that one holds still ticks only the seven slots.
+      {1e300, false, {}}, {-1e300, false, {}}, {2147483648.0, false, {}},
+      {2147483647.0, false, {1, 2, 3, 4, 5, 6, 7}}};
   start(0, false);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "days " << c.days << (c.signedToday ? ", signed today" : ""));

@@ -21,6 +21,7 @@
 #include "login/home/social_bind.h"
 #include "login/tasks/task_model.h"
 #include "ui/frame/frame_fixture.h"
+#include "support/temp_dir.h"
 
 namespace hometest {
 
@@ -33,10 +34,8 @@ class HomeTest : public frametest::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    static int counter = 0;
-    storagePath = std::filesystem::temp_directory_path() /
-                  ("home_storage_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".json");
-    std::filesystem::remove(storagePath);
+    storageDir = std::make_unique<testing_support::TempDir>("home-test");
+    storagePath = *storageDir / "storage.json";
     storage = std::make_unique<engine::LocalStorage>(storagePath.string());
 
     attachTaskModelToFrame(tasks, *frame, nullptr);
@@ -69,8 +68,7 @@ class HomeTest : public frametest::FrameTest {
   void TearDown() override {
     FrameTest::TearDown();
     storage.reset();
-    std::error_code ec;
-    std::filesystem::remove(storagePath, ec);
+    storageDir.reset();
   }
 
   // Builds the frame (the first home entry runs inside) and forgets what the build called and sent.
@@ -126,6 +124,7 @@ class HomeTest : public frametest::FrameTest {
   Feedback feedback;
   UserDetailLayer detail;
 
+  std::unique_ptr<testing_support::TempDir> storageDir;
   std::filesystem::path storagePath;
   std::unique_ptr<engine::LocalStorage> storage;
   std::optional<std::vector<ActivityBanner>> registry;

@@ -195,6 +195,28 @@ TEST_F(HomeTab, SummaryShowsThePlayerRecord) {
   EXPECT_EQ(labelText(node("mHomeUserSilver")), "7");
 }
 
+TEST_F(HomeTab, SummaryReadsTheRoleAndSexOnlyWhenAnIntHoldsThem) {
+  struct Case {
+    double role;
+    double sex;
+    const char* school;
+  };
+  const Case cases[] = {{2, 1, "school_icon_2.png"},
+                        {3.5, 2, "school_icon_3.png"},
+                        {1e10, 1, "school_icon_0.png"},
+                        {-1e10, 1, "school_icon_0.png"},
+                        {1e300, 1e300, "school_icon_0.png"}};
+  buildHome();
+  for (const Case& c : cases) {
+    self()["role"] = c.role;
+    self()["sex"] = c.sex;
+    home.SetHomeUserInfo();
+    auto* type = dynamic_cast<engine::Sprite*>(node("mHomeUserType"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->getSpriteFrameName(), c.school) << c.role;
+  }
+}
+
 // The player document's redraw slot calls the summary on every change, whether or not the tab was ever entered,
 // is shown, or still has its frame.
 TEST_F(HomeTab, SummaryRedrawIsSafeBeforeTheFirstEntryAfterLeavingAndAfterTheFrame) {

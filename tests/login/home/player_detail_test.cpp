@@ -235,6 +235,18 @@ TEST_F(DetailTest, VexFigureBySectAndLevel) {
   EXPECT_TRUE(bodies[0]->isLooping());
 }
 
+TEST_F(DetailTest, ARoleOrSexNoIntHoldsDrawsTheFigureOfAnAbsentOne) {
+  for (double wild : {1e300, -1e300, 1e10, 2147483648.0}) {
+    json r = warrior();
+    r["role"] = wild;
+    r["sex"] = wild;
+    detail.Enter(r);
+    ASSERT_NE(detail.popup(), nullptr) << wild;
+    EXPECT_EQ(p().im_class_icon->getSpriteFrameName(), "school_icon_1.png") << wild;
+    EXPECT_TRUE(p().lyBodyPartical[0]->isVisible()) << wild;
+  }
+}
+
 TEST_F(DetailTest, DunWingsFromLevelForty) {
   loadRun(R"({"ReleaseVersion": 0, "TestVersion": 1, "ProjectType": "DUN", "Language": "EN"})");
   json r = warrior();

@@ -33,6 +33,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/ui_context.h"
+#include "support/temp_dir.h"
 
 namespace logintest {
 
@@ -114,11 +115,8 @@ class LoginTest : public ::testing::Test {
     engine::director().reset();
     engine::director().setWindowSize(640, 960);
     engine::director().setRenderer(nullptr);
-    storageDir = std::filesystem::temp_directory_path() /
-                 ("login_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(storageDir);
-    storage = std::make_unique<engine::LocalStorage>((storageDir / "storage.json").string());
+    storageDir = std::make_unique<testing_support::TempDir>("login-test");
+    storage = std::make_unique<engine::LocalStorage>((*storageDir / "storage.json").string());
     engine::setLocalStorage(storage.get());
     engine::setScriptErrorHandler([this](const std::string& m, const std::string&) { errors.push_back(m); });
     fake.deviceId = "device-7";
@@ -138,7 +136,7 @@ class LoginTest : public ::testing::Test {
     engine::setScriptErrorHandler({});
     engine::setLocalStorage(nullptr);
     storage.reset();
-    std::filesystem::remove_all(storageDir);
+    storageDir.reset();
     engine::setClock(nullptr);
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
@@ -150,8 +148,7 @@ class LoginTest : public ::testing::Test {
     RunBuilders builders;
     builders.screens = {buildUiContext};
     addLoginBuilders(builders);
-    ::Run& r = beginRun(RunServices{&transport, RequestSigning{reqtest::fakeSignature, native::rfc3986Encode}, &seams},
-                      builders);
+    ::Run& r = beginRun(RunServices{&transport, signing, &seams}, builders);
     engine::Scene* scene = engine::director().runScene(std::make_unique<engine::Scene>());
     r.scene = engine::WeakHandle<engine::Scene>(scene);
     auto text = engine::readResourceText("jsonconf");
@@ -217,10 +214,12 @@ class LoginTest : public ::testing::Test {
 
   engine::FakeClock clock;
   native::FakeNative fake;
+  // How the run signs its requests; a fixture that answers from the stand-in servers signs with their key.
+  RequestSigning signing{reqtest::fakeSignature, native::rfc3986Encode};
   reqtest::FakeTransport transport;
   reqtest::RecordingUi ui;
   UiSeams seams;
-  std::filesystem::path storageDir;
+  std::unique_ptr<testing_support::TempDir> storageDir;
   std::unique_ptr<engine::LocalStorage> storage;
   std::vector<std::string> errors;
 };

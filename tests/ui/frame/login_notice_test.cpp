@@ -71,14 +71,16 @@ TEST_F(LoginNoticeTest, WhatIsNotANoticeShowsNothingAndKeepsTheLastOne) {
                       {404, "<html>not found</html>", "fetch failed"},
                       {200, "<html>oops</html>", "not a JSON list"},
                       {200, R"({"t": 1, "d": "an object"})", "not a JSON list"},
-                      {200, "", "not a JSON list"}};
+                      {200, "", "not a JSON list"},
+                      // A list of lines nested past the decoder's depth limit.
+                      {200, "[" + std::string(12000, '[') + std::string(12000, ']') + "]", "not a JSON list"}};
   for (const Row& r : rows) {
     log.clear();
     notice->GameNoticeShow();
     transport.answerLast(r.status, r.body);
-    EXPECT_EQ(popupCount(), 0u) << r.body;
-    EXPECT_EQ((*notice->UniqueNoticeData)[0]["d"], "first") << r.body;
-    EXPECT_TRUE(logged(r.why)) << r.body;
+    EXPECT_EQ(popupCount(), 0u) << r.body.substr(0, 40);
+    EXPECT_EQ((*notice->UniqueNoticeData)[0]["d"], "first") << r.body.substr(0, 40);
+    EXPECT_TRUE(logged(r.why)) << r.body.substr(0, 40);
   }
 }
 

@@ -347,6 +347,15 @@ TEST_F(PopupKit, ShortHelpDoesNotScrollAndLongHelpOpensAtItsFirstLine) {
   EXPECT_GT(view->getContentOffset().y, 660 - H) << "it scrolls";
 }
 
+TEST(NoticeText, AKindNoIntHoldsIsNoKindAtAll) {
+  // 4294967296 + 2 would read as kind 2 if the number were wrapped into an int.
+  for (double kind : {4294967296.0, 4294967298.0, 4294967299.0, -4294967294.0, 1e300, -1e300}) {
+    nlohmann::json lines = nlohmann::json::array({{{"t", kind}, {"d", "shown"}}});
+    EXPECT_TRUE(noticeTextItems(lines).empty()) << kind;
+  }
+  EXPECT_EQ(noticeTextItems(nlohmann::json::array({{{"t", 2.0}, {"d", "red"}}})).size(), 1u);
+}
+
 TEST_F(PopupKit, NewsRunsBodyLinesTogetherAndBreaksOnKindFour) {
   addRootLayers();
   EXPECT_EQ(NewsPopup(nlohmann::json()), nullptr);

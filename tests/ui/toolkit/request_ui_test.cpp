@@ -142,7 +142,8 @@ TEST_F(RequestPopups, RequestPathShowsItsPopupsOnScreen) {
                                [] { return false; }, [this](const std::string& k) { return lan.MultiLan(k); },
                                [&] { ++exits; }};
   RequestSigning signing{reqtest::fakeSignature, [](const std::string& v) { return v; }};
-  HttpRequestPath path(HttpRequestPathDeps{transport, signing, ui, engine::director().scheduler(), settings});
+  RequestUi* uiSlot = &ui;
+  HttpRequestPath path(HttpRequestPathDeps{transport, signing, &uiSlot, engine::director().scheduler(), settings});
 
   int replies = 0;
   std::vector<std::string> items{"id=5"};

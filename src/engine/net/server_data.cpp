@@ -1,0 +1,390 @@
+#include "engine/net/server_data.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+
+#include "engine/net/msgpack_codec.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// ---- JSON ----
+//
+// A strict RFC 8259 reader that builds the nlohmann value directly: no token buffer, no callbacks, keys and
+// strings copied once. Number kinds follow nlohmann: a whole number without sign is unsigned, with a minus sign
+// signed, anything with a fraction or exponent (or too large for 64 bits) a double.
+
+
+struct Refused {
+  std::string why;
+};
+
+class JsonDecoder {
+ public:
+  JsonDecoder(std::string_view text, std::size_t maxDepth)
+      : p_(text.data()), begin_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
+
+  json run() {
+    // The library's reader stops at the first NUL byte and skips one leading byte-order mark; so does this one.
+    if (const void* nul = std::memchr(p_, '\0', static_cast<std::size_t>(end_ - p_)))
+      end_ = static_cast<const char*>(nul);
+    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+    json out;
+    skipSpace();
+    value(out, 0);
+    skipSpace();
+    if (p_ != end_) fail("text after the document");
+    return out;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) const {
+    throw Refused{"at byte " + std::to_string(p_ - begin_) + ": " + what};
+  }
+
+  void skipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool literal(const char* word, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+
+  void value(json& out, std::size_t depth) {
+    if (p_ == end_) fail("unexpected end");
+    switch (*p_) {
+      case '{':
+        object(out, depth + 1);
+        return;
+      case '[':
+        array(out, depth + 1);
+        return;
+      case '"': {
+        std::string s;
+        string(s);
+        out = std::move(s);
+        return;
+      }
+      case 't':
+        if (!literal("true", 4)) fail("bad literal");
+        out = true;
+        return;
+      case 'f':
+        if (!literal("false", 5)) fail("bad literal");
+        out = false;
+        return;
+      case 'n':
+        if (!literal("null", 4)) fail("bad literal");
+        out = nullptr;
+        return;
+      default:
+        number(out);
+        return;
+    }
+  }
+
+  void object(json& out, std::size_t depth) {
+    if (depth > maxDepth_) fail("nested too deeply");
+    ++p_;  // '{'
+    out = json::object();
+    auto& members = out.get_ref<json::object_t&>();
+    skipSpace();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return;
+    }
+    for (;;) {
+      if (p_ == end_ || *p_ != '"') fail("expected a member name");
+      std::string key;
+      string(key);
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') fail("expected ':'");
+      ++p_;
+      skipSpace();
+      // Members written in sorted order (as nlohmann writes them) go in at the end without a search; a repeated
+      // name finds its old slot and keeps the last value, as nlohmann's reader does.
+      auto slot = members.emplace_hint(members.end(), std::move(key), nullptr);
+      value(slot->second, depth);
+      skipSpace();
+      if (p_ == end_) fail("unexpected end in an object");
+      if (*p_ == ',') {
+        ++p_;
+        skipSpace();
+        continue;
+      }
+      if (*p_ == '}') {
+        ++p_;
+        return;
+      }
+      fail("expected ',' or '}'");
+    }
+  }
+
+  void array(json& out, std::size_t depth) {
+    if (depth > maxDepth_) fail("nested too deeply");
+    ++p_;  // '['
+    out = json::array();
+    auto& items = out.get_ref<json::array_t&>();
+    skipSpace();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return;
+    }
+    for (;;) {
+      items.emplace_back();
+      value(items.back(), depth);
+      skipSpace();
+      if (p_ == end_) fail("unexpected end in an array");
+      if (*p_ == ',') {
+        ++p_;
+        skipSpace();
+        continue;
+      }
+      if (*p_ == ']') {
+        ++p_;
+        return;
+      }
+      fail("expected ',' or ']'");
+    }
+  }
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  unsigned hex4() {
+    if (end_ - p_ < 4) fail("short \\u escape");
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      int d = hexDigit(p_[i]);
+      if (d < 0) fail("bad \\u escape");
+      v = v * 16 + static_cast<unsigned>(d);
+    }
+    p_ += 4;
+    return v;
+  }
+
+  static void appendUtf8(std::string& s, unsigned cp) {
+    if (cp < 0x80) {
+      s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      s += static_cast<char>(0xC0 | (cp >> 6));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      s += static_cast<char>(0xE0 | (cp >> 12));
+      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      s += static_cast<char>(0xF0 | (cp >> 18));
+      s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  // One UTF-8 sequence starting at a byte >= 0x80, checked as strictly as nlohmann does (no overlong forms, no
+  // surrogates, nothing above U+10FFFF).
+  void utf8Sequence(std::string& s) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p_);
+    std::size_t left = static_cast<std::size_t>(end_ - p_);
+    unsigned char c = u[0];
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      fail("invalid UTF-8");
+    }
+    if (left < n) fail("invalid UTF-8");
+    if (u[1] < lo || u[1] > hi) fail("invalid UTF-8");
+    for (std::size_t i = 2; i < n; ++i)
+      if (u[i] < 0x80 || u[i] > 0xBF) fail("invalid UTF-8");
+    s.append(p_, n);
+    p_ += n;
+  }
+
+  void string(std::string& s) {
+    ++p_;  // opening quote
+    for (;;) {
+      // Copy the plain run in one piece.
+      const char* run = p_;
+      while (p_ != end_) {
+        unsigned char c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p_;
+      }
+      s.append(run, static_cast<std::size_t>(p_ - run));
+      if (p_ == end_) fail("unterminated string");
+      unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return;
+      }
+      if (c < 0x20) fail("control character in a string");
+      if (c >= 0x80) {
+        utf8Sequence(s);
+        continue;
+      }
+      // backslash
+      ++p_;
+      if (p_ == end_) fail("unterminated escape");
+      char e = *p_++;
+      switch (e) {
+        case '"':
+          s += '"';
+          break;
+        case '\\':
+          s += '\\';
+          break;
+        case '/':
+          s += '/';
+          break;
+        case 'b':
+          s += '\b';
+          break;
+        case 'f':
+          s += '\f';
+          break;
+        case 'n':
+          s += '\n';
+          break;
+        case 'r':
+          s += '\r';
+          break;
+        case 't':
+          s += '\t';
+          break;
+        case 'u': {
+          unsigned cp = hex4();
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') fail("lone surrogate");
+            p_ += 2;
+            unsigned low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) fail("lone surrogate");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            fail("lone surrogate");
+          }
+          appendUtf8(s, cp);
+          break;
+        }
+        default:
+          fail("bad escape");
+      }
+    }
+  }
+
+  void number(json& out) {
+    const char* start = p_;
+    bool negative = false;
+    if (*p_ == '-') {
+      negative = true;
+      ++p_;
+    }
+    if (p_ == end_) fail("bad number");
+    if (*p_ == '0') {
+      ++p_;
+    } else if (*p_ >= '1' && *p_ <= '9') {
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    } else {
+      fail("unexpected character");
+    }
+    bool whole = true;
+    if (p_ != end_ && *p_ == '.') {
+      whole = false;
+      ++p_;
+      if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("bad fraction");
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("bad exponent");
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (whole) {
+      const char* digits = negative ? start + 1 : start;
+      std::uint64_t v = 0;
+      auto [end, ec] = std::from_chars(digits, p_, v);
+      if (ec == std::errc() && end == p_) {
+        if (!negative) {
+          out = static_cast<json::number_unsigned_t>(v);
+          return;
+        }
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
+          out = static_cast<json::number_integer_t>(0 - v);
+          return;
+        }
+      }
+      // Too large for 64 bits: a double, as nlohmann keeps it.
+    }
+    double d = 0;
+    auto [end, ec] = std::from_chars(start, p_, d);
+    if (ec == std::errc::result_out_of_range) d = outOfRange(start);
+    else if (ec != std::errc() || end != p_) fail("bad number");
+    out = d;
+  }
+
+  // from_chars refuses both ends of the range; the library's reader keeps what strtod gives for a number too
+  // small (the nearest double: 0 or a subnormal) and refuses one too large.
+  double outOfRange(const char* start) const {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string token(start, p_);
+    const double d = strtod_l(token.c_str(), nullptr, c);
+    if (!std::isfinite(d)) fail("number out of range");
+    return d;
+  }
+
+  const char* p_;
+  const char* begin_;
+  const char* end_;
+  std::size_t maxDepth_;
+};
+
+}  // namespace
+
+
+std::optional<json> decodeServerData(std::string_view bytes, ServerDataFormat format, std::string* why,
+                                     const DecodeLimits& limits) {
+  auto refuse = [why](std::string reason) -> std::optional<json> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  if (bytes.size() > limits.maxBytes)
+    return refuse(std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(limits.maxBytes) + " allowed");
+  if (format == ServerDataFormat::MessagePack) {
+    std::optional<json> value = msgpackDecode(bytes, limits.maxDepth);
+    if (!value) return refuse("not one MessagePack value of at most " + std::to_string(limits.maxDepth) + " levels");
+    return value;
+  }
+  try {
+    return JsonDecoder(bytes, limits.maxDepth).run();
+  } catch (const Refused& r) {
+    return refuse(r.why);
+  }
+}
+
+}  // namespace engine
