@@ -66,7 +66,8 @@ json DevState::toJson() const {
                     {"offlineDue", a.offlineDue},
                     {"resetDay", a.resetDay},
                     {"nextItemId", a.nextItemId},
-                    {"rng", a.rng}});
+                    {"rng", a.rng},
+                    {"mailbox", a.mailbox}});
   }
   return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
 }
@@ -91,6 +92,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.resetDay = a.value("resetDay", int64_t{0});
       account.nextItemId = a.value("nextItemId", int64_t{1});
       account.rng = a.value("rng", uint64_t{1});
+      account.mailbox = a.value("mailbox", nlohmann::json());
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

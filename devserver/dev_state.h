@@ -24,6 +24,7 @@ struct Account {
   int64_t resetDay = 0;                                // server day of the last daily reset
   int64_t nextItemId = 1;                              // instance ids of the account's bag records
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
+  nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
 };
 
 class DevState {
