@@ -69,7 +69,8 @@ json DevState::toJson() const {
                     {"arenaRank", a.arenaRank},
                     {"arenaNum", a.arenaNum},
                     {"arenaDay", a.arenaDay},
-                    {"rng", a.rng}});
+                    {"rng", a.rng},
+                    {"mailbox", a.mailbox}});
   }
   return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
 }
@@ -97,6 +98,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.arenaNum = a.value("arenaNum", 0);
       account.arenaDay = a.value("arenaDay", int64_t{0});
       account.rng = a.value("rng", uint64_t{1});
+      account.mailbox = a.value("mailbox", nlohmann::json());
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

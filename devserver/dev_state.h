@@ -29,6 +29,7 @@ struct Account {
   int arenaNum = 0;                                    // arena challenges left today
   int64_t arenaDay = 0;                                // server day of the last arena reset
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
+  nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
 };
 
 class DevState {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "devserver/mail_and_tasks.h"
 #include "devserver/player_document.h"
 #include "devserver/stage_fight.h"
 
@@ -248,6 +249,21 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName == "pve/fight") return pveFight(account, form);
   if (interfaceName == "arena/fight") return arenaFight(state, account, form);
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
+  if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
+    return mailOrTask(account, interfaceName, form);
+  return fixtures_.reply(interfaceName);
+}
+
+json GameService::mailOrTask(Account& account, const std::string& interfaceName, const SignedForm& form) {
+  auto fixtureData = [this](const char* name) { return fixtures_.reply(name).value("data", json()); };
+  if (interfaceName == "mail/info") return mailInfo(account, fixtureData("mail/info"));
+  if (interfaceName == "mail/item") return mailItem(account, data_, form, fixtureData("mail/info"));
+  if (interfaceName == "mail/del") return mailDel(account, form, fixtureData("mail/info"));
+  if (interfaceName == "task/taskinfo") return taskInfo(account);
+  if (interfaceName == "task/completepretask") return completePreTask(account, form);
+  if (interfaceName == "task/acreward")
+    return acReward(account, data_, form, fixtureData("task/acreward").value("items", json::array()));
+  if (interfaceName == "task/maintaskreward") return mainTaskReward(account, data_, form);
   return fixtures_.reply(interfaceName);
 }
 

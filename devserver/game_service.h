@@ -87,6 +87,8 @@ class GameService {
   nlohmann::json pveFight(Account& account, const SignedForm& form);
   nlohmann::json arenaFight(DevState& state, Account& account, const SignedForm& form);
   void arenaDailyReset(Account& account);
+  // The mailbox and the task state, kept per account (devserver/mail_and_tasks.h).
+  nlohmann::json mailOrTask(Account& account, const std::string& interfaceName, const SignedForm& form);
   nlohmann::json dailyReset(Account& account);
   nlohmann::json serverList() const;
 

@@ -402,17 +402,21 @@ def skill_upgrade_rows():
 # ---------------------------------------------------------------------------------------------------------------
 # Quests and main tasks
 
+def days(n):
+    return "1 day" if n == 1 else "%d days" % n
+
+
 def quest_rows():
     rows = []
     for d in range(1, 8):
         qid = 10000 + d
         rows.append(dict(id=qid, qtype=1, condition=d, name=text("quest_name_%d" % qid, "Day %d Check-in" % d),
-                         special_desc=text("quest_desc_%d" % qid, "Log in on %d days to claim this gift." % d),
+                         special_desc=text("quest_desc_%d" % qid, "Log in on %s to claim this gift." % days(d)),
                          item=[dict(prop_id=100002, amount=5000 * d), dict(prop_id=100003, amount=20 * d)]))
     for i, d in enumerate([3, 5, 7], start=1):
         qid = 20000 + i
         rows.append(dict(id=qid, qtype=2, condition=d, name=text("quest_name_%d" % qid, "Opening Celebration %d" % i),
-                         special_desc=text("quest_desc_%d" % qid, "Play on %d days after the opening." % d),
+                         special_desc=text("quest_desc_%d" % qid, "Play on %s after the opening." % days(d)),
                          item=[dict(prop_id=100001, amount=20 * i)]))
     for i, c in enumerate([100, 500, 1000, 5000, 10000], start=1):
         qid = 50000 + i

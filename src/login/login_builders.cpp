@@ -104,6 +104,39 @@ void attachGuideToFrame(GameGuide& guide, MainFrame& frame) {
   d.setView(fd);
   d.frameNode = [&frame](const std::string& name) { return frame.node(name); };
   d.scene = [&frame] { return frame.scene(); };
+  // A guided screen is built once its subsystem has filled the frame's slot that opens it (and the slot of the
+  // button that ends the chain, where the frame binds it).
+  d.chainBuilt = [&frame](int chain) {
+    const FrameSeams& s = frame.seams;
+    switch (chain) {
+      case 0:
+        return static_cast<bool>(s.EquipLayerEnter);
+      case 1:
+        return s.MapEnter && s.onFightBoss;
+      default:
+        return static_cast<bool>(s.ArenaEnter);
+    }
+  };
+  d.featureBuilt = [&frame](int type) {
+    const FrameSeams& s = frame.seams;
+    switch (type) {
+      case GUIDE_TYPE_FORGE:
+        return static_cast<bool>(s.EquipMeltLayerEnter);
+      case GUIDE_TYPE_SKILL:
+      case GUIDE_TYPE_SKILLUP:
+      case GUIDE_TYPE_SKILLMASTER:
+        return static_cast<bool>(s.SkillLayerEnter);
+      case GUIDE_TYPE_HERO:
+        return static_cast<bool>(s.HeroEnter);
+      case GUIDE_TYPE_FASTFIGHT:
+        return s.MapEnter && s.onBattleQuick;
+      case GUIDE_TYPE_WING:
+        return static_cast<bool>(s.EquipLayerEnter);
+      default:
+        // The hero-token popup has no slot in the frame: its subsystem points this at its own screen.
+        return false;
+    }
+  };
   guide.configure(std::move(d));
 
   engine::LifetimeToken alive = guide.token();

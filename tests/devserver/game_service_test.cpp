@@ -605,6 +605,94 @@ TEST_F(ServiceTest, OtherInterfacesAnswerFromFixtures) {
   EXPECT_EQ(sign["data"]["items"][0]["prop_id"], 100002);
 }
 
+// The mailbox is the account's own: a claimed or deleted mail stays gone, and every refusal leaves it as it was.
+TEST_F(ServiceTest, MailClaimsAndDeletionsLast) {
+  Session s = enter("device-20");
+  auto ids = [&] {
+    std::vector<int> out;
+    json reply = request(s, "mail/info");
+    EXPECT_EQ(reply["ret"], 0) << reply.dump();
+    for (const json& m : reply["data"]) out.push_back(m["id"].get<int>());
+    return out;
+  };
+  ASSERT_EQ(ids(), (std::vector<int>{501, 502, 503, 504}));
+  const double gold = document("device-20")["info"]["gold"].get<double>();
+
+  struct Case {
+    const char* what;
+    const char* iface;
+    const char* item;
+    int ret;
+    std::vector<int> left;
+  };
+  const Case cases[] = {
+      {"claim the attachments", "mail/item", "id=501", 0, {502, 503, 504}},
+      {"claim them twice", "mail/item", "id=501", codes::kBadParameter, {502, 503, 504}},
+      {"claim a mail without attachments", "mail/item", "id=503", codes::kBadParameter, {502, 503, 504}},
+      {"delete a mail", "mail/del", "ids=503", 0, {502, 504}},
+      {"delete it twice", "mail/del", "ids=503", codes::kBadParameter, {502, 504}},
+      {"delete an unknown id", "mail/del", "ids=9", codes::kBadParameter, {502, 504}},
+      {"delete without an id", "mail/del", "ids=", codes::kBadParameter, {502, 504}},
+  };
+  for (const Case& c : cases) {
+    json reply = request(s, c.iface, {c.item});
+    EXPECT_EQ(reply["ret"], c.ret) << c.what << ": " << reply.dump();
+    EXPECT_EQ(ids(), c.left) << c.what;
+  }
+  // The claim gave the attachments to the player, and the reply said which.
+  EXPECT_EQ(document("device-20")["info"]["gold"].get<double>(), gold + 20000);
+  // A new login keeps the mailbox.
+  Session again = login("device-20");
+  EXPECT_EQ(request(again, "mail/info")["data"].size(), 2u);
+}
+
+// Claims change the account's task state: a daily task adds its own points once, a chest opens once at its
+// points, a main task leaves the list.
+TEST_F(ServiceTest, TaskClaimsChangeTheAccountsTaskState) {
+  Session s = enter("device-21");
+  state_.with([](DevState& st) {
+    json& task = st.byLoginId("device-21")->document["task"];
+    json& daily = task["pre_task"];
+    daily["activitys"] = 15;
+    daily["task_info"][0]["end_nums"] = daily["task_info"][0]["need_num"];
+    daily["task_info"][0]["is_rewarded"] = 1;
+    task["main_task"][0]["is_rewarded"] = true;
+  });
+  const double integral = document("device-21")["task"]["pre_task"]["task_info"][0]["integral"].get<double>();
+  ASSERT_EQ(integral, 10);
+
+  json claimed = request(s, "task/completepretask", {"id=1"});
+  ASSERT_EQ(claimed["ret"], 0) << claimed.dump();
+  EXPECT_EQ(claimed["data"]["activitys"], 25);
+  EXPECT_EQ(claimed["data"]["task_info"][0]["is_rewarded"], 2);
+  EXPECT_EQ(request(s, "task/taskinfo")["data"]["pre_task"], claimed["data"]);
+
+  struct Case {
+    const char* what;
+    const char* iface;
+    const char* item;
+    int ret;
+  };
+  const Case cases[] = {
+      {"a daily task twice", "task/completepretask", "id=1", codes::kBadParameter},
+      {"a daily task not done", "task/completepretask", "id=2", codes::kBadParameter},
+      {"a daily task that does not exist", "task/completepretask", "id=99", codes::kBadParameter},
+      {"chest 1 at 25 points", "task/acreward", "id=1", 0},
+      {"chest 1 twice", "task/acreward", "id=1", codes::kBadParameter},
+      {"chest 2 below 40 points", "task/acreward", "id=2", codes::kBadParameter},
+      {"chest 6", "task/acreward", "id=6", codes::kBadParameter},
+      {"a claimable main task", "task/maintaskreward", "index=1", 0},
+      {"the same main task again", "task/maintaskreward", "index=1", codes::kBadParameter},
+      {"a main task not claimable", "task/maintaskreward", "index=2", codes::kBadParameter},
+  };
+  for (const Case& c : cases) EXPECT_EQ(request(s, c.iface, {c.item})["ret"], c.ret) << c.what;
+
+  json state = request(s, "task/taskinfo")["data"];
+  EXPECT_EQ(state["pre_task"]["activitys"], 25);
+  EXPECT_EQ(state["pre_task"]["is_get_gift"], (json{1, 0, 0, 0, 0}));
+  EXPECT_NE(state["main_task"][0]["index"], 1);
+}
+
 TEST(ReplyFixtures, DefaultsBrokenFilesAndSafeNames) {
   fs::path dir = fs::temp_directory_path() / ("devserver_fixtures_" + std::to_string(::getpid()));
   fs::create_directories(dir / "shop");

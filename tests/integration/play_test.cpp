@@ -62,6 +62,12 @@ class Plays : public ::testing::Test {
     dataDir = fs::temp_directory_path() / ("plays_data_" + std::to_string(::getpid()));
     fs::remove_all(dataDir);
     fs::create_directories(dataDir);
+    newDevice();
+  }
+  // A device the client has never run on: no stored login.
+  void newDevice() {
+    device = dataDir / ("device" + std::to_string(devices++));
+    fs::create_directories(device);
   }
   void TearDown() override {
     fs::remove_all(resources);
@@ -77,7 +83,8 @@ class Plays : public ::testing::Test {
   // The client program with a play, a new device unless the data folder is kept between runs. The time scale
   // shortens the game's own waits; the guard of --seconds is game time, the play's waits are real time.
   ClientRun play(const std::string& file, const std::vector<std::string>& extra = {"--time-scale", "10"}) {
-    std::string cmd = "CLIENT_SIGN_KEY=" + shellQuoted(kSignKey) + " CLIENT_DATA_DIR=" + shellQuoted(dataDir.string()) +
+    // Run in the device folder, so the pictures of a play's `shot` steps land there and not in the tree.
+    std::string cmd = "cd " + shellQuoted(device.string()) + " && CLIENT_SIGN_KEY=" + shellQuoted(kSignKey) + " CLIENT_DATA_DIR=" + shellQuoted(device.string()) +
                       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                       shellQuoted((testing_support::binaryDir() / "app" / "client").string()) +
                       " --headless --seconds 3000 --resources " + shellQuoted(resources.string()) + " --play " +
@@ -101,6 +108,8 @@ class Plays : public ::testing::Test {
   testsupport::DevServerLauncher servers;
   fs::path resources;
   fs::path dataDir;
+  fs::path device;
+  int devices = 0;
 };
 
 TEST_F(Plays, ANewGuestWalksToTheHomeTabAndEveryScreenAndPopupIsSaidInOrder) {
@@ -128,13 +137,16 @@ wait screen frame
       << run.text();
 }
 
-TEST_F(Plays, EveryShippedPlayFinishesInItsOrderOnOneAccount) {
+TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
   std::vector<fs::path> shipped;
   for (const auto& e : fs::directory_iterator(testing_support::sourceDir() / "scripts" / "plays"))
     if (e.path().extension() == ".play") shipped.push_back(e.path());
   std::sort(shipped.begin(), shipped.end());
   ASSERT_GE(shipped.size(), 2u);
   for (const auto& p : shipped) {
+    // A play for an account that has logged in before follows the one before it on the same device; every
+    // other play is a new player's.
+    if (p.filename().string().find("returning") == std::string::npos) newDevice();
     ClientRun run = play(p.string());
     EXPECT_EQ(run.status, 0) << p << "\n" << run.text();
     EXPECT_TRUE(run.has("play: done")) << p << "\n" << run.text();

@@ -15,6 +15,7 @@
 #include "engine/widgets/color_layer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/log.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/rich_text.h"
 #include "engine/widgets/sprite.h"
 #include "ui/frame/main_frame.h"
@@ -28,8 +29,8 @@ using json = nlohmann::json;
 using engine::Node;
 using engine::Vec2;
 
-constexpr engine::Color3 kGuideBrown{120, 45, 0};
-constexpr engine::Color3 kGuideRed{220, 0, 0};
+constexpr engine::Color3 kGuideBrown = kGuideTextColours[0];
+constexpr engine::Color3 kGuideRed = kGuideTextColours[1];
 constexpr float kGuideFontSize = 26;
 constexpr engine::Size kGuideTextArea{480, 180};
 constexpr int kGuideTextZ = 20;
@@ -156,6 +157,8 @@ std::vector<std::string> chainIntroKeys(int handGuideValue) {
   }
 }
 
+void loadGuideSheet() { engine::SpriteFrameCache::instance().loadSheet(kGuideSheet); }
+
 double guideBit(int type) { return std::ldexp(1.0, type - 1); }
 
 bool guideBitSet(double progress, int type) {
@@ -186,6 +189,7 @@ std::unique_ptr<Node> GuideDescLayer::create(Data data, std::function<void()> on
   root->setContentSize(CommonSize);
   root->owner = std::make_unique<GuideDescLayer>();
   GuideDescLayer& self = *root->owner;
+  loadGuideSheet();
   engine::LayoutResult layout = engine::loadLayout("login/guide/Newbie_guide", self);
   root->addChild(std::move(layout.root));
 
@@ -402,6 +406,14 @@ void GameGuide::initHandGuide() {
   double value = self ? jsonx::numberOr(*self, "guide", 0) : 0;
   for (int i = 0; i < GUIDE_OFFSET; ++i) value = std::floor(value / 2);
   HandGuideValue = jsonx::integerOr<int>(value, 0);
+  // The chain that is due but that this build cannot carry through counts as done for this login only (nothing
+  // is reported), so the next chain that can be done comes in its place, and the skipped one runs once its
+  // screens are built.
+  for (int chain = 0; chain < 3 && deps_.chainBuilt; ++chain) {
+    if (HandGuideValue & (1 << chain)) continue;
+    if (deps_.chainBuilt(chain)) break;
+    HandGuideValue |= 1 << chain;
+  }
   IsHandGuideEnd = HandGuideValue >= 7;
   resetHandGuide();
 }
@@ -469,7 +481,7 @@ void GameGuide::handStepClick(int step, Node* button) {
 }
 
 void GameGuide::endChainWithoutTarget(bool perFeature) {
-  engine::logLine("guide: the hand's target is not there; the chain ends");
+  engine::logLine("guide: the screen or button of this step is not there; the chain ends");
   clearGuideLayer();
   IS_HAVE_GUIDE = false;
   if (perFeature)
@@ -484,6 +496,7 @@ void GameGuide::guildPopDescCallback(int type) {
   for (const FeatureHand& hand : kFeatureHands) {
     if (hand.type != type) continue;
     IS_HAVE_GUIDE = true;
+    if (deps_.featureBuilt && !deps_.featureBuilt(type)) return endChainWithoutTarget(true);
     if (hand.step) MyHandGuideStep = hand.step;
     Node* button = screenNode(hand.target);
     if (!button) return endChainWithoutTarget(true);
@@ -528,6 +541,7 @@ void GameGuide::setHandEffect(Node* button, bool on) {
   const Vec2 world =
       button->getParent() ? button->getParent()->convertToWorldSpace(button->getPosition()) : button->getPosition();
   const Vec2 start = layer->convertToNodeSpace(world) + Vec2(20, -20);
+  loadGuideSheet();
   auto hand = std::make_unique<engine::Sprite>("pic_hand1.png");
   hand->setAnchorPoint({0.2f, 0.8f});
   hand->setScale(0.8f);

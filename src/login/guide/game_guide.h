@@ -33,6 +33,14 @@ class Run;
 class UserAttr;
 class UserInfo;
 
+// The guide's pictures (its figure, text board, hand and arrow) come from the sheet "Guide", loaded before the
+// first guide popup or hand is made.
+inline constexpr const char* kGuideSheet = "Guide";
+void loadGuideSheet();
+// The guide text's colours: odd positions brown, even positions red. The guide's board is light parchment, on
+// which both keep a contrast ratio of at least 4.5.
+inline constexpr std::array<engine::Color3, 2> kGuideTextColours = {{{120, 45, 0}, {220, 0, 0}}};
+
 // Guide types.
 inline constexpr int GUIDE_TYPE_BATTLE = 1;
 inline constexpr int GUIDE_TYPE_MAP = 2;
@@ -111,6 +119,12 @@ struct GuideDeps : RunView {
   std::function<const nlohmann::json*()> userMainTasks;
   // The battle view's chat button (`BattleTalkButton`), null until the battle view is built.
   std::function<engine::Node*()> battleTalkButton;
+
+  // Whether the screens that carry a chain through its steps are built (0 chain A, 1 B, 2 C), and those that a
+  // one-shot guide type's hand leads through. A chain whose screens are missing would leave its hand and mask
+  // over a button that nothing answers. Empty: built.
+  std::function<bool(int chain)> chainBuilt;
+  std::function<bool(int type)> featureBuilt;
 };
 
 class GameGuide {

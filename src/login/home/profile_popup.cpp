@@ -104,9 +104,10 @@ std::vector<int> titleOrder(const json& titleList) {
 }
 
 TitleRowState titleRowState(int titleId, int choice, const json& titleList) {
+  // The choice first: a current title that the list lacks must still be pressable, or it could not be cleared.
+  if (choice != 0 && titleId == choice) return TitleRowState::Chosen;
   if (!owns(titleList, titleId)) return TitleRowState::Locked;
-  if (choice == 0) return TitleRowState::Unchosen;
-  return titleId == choice ? TitleRowState::Chosen : TitleRowState::Disabled;
+  return choice == 0 ? TitleRowState::Unchosen : TitleRowState::Disabled;
 }
 
 // ---- UserTitleChooseCell
@@ -132,7 +133,7 @@ std::unique_ptr<engine::Node> UserTitleChooseCell::create(Data data, const Multi
   const std::string id = std::to_string(self.data_.titleId);
   auto text = [lan](const std::string& key) { return lan ? lan->MultiLan(key) : uiText(key); };
   self.lbUserTitle->setString(lan ? lan->KHMultiLan("honor_" + id) : uiTitleText("honor_" + id));
-  self.lbUserTitle->setColor(equipColorForQuality(titleColorQuality(self.data_.titleId)));
+  self.lbUserTitle->setColor(readableOn(equipColorForQuality(titleColorQuality(self.data_.titleId)), kTitleRowField));
   self.lbHowToGet->setString(text("description_con_" + id));
   self.lbLocked->setString(text("usetitle_desc"));
   self.btnStageChange->setTag(self.data_.titleId);

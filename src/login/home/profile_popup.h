@@ -59,6 +59,10 @@ struct ProfileDeps : RunView {
 
 class Profile;
 
+// The lightest colour of a title row's panel ("frame_panel.png"): the title names, drawn in their quality's
+// colour, are lifted as far as needed to stay readable on it.
+inline constexpr engine::Color3 kTitleRowField{30, 32, 62};
+
 // `UserTitleChooseCell`: one row of the title chooser (layout "UserTitleChooseCell", 490x110).
 class UserTitleChooseCell : public engine::LayoutOwner {
  public:

@@ -102,6 +102,8 @@ LoginLayer::LoginLayer() : regions(*this) {
   bindHandler("onClickCloseDen", &LoginLayer::onClickCloseDen);
   addHandler("onLoginEnterGame", [this](engine::Node&) { regions.onLoginEnterGame(); });
   addHandler("onLoginRegionClicked", [this](engine::Node&) { regions.onLoginRegionClicked(); });
+  // The list's own way back: the list closes and the choice stays as it was.
+  addHandler("onLoginRegionClose", [this](engine::Node&) { regions.showLoginRegionAction(false); });
 
   const char* configured = std::getenv("CLIENT_TEST_USER_ID");
   defaultTestUserId = configured && *configured ? configured : "1";
@@ -188,6 +190,7 @@ void LoginLayer::buildScreen() {
   if (auto* hint = nodeAs<engine::Label>("lbSelectRegionHint")) hint->setString(text("login_server_hint"));
   if (auto* caption = nodeAs<engine::Label>("lbTestUserId")) caption->setString(text("login_test_user_id"));
   if (auto* listTitle = nodeAs<engine::Label>("lbRegionTitle")) listTitle->setString(text("login_server_list"));
+  setButtonTitle(nodeAs<engine::Button>("mLoginRegionClose"), text("button_close"));
 
   // The account label follows its caption on the same line.
   const engine::Rect caption = mLoginDesc5->getBoundingBox();
@@ -338,9 +341,7 @@ void LoginLayer::startGameLogin() {
   if (variant().developer) {
     auto typed = readNumber(editbox ? editbox->getText() : std::string());
     TESTUSERID = typed;
-    if (!typed) return;
-    enableLoginTouch(false);
-    sendLoginGameRequest(jsonx::numberText(*typed), device.getDeviceID(), SDK_PLATFORM);
+    if (typed) loginWithTypedId(*typed);
     return;
   }
   // One restart listener per screen is enough: the event restarts the client once, whatever the logins.
@@ -350,6 +351,14 @@ void LoginLayer::startGameLogin() {
   }
   device.fbLogin();
   enableLoginTouch(false);
+}
+
+void LoginLayer::loginWithTypedId(double id) {
+  enableLoginTouch(false);
+  // The account line names the account being logged in, not the one before it.
+  setAccountText(jsonx::numberText(id));
+  sendLoginGameRequest(jsonx::numberText(id), native::platform().getDeviceID(), SDK_PLATFORM);
+  TESTUSERID = id;
 }
 
 void LoginLayer::useSdkForLogin() {

@@ -57,6 +57,9 @@ class LoginLayer : public engine::LayoutOwner {
   void startGameLogin();
   // The one sender of "game/login".
   void sendLoginGameRequest(const std::string& token, const std::string& uid, const std::string& platform);
+  // The developer build's login with a typed user id: input locked, the account line naming that id, then the
+  // login sent with it as the token; TESTUSERID becomes the id.
+  void loginWithTypedId(double id);
   // The store's purchase test.
   bool canBuy() const;
   // `enableLoginTouch`: the input lock.

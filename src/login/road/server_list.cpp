@@ -211,9 +211,7 @@ void ServerList::onLoginEnterGame() {
     auto typed = readNumber(login_.editbox ? login_.editbox->getText() : std::string());
     if (!typed) return;
     if (!login_.TESTUSERID || *typed != *login_.TESTUSERID) {
-      login_.enableLoginTouch(false);
-      login_.sendLoginGameRequest(jsonx::numberText(*typed), device.getDeviceID(), login_.SDK_PLATFORM);
-      login_.TESTUSERID = typed;
+      login_.loginWithTypedId(*typed);
       return;
     }
   } else if (device.getDeviceToken().empty()) {

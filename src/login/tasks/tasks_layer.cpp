@@ -79,6 +79,8 @@ std::string questTaskName(const QuestMainTask& q) {
   return {};
 }
 
+bool dailyClaimable(const json& task) { return jsonx::numberOr(task, "is_rewarded", 0) == 1; }
+
 void setRowButton(engine::Button& button, engine::Label& caption, bool claim) {
   SetCommonButtonSprite(button, claim ? kClaimFrame : kGoFrame);
   caption.setString(uiText(claim ? "task_pre_desc4" : "task_pre_desc3"));
@@ -257,7 +259,12 @@ void TaskCell::initUI() {
     lb_pretask_name->setString(uiText("task_pre_name" + num(id)));
     lb_pretask_jindu->setString(uiText("task_pre_desc2") + num(done) + "/" + num(need));
     lb_pretask_jiangli->setString(uiText("task_pre_desc1") + num(jsonx::numberOr(task, "integral", 0)));
+    // A task at its target whose reward was taken (is_rewarded other than 1) says so on a disabled button: the
+    // server refuses a second claim, and there is nothing left to do for it today.
     setRowButton(*bt_ling_jiang, *lb_pre_button, done == need);
+    const bool claimed = done == need && !dailyClaimable(task);
+    bt_ling_jiang->setEnabled(!claimed);
+    if (claimed) lb_pre_button->setString(uiText("task_pre_desc5"));
     bt_ling_jiang->setTag(wholeInt(id));
     return;
   }
@@ -285,6 +292,7 @@ void TaskCell::onClickLJ(engine::Node&) {
   const json& task = (*list)[info.dailyIndex];
   const double id = jsonx::numberOr(task, "id", 0);
   if (jsonx::numberOr(task, "end_nums", 0) == jsonx::numberOr(task, "need_num", 0)) {
+    if (!dailyClaimable(task)) return;
     TasksTab* t = &tab;
     engine::LifetimeToken alive = tab.token();
     HttpSend("task/completepretask", {"id=" + num(id)}, [t, alive](const json& reply) {

@@ -108,6 +108,10 @@ void FrameNav::onClickSeeMore() {
   }
 }
 
+void FrameNav::closeHomeMore() {
+  if (IsOpenHomeMore) onClickSeeMore();
+}
+
 void FrameNav::onMainMelt() {
   setSDKEvent("onClickForge");
   if (deps_.seams) deps_.seams->EquipMeltLayerEnter();

@@ -59,6 +59,8 @@ class FrameNav {
   void onFamilyClick();
   void onUpHelpClick();
   void onClickSeeMore();
+  // Slides the "more" panel in when it is out: a button of the panel has opened what the player picked.
+  void closeHomeMore();
   void onMainMelt();
 
   // The recharge store's pack list (replaced whole by each fetch).

@@ -21,6 +21,7 @@
 #include "engine/render/sprite_frames.h"
 #include "native/native_part.h"
 #include "ui/toolkit/text_helpers.h"
+#include "ui/toolkit/time_down.h"
 #include "ui/ui_context.h"
 #include "ui/toolkit/widget_builders.h"
 
@@ -126,6 +127,7 @@ FrameDeps frameDepsOfRun(Run& run) {
     return engine::director().getRunningScene();
   };
   d.runToken = run.token();
+  d.timeDown = [r] { return &r->part<TimeDown>(); };
   return d;
 }
 
@@ -197,9 +199,19 @@ void MainFrame::bindCallbacks() {
   plain("onBattleCount", [this] { seams.onBattleCount(); });
   plain("onBattleSetting", [this] { seams.onBattleSetting(); });
   plain("onClickSeeMore", [this] { nav.onClickSeeMore(); });
-  plain("onHomeHelpClick", [this] { nav.onMainHelp(); });
-  plain("onHomeNoticeClick", [this] { nav.onMainNotice(); });
-  plain("onHomeFeedbackClick", [this] { seams.onFeedbackBtnClick(); });
+  // The "more" panel's buttons: the panel goes in as what was picked opens, so it is not left out behind it.
+  plain("onHomeHelpClick", [this] {
+    nav.closeHomeMore();
+    nav.onMainHelp();
+  });
+  plain("onHomeNoticeClick", [this] {
+    nav.closeHomeMore();
+    nav.onMainNotice();
+  });
+  plain("onHomeFeedbackClick", [this] {
+    nav.closeHomeMore();
+    seams.onFeedbackBtnClick();
+  });
   plain("onArenaClick", [this] { nav.onArenaClick(); });
   plain("onShopClick", [this] { nav.onShopClick(); });
   plain("onFamilyClick", [this] { nav.onFamilyClick(); });
@@ -278,6 +290,9 @@ void MainFrame::InitGameUi() {
   UI_LAYER = sceneNode->addChild(std::move(layout.root), 0);
   root_ = engine::WeakHandle<engine::Node>(UI_LAYER);
   tabs.chrome.frameRoot = root_;
+  // The home tab's server clock: the registry writes it every second from now on.
+  if (TimeDown* clock = tryComponent(deps_.timeDown))
+    clock->setServerClockLabel(TimeDown::LabelRef(node("mHomeLayerServeTimeNum")));
   // 4. The five upper root layers.
   makeRootLayers(*sceneNode);
   // 5. Drifting clouds behind everything.

@@ -37,6 +37,8 @@ class Run;
 
 // What the frame reads of the run. Each is asked at the moment of use, since the player document and the
 // attributes are built after the screens.
+class TimeDown;
+
 struct FrameDeps : RunView {
   // The scene the frame goes into (the running scene when empty).
   std::function<engine::Node*()> scene;
@@ -48,6 +50,8 @@ struct FrameDeps : RunView {
   std::string oppoGameId;
   // The marquee's draw of its static order (a whole number below n); device-seeded when empty.
   std::function<size_t(size_t n)> random;
+  // The countdown registry whose server clock the home tab shows (none: the clock label stays empty).
+  std::function<TimeDown*()> timeDown;
 };
 // The deps of the current run.
 FrameDeps frameDepsOfRun(Run& run);

@@ -5,6 +5,7 @@
 
 #include "core/data/constants.h"
 #include "engine/scene/actions.h"
+#include "engine/widgets/color_layer.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/ui_context.h"
 #include "ui/toolkit/widget_builders.h"
@@ -14,6 +15,8 @@ using engine::Vec2;
 namespace {
 
 constexpr float kNoteWrapWidth = 600;
+constexpr float kNoteBandPadding = 14;
+constexpr engine::Color4 kNoteBand{16, 12, 24, 185};
 constexpr float kSettleSeconds = 0.1f;
 constexpr float kStandSeconds = 2.5f;
 constexpr float kFadeSeconds = 1.2f;
@@ -71,6 +74,14 @@ void showOne(const std::string& text, std::optional<engine::Color3> colour, cons
   label->setAlignment(engine::HAlign::Center, engine::VAlign::Center);
   label->setAnchorPoint({0.5f, 1.0f});
   const double h = label->getContentSize().height;
+  // A dark band behind the text: a note floats over whatever the screen shows, text included, and would
+  // otherwise mix with it. The band is the label's child, so it moves, fades and goes with the note.
+  const engine::Size lines = label->getMeasuredSize();
+  const engine::Size band(std::min(kNoteWrapWidth, lines.width + 2 * kNoteBandPadding), static_cast<float>(h) + 8);
+  auto backing = std::make_unique<engine::ColorLayer>(kNoteBand, band);
+  backing->setName("noteBand");
+  backing->setPosition((kNoteWrapWidth - band.width) / 2, -4);
+  label->addChild(std::move(backing), -1);
 
   stack.top = *stack.top - h;
   stack.layerY = *stack.layerY + kRiseShare * h + std::min(stack.goneHeight, kGoneCap);

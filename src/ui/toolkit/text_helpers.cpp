@@ -444,3 +444,34 @@ void ExitGame() {
   ExitGameWith({[] { return native::platform().getSdkPlatform(); }, [] { native::platform().exitSdk(); },
                 [] { engine::requestExit(); }});
 }
+
+// ---- Readable colours ----
+
+namespace {
+
+double channelLuminance(uint8_t c) {
+  const double v = c / 255.0;
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(engine::Color3 c) {
+  return 0.2126 * channelLuminance(c.r) + 0.7152 * channelLuminance(c.g) + 0.0722 * channelLuminance(c.b);
+}
+
+}  // namespace
+
+double contrastRatio(engine::Color3 a, engine::Color3 b) {
+  const double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+engine::Color3 readableOn(engine::Color3 colour, engine::Color3 background, double ratio) {
+  if (contrastRatio(colour, background) >= ratio) return colour;
+  auto lift = [&colour](int step) {
+    auto up = [step](uint8_t c) { return static_cast<uint8_t>(c + (255 - c) * step / 32); };
+    return engine::Color3{up(colour.r), up(colour.g), up(colour.b)};
+  };
+  for (int step = 1; step < 32; ++step)
+    if (contrastRatio(lift(step), background) >= ratio) return lift(step);
+  return engine::kWhite;
+}

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/types.h"
+
 namespace engine {
 class Node;
 }
@@ -127,3 +129,11 @@ struct ExitSeam {
 // On the channel "SDK_BAIDU_ANDROID" first the channel's exit, then the end of the engine.
 void ExitGameWith(const ExitSeam& seam);
 void ExitGame();
+
+// ---- Readable colours ----
+
+// The contrast ratio of two colours by their relative luminance (sRGB), from 1 (the same) to 21 (black on white).
+double contrastRatio(engine::Color3 a, engine::Color3 b);
+// The colour lifted towards white, as little as needed, until it has at least `ratio` against the dark
+// `background`; a colour that already has it comes back unchanged.
+engine::Color3 readableOn(engine::Color3 colour, engine::Color3 background, double ratio = 4.5);

@@ -19,17 +19,9 @@ std::unique_ptr<engine::Button> standInButton(const std::string& name, engine::V
 
 void GuideTest::installStandIns() {
   FrameSeams& s = frame->seams;
-  // Home entry: the guide calls of the home tab, in its order.
-  s.HomeEnter = [this] {
-    calls.push_back("HomeEnter");
-    guide.initGuide();
-    guide.resetHandGuide();
-    guide.refreshGuide(GUIDE_TYPE_FORGE);
-    guide.GuideEnter(GUIDE_TYPE_WANTED_TASK);
-    guide.setActButtonNote();
-    guide.setGroupButtonNote();
-    guide.setArrGuide();
-  };
+  // Home entry: the home tab itself, with its guide calls.
+  attachHomeToFrame(home, *frame);
+  home.deps().guide = [this] { return &guide; };
   // Equipment tab: the entry's three calls, then the slots are drawn with the hand for step 12.
   s.EquipLayerEnter = [this] {
     calls.push_back("EquipLayerEnter");

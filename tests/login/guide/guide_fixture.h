@@ -2,7 +2,7 @@
 // The guide on the main frame: the frame fixture's frame, player document and request path, with the run's
 // GameGuide and SignIn attached as the run builders attach them, the real feature gates, and stand-ins for the
 // screens of the later subsystems that make exactly the guide calls those screens make (equipment tab and wear
-// picker, map tab and boss button, arena tab and challenge, home entry).
+// picker, map tab and boss button, arena tab and challenge); the home tab is the real one.
 #include "login/login_builders.h"
 #include "ui/frame/tab_records.h"
 #include "ui/ui_builders.h"
@@ -20,6 +20,7 @@
 #include "engine/scene/test_input.h"
 #include "login/guide/game_guide.h"
 #include "login/guide/sign_in.h"
+#include "login/home/home_layer.h"
 #include "ui/frame/frame_fixture.h"
 #include "ui/frame/frame_nav.h"
 #include "ui/toolkit/popup_kit.h"
@@ -152,6 +153,7 @@ class GuideTest : public frametest::FrameTest {
   double fightNumber = 0;
   GameGuide guide;
   TabRecords records;
+  HomeLayer home;
   SignIn signIn;
   std::vector<std::string> events;
   size_t answered = 0;

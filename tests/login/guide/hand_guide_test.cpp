@@ -1,5 +1,6 @@
 // The hand guide on the main frame: chains A, B and C driven press by press, the per-feature chains, the hand
 // and its mask.
+#include <cctype>
 #include <cmath>
 
 #include "guide_fixture.h"
@@ -315,6 +316,168 @@ TEST_F(FeatureChains, AStepOfAnotherChainOnlyClearsTheLayer) {
   guide.handMyStepClick(22);
   EXPECT_EQ(guide.MyHandGuideStep, 0);
   EXPECT_FALSE(guide.IS_HAVE_GUIDE);
+}
+
+}  // namespace
+}  // namespace guidetest
+
+namespace guidetest {
+namespace {
+
+// ---- the home tab's own entry: each guide call it makes, seen by what it shows on a later entry
+
+// A test name from a case's text: its letters and digits up to the first colon.
+std::string caseName(const char* text) {
+  std::string out;
+  for (const char* c = text; *c && *c != ':'; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) out.push_back(*c);
+  return out;
+}
+
+class HomeEntryGuide;
+struct HomeEntryCase {
+  const char* call;
+  double progress;                       // the guide progress before the frame is built
+  void (*before)(HomeEntryGuide&);       // before the frame is built
+  void (*change)(HomeEntryGuide&);       // between the first and the second home entry
+  void (*check)(const HomeEntryGuide&);  // after the second entry
+};
+
+class HomeEntryGuide : public HandGuide, public ::testing::WithParamInterface<HomeEntryCase> {
+ public:
+  using GuideTest::data;
+  using GuideTest::fightNumber;
+  using GuideTest::guideReports;
+  using GuideTest::node;
+  using GuideTest::popupText;
+  using GuideTest::self;
+  using GuideTest::setLevel;
+  using GuideTest::textsOf;
+  UiContext& context() { return ctx; }
+};
+
+TEST_P(HomeEntryGuide, ShowsOnALaterEntry) {
+  const HomeEntryCase& c = GetParam();
+  self()["guide"] = c.progress;
+  if (c.before) c.before(*this);
+  buildFrame();
+  ASSERT_FALSE(guidePopupShown());
+  ASSERT_EQ(guideChildren(), 0u);
+  c.change(*this);
+  tap(node("mMainButton4"));
+  tap(node("mMainButton1"));
+  ASSERT_TRUE(shown(1));
+  c.check(*this);
+}
+
+const HomeEntryCase kHomeEntryCases[] = {
+    {"resetHandGuide: chain A's intro, held back at the build by the offline report", 0,
+     [](HomeEntryGuide& t) { t.context().showOutlinePopup = true; },
+     [](HomeEntryGuide& t) { t.context().showOutlinePopup = false; },
+     [](const HomeEntryGuide& t) { EXPECT_EQ(t.popupText(), t.textsOf(chainIntroKeys(0))); }},
+    {"GuideEnter(11): the wanted-task guide once level 40 is reached", 7 * bit(20),
+     [](HomeEntryGuide& t) { t.setLevel(39); }, [](HomeEntryGuide& t) { t.setLevel(40); },
+     [](const HomeEntryGuide& t) {
+       EXPECT_EQ(t.popupText(), t.textsOf(guideTextKeys(GUIDE_TYPE_WANTED_TASK)));
+       EXPECT_EQ(t.guideReports(), std::vector<std::string>{"1024"});
+     }},
+    {"refreshGuide(3): the forge mark once the bag holds two items", 7 * bit(20), nullptr,
+     [](HomeEntryGuide& t) { t.data()["bag_equip"] = json::array({{{"id", 1}}, {{"id", 2}}}); },
+     [](const HomeEntryGuide& t) { EXPECT_TRUE(hasAttentionMark(*t.node("mHomeMeltButton"))); }},
+    {"setGroupButtonNote: the group raid mark once it opens", 7 * bit(20),
+     [](HomeEntryGuide& t) { t.self()["group"] = 1; },
+     [](HomeEntryGuide& t) { t.fightNumber = GROUP_OPEN_FIGHT_NUM; },
+     [](const HomeEntryGuide& t) { EXPECT_TRUE(hasAttentionMark(*t.node("mHomeGroupButton"))); }},
+    {"setArrGuide: chain C's intro once the arena opens", 3 * bit(20), nullptr,
+     [](HomeEntryGuide& t) { t.fightNumber = 1000; },
+     [](const HomeEntryGuide& t) { EXPECT_EQ(t.popupText(), t.textsOf(chainIntroKeys(3))); }},
+};
+INSTANTIATE_TEST_SUITE_P(EachCall, HomeEntryGuide, ::testing::ValuesIn(kHomeEntryCases),
+                         [](const ::testing::TestParamInfo<HomeEntryCase>& info) {
+                           return caseName(info.param.call);
+                         });
+
+// ---- a build without the guided screens
+
+class UnbuiltScreens : public GuideTest {
+ protected:
+  void SetUp() override {
+    GuideTest::SetUp();
+    attachHomeToFrame(home, *frame);
+    home.deps().guide = [this] { return &guide; };
+  }
+};
+
+// A chain whose screens this build lacks never puts up its intro or its mask; the next chain whose screens are
+// there takes its place, and nothing is reported for the one skipped.
+struct UnbuiltCase {
+  const char* what;
+  bool equipment, map, arena;
+  int value;                           // the hand guide's chain value for this login
+  std::vector<std::string> introKeys;  // the intro shown at the build, if any
+};
+
+class UnbuiltChains : public UnbuiltScreens, public ::testing::WithParamInterface<UnbuiltCase> {};
+
+TEST_P(UnbuiltChains, GiveWayToTheNextOrToNone) {
+  const UnbuiltCase& c = GetParam();
+  FrameSeams& s = frame->seams;
+  s.EquipLayerEnter = c.equipment ? std::function<void()>([] {}) : std::function<void()>();
+  s.MapEnter = c.map ? std::function<void()>([] {}) : std::function<void()>();
+  s.onFightBoss = c.map ? std::function<void()>([] {}) : std::function<void()>();
+  s.ArenaEnter = c.arena ? std::function<void()>([] {}) : std::function<void()>();
+  buildFrame();
+  EXPECT_EQ(guide.HandGuideValue, c.value);
+  EXPECT_EQ(guide.IsHandGuideEnd, c.value >= 7);
+  if (c.introKeys.empty()) {
+    EXPECT_EQ(guideChildren(), 0u);
+    EXPECT_FALSE(guide.IS_HAVE_GUIDE);
+  } else {
+    EXPECT_EQ(popupText(), textsOf(c.introKeys));
+  }
+  EXPECT_TRUE(guideReports().empty());
+  EXPECT_EQ(self()["guide"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, UnbuiltChains,
+    ::testing::Values(UnbuiltCase{"nothing built: no chain", false, false, false, 7, {}},
+                      UnbuiltCase{"no equipment tab: chain B", false, true, false, 1, chainIntroKeys(1)},
+                      UnbuiltCase{"only the arena: chain C waits for its home entry", false, false, true, 3, {}},
+                      UnbuiltCase{"everything built: chain A", true, true, true, 0, chainIntroKeys(0)}),
+    [](const ::testing::TestParamInfo<UnbuiltCase>& info) { return caseName(info.param.what); });
+
+// The first home visit of a new player on a build without the equipment tab: no mask stands over the home
+// tab, and every home button can be pressed.
+TEST_F(UnbuiltScreens, ANewPlayerIsFreeToPressEveryHomeButton) {
+  for (FrameSeam<void()>* screen : {&frame->seams.EquipLayerEnter, &frame->seams.MapEnter, &frame->seams.ArenaEnter})
+    *screen = std::function<void()>();
+  buildFrame();
+  EXPECT_EQ(guideChildren(), 0u);
+  EXPECT_FALSE(guide.IS_HAVE_GUIDE);
+  tap(node("mMainButton3"));
+  EXPECT_TRUE(shown(3));
+  tap(node("mMainButton1"));
+  EXPECT_TRUE(shown(1));
+  EXPECT_EQ(guideChildren(), 0u);
+  int mailOpened = 0;
+  frame->seams.onMainMail = [&mailOpened] { ++mailOpened; };
+  tap(node("mHomeMailButton"));
+  EXPECT_EQ(mailOpened, 1) << "the mail button answers";
+}
+
+// A one-shot guide whose feature screens are missing shows its text, and its close puts up no hand.
+TEST_F(UnbuiltScreens, AOneShotGuideOfAMissingScreenEndsAtItsClose) {
+  self()["guide"] = 7 * bit(20);
+  setLevel(40);
+  buildFrame();
+  ASSERT_TRUE(guidePopupShown()) << "the wanted-task guide of the home entry";
+  closeGuidePopup();
+  EXPECT_EQ(guideChildren(), 0u);
+  EXPECT_FALSE(guide.IS_HAVE_GUIDE);
+  EXPECT_EQ(guide.MyHandGuideStep, 0);
+  tap(node("mMainButton4"));
+  EXPECT_TRUE(shown(4));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // Also the headless pictures of the sign-in popup and of the guide's popup and hand, compared with
 // tests/reference/login/guide/.
 #include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite_frames.h"
 #include "guide_fixture.h"
 #include "support/reference_image.h"
+#include "ui/toolkit/text_helpers.h"
 
 namespace guidetest {
 namespace {
@@ -194,6 +196,14 @@ class GuideScreenshots : public SignInTest {
     run(settle);
     EXPECT_TRUE(testing_support::matchesReference(*renderer, "login/guide/" + name));
   }
+  // The drawn colour at a canvas point (origin bottom left).
+  engine::Color3 drawnAt(engine::Vec2 p) {
+    auto image = renderer->readPixels();
+    EXPECT_TRUE(image.has_value());
+    if (!image) return {};
+    const engine::Color4 c = image->pixel(static_cast<int>(p.x), image->height - 1 - static_cast<int>(p.y));
+    return {c.r, c.g, c.b};
+  }
   std::unique_ptr<engine::SdlRenderer> renderer;
 };
 
@@ -207,6 +217,23 @@ TEST_F(GuideScreenshots, ChainIntroAndHand) {
   self()["guide"] = 0;
   start(0, false);
   shoot("chain_intro");
+  // The figure, the board, the arrow and the hand are the guide's own pictures, not placeholders.
+  for (const char* name : {"pic_guide_npc.png", "pic_guide_board.png", "pic_guide_next.png", "pic_hand1.png",
+                           "pic_hand2.png"})
+    EXPECT_NE(engine::SpriteFrameCache::instance().find(name), nullptr) << name;
+  // The text area's edges hold no text; there the board shows, and both text colours read clearly on it.
+  engine::Node* area = guideLayer()->findDescendant("ly_desc");
+  ASSERT_NE(area, nullptr);
+  const engine::Vec2 origin = area->convertToWorldSpace({0, 0});
+  const engine::Size size = area->getContentSize();
+  for (engine::Vec2 at : {origin + engine::Vec2(6, 6), origin + engine::Vec2(size.width - 6, 6),
+                          origin + engine::Vec2(6, size.height - 6),
+                          origin + engine::Vec2(size.width - 6, size.height - 6)}) {
+    const engine::Color3 board = drawnAt(at);
+    for (engine::Color3 text : kGuideTextColours)
+      EXPECT_GE(contrastRatio(text, board), 4.5) << "at " << at.x << "," << at.y << " on (" << int(board.r) << ","
+                                                 << int(board.g) << "," << int(board.b) << ")";
+  }
   closeGuidePopup();
   shoot("hand_on_equipment_tab", 0.5);
 }

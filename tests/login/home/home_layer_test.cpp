@@ -266,6 +266,35 @@ TEST_F(HomeTab, GiftMarkFollowsDoneGiftsAndThePaymentHook) {
   EXPECT_TRUE(hasAttentionMark(*node("mHomeGiftButton")));
 }
 
+// The hook recomputes the first gift of the kind only: the later ones wait for their own turn.
+TEST_F(HomeTab, TheQuestHookRecomputesOnlyTheFirstGiftOfItsKind) {
+  self()["pay_cash_count"] = 0;
+  setQuests(json::array({{{"id", 50001}}, {{"id", 50002}}}));  // recharge 100 and 500
+  buildHome();
+  self()["pay_cash_count"] = 1000;
+  tasks.setQuestByType(QUEST_TYPE_PAY);
+  ASSERT_EQ(home.UserQusetInfo->size(), 2u);
+  EXPECT_EQ((*home.UserQusetInfo)[0].num, 1000);
+  EXPECT_TRUE((*home.UserQusetInfo)[0].bDone);
+  EXPECT_EQ((*home.UserQusetInfo)[1].num, 0);
+  EXPECT_FALSE((*home.UserQusetInfo)[1].bDone);
+}
+
+// A gift's description counts its days in the shipped texts: "1 day", never "1 days".
+TEST_F(HomeTab, GiftDescriptionsCountTheirDaysInTheRightNumber) {
+  struct Case {
+    double questId;
+    const char* says;
+  };
+  const Case cases[] = {{10001, " 1 day "}, {10002, " 2 days "}, {10007, " 7 days "}, {20001, " 3 days "}};
+  for (const Case& c : cases) {
+    const json* row = gameData.getQuest(c.questId);
+    ASSERT_NE(row, nullptr) << c.questId;
+    const std::string desc = lan.MultiLan(jsonx::textOr(*row, "special_desc"));
+    EXPECT_NE(desc.find(c.says), std::string::npos) << c.questId << ": " << desc;
+  }
+}
+
 TEST_F(HomeTab, PopupListsDoneGiftsFirstAndClaims) {
   self()["logon_days"] = 2;
   setQuests(json::array({{{"id", 10003}}, {{"id", 20001}}, {{"id", 10002}}, {{"id", 10001}}}));

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/start/start_up_fixture.h"
@@ -145,16 +146,21 @@ class LanguageRestart : public startup_test::StartUpTest {
     text << in.rdbuf();
     resources.write("layouts/login/home/GameHomeMoreLayer.json", text.str());
     // The run's "more" popup, restarting through the start-up path as the profile's logout does.
-    startUp().builders.screens = {[](::Run& r) {
+    startUp().builders.screens = {[this](::Run& r) {
       HomeMore& more = r.part<HomeMore>();
       MoreDeps d;
       d.lan = [&r]() -> const MultiLanTables* { return &r.lan(); };
       d.editionTables = [&r]() -> const EditionTables* { return &r.editionTables(); };
       d.config = [&r]() -> const GameConfig* { return &r.config(); };
-      d.onSureLogout = [] { gameEntrance(); };
+      // What the restart finds: the restart itself drops the old sheet, which would hide one left behind.
+      d.onSureLogout = [this] {
+        enSheetAtLogout = engine::SpriteFrameCache::instance().isSheetLoaded("Language_EN");
+        gameEntrance();
+      };
       more.configure(std::move(d));
     }};
   }
+  std::optional<bool> enSheetAtLogout;
   bool sceneShows(const std::string& text) const {
     engine::Scene* scene = engine::director().getRunningScene();
     return scene && uitest::labelWithText(*scene, text) != nullptr;
@@ -179,6 +185,7 @@ TEST_F(LanguageRestart, TheLoadingSceneComesBackInTheNewLanguage) {
   engine::test_input::tapNode(*ok);
 
   EXPECT_EQ(storage->getString(MultiLanTables::kStoredLanguageKey), "GE");
+  EXPECT_EQ(enSheetAtLogout, std::optional<bool>(false)) << "the old language's sheet is unloaded before the restart";
   EXPECT_FALSE(engine::SpriteFrameCache::instance().isSheetLoaded("Language_EN"));
   EXPECT_FALSE(hasRun());
   step(0.1);

@@ -45,11 +45,20 @@ TEST(TitleRows, OwnedFirstAndStatesFollowTheChoice) {
             (std::vector<int>{101, 105, 110, 102, 103, 104, 106, 107, 108, 109, 111, 112}));
   EXPECT_EQ(titleOrder(json::array()).front(), 101);
   EXPECT_EQ(titleOrder(nullptr).size(), 12u);
-  EXPECT_EQ(titleRowState(105, 105, owned), TitleRowState::Chosen);
-  EXPECT_EQ(titleRowState(101, 105, owned), TitleRowState::Disabled);
-  EXPECT_EQ(titleRowState(102, 105, owned), TitleRowState::Locked);
-  EXPECT_EQ(titleRowState(101, 0, owned), TitleRowState::Unchosen);
-  EXPECT_EQ(titleRowState(102, 0, owned), TitleRowState::Locked);
+  using S = TitleRowState;
+  struct Case {
+    int row;
+    int choice;
+    S state;
+  };
+  const Case cases[] = {
+      {105, 105, S::Chosen},   {101, 105, S::Disabled}, {102, 105, S::Locked}, {101, 0, S::Unchosen},
+      {102, 0, S::Locked},
+      // A current title the list lacks is still the choice: its row can be pressed to clear it.
+      {102, 102, S::Chosen},   {101, 102, S::Disabled}, {103, 102, S::Locked},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(titleRowState(c.row, c.choice, owned), c.state) << "row " << c.row << ", choice " << c.choice;
 }
 
 class ProfileTest : public HomeTest {
@@ -177,6 +186,28 @@ TEST_F(ProfileTest, TitleChooserWithNothingOwned) {
   EXPECT_TRUE(posts("user/title").empty());
   settle();
   EXPECT_EQ(profile.titleChooser(), nullptr);
+}
+
+TEST_F(ProfileTest, EveryTitleNameIsReadableOnItsRow) {
+  profile.onChangePlayerTitleBtnClick();
+  ASSERT_EQ(profile.titleCells().size(), 12u);
+  for (auto* cell : profile.titleCells())
+    EXPECT_GE(contrastRatio(cell->lbUserTitle->getColor(), kTitleRowField), 4.5) << "title " << cell->titleId();
+}
+
+TEST_F(ProfileTest, ACurrentTitleMissingFromTheListCanBeClearedAndChanged) {
+  self()["title"] = 104;
+  self()["title_list"] = json::array({101});
+  profile.onChangePlayerTitleBtnClick();
+  ASSERT_EQ(rowIds()[3], 104);
+  EXPECT_EQ(profile.titleCells()[3]->state(), TitleRowState::Chosen);
+  tap(profile.titleCells()[3]->btnStageChange);
+  EXPECT_EQ(profile.titleChoice(), 0);
+  tap(profile.titleCells()[0]->btnStageChange);
+  EXPECT_EQ(profile.titleChoice(), 101);
+  tap(popupButton(lan.MultiLan("button_save")));
+  ASSERT_EQ(posts("user/title").size(), 1u);
+  EXPECT_EQ(lastItem("user/title", "title"), "101");
 }
 
 TEST_F(ProfileTest, TitleChooserTogglesAndSaves) {

@@ -385,6 +385,30 @@ TEST_F(LoginScreen, SuccessKeepsTheTokenAndTheServersAndUnlocks) {
   EXPECT_EQ(posts(), 1u);
 }
 
+// The server's name follows the login reply whichever way the choice came about; with the stored id found in
+// the list, it is the name of the last entry of that id.
+TEST_F(LoginScreen, TheLoginReplyNamesTheChosenServer) {
+  struct Case {
+    const char* what;
+    int64_t stored;  // 0: nothing stored
+    double id;
+    const char* name;
+  };
+  const Case cases[] = {{"nothing stored: the last entry", 0, 2, "Two again"},
+                        {"the stored id, listed twice", 2, 2, "Two again"},
+                        {"a stored id the list lacks: the first entry", 9, 1, "One"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (c.stored) storage->setInteger(kServerIdKey, c.stored);
+    openLogin(native::kSdkNone, kLoginTypeSocial);
+    answer(loginReply(json::array({server(1, "One"), server(2, "Two"), server(2, "Two again")})));
+    EXPECT_EQ(login().regions.choice.LOGIN_SERVER_ID, c.id);
+    EXPECT_EQ(frame().seams.LOGIN_SERVER_NAME(), c.name);
+  }
+}
+
 TEST_F(LoginScreen, DeveloperBuildLogsInAgainWithANewIdAndEntersAtOnce) {
   storage->setInteger(kServerIdKey, 1);
   openLogin(native::kSdkNone, kLoginTypeSocial);
@@ -394,6 +418,7 @@ TEST_F(LoginScreen, DeveloperBuildLogsInAgainWithANewIdAndEntersAtOnce) {
   ASSERT_EQ(posts(), 2u);
   EXPECT_EQ(lastRequest().interfaceName, "game/login");
   EXPECT_EQ(lastRequest().at("token"), "55");
+  EXPECT_EQ(login().mLoginUsrAcountId->getString(), "55") << "the account line names the account entered";
   EXPECT_FALSE(login().editbox->isEnabled());
   // The new list lacks the server chosen before: its first entry is taken, and the game is entered at once.
   answer(loginReply(json::array({server(3, "Three"), server(4, "Four")}), "tok-55"));

@@ -130,6 +130,22 @@ TEST_F(ServerListScreen, TheServerRowTogglesTheListAndARowChoosesWithoutStoring)
   EXPECT_FALSE(storage->has(kServerIdKey));
 }
 
+TEST_F(ServerListScreen, TheListsCloseButtonLeadsBackWithTheChoiceUnchanged) {
+  loggedIn(json::array({server(1, "Alpha", 0, "a.test:1", "a.test:2"), server(2, "Beta", 0, "b.test:1", "b.test:2")}));
+  LoginLayer& l = login();
+  l.regions.onLoginRegionClicked();
+  ASSERT_TRUE(l.regions.listShown());
+  step(0.05);
+  auto* close = l.nodeAs<engine::Button>("mLoginRegionClose");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->getTitle(), text("button_close"));
+  engine::test_input::tapNode(*close);
+  EXPECT_FALSE(l.regions.listShown());
+  EXPECT_TRUE(l.mLoginEnterGameBtn->isVisible());
+  EXPECT_EQ(l.regions.choice.LOGIN_SERVER_ID, 2);
+  EXPECT_EQ(l.lbSelectRegion->getString(), "Beta" + text("sever_state_0"));
+}
+
 TEST_F(ServerListScreen, ADragThatStartsOnARowChoosesThatRow) {
   json servers = json::array();
   for (int i = 1; i <= 12; ++i) servers.push_back(server(i, "S" + std::to_string(i)));

@@ -243,6 +243,13 @@ TEST_F(TasksTabTest, ADailyClaimReplacesTheDailyBlockAndRedrawsPointsAndList) {
   EXPECT_EQ(page()->cells.size(), 2u);
   EXPECT_EQ(userInfo->getGold(), gold) << "a daily claim adds nothing to the document";
   EXPECT_TRUE(gainNotes.empty());
+  // The claimed task (at its target, is_rewarded 2) sorts first; its button can no longer claim or jump.
+  ASSERT_EQ(rowButton(0)->getTag(), 12);
+  EXPECT_FALSE(rowButton(0)->isEnabled());
+  EXPECT_EQ(rowCaption(0), "Claimed");
+  EXPECT_TRUE(rowButton(1)->isEnabled());
+  press(rowButton(0));
+  EXPECT_EQ(posts(), 1u) << "a claimed task is not claimed again";
 }
 
 TEST_F(TasksTabTest, AnUndoneDailyTaskJumpsWithoutAsking) {

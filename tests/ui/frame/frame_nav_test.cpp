@@ -196,15 +196,31 @@ TEST_F(FrameNavigation, TheSeeMoreToggleSlidesTheMorePanel) {
   calls.clear();  // the bag step of the start-up ran meanwhile
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->getPosition(), engine::Vec2(0, 0));
-  // The panel's buttons are bound.
-  tap(node("lbMainBtnNoticeTtitle")->getParent());
-  tap(node("lbMainBtnFeedbackTtitle")->getParent());
-  EXPECT_EQ(calls, std::vector<std::string>{"onFeedbackBtnClick"});
   tap(node("onMainButtonSeeMore"));
   EXPECT_FALSE(frame->nav.IsOpenHomeMore);
   EXPECT_EQ(frame->timelines()->running(), "colse");
   run(0.5);
   EXPECT_FALSE(panel->isVisible());
+  // The panel's buttons are bound.
+  tap(node("onMainButtonSeeMore"));
+  run(0.5);
+  tap(node("lbMainBtnFeedbackTtitle")->getParent());
+  EXPECT_EQ(calls, std::vector<std::string>{"onFeedbackBtnClick"});
+}
+
+TEST_F(FrameNavigation, EachButtonOfTheMorePanelTakesThePanelIn) {
+  for (const char* caption : {"lbMainBtnHelpTtitle", "lbMainBtnNoticeTtitle", "lbMainBtnFeedbackTtitle"}) {
+    SCOPED_TRACE(caption);
+    engine::Node* panel = node("lyHomeMorePanel");
+    tap(node("onMainButtonSeeMore"));
+    run(0.5);
+    ASSERT_TRUE(panel->isVisible());
+    tap(node(caption)->getParent());
+    EXPECT_FALSE(frame->nav.IsOpenHomeMore);
+    run(0.5);
+    EXPECT_FALSE(panel->isVisible()) << "the panel stays out behind what its button opened";
+    frame->POPUP_LAYER->removeAllChildren();
+  }
 }
 
 TEST_F(FrameNavigation, TheSmeltingButtonSendsItsEventAndOpensTheSmelting) {

@@ -5,6 +5,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "support/reference_image.h"
 #include "frame_fixture.h"
+#include "ui/toolkit/time_down.h"
 
 namespace {
 
@@ -25,8 +26,13 @@ class FrameScreenshots : public frametest::FrameTest {
       set("mHomeUserExp", "1200/3000");
       set("mHomeUserSilver", "152,300");
       set("mHomeUserGold", "860");
-      set("mHomeLayerServeTimeNum", "2026-12-26 20:15:04");
     };
+    // The server clock runs as on entering the game; the frame connects its label.
+    FrameDeps deps = frame->deps();
+    deps.timeDown = [this] { return &timeDown; };
+    frame->configure(std::move(deps));
+    timeDown.InitTimeDownSchedule({{"server_time", 1798316104}, {"server_time_zone", "2026-12-26 20:15:04"}},
+                                  engine::director().scheduler());
   }
   void TearDown() override {
     engine::director().setRenderer(nullptr);
@@ -39,6 +45,7 @@ class FrameScreenshots : public frametest::FrameTest {
     EXPECT_TRUE(testing_support::matchesReference(*renderer, "ui/frame/" + name));
   }
   std::unique_ptr<engine::SdlRenderer> renderer;
+  TimeDown timeDown;
 };
 
 TEST_F(FrameScreenshots, HomeTab) {
@@ -48,6 +55,11 @@ TEST_F(FrameScreenshots, HomeTab) {
   // The frame shows once the entering screen has gone; the first marquee strip stands still from 8 s to 12 s.
   run(9.5);
   ASSERT_TRUE(frame->UI_LAYER->isVisible());
+  // What the home tab's clock shows is the registry's own writing of the server-zone time.
+  auto* clockLabel = dynamic_cast<engine::Label*>(node("mHomeLayerServeTimeNum"));
+  ASSERT_NE(clockLabel, nullptr);
+  EXPECT_EQ(clockLabel->getString(), formatLocalDateTime(timeDown.serverTimeZone()));
+  EXPECT_EQ(clockLabel->getString().rfind("2026-12-26 20:15:", 0), 0u) << clockLabel->getString();
   shoot("home");
   frame->nav.onClickSeeMore();
   run(0.5);

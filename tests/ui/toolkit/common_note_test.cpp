@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/widgets/color_layer.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -59,6 +60,34 @@ TEST_F(Notes, ASingleNoteStandsInPlaceAndIsGoneAfterItsLife) {
   run(0.15);
   EXPECT_EQ(started, 1);
   expectStartState();
+}
+
+// A note floats over other text: a dark band behind it, drawn before it and as wide as its lines, keeps it
+// readable, and fades with it.
+TEST_F(Notes, ANoteHasADarkBandBehindItsText) {
+  struct Case {
+    const char* text;
+  };
+  const Case cases[] = {{"Saved."},
+                        {"A note long enough to wrap at the note width of six hundred units, so that it takes two "
+                         "lines or more on the screen."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CommonNote(c.text);
+    engine::Label* note = labels().back();
+    auto* band = dynamic_cast<engine::ColorLayer*>(note->getChildByName("noteBand"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_LT(band->getLocalZOrder(), 0) << "drawn before the text";
+    const engine::Size text = note->getMeasuredSize();
+    const engine::Rect box = band->getBoundingBox();
+    EXPECT_GE(box.size.width, text.width);
+    EXPECT_LE(box.size.width, 600);
+    EXPECT_GE(box.size.height, note->getContentSize().height);
+    EXPECT_NEAR((box.minX() + box.maxX()) / 2, note->getContentSize().width / 2, 0.5);
+    EXPECT_LT(band->getColor().r + band->getColor().g + band->getColor().b, 3 * 60);
+    EXPECT_GE(band->getOpacity(), 150);
+    run(4);
+  }
 }
 
 TEST_F(Notes, ASecondNoteStacksBelowAndRisesWhileTheStackMovesUp) {

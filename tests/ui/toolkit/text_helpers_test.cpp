@@ -348,3 +348,30 @@ TEST(Exit, ThroughTheNativePartAndTheEngine) {
 }
 
 }  // namespace
+
+TEST(ReadableColours, ContrastRatioAndTheLiftTowardsWhite) {
+  struct Ratio {
+    engine::Color3 a, b;
+    double ratio;
+  };
+  const Ratio ratios[] = {{{0, 0, 0}, {255, 255, 255}, 21.0}, {{30, 32, 62}, {30, 32, 62}, 1.0},
+                          {{255, 255, 255}, {119, 119, 119}, 4.48}, {{0, 32, 255}, {30, 32, 62}, 2.0}};
+  for (const Ratio& r : ratios) {
+    EXPECT_NEAR(contrastRatio(r.a, r.b), r.ratio, 0.05);
+    EXPECT_DOUBLE_EQ(contrastRatio(r.a, r.b), contrastRatio(r.b, r.a));
+  }
+  const engine::Color3 navy{30, 32, 62};
+  struct Lift {
+    engine::Color3 colour;
+    bool unchanged;
+  };
+  const Lift lifts[] = {{{255, 206, 122}, true}, {{210, 210, 210}, true}, {{0, 32, 255}, false},
+                        {{175, 14, 150}, false}, {{42, 25, 0}, false}};
+  for (const Lift& l : lifts) {
+    const engine::Color3 out = readableOn(l.colour, navy);
+    EXPECT_GE(contrastRatio(out, navy), 4.5);
+    EXPECT_EQ(out == l.colour, l.unchanged);
+    // Lifting keeps the order of the channels, so a blue stays blue.
+    EXPECT_EQ(out.b >= out.r, l.colour.b >= l.colour.r);
+  }
+}
