@@ -12,7 +12,6 @@
 #include "engine/scene/error_boundary.h"
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
-#include "battle/battle_builders.h"
 #include "login/login_builders.h"
 #include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
@@ -65,7 +64,8 @@ int main(int argc, char** argv) {
   startUpState.builders.screens.push_back(
       [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); });
   addLoginBuilders(startUpState.builders);
-  addBattleBuilders(startUpState.builders);
+  // The battle tab joins the app once the new player's guide and plays walk the chain it makes possible (the map
+  // tab and its boss fight); until then it runs in its own tests and road test.
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

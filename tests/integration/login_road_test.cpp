@@ -120,7 +120,6 @@ class LoginRoad : public ::testing::Test {
     s.builders.screens.clear();
     addUiBuilders(s.builders);
     addLoginBuilders(s.builders);
-    addBattleBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(
@@ -387,7 +386,16 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
 // The idle battle loop against the stand-in game server: a new character on the battle tab fights for ten
 // minutes of game time; the fights come at the rest the server sets, and what the client holds afterwards is
 // what the server holds.
-TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
+// The road with the battle tab's builders after the login ones.
+class BattleRoad : public LoginRoad {
+ protected:
+  void SetUp() override {
+    LoginRoad::SetUp();
+    addBattleBuilders(startUp().builders);
+  }
+};
+
+TEST_F(BattleRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
   startClient(true);
   LoginLayer* login = currentLoginLayer();
   closeNotice();
