@@ -259,7 +259,13 @@ void BattleView::nextLevelLine() {
     changes.push_back({"{#time}", time});
   }
   mFightDesc7->setString(joinSegments(CreateCommonColorLabel(text(key), changes)));
-  mFightDesc7->setScale(0.8f);
+  // The line is drawn a little smaller than the rows, and smaller still when a long level and experience
+  // would carry it past the panel's edges.
+  float room = 380;
+  if (engine::Node* panel = mFightDesc7->getParent(); panel && panel->getContentSize().width > 40)
+    room = panel->getContentSize().width - 20;
+  const float width = mFightDesc7->getContentSize().width;
+  mFightDesc7->setScale(width > 0 ? std::min(0.8f, room / width) : 0.8f);
   mFightDesc7->setColor(kNextLevelColour);
 }
 

@@ -19,7 +19,8 @@
 class GameData;
 
 inline constexpr engine::Vec2 POS_FIGHT_MIDDLE{320, 110};
-inline constexpr engine::Vec2 POS_FIGHT_DOWN{320, 60};
+// Low in the fight area, under the lowest row of fighters, so the rest text never lies over a name or a bar.
+inline constexpr engine::Vec2 POS_FIGHT_DOWN{320, 12};
 
 // The texts and tables the battle reads.
 struct FightTexts {
