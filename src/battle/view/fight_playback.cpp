@@ -52,6 +52,8 @@ std::vector<ColorSegment> markupWithPlainValues(const std::string& text, const M
 void showFightAreaLabel(engine::Node& fightLayer, const std::string& text, engine::Color3 colour) {
   auto label = std::make_unique<engine::Label>(text, FontSize4);
   label->setColor(colour);
+  // A dark edge keeps the text readable on the light sky of the fight area (the defeat grey had none).
+  label->enableOutline(engine::Color4{20, 16, 30, 255});
   label->setPosition(POS_FIGHT_MIDDLE);
   engine::Label* shown = fightLayer.addChild(std::move(label), 20);
   shown->runAction(engine::sequence(engine::scaleTo(0.5f, 1.2f), engine::delayTime(0.5f), engine::removeSelf()));
