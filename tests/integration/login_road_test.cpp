@@ -17,6 +17,8 @@
 
 #include "battle/battle_builders.h"
 #include "battle/view/battle_view.h"
+#include "items/bag/bag_layer.h"
+#include "items/items_builders.h"
 #include "support/fresh_director.h"
 #include "core/net/http_request.h"
 #include "core/start/start_up.h"
@@ -120,6 +122,7 @@ class LoginRoad : public ::testing::Test {
     s.builders.screens.clear();
     addUiBuilders(s.builders);
     addLoginBuilders(s.builders);
+    addItemsBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(
