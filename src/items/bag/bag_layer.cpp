@@ -213,12 +213,22 @@ void BagLayer::refreshEquipList(std::optional<int> filter) {
     }
   }
   // The order reads the static rows; without game data the list keeps its order.
-  if (data && f == kEquipFilterAll && equips) {
-    std::sort(equips->begin(), equips->end(), [data](const json& a, const json& b) { return sortForBag(*data, a, b); });
-    list.clear();
-    for (json& record : *equips) list.push_back(&record);
-  } else if (data) {
-    std::sort(list.begin(), list.end(), [data](const json* a, const json* b) { return sortForBag(*data, *a, *b); });
+  if (data) {
+    const std::vector<std::size_t> order = bagOrderOf(*data, std::vector<const json*>(list.begin(), list.end()));
+    if (f == kEquipFilterAll && equips) {
+      // Every record shows: the bag's own list takes the order.
+      json::array_t sorted;
+      sorted.reserve(order.size());
+      for (std::size_t i : order) sorted.push_back(std::move(*list[i]));
+      equips->get_ref<json::array_t&>() = std::move(sorted);
+      list.clear();
+      for (json& record : *equips) list.push_back(&record);
+    } else {
+      std::vector<json*> sorted;
+      sorted.reserve(order.size());
+      for (std::size_t i : order) sorted.push_back(list[i]);
+      list = std::move(sorted);
+    }
   }
   equipList.clear();
   for (json* record : list) {

@@ -32,11 +32,7 @@ class BagInFrame : public frametest::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    json doc = frametest::playerDocument();
-    doc["data"]["info"]["bagslots"] = 60;
-    doc["data"]["bag_equip"] = equips();
-    doc["data"]["bag_prop"] = props();
-    setDocument(doc);
+    setDocument(document());
     fillItemFactories(ctx);
     attachBagToFrame(bag, *frame, nullptr);
     connectBagViews(*userInfo, bag);
@@ -50,6 +46,14 @@ class BagInFrame : public frametest::FrameTest {
     engine::director().collectGarbage();
     engine::SpriteFrameCache::instance().unloadSheet(kItemIconSheet);
     FrameTest::TearDown();
+  }
+  // The player document the test starts with: the frame's, with 60 bag slots and the bag below.
+  virtual json document() {
+    json doc = frametest::playerDocument();
+    doc["data"]["info"]["bagslots"] = 60;
+    doc["data"]["bag_equip"] = equips();
+    doc["data"]["bag_prop"] = props();
+    return doc;
   }
   // The bag the test starts with.
   virtual json equips() { return json::array(); }
