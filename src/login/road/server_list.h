@@ -68,13 +68,15 @@ class LoginSteps {
 
 // The login screen's nodes that the list works on.
 struct ServerListNodes {
-  engine::Label* title = nullptr;        // the server row's text
-  engine::Label* hint = nullptr;         // what brings a server, shown while the row names none
-  engine::Node* showLayer = nullptr;     // the server row
-  engine::Node* filterLayer = nullptr;   // the list's area, inside its panel
-  engine::Node* startButton = nullptr;   // hidden while the list is open
+  engine::Label* title = nullptr;       // the server row's text
+  engine::Label* hint = nullptr;        // what brings a server, shown while the row names none
+  engine::Node* showLayer = nullptr;    // the server row
+  engine::Node* filterLayer = nullptr;  // the list's area, inside its panel
+  engine::Node* startButton = nullptr;  // hidden while the list is open
 };
 
+// The list is a part of the login screen: it works on the screen's nodes and reads and writes the road's state
+// (the server list of the last login reply, the choice).
 class ServerList {
  public:
   explicit ServerList(LoginSteps& login) : login_(login) {}
