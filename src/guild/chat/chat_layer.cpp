@@ -276,6 +276,8 @@ void ChatLayer::ChatLayerEnter() {
     if (mChatLayerWorld) mChatLayerWorld->setEnabled(false);
     if (mChatLayerGonghui) mChatLayerGonghui->setEnabled(true);
     setPrivateTabFrame(kRedTab);
+    // A window lost with its popup layer and made again is opened by a player: it says so.
+    if (!first) engine::popupShown("chat");
   } else if (engine::Node* root = root_.get()) {
     // In front of the popups already open, at the layer's base depth, so popups opened later still cover it.
     if (engine::Node* parent = root->getParent()) {
@@ -455,8 +457,6 @@ void ChatLayer::ChatLayerChannelRefresh(int channel) {
       inner->setAnchorPoint({0, 0});
       inner->setPosition(18, 10);
       bubble->addChild(std::move(inner));
-      // Named by what was said, so a play can wait for its line to come back.
-      bubble->setName("said: " + line.info);
       rich->pushCustomNode(std::move(bubble));
       rich->pushLineBreak();
     } else {
