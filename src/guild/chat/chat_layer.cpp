@@ -538,6 +538,9 @@ void ChatLayer::ChatLayerRecentLayerClick() {
     const engine::Size s = placed->getContentSize();
     auto name = CreateCommonLabel(jsonx::textOrNumber(head.entry, "name"), Vec2{at.x, at.y - s.height / 2 - 14},
                                   kChatFontSize);
+    // A long name is shrunk to its place, so neighbours' names never run together.
+    const float room = cellW - 8;
+    if (const float w = name->getContentSize().width; w > room) name->setScale(room / w);
     content->addChild(std::move(name));
     auto level = CreateCommonLabel("Lv." + jsonx::textOrNumber(head.entry, "level"),
                                    Vec2{at.x, at.y - s.height / 2 + 14}, kChatFontSize);

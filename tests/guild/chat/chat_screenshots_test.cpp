@@ -60,5 +60,26 @@ TEST_F(ChatScreenshots, ChannelsAndFaces) {
   shoot("faces");
 }
 
+TEST_F(ChatScreenshots, RecentPrivateSpeakersAndPartners) {
+  // The portraits come from the home tab's sheet, which the home tab has loaded by the time chat opens.
+  engine::SpriteFrameCache::instance().loadSheet("Home");
+  buildHidden();
+  const char* names[] = {"Mira", "Tom", "Sela", "Corvin", "Ysolde", "<b>Bram</b>"};
+  for (int i = 0; i < 6; ++i) {
+    json whisper = line(10 + i, names[i], 3, "psst");
+    whisper["role"] = 1 + i % 3;
+    whisper["sex"] = 1 + i % 2;
+    whisper["level"] = 12 + 7 * i;
+    whisper["toUid"] = 500;
+    chat->addChannelString(whisper);
+  }
+  chat->store.markRead(3, 11);
+  chat->AddToChatPlayer({{"uid", 40}, {"name", "Partner"}, {"level", 33}, {"role", 2}, {"sex", 2}});
+  chat->ChatLayerEnter();
+  tap(chat->mChatLayerConfig);
+  shoot("recent");
+  engine::SpriteFrameCache::instance().unloadSheet("Home");
+}
+
 }  // namespace
 }  // namespace chattest
