@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/data/constants.h"
+#include "core/data/game_config.h"
 #include "core/data/multi_lan.h"
 #include "core/net/chat_socket.h"
 #include "core/net/json_access.h"
@@ -39,8 +40,6 @@ constexpr float kFaceStep = 60;
 constexpr float kFaceScale = 1.3f;
 constexpr engine::Size kRecentContent{480, 510};
 constexpr int kRecentColumns = 4;
-
-class ChatPopupRoot final : public PopupRoot {};
 
 }  // namespace
 
@@ -406,8 +405,7 @@ void ChatLayer::addChannelString(const json& message) {
   if (!getCanTalk()) return;
   auto channel = lineChannel(message);
   if (!channel) return;  // no store for it: dropped before anything is recorded
-  const bool speaker = store.addSpeaker(*channel, message);
-  (void)speaker;
+  store.addSpeaker(*channel, message);
   if (!shown() && deps_.setTalkNote) deps_.setTalkNote(true);
   if (*channel == CHAT_CHANNEL_WORLD && !viewShown(CHAT_CHANNEL_WORLD)) tabMark(mChatLayerWorld, true);
   if (*channel == CHAT_CHANNEL_BANGPAI && !viewShown(CHAT_CHANNEL_BANGPAI)) tabMark(mChatLayerGonghui, true);
