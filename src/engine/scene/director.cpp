@@ -185,6 +185,8 @@ void Director::draw() {
 bool Director::drawNow() {
   if (!renderer_ || inFrame_) return false;
   inFrame_ = true;
+  // A shot is the whole picture painted afresh, never what is left of earlier frames.
+  renderer_->invalidate();
   draw();
   inFrame_ = false;
   return true;

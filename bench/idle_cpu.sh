@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# How much of one core an idle client takes on the home tab: starts the stand-in servers and the client on a free
+# loopback port, walks a new guest account to the home tab (scripts/plays/guest_new_account.play), waits a
+# moment, then reads the client's CPU time (user + system, /proc/PID/stat) over N seconds and prints the share.
+#
+#   bench/idle_cpu.sh [--window | --headless] [--seconds N] [--budget PERCENT] [-- client arguments]
+#
+# --window runs the client in a window on a virtual X display (xvfb-run, from scripts/setup), --headless without
+# one (the default). With --budget the script ends with status 1 when the share is above it. Environment:
+# CLIENT_BUILD_DIR (default build), IDLE_CPU_LOG (a file that gets the client's output), XVFB_SCREEN (default 1280x1024x24), SDL_RENDER_DRIVER to force one of SDL's
+# renderers in the window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=headless
+seconds=10
+budget=""
+settle=2
+extra=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --window) mode=window ;;
+    --headless) mode=headless ;;
+    --seconds) seconds="$2"; shift ;;
+    --budget) budget="$2"; shift ;;
+    --settle) settle="$2"; shift ;;
+    --) shift; extra=("$@"); break ;;
+    *) echo "usage: $0 [--window|--headless] [--seconds N] [--budget PERCENT] [--settle S] [-- client args]" >&2
+       exit 2 ;;
+  esac
+  shift
+done
+
+build_dir="${CLIENT_BUILD_DIR:-build}"
+if [ ! -x "$build_dir/app/client" ] || [ ! -x "$build_dir/devserver/devserver" ]; then
+  echo "$0: build the client and the stand-in servers first (cmake --build $build_dir)" >&2
+  exit 2
+fi
+
+# The inner part runs on the display xvfb-run gives it.
+if [ "$mode" = window ] && [ -z "${IDLE_CPU_INNER:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "$0: xvfb-run is missing (scripts/setup installs it)" >&2; exit 2; }
+  export IDLE_CPU_INNER=1
+  args=(--window --seconds "$seconds" --settle "$settle")
+  [ -n "$budget" ] && args+=(--budget "$budget")
+  exec xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1280x1024x24}" "$0" "${args[@]}" -- "${extra[@]}"
+fi
+
+work="$(mktemp -d)"
+server_pid=""
+client_pid=""
+cleanup() {
+  [ -z "${IDLE_CPU_LOG:-}" ] || [ ! -f "$work/client.log" ] || cp "$work/client.log" "$IDLE_CPU_LOG"
+  [ -z "$client_pid" ] || { kill -TERM "$client_pid" 2>/dev/null || true; wait "$client_pid" 2>/dev/null || true; }
+  [ -z "$server_pid" ] || { kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+# The shipped resources, but for the login address.
+mkdir -p "$work/resources" "$work/device"
+for entry in resources/*; do
+  [ "$(basename "$entry")" = GameConfig.json ] || ln -s "$PWD/$entry" "$work/resources/"
+done
+sed "s/127\.0\.0\.1:18080/127.0.0.1:$port/g" resources/GameConfig.json >"$work/resources/GameConfig.json"
+
+export CLIENT_SIGN_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
+export CLIENT_DATA_DIR="$work/device"
+export SDL_AUDIODRIVER=dummy
+"$build_dir/devserver/devserver" --login-port "$port" --state "$work/state.json" >"$work/devserver.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 1 100); do
+  grep -q '^devserver: login=' "$work/devserver.log" && break
+  sleep 0.1
+done
+grep -q '^devserver: login=' "$work/devserver.log" || { cat "$work/devserver.log" >&2; exit 1; }
+
+client_args=(--resources "$work/resources" --play scripts/plays/guest_new_account.play)
+if [ "$mode" = headless ]; then
+  client_args+=(--headless)
+  export SDL_VIDEODRIVER=dummy
+fi
+"$build_dir/app/client" "${client_args[@]}" "${extra[@]}" >"$work/client.log" 2>&1 &
+client_pid=$!
+for _ in $(seq 1 600); do
+  grep -q '^play: done' "$work/client.log" && break
+  kill -0 "$client_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q '^play: done' "$work/client.log"; then
+  echo "$0: the client did not reach the home tab" >&2
+  tail -20 "$work/client.log" >&2
+  exit 1
+fi
+# What the home tab starts with (its first requests, the pictures it loads) is not idle.
+sleep "$settle"
+
+ticks() { awk '{print $14 + $15}' "/proc/$client_pid/stat"; }
+hz="$(getconf CLK_TCK)"
+t0="$(date +%s.%N)"
+c0="$(ticks)"
+sleep "$seconds"
+c1="$(ticks)"
+t1="$(date +%s.%N)"
+share="$(awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.1f", 100 * c / hz / (t1 - t0) }')"
+# The client says at its end what its window painted over the whole run.
+kill -TERM "$client_pid" 2>/dev/null || true
+wait "$client_pid" 2>/dev/null || true
+client_pid=""
+renderer="$(grep -o 'renderer: .*' "$work/client.log" | head -1 || true)"
+echo "idle home tab, $mode${renderer:+ ($renderer)}: ${share} % of one core over ${seconds} s"
+grep -o 'repaint: .*' "$work/client.log" || true
+if [ -n "$budget" ] && awk -v s="$share" -v b="$budget" 'BEGIN { exit !(s > b) }'; then
+  echo "$0: above the budget of $budget %" >&2
+  exit 1
+fi
