@@ -172,7 +172,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
 
 SdlRenderer::~SdlRenderer() {
   alive_.end();
-  for (const Scaled& c : scaled_) SDL_DestroyTexture(c.tex);
+  for (const auto& [key, c] : scaled_) SDL_DestroyTexture(c.tex);
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (surface_) SDL_FreeSurface(surface_);
@@ -255,6 +255,7 @@ void SdlRenderer::endFrame() {
   }
   std::swap(ops_, lastOps_);
   std::swap(vertices_, lastVertices_);
+  lastOpsEpoch_ = copyEpoch_;
   repaintAll_ = window_ && !software_ && !canvas_;
 }
 
@@ -314,6 +315,7 @@ void SdlRenderer::fillRect(const Rect& local, const Affine& world, Color4 color)
     op.dstF = {bounds.minX(), bounds.minY(), bounds.size.width, bounds.size.height};
     op.dst = truncated(op.dstF);
     op.area = intersection(covered(op.dst), op.clip);
+    op.occludes = op.blend == SDL_BLENDMODE_NONE && op.dst.w >= 1 && op.dst.h >= 1;
     record(op);
     return;
   }
@@ -356,15 +358,38 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& l
     op.area = intersection(covered(op.dst), op.clip);
     const bool scaled = op.dst.w != op.src.w || op.dst.h != op.src.h;
     if (software_ && scaled) {
-      SDL_Texture* copy = nullptr;
-      if (op.flip == 0 && op.dst.w > 0 && op.dst.h > 0) copy = scaledCopy(st, op.serial, op.src, op.dst.w, op.dst.h);
+      Scaled* copy = nullptr;
+      if (op.flip == 0 && op.dst.w > 0 && op.dst.h > 0) {
+        // Most calls are the same as the one at their place in the last frame.
+        const size_t at = ops_.size();
+        if (lastOpsEpoch_ == copyEpoch_ && at < lastOps_.size()) {
+          const Op& was = lastOps_[at];
+          if (was.copy && was.serial == op.serial && sameRect(was.src, op.src) && was.dst.w == op.dst.w &&
+              was.dst.h == op.dst.h) {
+            copy = was.copy;
+            copy->lastUse = frameStamp_;
+          }
+        }
+        if (!copy) copy = scaledCopy(st, op.serial, op.src, op.dst.w, op.dst.h);
+      }
       if (copy) {
-        op.tex = copy;
+        op.tex = copy->tex;
+        op.copy = copy;
         op.fromCopy = true;
+        // Blending a pixel of full alpha gives that pixel whatever lay below: an opaque copy is copied
+        // without blending (the same pixels, at the cost of a plain copy) and hides what it covers.
+        if (copy->opaque && tint.a == 255) {
+          op.blend = SDL_BLENDMODE_NONE;
+          op.occludes = true;
+        }
       } else {
         op.clipSensitive = true;
       }
     }
+    const bool srcInside = op.src.x >= 0 && op.src.y >= 0 && op.src.x + op.src.w <= tex.width() &&
+                           op.src.y + op.src.h <= tex.height();
+    if (op.blend == SDL_BLENDMODE_NONE && !op.clipSensitive && srcInside) op.occludes = true;
+    if (op.dst.w < 1 || op.dst.h < 1) op.occludes = false;
     record(op);
     return;
   }
@@ -446,6 +471,34 @@ void SdlRenderer::mergeDamage() {
   }
 }
 
+void SdlRenderer::addUncovered(const std::vector<Op>& list, size_t k) {
+  // The call's area less what later opaque calls cover: each cover splits every piece it overlaps into the
+  // parts round it (at most four). Past a few dozen pieces the rest stays damaged, which only paints more.
+  constexpr size_t kMaxPieces = 32;
+  pieces_.clear();
+  pieces_.push_back(list[k].area);
+  for (size_t m = k + 1; m < list.size() && !pieces_.empty() && pieces_.size() <= kMaxPieces; ++m) {
+    const Op& o = list[m];
+    if (!o.occludes) continue;
+    const SDL_Rect& c = o.area;
+    split_.clear();
+    for (const SDL_Rect& r : pieces_) {
+      if (!SDL_HasIntersection(&r, &c)) {
+        split_.push_back(r);
+        continue;
+      }
+      const int r1 = r.y + r.h, c1 = c.y + c.h;
+      if (c.y > r.y) split_.push_back({r.x, r.y, r.w, c.y - r.y});
+      if (c1 < r1) split_.push_back({r.x, c1, r.w, r1 - c1});
+      const int y0 = std::max(r.y, c.y), y1 = std::min(r1, c1);
+      if (c.x > r.x) split_.push_back({r.x, y0, c.x - r.x, y1 - y0});
+      if (c.x + c.w < r.x + r.w) split_.push_back({c.x + c.w, y0, r.x + r.w - (c.x + c.w), y1 - y0});
+    }
+    std::swap(pieces_, split_);
+  }
+  for (const SDL_Rect& r : pieces_) addDamage(r);
+}
+
 void SdlRenderer::findDamage() {
   damage_.clear();
   const SDL_Rect whole{0, 0, outW_, outH_};
@@ -477,18 +530,18 @@ void SdlRenderer::findDamage() {
         break;
       }
     if (inserted && (!removed || inserted <= removed)) {
-      for (size_t k = 0; k < inserted; ++k) addDamage(ops_[j + k].area);
+      for (size_t k = 0; k < inserted; ++k) addUncovered(ops_, j + k);
       j += inserted;
     } else if (removed) {
-      for (size_t k = 0; k < removed; ++k) addDamage(lastOps_[i + k].area);
+      for (size_t k = 0; k < removed; ++k) addUncovered(lastOps_, i + k);
       i += removed;
     } else {
-      addDamage(lastOps_[i++].area);
-      addDamage(ops_[j++].area);
+      addUncovered(lastOps_, i++);
+      addUncovered(ops_, j++);
     }
   }
-  for (; i < np; ++i) addDamage(lastOps_[i].area);
-  for (; j < nc; ++j) addDamage(ops_[j].area);
+  for (; i < np; ++i) addUncovered(lastOps_, i);
+  for (; j < nc; ++j) addUncovered(ops_, j);
   if (damage_.empty()) return;
   mergeDamage();
   // A call whose pixels depend on the clip is repainted whole or not at all: a damaged rectangle that cuts one
@@ -646,39 +699,51 @@ void SdlRenderer::forgetTexture(uint64_t serial) {
     for (Op& op : ops_) {
       if (op.serial == serial) {
         op.tex = nullptr;
+        op.copy = nullptr;
         op.serial = ~uint64_t{0};
       }
     }
   }
-  for (auto it = scaled_.begin(); it != scaled_.end();) {
-    if (it->serial == serial) {
-      scaledBytes_ -= static_cast<size_t>(it->w) * static_cast<size_t>(it->h) * 4;
-      SDL_DestroyTexture(it->tex);
-      it = scaled_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  std::erase_if(seenOnce_, [serial](const Scaled& c) { return c.serial == serial; });
+  std::erase_if(scaled_, [this, serial](const auto& entry) {
+    if (entry.first.serial != serial) return false;
+    scaledBytes_ -= static_cast<size_t>(entry.first.w) * static_cast<size_t>(entry.first.h) * 4;
+    SDL_DestroyTexture(entry.second.tex);
+    ++copyEpoch_;
+    return true;
+  });
+  std::erase_if(seenOnce_, [serial](const auto& entry) { return entry.first.serial == serial; });
 }
 
-SDL_Texture* SdlRenderer::scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w, int h) {
-  for (Scaled& c : scaled_) {
-    if (c.serial == serial && c.w == w && c.h == h && SDL_RectEquals(&c.src, &src)) {
-      c.lastUse = frameStamp_;
-      return c.tex;
-    }
+size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+  // Each field folded in through a full 64-bit mix, so neighbouring sizes land far apart.
+  auto mix = [](uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  uint64_t h = mix(k.serial);
+  for (int v : {k.src.x, k.src.y, k.src.w, k.src.h, k.w, k.h}) h = mix(h + static_cast<uint32_t>(v));
+  return static_cast<size_t>(h);
+}
+
+SdlRenderer::Scaled* SdlRenderer::scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w,
+                                                   int h) {
+  const ScaledKey key{serial, src, w, h};
+  if (auto kept = scaled_.find(key); kept != scaled_.end()) {
+    kept->second.lastUse = frameStamp_;
+    return &kept->second;
   }
   const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
   if (bytes > kScaledBudgetBytes) return nullptr;
   // A size seen for the first time may be one step of a zoom: only a size asked for again is kept.
-  Scaled key{serial, src, w, h, nullptr, frameStamp_};
-  auto seen = std::find_if(seenOnce_.begin(), seenOnce_.end(), [&](const Scaled& c) {
-    return c.serial == serial && c.w == w && c.h == h && SDL_RectEquals(&c.src, &src);
-  });
+  auto seen = seenOnce_.find(key);
   if (seen == seenOnce_.end()) {
-    if (seenOnce_.size() >= kSeenOnceSlots) seenOnce_.erase(seenOnce_.begin());
-    seenOnce_.push_back(key);
+    if (seenOnce_.size() >= kSeenOnceSlots) {
+      // Whatever was not asked for again in the last frames was a passing size.
+      std::erase_if(seenOnce_, [this](const auto& entry) { return entry.second + 2 < frameStamp_; });
+      if (seenOnce_.size() >= kSeenOnceSlots) seenOnce_.clear();
+    }
+    seenOnce_.emplace(key, frameStamp_);
     return nullptr;
   }
   seenOnce_.erase(seen);
@@ -686,11 +751,13 @@ SDL_Texture* SdlRenderer::scaledCopy(SDL_Texture* tex, uint64_t serial, const SD
   while (scaledBytes_ + bytes > kScaledBudgetBytes) {
     auto oldest = scaled_.end();
     for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
-      if (it->lastUse < frameStamp_ && (oldest == scaled_.end() || it->lastUse < oldest->lastUse)) oldest = it;
+      if (it->second.lastUse < frameStamp_ && (oldest == scaled_.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
     if (oldest == scaled_.end()) return nullptr;
-    scaledBytes_ -= static_cast<size_t>(oldest->w) * static_cast<size_t>(oldest->h) * 4;
-    SDL_DestroyTexture(oldest->tex);
+    scaledBytes_ -= static_cast<size_t>(oldest->first.w) * static_cast<size_t>(oldest->first.h) * 4;
+    SDL_DestroyTexture(oldest->second.tex);
     scaled_.erase(oldest);
+    ++copyEpoch_;
   }
   SDL_Texture* copy = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!copy) return nullptr;
@@ -712,15 +779,21 @@ SDL_Texture* SdlRenderer::scaledCopy(SDL_Texture* tex, uint64_t serial, const SD
     SDL_SetTextureAlphaMod(tex, a);
     SDL_SetTextureBlendMode(tex, mode);
   }
+  // Whether the copy hides what lies below it, read from its own pixels once.
+  bool opaque = false;
+  if (ok) {
+    alphaScratch_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, alphaScratch_.data(), w * 4) == 0)
+      opaque = std::all_of(alphaScratch_.begin(), alphaScratch_.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+  }
   SDL_SetRenderTarget(sdl_, previous);
   if (!ok) {
     SDL_DestroyTexture(copy);
     return nullptr;
   }
   SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
-  scaled_.push_back({serial, src, w, h, copy, frameStamp_});
   scaledBytes_ += bytes;
-  return copy;
+  return &scaled_.emplace(key, Scaled{copy, frameStamp_, opaque}).first->second;
 }
 
 void SdlRenderer::pushClip(const Rect& world) {

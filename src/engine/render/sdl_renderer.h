@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/lifetime.h"
@@ -78,6 +79,7 @@ class SdlRenderer final : public Renderer {
   std::optional<Image> readBack();
   bool makeCanvas();
 
+  struct Scaled;
   // One draw call as written down: what decides its pixels, and where they go.
   struct Op {
     enum class Kind : uint8_t { Fill, Copy, Geometry };
@@ -87,6 +89,9 @@ class SdlRenderer final : public Renderer {
     // SDL's software scaling (and triangle filling) reads the clip when it places pixels: such a call is
     // repainted whole or not at all, so that a partial repaint gives the pixels a full one gives.
     bool clipSensitive = false;
+    // Writes every pixel of its area without reading what lies below (no blending): what a call before it
+    // changes there cannot be seen.
+    bool occludes = false;
     Color4 color;
     uint64_t serial = 0;           // the picture's; 0 for a plain fill
     SDL_Texture* tex = nullptr;    // what is drawn: the picture or its kept scaled copy (this frame's calls only)
@@ -97,11 +102,13 @@ class SdlRenderer final : public Renderer {
     SDL_Rect clip{};               // the whole target when nothing clips
     SDL_Rect area{};               // the target pixels it may touch
     uint32_t vertex = 0;           // Geometry: the first of its four vertices
+    Scaled* copy = nullptr;        // the kept copy drawn, while copyEpoch_ has not moved
   };
   bool sameOp(const Op& a, const std::vector<SDL_Vertex>& va, const Op& b, const std::vector<SDL_Vertex>& vb) const;
   void record(Op op);
   void findDamage();
   void addDamage(const SDL_Rect& r);
+  void addUncovered(const std::vector<Op>& list, size_t k);
   void mergeDamage();
   void paint();
   void paintBackground(const SDL_Rect* within);
@@ -110,7 +117,7 @@ class SdlRenderer final : public Renderer {
   // The software renderer scales a picture on every copy, through a temporary surface the size of the
   // destination whenever that reaches past the target's edge. A picture drawn at another size is scaled once
   // into a texture of that size and copied 1:1 from then on; the copies least recently drawn go past a budget.
-  SDL_Texture* scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w, int h);
+  Scaled* scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w, int h);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless target
@@ -135,21 +142,40 @@ class SdlRenderer final : public Renderer {
   std::vector<Op> ops_, lastOps_;
   std::vector<SDL_Vertex> vertices_, lastVertices_;
   std::vector<SDL_Rect> damage_;
+  std::vector<SDL_Rect> pieces_, split_;
   SDL_Rect activeClip_{};
   bool clipNone_ = true;
   RepaintStats stats_;
   uint64_t frameStamp_ = 0;
-  struct Scaled {
+  // A picture's part at one size, and its kept copy at that size.
+  struct ScaledKey {
     uint64_t serial = 0;  // the picture's, never reused (a freed texture's address may be)
     SDL_Rect src{};
     int w = 0, h = 0;
-    SDL_Texture* tex = nullptr;
-    uint64_t lastUse = 0;
+    bool operator==(const ScaledKey& o) const {
+      return serial == o.serial && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w && src.h == o.src.h &&
+             w == o.w && h == o.h;
+    }
   };
-  std::vector<Scaled> scaled_;
-  std::vector<Scaled> seenOnce_;  // sizes asked for once, not kept yet
-  static constexpr size_t kSeenOnceSlots = 64;
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const;
+  };
+  struct Scaled {
+    SDL_Texture* tex = nullptr;
+    uint64_t lastUse = 0;  // the frame that last drew it
+    bool opaque = false;   // every pixel of the copy has full alpha
+  };
+  std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
+  // Sizes asked for once, not kept yet, with the frame that asked; sizes not asked for again within a few
+  // frames (the steps of a zoom) are forgotten.
+  std::unordered_map<ScaledKey, uint64_t, ScaledKeyHash> seenOnce_;
+  static constexpr size_t kSeenOnceSlots = 4096;
   size_t scaledBytes_ = 0;
+  std::vector<uint32_t> alphaScratch_;
+  // Moves whenever a kept copy goes, so that the last frame's calls may lend theirs to the same call of this
+  // frame (no lookup) only while none has.
+  uint64_t copyEpoch_ = 0;
+  uint64_t lastOpsEpoch_ = ~uint64_t{0};
   static constexpr size_t kMaxDamageRects = 8;
 
  public:

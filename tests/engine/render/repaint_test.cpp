@@ -147,6 +147,10 @@ TEST_F(RepaintTest, WhatIsLeftStandingIsWhatAWholePaintingGives) {
       {"a removed node", [this] { sprites[5]->removeFromParent(); }, 1},
       {"reordered", [this] { sprites[4]->setLocalZOrder(5); }, 1},
       {"hidden", [this] { panel->setVisible(false); }, 1},
+      {"an opaque cover",
+       [this] { scene->addChild(std::make_unique<Sprite>("grad.png"), 3)->setPosition(sprites[0]->getPosition()); },
+       2},
+      {"a move under the cover", [this] { sprites[0]->setPosition(sprites[0]->getPosition() + Vec2(7.5f, 3)); }, 1},
       {"the list scrolled", [this] {
          auto* list = dynamic_cast<ScrollView*>(scene->getChildren().back().get());
          if (list) list->setContentOffset({0, -37.5f});
@@ -199,6 +203,47 @@ TEST_F(RepaintTest, OnlyThePixelsOfWhatChangedArePaintedAgain) {
     const auto after = renderer->repaintStats();
     EXPECT_EQ(after.pixels - before.pixels, c.pixels);
     EXPECT_EQ(after.painted - before.painted, c.pixels ? 1u : 0u) << "a frame that paints nothing presents nothing";
+    sprites.clear();
+    TearDown();
+  }
+}
+
+TEST_F(RepaintTest, WhatAnOpaquePictureCoversIsNotPaintedAgain) {
+  Image solid;
+  solid.width = solid.height = 64;
+  solid.rgba.assign(64u * 64u * 4u, 255);
+  SpriteFrameCache::instance().addSheet("solid", solid, {{"solid.png", Rect(0, 0, 64, 64)}});
+  struct Cover {
+    std::string name;
+    std::string frame;
+    int width, height;
+  };
+  // A picture with no transparency at all is copied without blending; an opaque part of a sheet with
+  // transparent parts is blended, which at full alpha gives its own pixels all the same.
+  const std::vector<Cover> covers = {{"an opaque picture", "solid.png", 640, 960},
+                                     {"an opaque part of a sheet, scaled", "grad.png", 614, 921}};
+  for (const Cover& c : covers) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SpriteFrameCache::instance().addSheet("solid", solid, {{"solid.png", Rect(0, 0, 64, 64)}});
+    build(c.width, c.height);
+    scene->addChild(std::make_unique<Sprite>(c.frame), 3)->setPosition(80, 200);
+    frame();
+    director().drawNow();
+    auto painted = [this](const std::function<void()>& change) {
+      const uint64_t before = renderer->repaintStats().pixels;
+      change();
+      frame();
+      return renderer->repaintStats().pixels - before;
+    };
+    EXPECT_EQ(painted([this] { sprites[0]->setOpacity(100); }), 0u);
+    EXPECT_EQ(painted([this] { sprites[0]->setColor({255, 0, 0}); }), 0u);
+    // Ten columns come out from under the cover, and go back under it.
+    const uint64_t out = painted([this] { sprites[0]->setPosition(90, 200); });
+    EXPECT_GT(out, 0u);
+    EXPECT_LE(out, 11u * 64);
+    EXPECT_EQ(painted([this] { sprites[0]->setPosition(80, 200); }), out);
+    EXPECT_EQ(differingBytes(canvas(), paintedWhole()), 0);
     sprites.clear();
     TearDown();
   }
