@@ -93,6 +93,7 @@ AppLoop::~AppLoop() {
   setScreenShownHandler({});
   setPopupShownHandler({});
   if (opts_.timeScale != 1) setTimeScale(1);
+  if (directorAlive()) director().setAmbientFrameInterval(0);
   if (directorAlive() && director().renderer() == renderer_.get()) director().setRenderer(nullptr);
   renderer_.reset();
   if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
@@ -124,6 +125,11 @@ bool AppLoop::init() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(renderer_->window(), &ww, &wh);
     director().setWindowSize(ww, wh);
+    // Never more frames than the display shows; decorations alone move at the ambient rate.
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(renderer_->window(), &mode) == 0 && mode.refresh_rate > 0)
+      frameSeconds_ = 1.0 / std::min(kMaxFramesPerSecond, mode.refresh_rate);
+    director().setAmbientFrameInterval(std::max(frameSeconds_, kAmbientFrameSeconds));
   } else {
     director().setWindowSize(640, 960);
   }
@@ -295,7 +301,7 @@ int AppLoop::run(const std::function<void()>& startup) {
   if (startup) guard("start-up", startup);
   const double start = clock().monotonic();
   const double startReal = realTimeClock().monotonic();
-  const double frameSeconds = 1.0 / 60.0;
+  const double frameSeconds = frameSeconds_;
   while (!quitRequested() && !signals.received()) {
     // Frames are paced on the real clock; with a time scale the game clock runs ahead of it.
     double t0 = realTimeClock().monotonic();
