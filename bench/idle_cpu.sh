@@ -2,8 +2,9 @@
 # How much of one core an idle client takes on the home tab: starts the stand-in servers and the client on a free
 # loopback port, walks a new guest account to the home tab (scripts/plays/guest_new_account.play), waits a
 # moment, then reads the client's CPU time (user + system, /proc/PID/stat) over N seconds and prints the share.
+# With --login the client is left on the login screen (the news over it) instead.
 #
-#   bench/idle_cpu.sh [--window | --headless] [--seconds N] [--budget PERCENT] [-- client arguments]
+#   bench/idle_cpu.sh [--window | --headless] [--login] [--seconds N] [--budget PERCENT] [-- client arguments]
 #
 # --window runs the client in a window on a virtual X display (xvfb-run, from scripts/setup), --headless without
 # one (the default). With --budget the script ends with status 1 when the share is above it. Environment:
@@ -16,11 +17,13 @@ mode=headless
 seconds=10
 budget=""
 settle=2
+screen=home
 extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --window) mode=window ;;
     --headless) mode=headless ;;
+    --login) screen=login ;;
     --seconds) seconds="$2"; shift ;;
     --budget) budget="$2"; shift ;;
     --settle) settle="$2"; shift ;;
@@ -42,6 +45,7 @@ if [ "$mode" = window ] && [ -z "${IDLE_CPU_INNER:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "$0: xvfb-run is missing (scripts/setup installs it)" >&2; exit 2; }
   export IDLE_CPU_INNER=1
   args=(--window --seconds "$seconds" --settle "$settle")
+  [ "$screen" = login ] && args+=(--login)
   [ -n "$budget" ] && args+=(--budget "$budget")
   exec xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1280x1024x24}" "$0" "${args[@]}" -- "${extra[@]}"
 fi
@@ -76,7 +80,14 @@ for _ in $(seq 1 100); do
 done
 grep -q '^devserver: login=' "$work/devserver.log" || { cat "$work/devserver.log" >&2; exit 1; }
 
-client_args=(--resources "$work/resources" --play scripts/plays/guest_new_account.play)
+client_args=(--resources "$work/resources")
+if [ "$screen" = home ]; then
+  client_args+=(--play scripts/plays/guest_new_account.play)
+else
+  # The login screen's road up to the news: the same first steps as the new account's play.
+  printf '%s\n' 'wait screen update' 'wait screen loading' 'wait screen login' 'wait popup news' >"$work/login.play"
+  client_args+=(--play "$work/login.play")
+fi
 if [ "$mode" = headless ]; then
   client_args+=(--headless)
   export SDL_VIDEODRIVER=dummy
@@ -89,7 +100,7 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 if ! grep -q '^play: done' "$work/client.log"; then
-  echo "$0: the client did not reach the home tab" >&2
+  echo "$0: the client did not reach the $screen screen" >&2
   tail -20 "$work/client.log" >&2
   exit 1
 fi
@@ -109,7 +120,7 @@ kill -TERM "$client_pid" 2>/dev/null || true
 wait "$client_pid" 2>/dev/null || true
 client_pid=""
 renderer="$(grep -o 'renderer: .*' "$work/client.log" | head -1 || true)"
-echo "idle home tab, $mode${renderer:+ ($renderer)}: ${share} % of one core over ${seconds} s"
+echo "idle $screen screen, $mode${renderer:+ ($renderer)}: ${share} % of one core over ${seconds} s"
 grep -o 'repaint: .*' "$work/client.log" || true
 if [ -n "$budget" ] && awk -v s="$share" -v b="$budget" 'BEGIN { exit !(s > b) }'; then
   echo "$0: above the budget of $budget %" >&2
