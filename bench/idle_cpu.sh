@@ -8,7 +8,8 @@
 #
 # --window runs the client in a window on a virtual X display (xvfb-run, from scripts/setup), --headless without
 # one (the default). With --budget the script ends with status 1 when the share is above it. Environment:
-# CLIENT_BUILD_DIR (default build), IDLE_CPU_LOG (a file that gets the client's output), XVFB_SCREEN (default 1280x1024x24), SDL_RENDER_DRIVER to force one of SDL's
+# CLIENT_BUILD_DIR (default build), IDLE_CPU_LOG (a file that gets the client's output), IDLE_CPU_SHOT (a PNG
+# of the virtual display at the end, read with xwd), XVFB_SCREEN (default 1280x1024x24), SDL_RENDER_DRIVER to force one of SDL's
 # renderers in the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -115,6 +116,35 @@ sleep "$seconds"
 c1="$(ticks)"
 t1="$(date +%s.%N)"
 share="$(awk -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.1f", 100 * c / hz / (t1 - t0) }')"
+# What the window shows after the idle time (presented rectangle by rectangle), for a look: IDLE_CPU_SHOT=FILE.
+if [ "$mode" = window ] && [ -n "${IDLE_CPU_SHOT:-}" ] && command -v xwd >/dev/null; then
+  xwd -root -silent >"$work/screen.xwd"
+  python3 - "$work/screen.xwd" "$IDLE_CPU_SHOT" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+f = struct.unpack(">25I", data[:100])
+header, width, height, order, bpp, stride, ncolors = f[0], f[4], f[5], f[7], f[11], f[12], f[19]
+if bpp not in (24, 32):
+    sys.exit("xwd: %d bits a pixel not read" % bpp)
+step = bpp // 8
+pixels = data[header + 12 * ncolors:]
+rows = []
+for y in range(height):
+    line = pixels[y * stride:y * stride + width * step]
+    out = bytearray(b"\0")
+    for x in range(width):
+        p = line[step * x:step * x + step]
+        if order != 0:
+            p = p[::-1]
+        out += bytes((p[2], p[1], p[0]))
+    rows.append(bytes(out))
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b"")
+open(sys.argv[2], "wb").write(png)
+PY
+fi
 # The client says at its end what its window painted over the whole run.
 kill -TERM "$client_pid" 2>/dev/null || true
 wait "$client_pid" 2>/dev/null || true

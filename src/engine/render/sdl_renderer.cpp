@@ -195,6 +195,7 @@ void SdlRenderer::updateMapping() {
   if (scale_ <= 0) scale_ = 1;
   offX_ = (static_cast<float>(w) - kDesignWidth * scale_) / 2;
   offY_ = (static_cast<float>(h) - kDesignHeight * scale_) / 2;
+  sdlPlacement_ = software_ && scale_ == 1 && offX_ == 0 && offY_ == 0;
 }
 
 Affine SdlRenderer::toTarget() const { return {scale_, 0, 0, -scale_, offX_, offY_ + kDesignHeight * scale_}; }
@@ -272,6 +273,16 @@ bool SdlRenderer::culled(const Rect& b) const {
   return false;
 }
 
+SDL_Rect SdlRenderer::placed(const SDL_FRect& r) const {
+  // At the design size the software renderer places a float rectangle itself, cutting each of x, y, w and h
+  // towards zero (what the reference pictures hold). Scaled, and on the other renderers, the edges are rounded
+  // to the nearest pixel instead, so that neighbours (the parts of a nine-slice) meet without a gap.
+  if (sdlPlacement_) return truncated(r);
+  const int x0 = static_cast<int>(std::floor(r.x + 0.5f)), y0 = static_cast<int>(std::floor(r.y + 0.5f));
+  const int x1 = static_cast<int>(std::floor(r.x + r.w + 0.5f)), y1 = static_cast<int>(std::floor(r.y + r.h + 0.5f));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 SDL_Rect SdlRenderer::currentClip() const {
   const SDL_Rect whole{0, 0, outW_, outH_};
   return clips_.empty() ? whole : intersection(clips_.back(), whole);
@@ -313,7 +324,7 @@ void SdlRenderer::fillRect(const Rect& local, const Affine& world, Color4 color)
   if (axisAligned(t)) {
     op.kind = Op::Kind::Fill;
     op.dstF = {bounds.minX(), bounds.minY(), bounds.size.width, bounds.size.height};
-    op.dst = truncated(op.dstF);
+    op.dst = placed(op.dstF);
     op.area = intersection(covered(op.dst), op.clip);
     op.occludes = op.blend == SDL_BLENDMODE_NONE && op.dst.w >= 1 && op.dst.h >= 1;
     record(op);
@@ -354,7 +365,7 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& l
     op.flip = static_cast<uint8_t>((hflip ? SDL_FLIP_HORIZONTAL : 0) | (vflip ? SDL_FLIP_VERTICAL : 0));
     op.src = toIntRect(src);
     op.dstF = {bounds.minX(), bounds.minY(), bounds.size.width, bounds.size.height};
-    op.dst = truncated(op.dstF);
+    op.dst = placed(op.dstF);
     op.area = intersection(covered(op.dst), op.clip);
     const bool scaled = op.dst.w != op.src.w || op.dst.h != op.src.h;
     if (software_ && scaled) {
@@ -611,7 +622,7 @@ void SdlRenderer::replay(const Op& op, const SDL_Rect* within) {
     case Op::Kind::Fill: {
       SDL_SetRenderDrawBlendMode(sdl_, op.blend);
       SDL_SetRenderDrawColor(sdl_, op.color.r, op.color.g, op.color.b, op.color.a);
-      if (software_) {
+      if (sdlPlacement_) {
         SDL_RenderFillRectF(sdl_, &op.dstF);
       } else {
         const SDL_Rect d = covered(op.dst);
@@ -643,14 +654,14 @@ void SdlRenderer::replay(const Op& op, const SDL_Rect* within) {
   } else if (op.flip == 0) {
     // The software renderer places the float destination on whole pixels itself; the others are given the whole
     // pixels, so that what they draw is what the comparison of frames saw.
-    if (software_) {
+    if (sdlPlacement_) {
       SDL_RenderCopyF(sdl_, op.tex, &op.src, &op.dstF);
     } else {
       SDL_RenderCopy(sdl_, op.tex, &op.src, &op.dst);
     }
   } else {
     const auto flip = static_cast<SDL_RendererFlip>(op.flip);
-    if (software_) {
+    if (sdlPlacement_) {
       SDL_RenderCopyExF(sdl_, op.tex, &op.src, &op.dstF, 0, nullptr, flip);
     } else {
       SDL_RenderCopyEx(sdl_, op.tex, &op.src, &op.dst, 0, nullptr, flip);

@@ -75,6 +75,7 @@ class SdlRenderer final : public Renderer {
   Affine toTarget() const;
   bool culled(const Rect& targetBounds) const;
   SDL_Rect currentClip() const;
+  SDL_Rect placed(const SDL_FRect& r) const;
   void setClip(const SDL_Rect& r);
   std::optional<Image> readBack();
   bool makeCanvas();
@@ -131,6 +132,7 @@ class SdlRenderer final : public Renderer {
   std::vector<SDL_Rect> clips_;
   int drawCalls_ = 0;
   bool software_ = false;
+  bool sdlPlacement_ = false;  // see placed()
   // Accelerated window: the canvas lives in a target texture, since a window's back buffer is undefined after
   // presenting; it is copied to the window whole at each present.
   SDL_Texture* canvas_ = nullptr;
