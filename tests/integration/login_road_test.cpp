@@ -260,14 +260,14 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
 
   // Guest login: the stand-in login server hands out a token and its one server, which is chosen by default.
   tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
   EXPECT_FALSE(login->layer_denglu->isVisible());
   EXPECT_EQ(storage->getString(kLastLoginTypeKey), kLoginTypeGuest);
   EXPECT_EQ(login->mLoginUsrAcountId->getString(), "road-device-1");
   EXPECT_FALSE(run().requestPath().USER_TOKEN.empty());
-  ASSERT_EQ(login->RegionInfo->size(), 1u);
-  EXPECT_EQ(login->regions.choice.LOGIN_SERVER_ID, 1);
-  EXPECT_EQ(login->lbSelectRegion->getString(), login->regions.regionTitle((*login->RegionInfo)[0]));
+  ASSERT_EQ(login->road().RegionInfo->size(), 1u);
+  EXPECT_EQ(login->road().choice.LOGIN_SERVER_ID, 1);
+  EXPECT_EQ(login->lbSelectRegion->getString(), login->regions.regionTitle((*login->road().RegionInfo)[0]));
   EXPECT_FALSE(login->lbSelectRegion->getString().empty());
   EXPECT_EQ(roadRequests(), std::vector<std::string>{"game/login"});
 
@@ -335,9 +335,9 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
   startClient(false);
   login = currentLoginLayer();
   closeNotice();
-  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
   EXPECT_FALSE(login->layer_denglu->isVisible());
-  EXPECT_EQ(login->regions.choice.LOGIN_SERVER_ID, 1);
+  EXPECT_EQ(login->road().choice.LOGIN_SERVER_ID, 1);
   EXPECT_EQ(roadRequests(), std::vector<std::string>{"game/login"});
   tap(login->mLoginEnterGameBtn);
   ASSERT_TRUE(until([&] { return onHomeTab(); }));
@@ -359,7 +359,7 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
   LoginLayer* login = currentLoginLayer();
   tap(login->mLoginEnterGameBtn);
   tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
   tap(login->mLoginEnterGameBtn);
   ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
   currentRegisterLayer()->editbox->setText("Loop Runner");
@@ -371,7 +371,7 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
     startClient(false);
     closeNotice();
     login = currentLoginLayer();
-    ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+    ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
     tap(login->mLoginEnterGameBtn);
     ASSERT_TRUE(until([&] { return onHomeTab(); }));
     settle(15);  // past the home tab's first marquee strips and delayed calls
@@ -401,7 +401,7 @@ TEST_F(BattleRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
   closeNotice();
   tap(login->mLoginEnterGameBtn);
   tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
   tap(login->mLoginEnterGameBtn);
   ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
   LoginRegisterLayer* create = currentRegisterLayer();
