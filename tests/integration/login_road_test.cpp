@@ -29,6 +29,10 @@
 #include "engine/scene/screen_events.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/test_input.h"
+#include "core/net/chat_socket.h"
+#include "devserver/chat_server.h"
+#include "guild/chat/chat_layer.h"
+#include "guild/guild_builders.h"
 #include "login/mail/mail_layer.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
@@ -120,6 +124,7 @@ class LoginRoad : public ::testing::Test {
     s.builders.screens.clear();
     addUiBuilders(s.builders);
     addLoginBuilders(s.builders);
+    addGuildBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(
@@ -353,6 +358,35 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
 
 // Each restart ends the run before it with every timer, listener and frame hook its builders made, so the app's
 // builders leave as many behind on the home tab after five restarts as after one.
+// From the home tab on, the chat window stands hidden and its connection is authenticated on the stand-in chat
+// server, whose lines are stored while nobody looks and whose broadcasts reach the marquee's queue.
+TEST_F(LoginRoad, TheChatConnectsAtLoginAndStoresWhatComesWhileHidden) {
+  startClient(true);
+  closeNotice();
+  LoginLayer* login = currentLoginLayer();
+  tap(login->mLoginEnterGameBtn);
+  tap(login->bt_GuestLogin);
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
+  tap(login->mLoginEnterGameBtn);
+  ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
+  currentRegisterLayer()->editbox->setText("Chat Walker");
+  tap(currentRegisterLayer()->mCreateActor);
+  ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  ChatLayer* chat = currentChatLayer();
+  ASSERT_NE(chat, nullptr);
+  EXPECT_TRUE(chat->isCreated);
+  EXPECT_FALSE(chat->shown());
+  ASSERT_TRUE(until([&] { return run().chat().TcpNetworkStatus == TCP_NETWORK_CONNECTED; }));
+  servers.servers().chat().sendSystemLine("Maintenance at <r>noon</r>");
+  ASSERT_TRUE(until([&] { return !chat->store.lines(CHAT_CHANNEL_WORLD).empty(); }));
+  EXPECT_EQ(chat->store.lines(CHAT_CHANNEL_WORLD).back().info, "Maintenance at <r>noon</r>");
+  servers.servers().chat().sendBroadcast({{"id", 301}, {"name", "Chat Walker"}});
+  MainFrame* frame = run().findPart<MainFrame>();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(until([&] { return !frame->marquee.showedBroadStr().empty(); }));
+  EXPECT_EQ(frame->marquee.showedBroadStr().back()["name"], "Chat Walker");
+}
+
 TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
   startClient(true);
   closeNotice();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/client_resources.h"
 #include "support/devserver_launcher.h"
 #include "support/test_paths.h"
@@ -53,7 +55,22 @@ class Plays : public ::testing::Test {
   static devserver::DevServerOptions options() {
     auto o = testsupport::DevServerLauncher::testOptions();
     o.signKey = kSignKey;
+    o.fixturesDir = playFixtures().string();
     return o;
+  }
+
+  // The stand-in servers' fixtures with one change: a new player starts at the level where chat opens (5), so
+  // the chat play can speak without a long idle run first.
+  static fs::path playFixtures() {
+    const fs::path dir = fs::temp_directory_path() / ("plays_fixtures_" + std::to_string(::getpid()));
+    if (fs::exists(dir / "player" / "new_player.json")) return dir;
+    fs::remove_all(dir);
+    fs::copy(testing_support::sourceDir() / "devserver" / "fixtures", dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["level"] = 5;
+    std::ofstream(player) << doc.dump(1);
+    return dir;
   }
 
   void SetUp() override {
