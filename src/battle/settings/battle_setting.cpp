@@ -33,8 +33,6 @@ std::string settingIdsParameter(const SettingMarks& marks) {
   return "ids=" + ids;
 }
 
-bool settingAllowsChat(const json& settingList) { return !settingMarksOf(settingList)[ICON_MAX - 1]; }
-
 BattleSetting::BattleSetting() {
   for (int t = 1; t <= ICON_MAX; ++t) {
     bindMember("mBattleSettingChoose" + std::to_string(t), mBattleSettingChoose[t - 1]);

@@ -1,7 +1,7 @@
 #pragma once
 // The battle settings popup: six switches saved on the server with "user/setting". The player record's
 // `setting` list holds the ids of the switches that are on; the client itself acts only on 201, which switches
-// the chat off (the home tab's and the chat's `getCanTalk` read the same list). The popup is built on its first
+// the chat off (the chat's `getCanTalk` reads the same list, so a save takes effect at once). The popup is built on its first
 // opening and afterwards shown and hidden; its marks are its only state between opening and saving, and the saved
 // truth is the player's list, replaced by the server's list on each successful save.
 #include <array>
@@ -17,8 +17,6 @@
 inline constexpr int ICON_MAX = 6;
 // Toggle i (1-based) has the id ICON_TABLE[i - 1].
 inline constexpr std::array<int, ICON_MAX> ICON_TABLE = {101, 102, 103, 104, 105, 201};
-// The id that switches the chat off.
-inline constexpr int kSettingChatOff = 201;
 
 using SettingMarks = std::array<bool, ICON_MAX>;
 
@@ -27,8 +25,6 @@ using SettingMarks = std::array<bool, ICON_MAX>;
 SettingMarks settingMarksOf(const nlohmann::json& settingList);
 // The one parameter of "user/setting": "ids=" and the ids of the marked toggles in toggle order, joined by ",".
 std::string settingIdsParameter(const SettingMarks& marks);
-// Whether the player may chat: false while the setting list holds 201.
-bool settingAllowsChat(const nlohmann::json& settingList);
 
 struct BattleSettingDeps {
   // `UserSelfInfo`: the player record whose `setting` list is read and replaced.

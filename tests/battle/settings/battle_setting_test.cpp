@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/screenshot_fixture.h"
+#include "guild/chat/chat_message.h"
 #include "ui/frame/frame_fixture.h"
 
 namespace {
@@ -27,9 +28,6 @@ TEST(BattleSettingIds, MarksAndTheSavedParameter) {
     EXPECT_EQ(settingMarksOf(r.list), r.marks) << r.list.dump();
     EXPECT_EQ(settingIdsParameter(settingMarksOf(r.list)), r.ids) << r.list.dump();
   }
-  EXPECT_FALSE(settingAllowsChat(json::array({101, 201})));
-  EXPECT_TRUE(settingAllowsChat(json::array({101})));
-  EXPECT_TRUE(settingAllowsChat(nullptr));
 }
 
 class BattleSettingTest : public frametest::FrameTest {
@@ -90,7 +88,7 @@ TEST_F(BattleSettingTest, SavingSendsTheMarksAndKeepsTheServersList) {
   EXPECT_TRUE(setting.shown());
   EXPECT_FALSE(setting.marks()[5]);
   EXPECT_EQ(self()["setting"], json::array({201, 101, 106}));
-  EXPECT_FALSE(settingAllowsChat(self()["setting"]));
+  EXPECT_FALSE(getCanTalk(&self())) << "the chat reads the same list";
 
   // Success: the list is the server's reply, and without 201 the chat is on again.
   toggle(1);
@@ -99,7 +97,7 @@ TEST_F(BattleSettingTest, SavingSendsTheMarksAndKeepsTheServersList) {
   answer({{"ret", 0}, {"data", {{"setting", json::array({105})}}}});
   EXPECT_FALSE(setting.shown());
   EXPECT_EQ(self()["setting"], json::array({105}));
-  EXPECT_TRUE(settingAllowsChat(self()["setting"]));
+  EXPECT_TRUE(getCanTalk(&self())) << "the chat is on again";
   setting.BattleSettingEnter();
   EXPECT_EQ(setting.marks(), (SettingMarks{false, false, false, false, true, false}));
 }
