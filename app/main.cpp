@@ -12,6 +12,7 @@
 #include "engine/scene/error_boundary.h"
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
+#include "items/items_builders.h"
 #include "guild/guild_builders.h"
 #include "login/login_builders.h"
 #include "ui/ui_builders.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   startUpState.builders.screens.push_back(
       [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); });
   addLoginBuilders(startUpState.builders);
+  addItemsBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
   // The battle tab joins the app once the new player's guide and plays walk the chain it makes possible (the map
   // tab and its boss fight); until then it runs in its own tests and road test.

@@ -13,6 +13,8 @@
 #include "engine/scene/actions.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/sprite.h"
+#include "items/bag/bag_layer.h"
+#include "items/items_builders.h"
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
 #include "login/home/player_detail.h"
@@ -64,6 +66,9 @@ BattleLinks linksOf(Run& run) {
   };
   links.SetUserLevelInfo = [r](const json& expinfo) { r->levelChange().SetUserLevelInfo(expinfo); };
   links.addProp = [r](const json& items) { return r->userInfo().addProp(items); };
+  links.RefreshBagScrollLayer = [r] {
+    if (BagLayer* bag = currentBagLayer(*r)) bag->RefreshBagScrollLayer();
+  };
   // The keys that opened boxes are spent: one per opened box of each colour.
   links.DeleteBattleKey = [r](const json& opened) {
     if (!opened.is_array()) return;
