@@ -69,6 +69,7 @@ json DevState::toJson() const {
                     {"arenaRank", a.arenaRank},
                     {"arenaNum", a.arenaNum},
                     {"arenaDay", a.arenaDay},
+                    {"arenaRefresh", a.arenaRefresh},
                     {"rng", a.rng},
                     {"mailbox", a.mailbox}});
   }
@@ -97,6 +98,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.arenaRank = a.value("arenaRank", 0);
       account.arenaNum = a.value("arenaNum", 0);
       account.arenaDay = a.value("arenaDay", int64_t{0});
+      account.arenaRefresh = a.value("arenaRefresh", int64_t{0});
       account.rng = a.value("rng", uint64_t{1});
       account.mailbox = a.value("mailbox", nlohmann::json());
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");

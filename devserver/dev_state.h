@@ -28,6 +28,7 @@ struct Account {
   int arenaRank = 0;                                   // best arena rank won, 0 before the first win
   int arenaNum = 0;                                    // arena challenges left today
   int64_t arenaDay = 0;                                // server day of the last arena reset
+  int64_t arenaRefresh = 0;                            // refreshes of the arena's opponents so far
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
 };

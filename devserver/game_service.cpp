@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "devserver/arena_ladder.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/player_document.h"
 #include "devserver/stage_fight.h"
@@ -248,6 +249,8 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName == "user/guide") return guide(account, form);
   if (interfaceName == "pve/fight") return pveFight(account, form);
   if (interfaceName == "arena/fight") return arenaFight(state, account, form);
+  if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
+    return arenaOrRank(state, account, interfaceName, form);
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
     return mailOrTask(account, interfaceName, form);
@@ -439,6 +442,39 @@ void GameService::arenaDailyReset(Account& account) {
   if (day <= account.arenaDay) return;
   account.arenaDay = day;
   account.arenaNum = kDailyArenaChallenges;
+}
+
+json GameService::arenaOrRank(DevState& state, Account& account, const std::string& interfaceName,
+                              const SignedForm& form) {
+  json& info = account.document["info"];
+  if (num(info, "role") == 0) return envelope(codes::kNoCharacter, "no character");
+  arenaDailyReset(account);
+  if (interfaceName == "arena/info") return envelope(codes::kOk, "ok", arenaInfoData(state, account));
+  if (interfaceName == "arena/refresh") {
+    ++account.arenaRefresh;
+    return envelope(codes::kOk, "ok", arenaOpponents(state, account));
+  }
+  if (interfaceName == "arena/buy") {
+    if (account.arenaNum >= kArenaMostHeld) return envelope(codes::kArenaChallengesFull, "challenges full");
+    if (num(info, "cash") < kArenaChallengePrice) return envelope(codes::kNotEnoughCash, "not enough cash");
+    info["cash"] = num(info, "cash") - kArenaChallengePrice;
+    ++account.arenaNum;
+    return envelope(codes::kOk, "ok", {{"count", account.arenaNum}});
+  }
+  if (interfaceName == "arena/rank") return envelope(codes::kOk, "ok", arenaRankList(state));
+  if (interfaceName == "rank/list") return envelope(codes::kOk, "ok", rankListData(state));
+  if (interfaceName == "rank/info") {
+    auto kind = positiveNumber(formValue(form, "id"));
+    if (!kind || *kind > 4) return envelope(codes::kBadParameter, "unknown ranking");
+    return envelope(codes::kOk, "ok", rankInfoData(static_cast<int>(*kind)));
+  }
+  if (interfaceName == "user/setting") {
+    auto ids = parseSettingIds(formValue(form, "ids").value_or(""));
+    if (!ids || !formValue(form, "ids")) return envelope(codes::kBadParameter, "bad setting ids");
+    info["setting"] = *ids;
+    return envelope(codes::kOk, "ok", {{"setting", info["setting"]}});
+  }
+  return fixtures_.reply(interfaceName);
 }
 
 }  // namespace devserver

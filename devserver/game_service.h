@@ -1,7 +1,7 @@
 #pragma once
 // What the login and game servers answer, independent of the HTTP library: the signature, token and
 // request-number checks, the main road ("game/login", "game/main", "user/info", "user/rolesex", "user/guide",
-// "pve/fight", "arena/fight") on the shared state, and reply fixtures for every other interface.
+// "pve/fight", the arena, the rankings, "user/setting") on the shared state, and reply fixtures for every other interface.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,6 +34,8 @@ constexpr int kRoleChosen = 1006;
 constexpr int kNoCharacter = 1007;
 constexpr int kStageLocked = 1008;
 constexpr int kNoArenaChallenges = 1009;
+constexpr int kArenaChallengesFull = 1010;  // "arena/buy" while the most challenges are held
+constexpr int kNotEnoughCash = 1011;
 }  // namespace codes
 
 enum class ServerRole { Login, Game };
@@ -87,6 +89,9 @@ class GameService {
   nlohmann::json pveFight(Account& account, const SignedForm& form);
   nlohmann::json arenaFight(DevState& state, Account& account, const SignedForm& form);
   void arenaDailyReset(Account& account);
+  // The arena's tab, the rankings and the battle settings (devserver/arena_ladder.h).
+  nlohmann::json arenaOrRank(DevState& state, Account& account, const std::string& interfaceName,
+                             const SignedForm& form);
   // The mailbox and the task state, kept per account (devserver/mail_and_tasks.h).
   nlohmann::json mailOrTask(Account& account, const std::string& interfaceName, const SignedForm& form);
   nlohmann::json dailyReset(Account& account);

@@ -2,8 +2,12 @@
 
 #include <memory>
 
+#include "battle/arena/arena_layer.h"
+#include "battle/rankings/rank_home.h"
+#include "battle/settings/battle_setting.h"
 #include "battle/view/battle_view.h"
 #include "core/data/constants.h"
+#include "core/run_view.h"
 #include "core/net/json_access.h"
 #include "core/start/start_up.h"
 #include "engine/scene/actions.h"
@@ -13,6 +17,7 @@
 #include "items/items_builders.h"
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
+#include "login/home/player_detail.h"
 #include "login/tasks/task_model.h"
 #include "native/native_part.h"
 #include "ui/frame/main_frame.h"
@@ -146,6 +151,75 @@ void buildBattleView(Run& run) {
   });
 }
 
+// The other player's detail for the uid in the button's name (the home subsystem's popup).
+PlayerDetailOpener playerDetailOf(Run& run) {
+  Run* r = &run;
+  return [r](engine::Node& button) {
+    if (UserDetailLayer* detail = r->findPart<UserDetailLayer>()) detail->onPlayerDetailClick(button);
+  };
+}
+
+// The arena tab: its record seam, its enter function, and the challenge handed to the battle loop.
+void buildArena(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  Run* r = &run;
+  ArenaLayer& arena = run.part<ArenaLayer>();
+  ArenaDeps d;
+  d.setView(RunView::of(run));
+  d.targets = [r]() -> BattleTargets* {
+    BattleView* view = currentBattleView(*r);
+    return view ? &view->loop().targets : nullptr;
+  };
+  d.showNextFight = [r](const std::string& text) {
+    if (BattleView* view = currentBattleView(*r)) view->showNextFight(text);
+  };
+  d.ShowNew = [frame](int tab) { frame->ShowNew(tab); };
+  d.frameNode = [frame](const std::string& name) { return frame->node(name); };
+  d.handStepClick = [r](int step, engine::Node* button) {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->handStepClick(step, button);
+  };
+  d.setHandGuide = [r](int step, engine::Node* button) {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->setHandGuide(step, button);
+  };
+  d.setMainTaskByIndex = [r](int index) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
+  };
+  d.onPlayerDetailClick = playerDetailOf(run);
+  d.CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
+  arena.configure(std::move(d));
+  ArenaLayer* a = &arena;
+  frame->seams.ArenaInfo.fill(kBattle, [a](std::function<void()> open) { a->fetchArenaInfo(std::move(open)); });
+  frame->seams.ArenaEnter.fill(kBattle, [a] { a->ArenaEnter(); });
+}
+
+// The rankings: the home tab's ranking button opens the ranking home with the "rank/list" payload.
+void buildRankings(Run& run) {
+  Run* r = &run;
+  GameListLayer& lists = run.part<GameListLayer>();
+  RankingsDeps d;
+  d.onPlayerDetailClick = playerDetailOf(run);
+  d.onArenaList = [r] {
+    if (ArenaLayer* arena = r->findPart<ArenaLayer>()) arena->onArenaList();
+  };
+  lists.configure(std::move(d));
+  GameListLayer* l = &lists;
+  if (HomeLayer* home = run.findPart<HomeLayer>()) home->deps().totleList = [l](const json& data) { l->totleList(data); };
+}
+
+// The battle settings popup behind the battle view's settings button.
+void buildBattleSetting(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  Run* r = &run;
+  BattleSetting& setting = run.part<BattleSetting>();
+  BattleSettingDeps d;
+  d.userSelfInfo = [r]() -> json* { return r->userInfo().userSelfInfo(); };
+  setting.configure(std::move(d));
+  BattleSetting* s = &setting;
+  frame->seams.onBattleSetting.fill(kBattle, [s] { s->BattleSettingEnter(); });
+}
+
 // The level-up effect on the note layer: the frames played once, then removed.
 void showLevelUpEffect(Run& run, const LevelUpEffect& effect) {
   MainFrame* frame = run.findPart<MainFrame>();
@@ -172,6 +246,9 @@ void connectBattleViews(Run& run) {
 
 void addBattleBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildBattleView);
+  builders.screens.push_back(buildArena);
+  builders.screens.push_back(buildRankings);
+  builders.screens.push_back(buildBattleSetting);
   builders.late.push_back(connectBattleViews);
 }
 

@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 
+#include "devserver/arena_ladder.h"
 #include "devserver_paths.h"
 
 namespace devserver {
@@ -730,6 +731,112 @@ TEST_F(ServiceTest, StateSavesAndLoadsWhole) {
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(loaded.byToken(s.token));  // a failed load leaves the state as it was
   fs::remove(file);
+}
+
+
+// The arena tab's requests on the ladder: the player's own rank, three opponents above it that a refresh draws
+// anew, challenges that run out and are bought with premium currency, and a won fight that moves the player up.
+TEST_F(ServiceTest, TheArenaLadderDrawsOpponentsSellsChallengesAndMovesTheWinner) {
+  Session s = enter("device-40", 1, "Climber");
+  auto own = [this] { return state_.with([](DevState& st) { return *st.byLoginId("device-40"); }); };
+  json info = request(s, "arena/info");
+  ASSERT_EQ(info["ret"], 0);
+  EXPECT_EQ(info["data"]["self"]["idx"], kArenaLadderSize + 1) << "a player who never won stands below the ladder";
+  EXPECT_EQ(info["data"]["num"], kDailyArenaChallenges);
+  const json first = info["data"]["player"];
+  ASSERT_EQ(first.size(), 3u);
+  for (size_t i = 0; i < first.size(); ++i) {
+    const int idx = first[i]["idx"];
+    EXPECT_LT(idx, kArenaLadderSize + 1);
+    EXPECT_GE(idx, kArenaLadderSize + 1 - kArenaLadderSize / 10);
+    if (i > 0) EXPECT_GT(idx, first[i - 1]["idx"].get<int>()) << "best first, no twice";
+    EXPECT_EQ(first[i]["name"], "Rival " + std::to_string(idx));
+    EXPECT_EQ(first[i]["uid"], kLadderUidBase + idx);
+    for (const char* key : {"power", "role", "sex", "level", "union_name"}) EXPECT_TRUE(first[i].contains(key)) << key;
+  }
+  EXPECT_EQ(request(s, "arena/info")["data"]["player"], first) << "the same opponents until a refresh";
+  json fresh = request(s, "arena/refresh");
+  ASSERT_EQ(fresh["ret"], 0);
+  EXPECT_NE(fresh["data"], first);
+  EXPECT_EQ(request(s, "arena/info")["data"]["player"], fresh["data"]);
+  EXPECT_EQ(own().arenaRefresh, 1);
+
+  // Buying: refused while five are held and without 50 diamonds; a purchase costs 50 and adds one.
+  EXPECT_EQ(request(s, "arena/buy")["ret"], codes::kArenaChallengesFull);
+  const json target = fresh["data"][1];
+  json fight = request(s, "arena/fight", {"fuid=" + target["uid"].dump(), "rank=" + target["idx"].dump()});
+  ASSERT_EQ(fight["ret"], 0);
+  EXPECT_EQ(fight["data"]["num"], kDailyArenaChallenges - 1);
+  state_.with([](DevState& st) { st.byLoginId("device-40")->document["info"]["cash"] = 49; });
+  EXPECT_EQ(request(s, "arena/buy")["ret"], codes::kNotEnoughCash);
+  state_.with([](DevState& st) { st.byLoginId("device-40")->document["info"]["cash"] = 120; });
+  json bought = request(s, "arena/buy");
+  ASSERT_EQ(bought["ret"], 0);
+  EXPECT_EQ(bought["data"]["count"], kDailyArenaChallenges);
+  EXPECT_EQ(own().document["info"]["cash"], 70);
+
+  // A won fight takes the opponent's place: the own line, the ladder and the next opponents follow.
+  if (fight["data"]["win"] == 1) {
+    EXPECT_EQ(request(s, "arena/info")["data"]["self"]["idx"], target["idx"]);
+    for (const json& p : request(s, "arena/info")["data"]["player"]) EXPECT_LT(p["idx"], target["idx"]);
+  }
+  state_.with([](DevState& st) { st.byLoginId("device-40")->arenaRank = 3; });
+  json top = request(s, "arena/rank")["data"];
+  ASSERT_EQ(top.size(), kRankListLength);
+  EXPECT_EQ(top[2]["name"], "Climber") << "an account holds the place it won";
+  EXPECT_EQ(top[0]["idx"], 1);
+  json near = request(s, "arena/info")["data"]["player"];
+  ASSERT_EQ(near.size(), 3u);
+  EXPECT_EQ(near[0]["idx"], 1);
+  EXPECT_EQ(near[2]["idx"], 4) << "near the top the opponents are the places around";
+}
+
+TEST_F(ServiceTest, TheRankingsListEachKindInOrder) {
+  Session s = enter("device-41", 2, "Watcher");
+  json home = request(s, "rank/list");
+  ASSERT_EQ(home["ret"], 0);
+  EXPECT_EQ(home["data"]["arena"]["name"], "Rival 1");
+  ASSERT_EQ(home["data"]["power"].size(), 4u);
+  EXPECT_FALSE(home["data"].contains("kh_union_battle")) << "no guild war on this server";
+  for (int kind = 1; kind <= 4; ++kind) {
+    json list = request(s, "rank/info", {"id=" + std::to_string(kind)});
+    ASSERT_EQ(list["ret"], 0) << kind;
+    ASSERT_EQ(list["data"].size(), kRankListLength) << kind;
+    EXPECT_EQ(home["data"]["power"][kind - 1]["uid"], list["data"][0]["uid"]) << "the home names each list's first";
+    for (size_t i = 0; i < list["data"].size(); ++i) {
+      const json& e = list["data"][i];
+      EXPECT_EQ(e["idx"], i + 1) << kind;
+      if (kind <= 3) EXPECT_EQ(e["role"], kind);
+      if (i > 0) EXPECT_LE(e["power"].get<double>(), list["data"][i - 1]["power"].get<double>()) << kind;
+    }
+  }
+  for (const char* bad : {"id=5", "id=0", "id=x"}) EXPECT_EQ(request(s, "rank/info", {bad})["ret"], codes::kBadParameter) << bad;
+}
+
+TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
+  Session s = enter("device-42", 3, "Quiet");
+  struct Case {
+    std::vector<std::string> items;
+    int ret;
+    json saved;
+  };
+  const Case cases[] = {
+      {{"ids=101,201"}, codes::kOk, json::array({101, 201})},
+      {{"ids=201,201,103"}, codes::kOk, json::array({201, 103})},
+      {{"ids="}, codes::kOk, json::array()},
+      {{"ids=101,x"}, codes::kBadParameter, json::array()},
+      {{"ids=101,"}, codes::kBadParameter, json::array()},
+      {{}, codes::kBadParameter, json::array()},
+  };
+  for (const Case& c : cases) {
+    json reply = request(s, "user/setting", c.items);
+    EXPECT_EQ(reply["ret"], c.ret) << (c.items.empty() ? "none" : c.items[0]);
+    if (c.ret == codes::kOk) EXPECT_EQ(reply["data"]["setting"], c.saved);
+    EXPECT_EQ(request(s, "user/info")["data"]["info"]["setting"], c.saved) << "what the next login reads";
+  }
+  Session other = enter("device-43", 1, "Loud");
+  request(s, "user/setting", {"ids=104"});
+  EXPECT_EQ(request(other, "user/info")["data"]["info"]["setting"], json::array()) << "each account its own";
 }
 
 }  // namespace

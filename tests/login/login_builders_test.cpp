@@ -30,7 +30,7 @@ TEST_F(RunBuildersTest, EverySeamIsFilledByTheSubsystemThatServesIt) {
   ASSERT_NE(model, nullptr);
   const Row rows[] = {
       {"gameEntranceDelay", s.gameEntranceDelay.filledBy(), "ui"},
-      {"ArenaInfo", s.ArenaInfo.filledBy(), "ui"},
+      {"ArenaInfo (the battle's)", s.ArenaInfo.filledBy(), ""},
       {"ShopInfo", s.ShopInfo.filledBy(), "ui"},
       {"FamilyInfo", s.FamilyInfo.filledBy(), "ui"},
       {"TasksInfo", s.TasksInfo.filledBy(), "login"},

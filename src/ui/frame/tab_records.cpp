@@ -8,13 +8,6 @@
 
 using nlohmann::json;
 
-void TabRecords::fetchArena(std::function<void()> open) {
-  fetchPayload("arena/info", {}, life_.token(), [this, open = std::move(open)](const json& payload) {
-    UserArenaInfo = payload;
-    if (open) open();
-  });
-}
-
 void TabRecords::fetchShop(std::function<void()> open) {
   fetchPayload("shop/info", {"id=3"}, life_.token(), [this, open = std::move(open)](const json& payload) {
     UserShopInfo = payload;

@@ -45,8 +45,13 @@ class GuideTest : public frametest::FrameTest {
          {&s.SkillNotOpen, &s.HeroNotOpen, &s.ArenaNotOpen, &s.FamilyNotOpen, &s.GroupNotOpen, &s.TeamNotOpen})
       *refusal = std::function<void()>();
     attachGuideToFrame(guide, *frame);
-    // The arena's record, as the UI's builders fetch it until the arena's subsystem does.
     attachTabRecords(records, *frame);
+    // The arena's record fetch as the battle subsystem's arena makes it: "arena/info", then the switch.
+    frame->seams.ArenaInfo = [this](std::function<void()> open) {
+      fetchPayload("arena/info", {}, runLife.token(), [open = std::move(open)](const json&) {
+        if (open) open();
+      });
+    };
     // The fight number is the test's to choose; everything else the gates read comes from the document.
     guide.deps().gateInputs = [this] {
       GateInputs in = gateInputsOf(*userInfo, *userAttr);

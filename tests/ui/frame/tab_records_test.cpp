@@ -43,7 +43,6 @@ TEST_F(TabRecordsTest, EachRequestStoresItsRecordThenSwitches) {
   };
   const json payload = {{"info", {{"id", 5}, {"list", json::array()}}}, {"rank", 12}};
   const Row rows[] = {
-      {"mArenaButton", "arena/info", nullptr, kTabArena, [this] { return records->UserArenaInfo; }},
       {"mHomeShopButton", "shop/info", "id=3", kTabShop, [this] { return records->UserShopInfo; }},
       {"mHomeFamilyButton", "union/info", "id=3", kTabFamily, [this] { return records->UserFamilyInfo; }},
   };
@@ -66,17 +65,6 @@ TEST_F(TabRecordsTest, EachRequestStoresItsRecordThenSwitches) {
     EXPECT_TRUE(shown(r.tab)) << r.interfaceName;
     EXPECT_EQ(r.stored(), payload) << r.interfaceName;
   }
-}
-
-TEST_F(TabRecordsTest, PressingAgainWhileShownReplacesTheRecordWithoutARedraw) {
-  frame->nav.onArenaClick();
-  answer({{"ret", 0}, {"data", {{"n", 1}}}});
-  ASSERT_TRUE(shown(kTabArena));
-  calls.clear();
-  frame->nav.onArenaClick();
-  answer({{"ret", 0}, {"data", {{"n", 2}}}});
-  EXPECT_EQ(records->UserArenaInfo, (json{{"n", 2}}));
-  EXPECT_EQ(calls, std::vector<std::string>{"CheckArena"}) << "the switch to the shown tab does nothing";
 }
 
 TEST_F(TabRecordsTest, TheGuildAsksFirstAndItsTabRefusesAfterTheReply) {
@@ -117,11 +105,11 @@ TEST_F(TabRecordsTest, TheLuckShopListIsSortedByIdThenPropId) {
 }
 
 TEST_F(TabRecordsTest, AReplyAfterTheFrameIsGoneDoesNothing) {
-  frame->nav.onArenaClick();
+  frame->nav.onFamilyClick();
   auto pending = rig.transport.posts.back().done;
   frame.reset();
   pending(engine::HttpResponse{200, R"({"ret":0,"data":{"n":1}})"});
-  EXPECT_EQ(records->UserArenaInfo, (json{{"n", 1}})) << "the record is the feature's and outlives the frame";
+  EXPECT_EQ(records->UserFamilyInfo, (json{{"n", 1}})) << "the record is the feature's and outlives the frame";
 }
 
 }  // namespace

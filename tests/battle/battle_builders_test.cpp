@@ -1,0 +1,42 @@
+// The battle subsystem's builders on a whole run's list: the seams of the arena tab and of the settings button
+// are the battle's, and the home tab's ranking button opens the ranking home.
+#include "battle/battle_builders.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/arena/arena_layer.h"
+#include "battle/rankings/rank_home.h"
+#include "login/home/home_layer.h"
+#include "login/road/login_fixture.h"
+#include "ui/frame/main_frame.h"
+
+namespace {
+
+class BattleBuildersTest : public logintest::LoginTest {
+ protected:
+  void startBattleRun() {
+    RunBuilders builders;
+    builders.screens.clear();
+    addUiBuilders(builders);
+    addLoginBuilders(builders);
+    addBattleBuilders(builders);
+    ::Run& r = beginRun(RunServices{&transport, signing, &seams}, builders);
+    engine::Scene* scene = engine::director().runScene(std::make_unique<engine::Scene>());
+    r.scene = engine::WeakHandle<engine::Scene>(scene);
+  }
+};
+
+TEST_F(BattleBuildersTest, TheArenaTheSettingsAndTheRankingsAreTheBattles) {
+  startBattleRun();
+  const FrameSeams& s = frame().seams;
+  EXPECT_EQ(s.ArenaInfo.filledBy(), "battle");
+  EXPECT_EQ(s.ArenaEnter.filledBy(), "battle");
+  EXPECT_EQ(s.onBattleSetting.filledBy(), "battle");
+  ASSERT_NE(run().findPart<ArenaLayer>(), nullptr);
+  ASSERT_NE(run().findPart<GameListLayer>(), nullptr);
+  HomeLayer* home = run().findPart<HomeLayer>();
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(static_cast<bool>(home->deps().totleList)) << "the home's ranking button opens the ranking home";
+}
+
+}  // namespace
