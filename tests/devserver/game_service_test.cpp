@@ -749,7 +749,7 @@ TEST_F(ServiceTest, TheArenaLadderDrawsOpponentsSellsChallengesAndMovesTheWinner
     const int idx = first[i]["idx"];
     EXPECT_LT(idx, kArenaLadderSize + 1);
     EXPECT_GE(idx, kArenaLadderSize + 1 - kArenaLadderSize / 10);
-    if (i > 0) EXPECT_GT(idx, first[i - 1]["idx"].get<int>()) << "best first, no twice";
+    if (i > 0) { EXPECT_GT(idx, first[i - 1]["idx"].get<int>()) << "best first, no twice"; }
     EXPECT_EQ(first[i]["name"], "Rival " + std::to_string(idx));
     EXPECT_EQ(first[i]["uid"], kLadderUidBase + idx);
     for (const char* key : {"power", "role", "sex", "level", "union_name"}) EXPECT_TRUE(first[i].contains(key)) << key;
@@ -806,8 +806,8 @@ TEST_F(ServiceTest, TheRankingsListEachKindInOrder) {
     for (size_t i = 0; i < list["data"].size(); ++i) {
       const json& e = list["data"][i];
       EXPECT_EQ(e["idx"], i + 1) << kind;
-      if (kind <= 3) EXPECT_EQ(e["role"], kind);
-      if (i > 0) EXPECT_LE(e["power"].get<double>(), list["data"][i - 1]["power"].get<double>()) << kind;
+      if (kind <= 3) { EXPECT_EQ(e["role"], kind); }
+      if (i > 0) { EXPECT_LE(e["power"].get<double>(), list["data"][i - 1]["power"].get<double>()) << kind; }
     }
   }
   for (const char* bad : {"id=5", "id=0", "id=x"}) EXPECT_EQ(request(s, "rank/info", {bad})["ret"], codes::kBadParameter) << bad;
@@ -831,7 +831,7 @@ TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
   for (const Case& c : cases) {
     json reply = request(s, "user/setting", c.items);
     EXPECT_EQ(reply["ret"], c.ret) << (c.items.empty() ? "none" : c.items[0]);
-    if (c.ret == codes::kOk) EXPECT_EQ(reply["data"]["setting"], c.saved);
+    if (c.ret == codes::kOk) { EXPECT_EQ(reply["data"]["setting"], c.saved); }
     EXPECT_EQ(request(s, "user/info")["data"]["info"]["setting"], c.saved) << "what the next login reads";
   }
   Session other = enter("device-43", 1, "Loud");
