@@ -4,6 +4,9 @@
 
 #include "battle/view/battle_view.h"
 #include "core/data/constants.h"
+#include "core/data/game_config.h"
+#include "core/player/user_info.h"
+#include "core/run.h"
 #include "core/net/json_access.h"
 #include "core/start/start_up.h"
 #include "engine/scene/actions.h"
@@ -31,20 +34,20 @@ struct BattlePart {
   std::unique_ptr<BattleView> view;
 };
 
-FightTexts textsOf(Run& run) {
-  Run* r = &run;
+FightTexts textsOf(const RunView& view) {
   FightTexts texts;
-  texts.MultiLan = [r](const std::string& key) { return r->lan().MultiLan(key); };
-  texts.KHMultiLan = [r](const std::string& key) { return r->lan().KHMultiLan(key); };
-  texts.gameData = &run.gameData();
+  texts.setView(view);
   texts.playerHead = [](int role, int sex) { return SetMyHead(role, sex, 1).value_or("board_head.png"); };
-  texts.hitEffectFrames = run.config().GetProjectType() == "ORR" ? 9 : 5;
+  const GameConfig* config = view.config ? view.config() : nullptr;
+  texts.hitEffectFrames = config && config->GetProjectType() == "ORR" ? 9 : 5;
   return texts;
 }
 
-BattleLinks linksOf(Run& run) {
+BattleLinks linksOf(Run& run, const RunView& view) {
   Run* r = &run;
   BattleLinks links;
+  links.setView(view);
+  auto userInfo = view.userInfo;
   links.send = [](const std::string& iface, std::vector<std::string> params, ReplyCallback callback) {
     HttpSend(iface, std::move(params), std::move(callback));
   };
@@ -58,13 +61,17 @@ BattleLinks linksOf(Run& run) {
     if (HomeLayer* home = r->findPart<HomeLayer>()) home->setMailNote(on);
   };
   links.SetUserLevelInfo = [r](const json& expinfo) { r->levelChange().SetUserLevelInfo(expinfo); };
-  links.addProp = [r](const json& items) { return r->userInfo().addProp(items); };
+  links.addProp = [userInfo](const json& items) {
+    UserInfo* info = userInfo ? userInfo() : nullptr;
+    return info && info->addProp(items);
+  };
   // The keys that opened boxes are spent: one per opened box of each colour.
-  links.DeleteBattleKey = [r](const json& opened) {
-    if (!opened.is_array()) return;
+  links.DeleteBattleKey = [userInfo](const json& opened) {
+    UserInfo* info = userInfo ? userInfo() : nullptr;
+    if (!info || !opened.is_array()) return;
     for (size_t i = 0; i < KEY_ID_ARR.size() && i < opened.size(); ++i) {
       double n = jsonx::numberOr(opened[i], 0);
-      if (n > 0) r->userInfo().removepropByPropId(KEY_ID_ARR[i], n);
+      if (n > 0) info->removepropByPropId(KEY_ID_ARR[i], n);
     }
   };
   links.setMainTaskByType = [r](int type) {
@@ -94,7 +101,10 @@ void BattleEnter(Run& run) {
   engine::Node* map = frame->layers.CommonMapLayer;
   if (map && frame->layers.CommonBattleLayer->getParent() != map) frame->layers.CommonBattleLayer->reparent(map);
   BattlePart& part = run.part<BattlePart>();
-  if (!part.view) part.view = std::make_unique<BattleView>(textsOf(run), linksOf(run), run.token());
+  if (!part.view) {
+    const RunView view = RunView::of(run);
+    part.view = std::make_unique<BattleView>(textsOf(view), linksOf(run, view), run.token());
+  }
   Run* r = &run;
   BattleViewHost host;
   host.battleLayer = frame->layers.CommonBattleLayer;
@@ -125,9 +135,19 @@ void buildBattleView(Run& run) {
     BattleView* view = currentBattleView(*r);
     return view ? view->getActivityDay() : 0;
   });
-  // Entering the map tab (kTabMap) shows the battle view over the stage map.
-  seams.MapEnter.fill(kBattle, [r] {
-    if (BattleView* view = currentBattleView(*r)) view->showBattleView();
+  // Entering the map tab (kTabMap), also while it is shown: the guide's map step moves on to the boss button
+  // (which the battle view carries, so the view is shown before the hand is placed on it), and the battle view
+  // stands over the stage map.
+  seams.MapEnter.fill(kBattle, [r, frame] {
+    setSDKEvent("onClickBattle");
+    BattleView* view = currentBattleView(*r);
+    if (view) view->showBattleView();
+    if (GameGuide* guide = r->findPart<GameGuide>()) {
+      guide->resetHandGuide();
+      guide->handStepClick(21, frame->node("mMainButton2"));
+      guide->setHandGuide(22, frame->node("mFightBossButton"));
+      guide->GuideEnter(GUIDE_TYPE_FASTFIGHT);
+    }
   });
   seams.onBattleCount.fill(kBattle, [r] {
     if (BattleView* view = currentBattleView(*r)) view->onBattleCount();

@@ -18,6 +18,7 @@
 #include "battle/loop/battle_sync.h"
 #include "battle/view/fight_playback.h"
 #include "core/net/http_request.h"
+#include "core/run_view.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/types.h"
 
@@ -49,7 +50,8 @@ struct CountdownEntry {
 };
 
 // What the loop reaches outside the battle subsystem. Every slot may stay empty: it then does nothing.
-struct BattleLinks {
+// The run's view (the player document's bag among it) and the hooks into the rest of the game.
+struct BattleLinks : RunView {
   // Sends one game request through the request path (HttpSend).
   std::function<void(const std::string& iface, std::vector<std::string> params, ReplyCallback callback)> send;
   std::function<bool()> NetWorkLock;  // true while a request is in flight
@@ -118,7 +120,7 @@ class BattleLoop {
   bool replyCameBack(const nlohmann::json& reply);
   void failedReply();
   void applySync(const nlohmann::json& sync);
-  std::string text(const std::string& key) const { return texts_.MultiLan ? texts_.MultiLan(key) : key; }
+  std::string text(const std::string& key) const { return texts_.text(key); }
 
   BattleScreen& screen_;
   FightTexts texts_;

@@ -133,7 +133,7 @@ void BattleView::AddDescContent(const LogEntry& entry) {
     if (piece.lineBreak) {
       rich->pushLineBreak();
     } else {
-      rich->pushText(piece.text, entry.fontSize, piece.color);
+      rich->pushText(piece.text, entry.fontSize, readableOn(piece.color, kLogParchment));
     }
   }
   rich->setLayoutDeferred(false);
@@ -177,7 +177,7 @@ CountLabel BattleView::showRestCountdown(int seconds) {
   number->setFallbackFontSize(40);
   number->setPosition(POS_FIGHT_MIDDLE);
   engine::BitmapLabel* shown = mFightLayer->addChild(std::move(number), 30);
-  auto searching = CreateCommonLabel(texts_.KHMultiLan ? texts_.KHMultiLan("battle_value_search") : "battle_value_search",
+  auto searching = CreateCommonLabel(texts_.khText("battle_value_search"),
                                      POS_FIGHT_DOWN, FontSize4, COLOR_FNT_UserTilte);
   restText_ = engine::WeakHandle<engine::Node>(mFightLayer->addChild(std::move(searching), 30));
   restNumber_ = engine::WeakHandle<engine::Node>(shown);
@@ -238,9 +238,9 @@ void BattleView::SetFightData(const std::optional<FightData>& values) {
 void BattleView::nextLevelLine() {
   mFightDesc7->setString("");
   const json* self = host_.userSelfInfo;
-  if (!self || !texts_.gameData || !ExpPerHour || !(*ExpPerHour > 0)) return;  // no time can be given
+  if (!self || !texts_.data() || !ExpPerHour || !(*ExpPerHour > 0)) return;  // no time can be given
   const double level = jsonx::numberOr(*self, "level", 0);
-  const json* row = texts_.gameData->getTableRow("exp", level);
+  const json* row = texts_.data()->getTableRow("exp", level);
   if (!row) return;  // the highest level
   const double need = jsonx::numberOr(*row, "exp", 0) - jsonx::numberOr(*self, "exp", 0);
   double hours = need / *ExpPerHour;
@@ -277,7 +277,7 @@ void BattleView::showNextFight(const std::string& line) {
 }
 
 void BattleView::setMapTitle(int passId) {
-  const json* pass = texts_.gameData ? texts_.gameData->getPass(passId) : nullptr;
+  const json* pass = texts_.data() ? texts_.data()->getPass(passId) : nullptr;
   mBattleMapName->setString(pass ? text(jsonx::textOr(*pass, "name")) : std::string());
 }
 

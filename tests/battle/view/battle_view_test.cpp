@@ -38,9 +38,8 @@ class BattleViewTest : public frametest::FrameTest {
   void enter() {
     if (!view) {
       FightTexts texts;
-      texts.MultiLan = [this](const std::string& k) { return lan.MultiLan(k); };
-      texts.KHMultiLan = [this](const std::string& k) { return lan.KHMultiLan(k); };
-      texts.gameData = &gameData;
+      texts.lan = [this] { return &lan; };
+      texts.gameData = [this] { return &gameData; };
       texts.playerHead = [](int role, int sex) { return "head_icon_" + std::to_string(role) + "_" + std::to_string(sex) + ".png"; };
       BattleLinks links;
       links.send = [this](const std::string& iface, std::vector<std::string> params, ReplyCallback cb) {
@@ -182,6 +181,27 @@ TEST_F(BattleViewTest, TheLogKeepsTwentyOneEntriesAndItsPositionsBounded) {
   EXPECT_GT(view->CurrentPosition, -height * 3);
   EXPECT_LT(view->BattleDescLayer()->getContentSize().height, height * 4);
   EXPECT_EQ(view->BattleDescLayer()->getChildrenCount(), kBattleLogKept);
+}
+
+// The item grades' colours (a grey, a light gold among them) and the other colours of the log are drawn dark
+// enough to read on the parchment, each keeping which of its channels leads, so the grades stay told apart.
+TEST_F(BattleViewTest, EveryColourOfTheLogReadsOnTheParchment) {
+  build();
+  std::vector<engine::Color3> asked(EQUIP_COLOR_ARR.begin(), EQUIP_COLOR_ARR.end());
+  asked.insert(asked.end(), {COLOR_RED, COLOR_GREEN, engine::kBlack, engine::kWhite});
+  for (const engine::Color3& c : asked) {
+    LogEntry e;
+    e.add("Obtained Iron Hammer: 1", c);
+    view->AddDescContent(e);
+    const auto labels = uitest::nodesOf<engine::Label>(*view->ShowedRichTex().back().first);
+    ASSERT_FALSE(labels.empty());
+    for (const engine::Label* l : labels) {
+      const engine::Color3 drawn = l->getColor();
+      EXPECT_GE(contrastRatio(drawn, kLogParchment), 4.5) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+      EXPECT_EQ(drawn.r >= drawn.b, c.r >= c.b) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+      EXPECT_EQ(drawn.g >= drawn.b, c.g >= c.b) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+  }
 }
 
 TEST_F(BattleViewTest, ARestCountdownCountsDownAndAsksAtOnceAtZero) {
