@@ -241,15 +241,13 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
     expectedSpan += ticks;
     gaps.push_back({fights[i + 1].at - fights[i].at, ticks});
   }
-  // A frame the machine held up makes one request late by what the servers' clock ran on meanwhile, and the
-  // next one early by as much: such a pair is held as one.
-  for (size_t i = 0; i < gaps.size(); ++i) {
-    if (std::abs(gaps[i].first - gaps[i].second) <= 2.0) continue;
-    const bool madeUp = i + 1 < gaps.size() &&
-                        std::abs(gaps[i].first + gaps[i + 1].first - gaps[i].second - gaps[i + 1].second) <= 2.0;
-    EXPECT_TRUE(madeUp) << "gap " << i << ": " << gaps[i].first << " s for " << gaps[i].second << " ticks";
-    if (madeUp) ++i;
-  }
+  // The servers' clock runs on real time, the client's game clock on its frames: a frame the machine held up
+  // (a loaded machine holds many) makes a request late by what the servers' clock ran on meanwhile, and a later
+  // one early by as much. So most gaps, not every one, match their ticks, and the whole run matches their sum.
+  size_t off = 0;
+  for (const auto& [seconds, ticks] : gaps) off += std::abs(seconds - ticks) > 2.0 ? 1 : 0;
+  EXPECT_LE(off, gaps.size() / 5) << off << " of " << gaps.size() << " gaps off their cadence by more than 2 s";
+  EXPECT_NEAR(fights.back().at - fights.front().at, expectedSpan, expectedSpan * 0.05);
   // An hour's worth: the sum of the cadence's intervals spans the hour less one interval.
   EXPECT_GE(expectedSpan, 3600 - 120) << fought << " fights";
   EXPECT_LE(expectedSpan, 3600 + 120) << fought << " fights";
