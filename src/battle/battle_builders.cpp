@@ -155,8 +155,11 @@ void buildBattleView(Run& run) {
   seams.onBattleMap.fill(kBattle, [r] {
     if (BattleView* view = currentBattleView(*r)) view->onBattleMap();
   });
+  // The boss of the highest pass opened, then the guide's boss step (also when the attempts were offered).
   seams.onFightBoss.fill(kBattle, [r, frame] {
-    // The boss choice itself belongs to the stage map's boss screen; the guide's step is reported here.
+    BattleView* view = currentBattleView(*r);
+    const json* pve = jsonx::member(*r->userInfo().data(), "pve");
+    if (view && pve) view->onBossChoosed(jsonx::integerOr<int>(*pve, "id", 0));
     if (GameGuide* guide = r->findPart<GameGuide>()) guide->handStepClick(22, frame->node("mFightBossButton"));
   });
 }

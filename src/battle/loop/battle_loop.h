@@ -72,6 +72,9 @@ struct BattleLinks : RunView {
   std::function<void()> pveFailedPopup;
   // BattleAddBoxDesc: the box lines of the reply appended to the result entry.
   std::function<void(const nlohmann::json& data, LogEntry& entry)> BattleAddBoxDesc;
+  // The offer of boss attempts (a ticket, else the purchase) when none are left: the stage map's boss screens,
+  // with the fight to resume (fight type 2, the pass).
+  std::function<void(int fightType, int passId)> BossNumNeed;
   // The spinner in a modal popup that swallows every touch (the suspension path).
   std::function<void()> showSuspendSpinner;
   // The native logout and the return to the entry (gameEntrance).

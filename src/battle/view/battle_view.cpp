@@ -5,6 +5,7 @@
 
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
+#include "engine/scene/log.h"
 #include "core/net/json_access.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
@@ -288,6 +289,26 @@ void BattleView::onBattleCount() {
 void BattleView::onBattleMap() {
   if (host_.battleLayer) host_.battleLayer->setVisible(false);
   if (showTitleStrip) showTitleStrip(true);
+}
+
+void BattleView::onBossChoosed(int passId) {
+  json* self = host_.userSelfInfo;
+  if (!self || jsonx::numberOr(*self, "boss_num", 0) <= 0) {
+    if (links_.BossNumNeed) {
+      links_.BossNumNeed(2, passId);
+    } else {
+      engine::logLine("battle: no boss attempt left, and the offer of attempts is not built");
+    }
+    return;
+  }
+  const GameData* data = texts_.data();
+  const json* pass = data ? data->getPass(passId) : nullptr;
+  const json* boss = pass && data ? data->getMonster(jsonx::numberOr(*pass, "boss", 0)) : nullptr;
+  const std::string lead = text("map_desc9");
+  if (links_.CommonNote) links_.CommonNote(lead + (boss ? text(jsonx::textOr(*boss, "name")) : std::string()), std::nullopt);
+  showNextFight(lead + (pass ? text(jsonx::textOr(*pass, "name")) : std::string()));
+  loop_->targets.bFightWithBoss = passId;
+  showBattleView();
 }
 
 void BattleView::showBattleView() {

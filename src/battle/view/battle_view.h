@@ -76,6 +76,9 @@ class BattleView : public engine::LayoutOwner, public BattleScreen {
   void onBattleMap();
   // The view shown again over the stage map, without the title strip (the tab's entry, a pass or boss choice).
   void showBattleView();
+  // Queues the boss fight of a pass for the loop's next request (named in a note and on the next-fight line),
+  // or, with no boss attempt left, offers attempts.
+  void onBossChoosed(int passId);
 
   BattleLoop& loop() { return *loop_; }
   std::optional<double> ExpPerHour;

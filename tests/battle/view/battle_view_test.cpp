@@ -204,6 +204,34 @@ TEST_F(BattleViewTest, EveryColourOfTheLogReadsOnTheParchment) {
   }
 }
 
+// The boss button queues the boss of the pass for the loop's next request, names it on the next-fight line and
+// brings the view back; without an attempt left nothing is queued.
+TEST_F(BattleViewTest, ABossChoiceQueuesTheBossFightWhenAttemptsAreLeft) {
+  self()["boss_num"] = 0;
+  build();
+  ASSERT_TRUE(view && view->setUp());
+  view->onBattleMap();
+  view->onBossChoosed(1001);
+  EXPECT_EQ(view->loop().targets.bFightWithBoss, 0);
+  EXPECT_EQ(view->NextFightLabel()->getString().find(lan.MultiLan("map_desc9")), std::string::npos);
+  EXPECT_FALSE(frame->layers.CommonBattleLayer->isVisible());
+
+  self()["boss_num"] = 2;
+  view->onBossChoosed(1001);
+  EXPECT_EQ(view->loop().targets.bFightWithBoss, 1001);
+  EXPECT_TRUE(frame->layers.CommonBattleLayer->isVisible());
+  const json* pass = gameData.getPass(1001);
+  ASSERT_NE(pass, nullptr);
+  EXPECT_TRUE(view->NextFightLabel()->isVisible());
+  EXPECT_EQ(view->NextFightLabel()->getString(),
+            lan.MultiLan("map_desc9") + lan.MultiLan(pass->at("name").get<std::string>()));
+  sent.clear();
+  clock.advance(1);
+  view->loop().UpdateBattleTime();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back().params, (std::vector<std::string>{"id=1001", "boss=1"}));
+}
+
 TEST_F(BattleViewTest, ARestCountdownCountsDownAndAsksAtOnceAtZero) {
   build();
   view->loop().BattleState = BATTLE_NONE;
