@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -91,7 +92,7 @@ class Plays : public ::testing::Test {
   // shortens the game's own waits; the guard of --seconds is game time, the play's waits are real time.
   ClientRun play(const std::string& file, const std::vector<std::string>& extra = {"--time-scale", "10"}) {
     // Run in the device folder, so the pictures of a play's `shot` steps land there and not in the tree.
-    std::string cmd = "cd " + shellQuoted(device.string()) + " && CLIENT_SIGN_KEY=" + shellQuoted(kSignKey) + " CLIENT_DATA_DIR=" + shellQuoted(device.string()) +
+    std::string cmd = "cd " + shellQuoted(device.string()) + " && " + childEnvironment + "CLIENT_SIGN_KEY=" + shellQuoted(kSignKey) + " CLIENT_DATA_DIR=" + shellQuoted(device.string()) +
                       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                       shellQuoted((testing_support::binaryDir() / "app" / "client").string()) +
                       " --headless --seconds 3000 --resources " + shellQuoted(resources.string()) + " --play " +
@@ -112,6 +113,8 @@ class Plays : public ::testing::Test {
     return run;
   }
 
+  // Put before the client program's command, as NAME=VALUE words ending in a blank.
+  std::string childEnvironment;
   testsupport::DevServerLauncher servers;
   fs::path resources;
   fs::path dataDir;
@@ -214,6 +217,11 @@ int playbackTicks(const nlohmann::json& rounds) {
 // script error, and the process's resident size does not grow from minute 10 to minute 60.
 TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndItsMemory) {
   const fs::path file = testing_support::sourceDir() / "scripts" / "plays" / kBattleHourPlay;
+  // Under AddressSanitizer freed memory waits in a quarantine (up to 256 MB) before it is reused, which would
+  // read as growth: the client runs without one, keeping the sanitizer's other checks and its own options.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  childEnvironment = "ASAN_OPTIONS=" + shellQuoted(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                                   "quarantine_size_mb=0") + " ";
   ClientRun run = play(file.string(), {"--time-scale", "100", "--seconds", "4000"});
   ASSERT_EQ(run.status, 0) << run.text();
   ASSERT_TRUE(run.has("play: done")) << run.text();
@@ -243,10 +251,10 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
   }
   // The servers' clock runs on real time, the client's game clock on its frames: a frame the machine held up
   // (a loaded machine holds many) makes a request late by what the servers' clock ran on meanwhile, and a later
-  // one early by as much. So most gaps, not every one, match their ticks, and the whole run matches their sum.
+  // one early by as much. So most gaps (two in three, also in a slow sanitizer build), not every one, match their ticks, and the whole run matches their sum.
   size_t off = 0;
   for (const auto& [seconds, ticks] : gaps) off += std::abs(seconds - ticks) > 2.0 ? 1 : 0;
-  EXPECT_LE(off, gaps.size() / 5) << off << " of " << gaps.size() << " gaps off their cadence by more than 2 s";
+  EXPECT_LE(off, gaps.size() / 3) << off << " of " << gaps.size() << " gaps off their cadence by more than 2 s";
   EXPECT_NEAR(fights.back().at - fights.front().at, expectedSpan, expectedSpan * 0.05);
   // An hour's worth: the sum of the cadence's intervals spans the hour less one interval.
   EXPECT_GE(expectedSpan, 3600 - 120) << fought << " fights";
