@@ -48,6 +48,9 @@ std::string brokenFrame(ChatBreak kind, const std::string& frame) {
       return std::string("\xff\xf0\x81\xa2id", 6);
     case ChatBreak::Truncated:
       return frame.substr(0, std::max<size_t>(3, frame.size() / 2));
+    case ChatBreak::Drop:
+    case ChatBreak::Stall:
+      return std::string();
   }
   return frame;
 }
@@ -245,13 +248,21 @@ void ChatServer::flush(Connection& c) {
 }
 
 void ChatServer::sendTo(Connection& c, const json& message) {
-  if (c.dead || c.closeWhenFlushed) return;
+  if (c.dead || c.closeWhenFlushed || c.stalled) return;
   auto frame = encodeChatFrame(message);
   if (!frame) return;
   if (config_.faults) {
     if (auto kind = config_.faults->nextChatFrame()) {
       *frame = brokenFrame(*kind, *frame);
       if (*kind == ChatBreak::Truncated) c.closeWhenFlushed = true;
+      if (*kind == ChatBreak::Drop) {
+        c.dead = true;
+        return;
+      }
+      if (*kind == ChatBreak::Stall) {
+        c.stalled = true;
+        return;
+      }
     }
   }
   c.out += *frame;

@@ -64,6 +64,7 @@ class ChatServer {
     int64_t uid = 0;  // 0 until authenticated
     bool closeWhenFlushed = false;
     bool dead = false;
+    bool stalled = false;  // the stall fault: nothing more is written, the connection stays open
   };
 
   void run();

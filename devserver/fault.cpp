@@ -82,6 +82,10 @@ std::optional<FaultSettings> parseFaultSettings(std::string_view text) {
         settings.chatBreak = ChatBreak::NegativeLength;
       } else if (value == "truncated") {
         settings.chatBreak = ChatBreak::Truncated;
+      } else if (value == "drop") {
+        settings.chatBreak = ChatBreak::Drop;
+      } else if (value == "stall") {
+        settings.chatBreak = ChatBreak::Stall;
       } else {
         return std::nullopt;
       }

@@ -9,7 +9,9 @@
 //   ms=N        the delay of "delay" in milliseconds (default 2000)
 //   iface=a/b   HTTP modes only: act only on this interface
 //   kind=K      "chatframe" only: badbody (a body that is no MessagePack), negative (a negative length),
-//               truncated (a frame cut off, then the connection closed); default badbody
+//               truncated (a frame cut off, then the connection closed), drop (the connection closed in place
+//               of the frame), stall (the frame and everything after it held back on a connection that stays
+//               open, heartbeat answers included); default badbody
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -19,7 +21,7 @@
 namespace devserver {
 
 enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse };
-enum class ChatBreak { BadBody, NegativeLength, Truncated };
+enum class ChatBreak { BadBody, NegativeLength, Truncated, Drop, Stall };
 
 struct FaultSettings {
   FaultMode mode = FaultMode::None;

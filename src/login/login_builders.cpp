@@ -71,8 +71,8 @@ void connectLoginViews(Run& run) {
     if (TaskModel* model = r->findPart<TaskModel>()) model->setMainTaskByType(questType);
   };
   hooks.loginServerId = [r] {
-    LoginLayer* login = r->findPart<LoginLayer>();
-    return login ? std::to_string(jsonx::integerOr<long long>(login->regions.choice.LOGIN_SERVER_ID, 0)) : std::string();
+    LoginRoadState* road = r->findPart<LoginRoadState>();
+    return road ? std::to_string(jsonx::integerOr<long long>(road->choice.LOGIN_SERVER_ID, 0)) : std::string();
   };
 }
 
@@ -479,10 +479,11 @@ void buildCompensation(Run& run) {
 
 void buildLogin(Run& run) {
   Run* r = &run;
-  LoginLayer& login = run.part<LoginLayer>();
-  login.attach(run);
-  run.part<GameEnteringLayer>().attach(run);
-  run.part<LoginRegisterLayer>().attach(run);
+  // The road's state first: the screens hold it, and the run releases its parts last made first.
+  LoginRoadState& road = run.part<LoginRoadState>();
+  run.part<LoginLayer>().attach(run, road);
+  run.part<GameEnteringLayer>().attach(run, road);
+  run.part<LoginRegisterLayer>().attach(run, road);
 
   MainFrame& frame = run.part<MainFrame>();
   frame.seams.enteringBagStage.fill(kLogin, [r] {
@@ -491,7 +492,7 @@ void buildLogin(Run& run) {
   frame.seams.GameEnteringFinish.fill(kLogin, [r] {
     if (auto* entering = r->findPart<GameEnteringLayer>()) entering->GameEnteringFinish();
   });
-  LoginLayer* l = &login;
-  frame.seams.LOGIN_SERVER_ID.fill(kLogin, [l] { return jsonx::numberText(l->regions.choice.LOGIN_SERVER_ID); });
-  frame.seams.LOGIN_SERVER_NAME.fill(kLogin, [l] { return l->regions.choice.LOGIN_SERVER_NAME; });
+  LoginRoadState* state = &road;
+  frame.seams.LOGIN_SERVER_ID.fill(kLogin, [state] { return jsonx::numberText(state->choice.LOGIN_SERVER_ID); });
+  frame.seams.LOGIN_SERVER_NAME.fill(kLogin, [state] { return state->choice.LOGIN_SERVER_NAME; });
 }

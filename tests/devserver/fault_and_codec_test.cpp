@@ -16,6 +16,8 @@ TEST(FaultSettings, ParsesModesAndParameters) {
   EXPECT_EQ(s->every, 3);
   EXPECT_EQ(s->interfaceName, "pve/fight");
   EXPECT_EQ(parseFaultSettings("chatframe:kind=truncated")->chatBreak, ChatBreak::Truncated);
+  EXPECT_EQ(parseFaultSettings("chatframe:kind=drop")->chatBreak, ChatBreak::Drop);
+  EXPECT_EQ(parseFaultSettings("chatframe:kind=stall")->chatBreak, ChatBreak::Stall);
   EXPECT_EQ(parseFaultSettings("")->mode, FaultMode::None);
   for (const char* mode : {"none", "drop", "delay", "http500", "notjson", "chatframe", "arenarefuse"}) {
     ASSERT_TRUE(parseFaultSettings(mode)) << mode;

@@ -29,6 +29,10 @@
 #include "engine/scene/screen_events.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/test_input.h"
+#include "core/net/chat_socket.h"
+#include "devserver/chat_server.h"
+#include "guild/chat/chat_layer.h"
+#include "guild/guild_builders.h"
 #include "login/guide/game_guide.h"
 #include "login/mail/mail_layer.h"
 #include "login/road/entering_layer.h"
@@ -149,6 +153,7 @@ class LoginRoad : public ::testing::Test {
     addUiBuilders(s.builders);
     addLoginBuilders(s.builders);
     addBattleBuilders(s.builders);
+    addGuildBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(
@@ -331,14 +336,14 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
 
   // Guest login: the stand-in login server hands out a token and its one server, which is chosen by default.
   tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
   EXPECT_FALSE(login->layer_denglu->isVisible());
   EXPECT_EQ(storage->getString(kLastLoginTypeKey), kLoginTypeGuest);
   EXPECT_EQ(login->mLoginUsrAcountId->getString(), "road-device-1");
   EXPECT_FALSE(run().requestPath().USER_TOKEN.empty());
-  ASSERT_EQ(login->RegionInfo->size(), 1u);
-  EXPECT_EQ(login->regions.choice.LOGIN_SERVER_ID, 1);
-  EXPECT_EQ(login->lbSelectRegion->getString(), login->regions.regionTitle((*login->RegionInfo)[0]));
+  ASSERT_EQ(login->road().RegionInfo->size(), 1u);
+  EXPECT_EQ(login->road().choice.LOGIN_SERVER_ID, 1);
+  EXPECT_EQ(login->lbSelectRegion->getString(), login->regions.regionTitle((*login->road().RegionInfo)[0]));
   EXPECT_FALSE(login->lbSelectRegion->getString().empty());
   EXPECT_EQ(roadRequests(), std::vector<std::string>{"game/login"});
 
@@ -413,9 +418,9 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
   startClient(false);
   login = currentLoginLayer();
   closeNotice();
-  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
   EXPECT_FALSE(login->layer_denglu->isVisible());
-  EXPECT_EQ(login->regions.choice.LOGIN_SERVER_ID, 1);
+  EXPECT_EQ(login->road().choice.LOGIN_SERVER_ID, 1);
   EXPECT_EQ(roadRequests(), std::vector<std::string>{"game/login"});
   tap(login->mLoginEnterGameBtn);
   ASSERT_TRUE(until([&] { return onHomeTab(); }));
@@ -431,13 +436,42 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
 
 // Each restart ends the run before it with every timer, listener and frame hook its builders made, so the app's
 // builders leave as many behind on the home tab after five restarts as after one.
+// From the home tab on, the chat window stands hidden and its connection is authenticated on the stand-in chat
+// server, whose lines are stored while nobody looks and whose broadcasts reach the marquee's queue.
+TEST_F(LoginRoad, TheChatConnectsAtLoginAndStoresWhatComesWhileHidden) {
+  startClient(true);
+  closeNotice();
+  LoginLayer* login = currentLoginLayer();
+  tap(login->mLoginEnterGameBtn);
+  tap(login->bt_GuestLogin);
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
+  tap(login->mLoginEnterGameBtn);
+  ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
+  currentRegisterLayer()->editbox->setText("Chat Walker");
+  tap(currentRegisterLayer()->mCreateActor);
+  ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  ChatLayer* chat = currentChatLayer();
+  ASSERT_NE(chat, nullptr);
+  EXPECT_TRUE(chat->isCreated);
+  EXPECT_FALSE(chat->shown());
+  ASSERT_TRUE(until([&] { return run().chat().TcpNetworkStatus == TCP_NETWORK_CONNECTED; }));
+  servers.servers().chat().sendSystemLine("Maintenance at <r>noon</r>");
+  ASSERT_TRUE(until([&] { return !chat->store.lines(CHAT_CHANNEL_WORLD).empty(); }));
+  EXPECT_EQ(chat->store.lines(CHAT_CHANNEL_WORLD).back().info, "Maintenance at <r>noon</r>");
+  servers.servers().chat().sendBroadcast({{"id", 301}, {"name", "Chat Walker"}});
+  MainFrame* frame = run().findPart<MainFrame>();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(until([&] { return !frame->marquee.showedBroadStr().empty(); }));
+  EXPECT_EQ(frame->marquee.showedBroadStr().back()["name"], "Chat Walker");
+}
+
 TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
   startClient(true);
   closeNotice();
   LoginLayer* login = currentLoginLayer();
   tap(login->mLoginEnterGameBtn);
   tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
   tap(login->mLoginEnterGameBtn);
   ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
   currentRegisterLayer()->editbox->setText("Loop Runner");
@@ -449,7 +483,7 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
     startClient(false);
     closeNotice();
     login = currentLoginLayer();
-    ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+    ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
     tap(login->mLoginEnterGameBtn);
     ASSERT_TRUE(until([&] { return onHomeTab(); }));
     settle(15);  // past the home tab's first marquee strips and delayed calls
@@ -473,7 +507,7 @@ TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
   closeNotice();
   tap(login->mLoginEnterGameBtn);
   tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->RegionInfo.has_value() && !requestOut(); }));
+  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
   tap(login->mLoginEnterGameBtn);
   ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
   LoginRegisterLayer* create = currentRegisterLayer();

@@ -73,20 +73,25 @@ void ChatSocket::socketReceive() {
     TcpNetworkStatus = TCP_NETWORK_NOT_CONNECTED;
     return;
   }
-  std::string body;
-  switch (buffer_.take(body)) {
-    case ChatFrameBuffer::Status::Incomplete:
+  // Every frame that has arrived is handed on, up to a cap that keeps one poll short; the rest wait in the
+  // buffer for the next poll. One frame a poll would let a replayed history or a busy world channel fall ever
+  // further behind.
+  for (int handed = 0; handed < kMaxFramesPerPoll; ++handed) {
+    std::string body;
+    switch (buffer_.take(body)) {
+      case ChatFrameBuffer::Status::Incomplete:
+        return;
+      case ChatFrameBuffer::Status::Broken:
+        dropBrokenStream("frame with an impossible length");
+        return;
+      case ChatFrameBuffer::Status::Frame:
+        break;
+    }
+    auto message = engine::decodeServerData(body, engine::ServerDataFormat::MessagePack);
+    if (!message) {
+      dropBrokenStream("frame body is not one MessagePack value");
       return;
-    case ChatFrameBuffer::Status::Broken:
-      dropBrokenStream("frame with an impossible length");
-      return;
-    case ChatFrameBuffer::Status::Frame:
-      break;
+    }
+    if (receiver_) engine::guard("chat receive", [&] { receiver_(*message); });
   }
-  auto message = engine::decodeServerData(body, engine::ServerDataFormat::MessagePack);
-  if (!message) {
-    dropBrokenStream("frame body is not one MessagePack value");
-    return;
-  }
-  if (receiver_) engine::guard("chat receive", [&] { receiver_(*message); });
 }

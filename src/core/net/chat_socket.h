@@ -1,7 +1,7 @@
 #pragma once
 // The chat server connection and the receiving side of its framing: each frame is a 2-byte big-endian signed
 // length and that many bytes of MessagePack holding one map. The chat client polls every 0.1 s; each poll reads
-// what has arrived without waiting and hands on at most one decoded frame, so later frames wait for later polls.
+// what has arrived without waiting and hands on every complete frame, at most kMaxFramesPerPoll of them.
 // A stream that cannot be framed (a negative length, a body that is not one MessagePack value) cannot be
 // resynchronised: the connection is closed and logged, the status drops to 0 and the heartbeat reconnects.
 #include <nlohmann/json.hpp>
@@ -64,6 +64,8 @@ class ChatSocket {
   // Bytes of a frame that has begun to arrive and not yet been handed on.
   std::size_t bufferedBytes() const { return buffer_.size(); }
 
+  // Frames handed on by one poll at most; more wait for the next poll.
+  static constexpr int kMaxFramesPerPoll = 64;
   // How long opening a connection may take before it counts as failed.
   static constexpr double kConnectTimeoutSeconds = 10;
 

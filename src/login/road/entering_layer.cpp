@@ -7,8 +7,7 @@
 #include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "engine/render/sprite_frames.h"
-#include "login/road/login_layer.h"
-#include "login/road/role_create.h"
+#include "login/road/road_state.h"
 #include "ui/frame/main_frame.h"
 
 namespace {
@@ -26,7 +25,10 @@ GameEnteringLayer::GameEnteringLayer() {
   bindMember("progresssprite", progresssprite);
 }
 
-void GameEnteringLayer::attach(Run& run) { run_ = &run; }
+void GameEnteringLayer::attach(Run& run, LoginRoadState& road) {
+  run_ = &run;
+  road_ = &road;
+}
 
 std::string GameEnteringLayer::stepTextKey(int value) {
   switch (value) {
@@ -105,12 +107,8 @@ void GameEnteringLayer::GameEnteringLayerExit() {
   dismiss();
   percent = FINISH;
   if (!run_) return;
-  if (LoginLayer* login = run_->findPart<LoginLayer>()) {
-    if (engine::Node* root = login->topNode.get()) root->removeFromParent();
-  }
-  if (LoginRegisterLayer* create = run_->findPart<LoginRegisterLayer>()) {
-    if (engine::Node* root = create->topNode.get()) root->removeFromParent();
-  }
+  if (engine::Node* root = road_->loginScreen.get()) root->removeFromParent();
+  if (engine::Node* root = road_->creationScreen.get()) root->removeFromParent();
   if (MainFrame* frame = run_->findPart<MainFrame>()) frame->showFrame();
 }
 

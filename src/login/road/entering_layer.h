@@ -11,6 +11,7 @@
 #include "engine/widgets/progress_bar.h"
 
 class Run;
+struct LoginRoadState;
 
 class GameEnteringLayer : public engine::LayoutOwner {
  public:
@@ -25,7 +26,8 @@ class GameEnteringLayer : public engine::LayoutOwner {
   GameEnteringLayer(const GameEnteringLayer&) = delete;
   GameEnteringLayer& operator=(const GameEnteringLayer&) = delete;
 
-  void attach(Run& run);
+  // Module load: the run, and the road's state, which names the screens the end takes away.
+  void attach(Run& run, LoginRoadState& road);
 
   // `GameEnteringLayer:GameEnteringLayerEnter`: shows the screen at step 0.
   void GameEnteringLayerEnter();
@@ -57,6 +59,7 @@ class GameEnteringLayer : public engine::LayoutOwner {
 
  private:
   Run* run_ = nullptr;
+  LoginRoadState* road_ = nullptr;
 };
 
 // The current run's entering screen, or null.

@@ -17,8 +17,6 @@
 #include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "engine/render/sprite_frames.h"
-#include "login/road/entering_layer.h"
-#include "login/road/role_create.h"
 #include "native/native_part.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/frame/main_frame.h"
@@ -111,14 +109,21 @@ LoginLayer::LoginLayer() : regions(*this) {
 
 LoginLayer::~LoginLayer() = default;
 
-void LoginLayer::attach(Run& run) {
+void LoginLayer::attach(Run& run, LoginRoadState& road) {
   run_ = &run;
+  road_ = &road;
   runToken_ = run.token();
+  regions.attach(run, road);
 }
 
 Run& LoginLayer::owningRun() const {
   if (!run_) throw std::logic_error("the login screen is not attached to a run");
   return *run_;
+}
+
+LoginRoadState& LoginLayer::road() const {
+  if (!road_) throw std::logic_error("the login screen is not attached to a run");
+  return *road_;
 }
 
 std::string LoginLayer::text(const std::string& key) const { return owningRun().lan().MultiLan(key); }
@@ -144,12 +149,13 @@ void LoginLayer::LoginLayerEnter() {
       },
       runToken_, 1);
 
-  SDK_PLATFORM = native::platform().getSdkPlatform();
+  road().SDK_PLATFORM = native::platform().getSdkPlatform();
   const ChannelVariant& v = variant();
   if (!v.switchAccountShown) mButtonChange->setVisible(false);
   if (!v.developer) mLoginLayerAccount->setVisible(false);
 
-  regions.creatRegionScroll();
+  regions.creatRegionScroll({lbSelectRegion, nodeAs<engine::Label>("lbSelectRegionHint"), mLoginRegionShowLayer,
+                             mLoginRegionFilter, mLoginEnterGameBtn});
 
   if (v.loginPanel) {
     showPanelInsteadOfStart(true);
@@ -177,6 +183,7 @@ void LoginLayer::buildScreen() {
   engine::LayoutResult layout = engine::loadLayout(kLayoutName, *this);
   engine::Node* root = scene->addChild(std::move(layout.root));
   topNode = engine::WeakHandle<engine::Node>(root);
+  road().loginScreen = topNode;
 
   AddCloudForBackground(*mLoginBack);
   mLoginDesc2->setString(text("login_desc2"));
@@ -258,12 +265,6 @@ void LoginLayer::enableLoginTouch(bool on) {
   if (variant().startFollowsInputLock) mLoginEnterGameBtn->setEnabled(on);
 }
 
-void LoginLayer::resetServerForLogin() {
-  regions.choice.LOGIN_SERVER_ID = static_cast<double>(engine::localStorage().getInteger(kServerIdKey, 0));
-  regions.choice.LOGIN_GAME_SERVER_1.clear();
-  regions.choice.LOGIN_GAME_SERVER_2.clear();
-}
-
 void LoginLayer::refusalNote(const std::string& message) {
   // Floating notes live on the main frame's note layer, which the login screen does not have yet: there the
   // refusal comes as a small popup, so the tap never passes without a word.
@@ -271,13 +272,12 @@ void LoginLayer::refusalNote(const std::string& message) {
   if (ctx && ctx->roots.NOTE_LAYER.alive()) {
     CommonNote(message);
   } else {
-    showNotice(message);
+    showRoadNotice(message);
   }
 }
 
-void LoginLayer::showNotice(const std::string& message) {
-  auto label = CreateCommonLabel(message, std::nullopt, FontSize3);
-  CreateSmallPopupWithCancel(std::nullopt, std::move(label), {}, true);
+std::optional<double> LoginLayer::typedUserId() const {
+  return readNumber(editbox ? editbox->getText() : std::string());
 }
 
 // ---- handlers
@@ -305,11 +305,11 @@ void LoginLayer::guestLogin() {
   native::DevicePlatform& device = native::platform();
   const std::string deviceId = device.getDeviceID();
   device.setDeviceToken(deviceId);
-  sendLoginGameRequest(device.getDeviceToken(), deviceId, SDK_PLATFORM);
+  sendLoginGameRequest(device.getDeviceToken(), deviceId, road().SDK_PLATFORM);
   if (screenAlive()) layer_denglu->setVisible(false);
   engine::localStorage().setString(kLastLoginTypeKey, kLoginTypeGuest);
   setAccountText(deviceId);
-  resetServerForLogin();
+  road().resetServerForLogin();
 }
 
 void LoginLayer::onClickGoogleLogin(engine::Node&) {
@@ -328,7 +328,7 @@ void LoginLayer::onClickCloseDen(engine::Node&) {
 
 void LoginLayer::onPovaGuestLogin(engine::Node&) {
   native::DevicePlatform& device = native::platform();
-  sendLoginGameRequest(device.getDeviceToken(), device.getDeviceID(), SDK_PLATFORM);
+  sendLoginGameRequest(device.getDeviceToken(), device.getDeviceID(), road().SDK_PLATFORM);
 }
 
 void LoginLayer::onPovaWeiboLogin(engine::Node&) { startGameLogin(); }
@@ -336,11 +336,11 @@ void LoginLayer::onPovaWeiboLogin(engine::Node&) { startGameLogin(); }
 // ---- the login road
 
 void LoginLayer::startGameLogin() {
-  resetServerForLogin();
+  road().resetServerForLogin();
   native::DevicePlatform& device = native::platform();
   if (variant().developer) {
-    auto typed = readNumber(editbox ? editbox->getText() : std::string());
-    TESTUSERID = typed;
+    auto typed = typedUserId();
+    road().TESTUSERID = typed;
     if (typed) loginWithTypedId(*typed);
     return;
   }
@@ -357,8 +357,8 @@ void LoginLayer::loginWithTypedId(double id) {
   enableLoginTouch(false);
   // The account line names the account being logged in, not the one before it.
   setAccountText(jsonx::numberText(id));
-  sendLoginGameRequest(jsonx::numberText(id), native::platform().getDeviceID(), SDK_PLATFORM);
-  TESTUSERID = id;
+  sendLoginGameRequest(jsonx::numberText(id), native::platform().getDeviceID(), road().SDK_PLATFORM);
+  road().TESTUSERID = id;
 }
 
 void LoginLayer::useSdkForLogin() {
@@ -366,7 +366,7 @@ void LoginLayer::useSdkForLogin() {
   native::DevicePlatform& device = native::platform();
   if (screenAlive()) layer_denglu->setVisible(false);
   setAccountText(device.getFBUserName());
-  sendLoginGameRequest(device.getDeviceToken(), device.getDeviceID(), SDK_PLATFORM);
+  sendLoginGameRequest(device.getDeviceToken(), device.getDeviceID(), road().SDK_PLATFORM);
 }
 
 void LoginLayer::sendLoginGameRequest(const std::string& token, const std::string& uid,
@@ -392,7 +392,7 @@ void LoginLayer::sendLoginGameRequest(const std::string& token, const std::strin
 void LoginLayer::loginReply(const json& reply) {
   switch (classifyLoginReply(reply)) {
     case LoginReplyKind::Refused:
-      showNotice(text("error_" + Reply(reply).codeText()));
+      showRoadNotice(text("error_" + Reply(reply).codeText()));
       // Another login starts from the chooser: the typed id (and the XM start button) must take input again.
       enableLoginTouch(true);
       return;
@@ -410,21 +410,22 @@ void LoginLayer::loginReply(const json& reply) {
       break;
   }
   Run& r = owningRun();
+  LoginRoadState& state = road();
   const Reply answer(reply);
   r.requestPath().USER_TOKEN = answer.textOrNumber("token");
-  const bool hadList = RegionInfo.has_value();
-  RegionInfo = answer.array("server_list");
+  const bool hadList = state.RegionInfo.has_value();
+  state.RegionInfo = answer.array("server_list");
   regions.regionScrollRefresh();
-  if (auto name = regionNameForId(*RegionInfo, regions.choice.LOGIN_SERVER_ID))
-    regions.choice.LOGIN_SERVER_NAME = *name;
+  if (auto name = regionNameForId(*state.RegionInfo, state.choice.LOGIN_SERVER_ID))
+    state.choice.LOGIN_SERVER_NAME = *name;
   const ChannelVariant& v = variant();
   if (v.loginPanel) showPanelInsteadOfStart(false);
   enableLoginTouch(true);
   if (v.developer && hadList) regions.onLoginEnterGame();
   if (v.keepsOpenId) {
-    QH_360_USERID = answer.textOrNumber("open_id");
-    setAccountText(QH_360_USERID);
-    if (v.keepsAccessToken) ACCESS_TOKEN = answer.textOrNumber("access_token");
+    state.QH_360_USERID = answer.textOrNumber("open_id");
+    setAccountText(state.QH_360_USERID);
+    if (v.keepsAccessToken) state.ACCESS_TOKEN = answer.textOrNumber("access_token");
   }
 }
 
@@ -437,8 +438,9 @@ LoginLayer* currentLoginLayer() { return hasRun() ? run().findPart<LoginLayer>()
 void openLoginScreen(Run& run) {
   LoginLayer* login = run.findPart<LoginLayer>();
   if (!login) {
+    LoginRoadState& road = run.part<LoginRoadState>();
     login = &run.part<LoginLayer>();
-    login->attach(run);
+    login->attach(run, road);
   }
   login->LoginLayerEnter();
 }

@@ -5,9 +5,10 @@
 // reply carries the login token and the server list (server_list.h). How the channel builds differ is the
 // table of login_channels.h.
 //
-// The screen and the login globals (SDK_PLATFORM, TESTUSERID, QH_360_USERID, ACCESS_TOKEN and the chosen server)
-// live in one LoginLayer, a part of the run (currentLoginLayer()); every reset builds it anew. The screen stays
-// on the scene, hidden, while the game is entered, until the entering screen removes it.
+// The screen is one LoginLayer, a part of the run (currentLoginLayer()); every reset builds it anew. The login
+// globals (SDK_PLATFORM, TESTUSERID, QH_360_USERID, ACCESS_TOKEN), the server list and the chosen server live in
+// the road's state (road_state.h), which the other screens of the road read too. The screen stays on the scene,
+// hidden, while the game is entered, until the entering screen removes it.
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -21,6 +22,7 @@
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/node.h"
 #include "login/road/login_channels.h"
+#include "login/road/road_state.h"
 #include "login/road/server_list.h"
 
 class Run;
@@ -37,20 +39,20 @@ LoginReplyKind classifyLoginReply(const nlohmann::json& reply);
 // decimal (or hexadecimal "0x") number; nothing otherwise.
 std::optional<double> readNumber(std::string_view text);
 
-class LoginLayer : public engine::LayoutOwner {
+class LoginLayer : public engine::LayoutOwner, public LoginSteps {
  public:
   LoginLayer();
   ~LoginLayer() override;
   LoginLayer(const LoginLayer&) = delete;
   LoginLayer& operator=(const LoginLayer&) = delete;
 
-  // Module load: the run whose scene, texts and request path the screen uses.
-  void attach(Run& run);
+  // Module load: the run whose scene, texts and request path the screen uses, and the road's state.
+  void attach(Run& run, LoginRoadState& road);
 
   // `LoginLayer:LoginLayerEnter`: builds the screen and starts the login; once per run.
   void LoginLayerEnter();
   // `LoginLayer:LoginLayerExit`: stops listening for finished channel logins.
-  void LoginLayerExit();
+  void LoginLayerExit() override;
   // The finished channel or social login (and the retry of a refused login).
   void useSdkForLogin();
   // Starts the developer or the channel/social login.
@@ -59,13 +61,15 @@ class LoginLayer : public engine::LayoutOwner {
   void sendLoginGameRequest(const std::string& token, const std::string& uid, const std::string& platform);
   // The developer build's login with a typed user id: input locked, the account line naming that id, then the
   // login sent with it as the token; TESTUSERID becomes the id.
-  void loginWithTypedId(double id);
+  void loginWithTypedId(double id) override;
+  // The number in the user-id box; none when it holds no number.
+  std::optional<double> typedUserId() const override;
   // The store's purchase test.
   bool canBuy() const;
   // `enableLoginTouch`: the input lock.
-  void enableLoginTouch(bool on);
+  void enableLoginTouch(bool on) override;
   // Shows the login chooser (or, on a build with its own login panel, that panel).
-  void showLoginChooser();
+  void showLoginChooser() override;
 
   // ---- handlers bound by name from the layout
   void onLoginSwitchAccountClicked(engine::Node& sender);
@@ -78,18 +82,9 @@ class LoginLayer : public engine::LayoutOwner {
   // ---- the screen's fields (one run)
   engine::WeakHandle<engine::Node> topNode;
   engine::EditBox* editbox = nullptr;
-  // The server list of the last successful login reply (a JSON array); none until the first.
-  std::optional<nlohmann::json> RegionInfo;
   engine::Node* povaLoginSdk = nullptr;
   std::string curGameVersion;
   ServerList regions;
-
-  // ---- the login globals
-  std::string SDK_PLATFORM;
-  // The last typed user id sent (none after a typed id that was no number).
-  std::optional<double> TESTUSERID = 1;
-  std::string QH_360_USERID;
-  std::string ACCESS_TOKEN;
   // The developer build's user-id box starts with this id (a setting: CLIENT_TEST_USER_ID, else "1").
   std::string defaultTestUserId;
 
@@ -117,15 +112,13 @@ class LoginLayer : public engine::LayoutOwner {
 
   // The screen is built and its nodes still exist.
   bool screenAlive() const { return topNode.alive(); }
-  const ChannelVariant& variant() const { return channelVariant(SDK_PLATFORM); }
+  const ChannelVariant& variant() const { return road().variant(); }
   bool isDeveloperBuild() const { return variant().developer; }
   Run& owningRun() const;
+  // The road's state: the login globals, the server list and the chosen server.
+  LoginRoadState& road() const;
   std::string text(const std::string& key) const;
   std::string khText(const std::string& key) const;
-  // The login start's server step: the stored server id, both addresses emptied.
-  void resetServerForLogin();
-  // A small popup with one OK button over the screen.
-  void showNotice(const std::string& text);
   // The floating note of a refused login, or the small popup while no note layer exists (the login screen).
   void refusalNote(const std::string& message);
   // Test seam: the chooser's social button is in log-out mode.
@@ -141,6 +134,7 @@ class LoginLayer : public engine::LayoutOwner {
   void showPanelInsteadOfStart(bool panel);
 
   Run* run_ = nullptr;
+  LoginRoadState* road_ = nullptr;
   bool nextLogoutGoogle_ = false;
   engine::ListenerId logoutListener_ = 0;
   engine::LifetimeToken runToken_;

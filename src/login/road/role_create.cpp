@@ -20,8 +20,7 @@
 #include "engine/render/sprite_frames.h"
 #include "login/guide/attention_marks.h"
 #include "login/road/entering_layer.h"
-#include "login/road/login_layer.h"
-#include "login/road/server_list.h"
+#include "login/road/road_state.h"
 #include "native/native_part.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/text_helpers.h"
@@ -160,19 +159,14 @@ LoginRegisterLayer::LoginRegisterLayer() {
   };
 }
 
-void LoginRegisterLayer::attach(Run& run) {
+void LoginRegisterLayer::attach(Run& run, LoginRoadState& road) {
   run_ = &run;
+  road_ = &road;
   random_.seed(std::random_device{}());
 }
 
 std::string LoginRegisterLayer::text(const std::string& key) const { return run_->lan().MultiLan(key); }
 
-std::string LoginRegisterLayer::sdkPlatform() const {
-  if (LoginLayer* login = run_->findPart<LoginLayer>()) {
-    if (!login->SDK_PLATFORM.empty()) return login->SDK_PLATFORM;
-  }
-  return native::platform().getSdkPlatform();
-}
 
 engine::Button* LoginRegisterLayer::slotButton(int slot) const {
   return nodeAs<engine::Button>("btLoginRegister" + std::to_string(slot));
@@ -182,7 +176,7 @@ engine::Node* LoginRegisterLayer::slotEffectHolder(int slot) const { return node
 
 void LoginRegisterLayer::LoginRegisterLayerEnter() {
   if (shown()) return;
-  if (!run_) throw std::logic_error("character creation is not attached to a run");
+  if (!run_ || !road_) throw std::logic_error("character creation is not attached to a run");
   if (GameEnteringLayer* entering = run_->findPart<GameEnteringLayer>()) {
     if (engine::Node* root = entering->topNode.get()) root->setVisible(false);
   }
@@ -196,6 +190,7 @@ void LoginRegisterLayer::LoginRegisterLayerEnter() {
   engine::LayoutResult layout = engine::loadLayout(kLayoutName, *this);
   engine::Node* root = scene->addChild(std::move(layout.root));
   topNode = engine::WeakHandle<engine::Node>(root);
+  road_->creationScreen = topNode;
 
   mLoginName->setString(text("login_desc6"));
   mTitleChooseRole->setString(run_->lan().KHMultiLan("mTitleChooseRole"));
@@ -297,18 +292,17 @@ void LoginRegisterLayer::onCLickLoginRegister(engine::Node& sender) { chooseSlot
 
 void LoginRegisterLayer::onLoginRegisterRandom(engine::Node&) {
   const MultiLanTables& lan = run_->lan();
-  name = randomRoleName([&lan](const std::string& key) { return lan.NameMultiLan(key); }, selectedSex, sdkPlatform(),
-                        draw);
+  name = randomRoleName([&lan](const std::string& key) { return lan.NameMultiLan(key); }, selectedSex,
+                        road_->sdkPlatform(), draw);
   if (editbox) editbox->setText(name);
 }
 
 void LoginRegisterLayer::onLoginRegisterCreateActor(engine::Node& sender) {
   if (!shown()) return;
   name = editbox ? editbox->getText() : std::string();
-  const std::string platform = sdkPlatform();
-  LoginLayer* login = run_->findPart<LoginLayer>();
+  const std::string platform = road_->sdkPlatform();
   if (!nameWidthOk(name, platform)) {
-    if (login) login->showNotice(text("register_desc2"));
+    showRoadNotice(text("register_desc2"));
     return;
   }
   if (among(kRoleReportBuilds, platform)) {
@@ -318,8 +312,7 @@ void LoginRegisterLayer::onLoginRegisterCreateActor(engine::Node& sender) {
     native::platform().sdkExtraFunction({{"eventType", "1"},
                                          {"roleId", jsonx::textOrNumber(record, "uid")},
                                          {"roleName", jsonx::textOrNumber(record, "name")},
-                                         {"serverId", login ? jsonx::numberText(login->regions.choice.LOGIN_SERVER_ID)
-                                                            : std::string()}});
+                                         {"serverId", jsonx::numberText(road_->choice.LOGIN_SERVER_ID)}});
   }
   engine::WeakHandle<engine::Node> pressed(&sender);
   Run* run = run_;

@@ -14,6 +14,7 @@
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/node.h"
 #include "engine/widgets/sprite.h"
+#include "login/road/road_state.h"
 
 class Run;
 
@@ -60,7 +61,8 @@ class LoginRegisterLayer : public engine::LayoutOwner {
   LoginRegisterLayer(const LoginRegisterLayer&) = delete;
   LoginRegisterLayer& operator=(const LoginRegisterLayer&) = delete;
 
-  void attach(Run& run);
+  // Module load: the run, and the road's state (the channel id for names and the chosen server for the report).
+  void attach(Run& run, LoginRoadState& road);
 
   // `LoginRegisterLayer:LoginRegisterLayerEnter`: opens the screen.
   void LoginRegisterLayerEnter();
@@ -107,10 +109,10 @@ class LoginRegisterLayer : public engine::LayoutOwner {
 
  private:
   std::string text(const std::string& key) const;
-  std::string sdkPlatform() const;
   void addFigure(int slot);
 
   Run* run_ = nullptr;
+  LoginRoadState* road_ = nullptr;
   std::mt19937_64 random_;
 };
 

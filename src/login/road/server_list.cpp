@@ -1,5 +1,7 @@
 #include "login/road/server_list.h"
 
+#include <stdexcept>
+
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
@@ -12,7 +14,6 @@
 #include "engine/widgets/sprite.h"
 #include "engine/render/sprite_frames.h"
 #include "login/road/entering_layer.h"
-#include "login/road/login_layer.h"
 #include "login/road/role_create.h"
 #include "native/native_part.h"
 #include "ui/frame/main_frame.h"
@@ -98,28 +99,44 @@ void LoginRegionItem::onEnter() {
 
 // ---- ServerList
 
+void ServerList::attach(Run& run, LoginRoadState& road) {
+  run_ = &run;
+  road_ = &road;
+}
+
+Run& ServerList::owningRun() const {
+  if (!run_ || !road_) throw std::logic_error("the server list is not attached to a run");
+  return *run_;
+}
+
+std::string ServerList::text(const std::string& key) const { return owningRun().lan().MultiLan(key); }
+
+bool ServerList::screenAlive() const { return road_ && road_->loginScreen.alive(); }
+
 std::string ServerList::regionTitle(const json& entry) const {
   return jsonx::textOr(entry, "name") +
-         login_.text("sever_state_" + jsonx::numberText(jsonx::numberOr(entry, "state", 0)));
+         text("sever_state_" + jsonx::numberText(jsonx::numberOr(entry, "state", 0)));
 }
 
 void ServerList::setTitle(const json& entry) { showTitle(regionTitle(entry)); }
 
 void ServerList::showTitle(const std::string& title) {
-  if (!login_.screenAlive()) return;
+  if (!screenAlive()) return;
   if (selectRegionTitle) selectRegionTitle->setString(title);
   // Before the first login the row names no server; a hint says what brings one.
-  if (auto* hint = login_.nodeAs<engine::Label>("lbSelectRegionHint")) hint->setVisible(title.empty());
+  if (hintLabel) hintLabel->setVisible(title.empty());
 }
 
 bool ServerList::listShown() const {
-  return login_.screenAlive() && filterLayer && filterLayer->getParent() && filterLayer->getParent()->isVisible();
+  return screenAlive() && filterLayer && filterLayer->getParent() && filterLayer->getParent()->isVisible();
 }
 
-void ServerList::creatRegionScroll() {
-  selectRegionTitle = login_.lbSelectRegion;
-  loginRegionShowLayer = login_.mLoginRegionShowLayer;
-  filterLayer = login_.mLoginRegionFilter;
+void ServerList::creatRegionScroll(const ServerListNodes& nodes) {
+  selectRegionTitle = nodes.title;
+  hintLabel = nodes.hint;
+  loginRegionShowLayer = nodes.showLayer;
+  filterLayer = nodes.filterLayer;
+  startButton = nodes.startButton;
   if (engine::Node* panel = filterLayer->getParent()) panel->setVisible(false);
   loginRegionShowLayer->setVisible(true);
   showTitle("");
@@ -132,8 +149,9 @@ void ServerList::creatRegionScroll() {
 }
 
 void ServerList::regionScrollRefresh() {
-  if (!login_.screenAlive() || !login_.RegionInfo) return;
-  const json& list = *login_.RegionInfo;
+  if (!screenAlive() || !road_->RegionInfo) return;
+  const json& list = *road_->RegionInfo;
+  ServerChoice& choice = road_->choice;
   if (auto index = defaultRegionChoice(list, choice)) {
     const json& entry = list[*index];
     choice.LOGIN_GAME_SERVER_1 = gameServerAddress(entry);
@@ -174,24 +192,26 @@ void ServerList::regionScrollRefresh() {
 }
 
 void ServerList::showLoginRegionAction(bool isShow) {
-  if (!login_.screenAlive()) return;
+  if (!screenAlive()) return;
   if (engine::Node* panel = filterLayer->getParent()) panel->setVisible(isShow);
-  login_.mLoginEnterGameBtn->setVisible(!isShow);
+  startButton->setVisible(!isShow);
 }
 
 void ServerList::onRegionChooseFun(engine::Node& row) {
-  if (!login_.RegionInfo || !login_.RegionInfo->is_array()) return;
+  const std::optional<json>& list = road_->RegionInfo;
+  if (!list || !list->is_array()) return;
   const int index = row.getTag();
-  if (index < 1 || static_cast<std::size_t>(index) > login_.RegionInfo->size()) return;
-  const json entry = (*login_.RegionInfo)[static_cast<std::size_t>(index) - 1];
+  if (index < 1 || static_cast<std::size_t>(index) > list->size()) return;
+  const json entry = (*list)[static_cast<std::size_t>(index) - 1];
   LoginRegion = index;
   setTitle(entry);
   showLoginRegionAction(false);
-  chooseRegion(entry, choice);
+  chooseRegion(entry, road_->choice);
 }
 
 void ServerList::onLoginRegionClicked() {
-  if (!login_.RegionInfo || !login_.RegionInfo->is_array() || login_.RegionInfo->empty()) {
+  const std::optional<json>& list = road_->RegionInfo;
+  if (!list || !list->is_array() || list->empty()) {
     login_.showLoginChooser();
     return;
   }
@@ -199,18 +219,19 @@ void ServerList::onLoginRegionClicked() {
 }
 
 void ServerList::onLoginEnterGame() {
-  if (!login_.screenAlive()) return;
-  if (!login_.RegionInfo) {
+  if (!screenAlive()) return;
+  const std::optional<json>& list = road_->RegionInfo;
+  if (!list) {
     login_.showLoginChooser();
     return;
   }
-  const ChannelVariant& v = login_.variant();
+  const ChannelVariant& v = road_->variant();
   native::DevicePlatform& device = native::platform();
-  Run& r = login_.owningRun();
+  Run& r = owningRun();
   if (v.developer) {
-    auto typed = readNumber(login_.editbox ? login_.editbox->getText() : std::string());
+    auto typed = login_.typedUserId();
     if (!typed) return;
-    if (!login_.TESTUSERID || *typed != *login_.TESTUSERID) {
+    if (!road_->TESTUSERID || *typed != *road_->TESTUSERID) {
       login_.loginWithTypedId(*typed);
       return;
     }
@@ -224,15 +245,16 @@ void ServerList::onLoginEnterGame() {
 
   // An empty server list offers nothing to enter; the player hears why instead of a start that does nothing.
   // (A new typed id or a missing channel token above still logs in first: the next list may hold servers.)
-  if (!login_.RegionInfo->is_array() || login_.RegionInfo->empty()) {
-    login_.showNotice(login_.text("login_no_server"));
+  if (!list->is_array() || list->empty()) {
+    showRoadNotice(text("login_no_server"));
     return;
   }
   // A server entry without a game address or a chat address of host and port cannot be entered: say so, change
   // nothing, and the player may pick another server.
+  const ServerChoice& choice = road_->choice;
   auto chat = splitChatAddress(choice.LOGIN_GAME_SERVER_2);
   if (!chat || chat->first.empty() || chat->second.empty() || choice.LOGIN_GAME_SERVER_1.empty()) {
-    login_.showNotice(login_.text("login_bad_server_address"));
+    showRoadNotice(text("login_bad_server_address"));
     return;
   }
   r.requestPath().SERVER_ADDRESS = choice.LOGIN_GAME_SERVER_1;
@@ -249,16 +271,16 @@ void ServerList::onLoginEnterGame() {
                return;
              }
              setSDKEvent("onLoginEnterGame");
-             if (auto* entering = login_.owningRun().findPart<GameEnteringLayer>())
+             if (auto* entering = owningRun().findPart<GameEnteringLayer>())
                entering->percent = GameEnteringLayer::REQUEST_USER_INFO;
              onLoginGetUserInfo();
            });
   if (auto* entering = r.findPart<GameEnteringLayer>()) entering->GameEnteringLayerEnter();
-  if (engine::Node* root = login_.topNode.get()) root->setVisible(false);
+  if (engine::Node* root = road_->loginScreen.get()) root->setVisible(false);
 }
 
 void ServerList::onLoginGetUserInfo() {
-  Run& r = login_.owningRun();
+  Run& r = owningRun();
   Run* run = &r;
   engine::LifetimeToken alive = r.token();
   HttpSend(r.requestPath(), "user/info", {}, [this, run, alive](const json& reply) {
@@ -289,10 +311,10 @@ void ServerList::onLoginGetUserInfo() {
 void ServerList::backToLogin() {
   // The request path has shown why; the player is back where another start or another account can be tried.
   // Until a server is entered again, requests go to the login server (a new login must reach it).
-  login_.owningRun().requestPath().SERVER_ADDRESS.clear();
-  if (auto* entering = login_.owningRun().findPart<GameEnteringLayer>()) entering->dismiss();
-  if (!login_.screenAlive()) return;
-  login_.topNode.get()->setVisible(true);
+  owningRun().requestPath().SERVER_ADDRESS.clear();
+  if (auto* entering = owningRun().findPart<GameEnteringLayer>()) entering->dismiss();
+  if (!screenAlive()) return;
+  road_->loginScreen.get()->setVisible(true);
   showLoginRegionAction(false);
   login_.enableLoginTouch(true);
 }

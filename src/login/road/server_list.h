@@ -17,19 +17,9 @@
 #include "engine/widgets/label.h"
 #include "engine/scene/node.h"
 #include "engine/widgets/scroll_view.h"
+#include "login/road/road_state.h"
 
-class LoginLayer;
-
-// The local-storage key of the last server entered on this device.
-inline constexpr const char* kServerIdKey = "ServerId";
-
-// The globals of the chosen server.
-struct ServerChoice {
-  double LOGIN_SERVER_ID = 1;
-  std::string LOGIN_SERVER_NAME;
-  std::string LOGIN_GAME_SERVER_1;  // "http://" + game_server1 + "/"
-  std::string LOGIN_GAME_SERVER_2;  // game_server2
-};
+class Run;
 
 // ---- the choice as pure steps (tests)
 
@@ -61,12 +51,41 @@ class LoginRegionItem : public engine::Layer {
   engine::ListenerId listener_ = 0;
 };
 
+// The steps of the login that the list calls on the login screen it belongs to: the start button may need a
+// login first, and leaving for the game or coming back from a failed entry changes the login screen.
+class LoginSteps {
+ public:
+  virtual void showLoginChooser() = 0;
+  // The number in the developer build's user-id box; none when it holds no number.
+  virtual std::optional<double> typedUserId() const = 0;
+  virtual void loginWithTypedId(double id) = 0;
+  virtual void enableLoginTouch(bool on) = 0;
+  virtual void LoginLayerExit() = 0;
+
+ protected:
+  ~LoginSteps() = default;
+};
+
+// The login screen's nodes that the list works on.
+struct ServerListNodes {
+  engine::Label* title = nullptr;       // the server row's text
+  engine::Label* hint = nullptr;        // what brings a server, shown while the row names none
+  engine::Node* showLayer = nullptr;    // the server row
+  engine::Node* filterLayer = nullptr;  // the list's area, inside its panel
+  engine::Node* startButton = nullptr;  // hidden while the list is open
+};
+
+// The list is a part of the login screen: it works on the screen's nodes and reads and writes the road's state
+// (the server list of the last login reply, the choice).
 class ServerList {
  public:
-  explicit ServerList(LoginLayer& login) : login_(login) {}
+  explicit ServerList(LoginSteps& login) : login_(login) {}
+
+  // Module load: the run and the road's state the list reads and writes.
+  void attach(Run& run, LoginRoadState& road);
 
   // `creatRegionScroll`: the list's scroll view, once, when the login screen is built.
-  void creatRegionScroll();
+  void creatRegionScroll(const ServerListNodes& nodes);
   // `regionScrollRefresh`: the default choice and the rows, after every successful login reply.
   void regionScrollRefresh();
   // `showLoginRegionAction`: the list panel shown (start button hidden) or hidden (start button shown).
@@ -80,13 +99,14 @@ class ServerList {
   // `onLoginGetUserInfo`: "user/info" and its reply.
   void onLoginGetUserInfo();
 
-  ServerChoice choice;
   // `LoginRegion`: the index (from 1) of the last tapped row.
   int LoginRegion = 1;
   engine::Label* selectRegionTitle = nullptr;
   engine::Node* loginRegionShowLayer = nullptr;
   engine::Node* filterLayer = nullptr;
   engine::ScrollView* filterScroll = nullptr;
+  engine::Label* hintLabel = nullptr;
+  engine::Node* startButton = nullptr;
 
   // The list panel is open.
   bool listShown() const;
@@ -98,6 +118,11 @@ class ServerList {
   void showTitle(const std::string& title);
   // Entering failed after the start button: the entering screen goes and the login screen comes back.
   void backToLogin();
+  bool screenAlive() const;
+  Run& owningRun() const;
+  std::string text(const std::string& key) const;
 
-  LoginLayer& login_;
+  LoginSteps& login_;
+  Run* run_ = nullptr;
+  LoginRoadState* road_ = nullptr;
 };

@@ -51,7 +51,8 @@ std::optional<std::vector<RichTextItem>> broadcastItems(const json& message,
   }
   std::vector<RichTextItem> items;
   if (key.empty()) return items;
-  for (const ColorSegment& s : CreateCommonColorLabel(text ? text(key) : key, changes))
+  // Names come from players: they are filled in after the text's colours are split, so they stay plain text.
+  for (const ColorSegment& s : CreatePlainValueColorLabel(text ? text(key) : key, changes))
     if (!s.str.empty()) items.push_back({s.str, kBroadcastFontSize, s.color});
   return items;
 }

@@ -99,3 +99,26 @@ std::string joinSegments(const std::vector<ColorSegment>& segments) {
   for (const auto& seg : segments) out += seg.str;
   return out;
 }
+
+std::vector<ColorSegment> CreatePlainValueColorLabel(std::string_view text, const MarkupChanges& changes,
+                                                     const MarkupPalette& palette) {
+  std::vector<ColorSegment> pieces = parseColorMarkup(text, palette);
+  for (ColorSegment& piece : pieces) {
+    std::string out;
+    const std::string& in = piece.str;
+    for (size_t i = 0; i < in.size();) {
+      bool replaced = false;
+      for (const auto& [key, value] : changes) {
+        if (!key.empty() && in.compare(i, key.size(), key) == 0) {
+          out += value;
+          i += key.size();
+          replaced = true;
+          break;
+        }
+      }
+      if (!replaced) out += in[i++];
+    }
+    piece.str = std::move(out);
+  }
+  return pieces;
+}

@@ -47,5 +47,10 @@ std::vector<ColorSegment> parseColorMarkup(std::string_view text, const MarkupPa
 std::vector<ColorSegment> CreateCommonColorLabel(std::string_view text, const MarkupChanges& changes = {},
                                                  const MarkupPalette& palette = {});
 
+// Splits the text first, then fills each segment's placeholders in one pass: the values (a player's name, a
+// guild's name) stay plain text, so markup or a placeholder inside them is shown as it stands.
+std::vector<ColorSegment> CreatePlainValueColorLabel(std::string_view text, const MarkupChanges& changes = {},
+                                                     const MarkupPalette& palette = {});
+
 // The segments' texts joined: the plain-label form of a markup text.
 std::string joinSegments(const std::vector<ColorSegment>& segments);

@@ -141,16 +141,19 @@ TEST_F(ChatSocketLoopback, SplitFrameIsDeliveredOnceWhole) {
   EXPECT_EQ(chat.bufferedBytes(), 0u);
 }
 
-TEST_F(ChatSocketLoopback, TwoFramesAtOnceComeInTwoPollsInOrder) {
-  server.write(frame({{"id", 201}, {"n", 1}}) + frame({{"id", 201}, {"n", 2}}));
+TEST_F(ChatSocketLoopback, FramesThatHaveArrivedComeInOnePollInOrderUpToTheCap) {
+  const int sent = ChatSocket::kMaxFramesPerPoll + 3;
+  std::string bytes;
+  for (int n = 1; n <= sent; ++n) bytes += frame({{"id", 201}, {"n", n}});
+  // Loopback hands the bytes over within the write, so the first poll that sees any sees them all.
+  server.write(bytes);
   ASSERT_TRUE(pollUntil([&] { return !received.empty(); }));
-  ASSERT_EQ(received.size(), 1u) << "at most one frame per poll";
+  ASSERT_EQ(received.size(), static_cast<size_t>(ChatSocket::kMaxFramesPerPoll)) << "one poll drains up to the cap";
   chat.socketReceive();
-  ASSERT_EQ(received.size(), 2u);
-  EXPECT_EQ(received[0]["n"], 1);
-  EXPECT_EQ(received[1]["n"], 2);
+  ASSERT_EQ(received.size(), static_cast<size_t>(sent)) << "the rest at the next poll";
+  for (int n = 1; n <= sent; ++n) EXPECT_EQ(received[static_cast<size_t>(n - 1)]["n"], n);
   chat.socketReceive();
-  EXPECT_EQ(received.size(), 2u);
+  EXPECT_EQ(received.size(), static_cast<size_t>(sent));
 }
 
 TEST_F(ChatSocketLoopback, SendWritesTheFrame) {

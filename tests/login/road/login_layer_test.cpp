@@ -22,7 +22,7 @@ TEST_F(LoginScreen, DeveloperBuildShowsTheUserIdBoxAndNoAccountSwitch) {
   engine::setScreenShownHandler({});
   LoginLayer& l = login();
   EXPECT_EQ(shown, "login");
-  EXPECT_EQ(l.SDK_PLATFORM, "SDK_NONE");
+  EXPECT_EQ(l.road().SDK_PLATFORM, "SDK_NONE");
   EXPECT_FALSE(l.mButtonChange->isVisible());
   EXPECT_TRUE(l.mLoginLayerAccount->isVisible());
   ASSERT_NE(l.editbox, nullptr);
@@ -86,7 +86,7 @@ TEST_F(LoginScreen, StoredGuestLogsInAtOnceWithTheDeviceId) {
   EXPECT_EQ(fake.deviceToken, "device-7");
   EXPECT_EQ(login().mLoginUsrAcountId->getString(), "device-7");
   EXPECT_EQ(storage->getString(kLastLoginTypeKey), kLoginTypeGuest);
-  EXPECT_EQ(login().regions.choice.LOGIN_SERVER_ID, 4);
+  EXPECT_EQ(login().road().choice.LOGIN_SERVER_ID, 4);
 }
 
 TEST_F(LoginScreen, StoredSocialLoginStartsTheNativeLoginOrTheTypedId) {
@@ -121,12 +121,12 @@ TEST_F(LoginScreen, DeveloperTypedIdThatIsNoNumberSendsNothing) {
   login().editbox->setText("abc");
   press(login().btGoogleLogin);
   EXPECT_EQ(posts(), 0u);
-  EXPECT_FALSE(login().TESTUSERID.has_value());
+  EXPECT_FALSE(login().road().TESTUSERID.has_value());
   login().editbox->setText(" 77 ");
   press(login().btGoogleLogin);
   ASSERT_EQ(posts(), 1u);
   EXPECT_EQ(lastRequest().at("token"), "77");
-  EXPECT_EQ(login().TESTUSERID, 77);
+  EXPECT_EQ(login().road().TESTUSERID, 77);
 }
 
 TEST_F(LoginScreen, ChannelBuildWithoutTokenRefusesToSend) {
@@ -268,21 +268,21 @@ TEST_F(LoginScreen, ChannelOpenIdAndAccessTokenAreKeptWhereTheTableSaysSo) {
   openLogin("SDK_COOLPAD_ANDROID", kLoginTypeSocial);
   fake.finishChannelLogin("coolpad-token");
   answer(loginReply(json::array({server(1, "One")})));
-  EXPECT_EQ(login().QH_360_USERID, "open-42");
-  EXPECT_EQ(login().ACCESS_TOKEN, "access-9");
+  EXPECT_EQ(login().road().QH_360_USERID, "open-42");
+  EXPECT_EQ(login().road().ACCESS_TOKEN, "access-9");
   EXPECT_EQ(login().mLoginUsrAcountId->getString(), "open-42");
 
   openLogin("SDK_QH_ANDROID", kLoginTypeSocial);
   fake.finishChannelLogin("qh-token");
   EXPECT_FALSE(lastRequest().has("uid"));
   answer(loginReply(json::array({server(1, "One")})));
-  EXPECT_EQ(login().QH_360_USERID, "open-42");
-  EXPECT_EQ(login().ACCESS_TOKEN, "");
+  EXPECT_EQ(login().road().QH_360_USERID, "open-42");
+  EXPECT_EQ(login().road().ACCESS_TOKEN, "");
 
   openLogin("SDK_UC_ANDROID", kLoginTypeSocial);
   fake.finishChannelLogin("uc-token");
   answer(loginReply(json::array({server(1, "One")})));
-  EXPECT_EQ(login().QH_360_USERID, "");
+  EXPECT_EQ(login().road().QH_360_USERID, "");
 }
 
 TEST_F(LoginScreen, RefusedLoginShowsItsErrorTextAndNothingElse) {
@@ -294,7 +294,7 @@ TEST_F(LoginScreen, RefusedLoginShowsItsErrorTextAndNothingElse) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), text("error_" + std::to_string(code))), texts.end()) << code;
     EXPECT_NE(popupButton(text("button_ok")), nullptr) << code;
     EXPECT_EQ(popupButton(text("button_retry")), nullptr) << code;
-    EXPECT_FALSE(login().RegionInfo.has_value()) << code;
+    EXPECT_FALSE(login().road().RegionInfo.has_value()) << code;
     // The request path shows nothing of its own for this interface.
     EXPECT_EQ(ui.count("error"), 0u);
     pressPopupButton(text("button_ok"));
@@ -345,9 +345,9 @@ TEST_F(LoginScreen, ASuccessWithoutPayloadHoldsAnEmptyListAndNoToken) {
     closePopups();
     openLogin(native::kSdkNone, kLoginTypeGuest);
     answer(reply);
-    ASSERT_TRUE(login().RegionInfo.has_value());
-    EXPECT_TRUE(login().RegionInfo->is_array());
-    EXPECT_TRUE(login().RegionInfo->empty());
+    ASSERT_TRUE(login().road().RegionInfo.has_value());
+    EXPECT_TRUE(login().road().RegionInfo->is_array());
+    EXPECT_TRUE(login().road().RegionInfo->empty());
     EXPECT_EQ(login().lbSelectRegion->getString(), "");
     EXPECT_EQ(popupCount(), 0u);
     transport.posts.clear();
@@ -373,12 +373,12 @@ TEST_F(LoginScreen, SuccessKeepsTheTokenAndTheServersAndUnlocks) {
   EXPECT_FALSE(login().editbox->isEnabled());
   answer(loginReply(json::array({server(1, "One"), server(2, "Two")}), "tok-A"));
   EXPECT_EQ(run().requestPath().USER_TOKEN, "tok-A");
-  ASSERT_TRUE(login().RegionInfo.has_value());
-  EXPECT_EQ(login().RegionInfo->size(), 2u);
+  ASSERT_TRUE(login().road().RegionInfo.has_value());
+  EXPECT_EQ(login().road().RegionInfo->size(), 2u);
   EXPECT_TRUE(login().editbox->isEnabled());
   // Nothing stored: the last entry is chosen, and its name is kept.
-  EXPECT_EQ(login().regions.choice.LOGIN_SERVER_ID, 2);
-  EXPECT_EQ(login().regions.choice.LOGIN_SERVER_NAME, "Two");
+  EXPECT_EQ(login().road().choice.LOGIN_SERVER_ID, 2);
+  EXPECT_EQ(login().road().choice.LOGIN_SERVER_NAME, "Two");
   EXPECT_EQ(frame().seams.LOGIN_SERVER_ID(), "2");
   EXPECT_EQ(frame().seams.LOGIN_SERVER_NAME(), "Two");
   // The first reply does not enter by itself.
@@ -404,7 +404,7 @@ TEST_F(LoginScreen, TheLoginReplyNamesTheChosenServer) {
     if (c.stored) storage->setInteger(kServerIdKey, c.stored);
     openLogin(native::kSdkNone, kLoginTypeSocial);
     answer(loginReply(json::array({server(1, "One"), server(2, "Two"), server(2, "Two again")})));
-    EXPECT_EQ(login().regions.choice.LOGIN_SERVER_ID, c.id);
+    EXPECT_EQ(login().road().choice.LOGIN_SERVER_ID, c.id);
     EXPECT_EQ(frame().seams.LOGIN_SERVER_NAME(), c.name);
   }
 }

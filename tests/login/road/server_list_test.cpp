@@ -107,8 +107,8 @@ TEST_F(ServerListScreen, RowsStandFromTheBottomWithTheirStateColours) {
   EXPECT_EQ(rowLabel(list[2])->getColor(), engine::kWhite);
   // The default (the last entry, the top row) names the server row; the view starts at the top.
   EXPECT_EQ(l.lbSelectRegion->getString(), "Beta Two" + text("sever_state_2"));
-  EXPECT_EQ(l.regions.choice.LOGIN_GAME_SERVER_1, "http://game.test:8001/");
-  EXPECT_EQ(l.regions.choice.LOGIN_GAME_SERVER_2, "chat.test:9001");
+  EXPECT_EQ(l.road().choice.LOGIN_GAME_SERVER_1, "http://game.test:8001/");
+  EXPECT_EQ(l.road().choice.LOGIN_GAME_SERVER_2, "chat.test:9001");
   EXPECT_EQ(l.regions.filterScroll->getContentOffset(), l.regions.filterScroll->minContainerOffset());
 }
 
@@ -123,9 +123,9 @@ TEST_F(ServerListScreen, TheServerRowTogglesTheListAndARowChoosesWithoutStoring)
   EXPECT_FALSE(l.regions.listShown());
   EXPECT_TRUE(l.mLoginEnterGameBtn->isVisible());
   EXPECT_EQ(l.regions.LoginRegion, 1);
-  EXPECT_EQ(l.regions.choice.LOGIN_SERVER_ID, 1);
-  EXPECT_EQ(l.regions.choice.LOGIN_SERVER_NAME, "Alpha");
-  EXPECT_EQ(l.regions.choice.LOGIN_GAME_SERVER_1, "http://a.test:1/");
+  EXPECT_EQ(l.road().choice.LOGIN_SERVER_ID, 1);
+  EXPECT_EQ(l.road().choice.LOGIN_SERVER_NAME, "Alpha");
+  EXPECT_EQ(l.road().choice.LOGIN_GAME_SERVER_1, "http://a.test:1/");
   EXPECT_EQ(l.lbSelectRegion->getString(), "Alpha" + text("sever_state_0"));
   EXPECT_FALSE(storage->has(kServerIdKey));
 }
@@ -142,7 +142,7 @@ TEST_F(ServerListScreen, TheListsCloseButtonLeadsBackWithTheChoiceUnchanged) {
   engine::test_input::tapNode(*close);
   EXPECT_FALSE(l.regions.listShown());
   EXPECT_TRUE(l.mLoginEnterGameBtn->isVisible());
-  EXPECT_EQ(l.regions.choice.LOGIN_SERVER_ID, 2);
+  EXPECT_EQ(l.road().choice.LOGIN_SERVER_ID, 2);
   EXPECT_EQ(l.lbSelectRegion->getString(), "Beta" + text("sever_state_0"));
 }
 
@@ -158,7 +158,7 @@ TEST_F(ServerListScreen, ADragThatStartsOnARowChoosesThatRow) {
   engine::Vec2 from = engine::test_input::centerOf(*top);
   engine::test_input::drag(from, from + engine::Vec2(0, -120), 6);
   EXPECT_EQ(login().regions.LoginRegion, 12);
-  EXPECT_EQ(login().regions.choice.LOGIN_SERVER_ID, 12);
+  EXPECT_EQ(login().road().choice.LOGIN_SERVER_ID, 12);
 }
 
 TEST_F(ServerListScreen, TheServerRowWithoutAListOpensTheChooser) {

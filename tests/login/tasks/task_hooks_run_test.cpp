@@ -71,7 +71,7 @@ TEST_F(TaskHooksInRun, TheRoleReportNamesTheChosenServerAndEveryViewSlotIsFilled
   startGame(playerData());
   LoginLayer* login = run().findPart<LoginLayer>();
   ASSERT_NE(login, nullptr);
-  login->regions.choice.LOGIN_SERVER_ID = 12;
+  login->road().choice.LOGIN_SERVER_ID = 12;
   LevelChangeHooks& hooks = run().levelChange().hooks();
   ASSERT_TRUE(hooks.loginServerId);
   EXPECT_EQ(hooks.loginServerId(), "12");

@@ -147,6 +147,9 @@ TEST_F(Marquee, ServerTextsFillTheirPlaceholdersAndKeepTheirColours) {
       {{{"id", 304}, {"rank", 1}, {"name", "Ann"}}, {{"Ann is first", COLOR_WHITE}}},
       {{{"id", 304}, {"rank", 3}}, {{" is third", COLOR_WHITE}}},
       {{{"id", 304}, {"rank", 5}, {"name", "Ann"}}, {}},
+      // Names are players' own: markup and placeholders in them are shown as they stand.
+      {{{"id", 302}, {"name", "<r>X</r>{#guildname}"}, {"union_id", 1}, {"union_name", "<g>G</g>"}},
+       {{"<r>X</r>{#guildname} founded ", COLOR_WHITE}, {"<g>G</g>", markupLetterColor('r')}, {" (1)", COLOR_WHITE}}},
   };
   auto text = [this](const std::string& key) { return texts.at(key); };
   for (const Row& r : rows) {

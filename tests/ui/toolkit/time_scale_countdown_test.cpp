@@ -92,8 +92,10 @@ TEST(TimeScaleCountdowns, AMinuteAtScaleFiftyEndsInTheSameOrderInAboutASecond) {
 
   const Outcome fifty = atScaleFifty();
   EXPECT_EQ(fifty.order, one.order);
-  // The last countdown ends at its minute, measured on the game clock...
-  EXPECT_GE(fifty.gameSeconds, 60);
+  // The last countdown ends at its minute, measured on the game clock. Countdowns move on whole seconds of the
+  // wall clock, which began this run somewhere inside a second, and a frame of up to 0.1 game s can carry a tick
+  // across the next whole second: the minute may end up to a second early...
+  EXPECT_GE(fifty.gameSeconds, 59);
   EXPECT_LE(fifty.gameSeconds, 62);
   // ...which the clock's own readings put at fifty times the real time that passed (a turn's frames take a
   // moment of real time after the game time they step was read) ...
