@@ -17,6 +17,7 @@
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
 #include "battle/battle_builders.h"
+#include "items/items_builders.h"
 #include "guild/guild_builders.h"
 #include "login/login_builders.h"
 #include "ui/ui_builders.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   startUpState.builders.screens.push_back(
       [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); });
   addLoginBuilders(startUpState.builders);
+  addItemsBuilders(startUpState.builders);
   addBattleBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;

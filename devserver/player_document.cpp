@@ -9,7 +9,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kExtraKeys[] = {"hit", "dodge", "crit", "tough", "pr", "mr"};
+// Extra attributes raise one of the four basic attributes.
+constexpr const char* kExtraKeys[] = {"str", "int", "agi", "sta"};
 // The main attribute of an item by its `attr_type` (the game data's kinds 1 to 10); an unknown kind counts as
 // damage.
 constexpr const char* kMainKeys[] = {"damage", "armor", "hp", "pr", "mr", "hit", "dodge", "crit", "tough", "mp"};
@@ -89,6 +90,8 @@ json newPlayerDocument(const json& fixture, const GameDataIndex& data, int64_t u
     ensureArray(equip, key.c_str());
     if (!heroStar.contains(key)) heroStar[key] = 0;
   }
+  // The sect is chosen after the document is made: the bag holds items of every sect.
+  fillStarterBag(document, data, 0);
   return document;
 }
 
@@ -160,35 +163,108 @@ json gainProp(json& document, int propId, double amount, int64_t& nextItemId) {
   return {{"prop_id", propId}, {"num", amount}, {"obj", stack}};
 }
 
+namespace {
+
+// A bag record of an item of equipment with its main attribute from the static row.
+json equipmentRecord(const json& propRow, json extra, int64_t id) {
+  int level = std::max(1, inum(propRow, "level", 1));
+  int attrType = inum(propRow, "attr_type", 1);
+  const char* mainKey = (attrType >= 1 && attrType <= 10) ? kMainKeys[attrType - 1] : "damage";
+  double value = num(propRow, "attr_value", 0);
+  if (value <= 0) value = level * 10.0;
+  return {{"id", id},           {"prop_id", inum(propRow, "id")},
+          {"obj", 0},           {"attr", {{mainKey, value}}},
+          {"extra", extra},     {"master", nullptr},
+          {"glyph", nullptr},   {"master_level", 0},
+          {"glyph_level", 0},   {"master_exp", 0},
+          {"glyph_exp", 0},     {"strengthen", 0},
+          {"slots", 0},         {"stone", nullptr},
+          {"locked", 0}};
+}
+
+}  // namespace
+
 json gainEquipment(json& document, const json& propRow, Rng& rng, int64_t& nextItemId) {
   json& bag = ensureArray(document, "bag_equip");
   double slots = num(document["info"], "bagslots", 50);
   if (static_cast<double>(bag.size()) >= slots) return nullptr;
   int level = std::max(1, inum(propRow, "level", 1));
   int color = std::max(1, inum(propRow, "color", 1));
-  int attrType = inum(propRow, "attr_type", 1);
-  const char* mainKey = (attrType >= 1 && attrType <= 10) ? kMainKeys[attrType - 1] : "damage";
-  double value = num(propRow, "attr_value", 0);
-  if (value <= 0) value = level * 10.0;
-  json attr = {{mainKey, value}};
   json extra = nullptr;
   if (color >= 3) {
     extra = json::object();
     for (int i = 0; i < color - 2; ++i) {
-      const char* key = kExtraKeys[rng.range(0, 5)];
+      const char* key = kExtraKeys[rng.range(0, 3)];
       extra[key] = num(extra, key) + level * 2.0;
     }
   }
-  json record = {{"id", nextItemId++}, {"prop_id", inum(propRow, "id")},
-                 {"obj", 0},           {"attr", attr},
-                 {"extra", extra},     {"master", nullptr},
-                 {"glyph", nullptr},   {"master_level", 0},
-                 {"glyph_level", 0},   {"master_exp", 0},
-                 {"glyph_exp", 0},     {"strengthen", 0},
-                 {"slots", 0},         {"stone", nullptr},
-                 {"locked", 0}};
+  json record = equipmentRecord(propRow, extra, nextItemId++);
   bag.push_back(record);
   return {{"prop_id", inum(propRow, "id")}, {"num", 1}, {"obj", record}};
+}
+
+namespace {
+
+// The first equipment row of a place and quality that the sect may wear (sect 0 rows fit every sect); for sect
+// 0 the first row of any sect.
+const json* equipmentRow(const GameDataIndex& data, int place, int quality, int role) {
+  for (const json& row : data.table("prop")) {
+    if (inum(row, "ptype") != 7 || inum(row, "place") != place || inum(row, "color") != quality) continue;
+    const int rowRole = inum(row, "role");
+    if (role == 0 || rowRole == 0 || rowRole == role) return &row;
+  }
+  return nullptr;
+}
+
+// Props of every kind a bag holds, with two stacks of one gem.
+constexpr std::pair<int, double> kStarterProps[] = {
+    {100003, 120}, {100004, 2}, {100005, 3}, {100006, 2}, {100007, 1}, {100008, 1}, {100010, 1},  {100011, 1},
+    {100013, 2},   {100300, 6}, {100301, 4}, {100302, 2}, {100303, 1}, {100304, 1}, {100600, 3},  {100700, 8},
+    {100701, 1},   {100801, 3}, {100807, 1}, {101101, 4}, {101101, 2}, {101202, 3}, {101303, 1},  {101404, 2},
+    {102111, 1},   {102211, 1}, {102311, 1}};
+
+}  // namespace
+
+void fillStarterBag(json& document, const GameDataIndex& data, int role) {
+  if (!data.loaded()) return;
+  json& equips = ensureArray(document, "bag_equip");
+  json& props = ensureArray(document, "bag_prop");
+  if (!equips.empty()) return;
+  int64_t nextId = highestItemId(document) + 1;
+  // One item of every place in every quality 1 to 5: grade = quality, so the quality's frame shows on it.
+  for (int quality = 1; quality <= 5; ++quality) {
+    for (int place = 1; place <= 10; ++place) {
+      // Without a sect yet, the sects take turns.
+      const json* row = equipmentRow(data, place, quality, role != 0 ? role : (place + quality) % 3 + 1);
+      if (!row) continue;
+      const int level = std::max(1, inum(*row, "level", 1));
+      json extra = json::object();
+      for (int i = 0; i < quality - 1; ++i) extra[kExtraKeys[(place + i) % 4]] = level * 2.0 + place;
+      json record = equipmentRecord(*row, quality == 1 ? json(nullptr) : extra, nextId++);
+      record["strengthen"] = (place * quality) % 7;
+      const int slots = std::min(4, quality - 1);
+      record["slots"] = slots;
+      if (slots >= 2) {
+        // Gems of two kinds, the item's gem level following its quality.
+        record["stone"] = json::array({101000 + (place % 4 + 1) * 100 + quality,
+                                       101000 + ((place + 1) % 4 + 1) * 100 + quality});
+      }
+      if (place == 1 && quality == 5) {
+        record["locked"] = 1;
+        record["master"] = {{"damage", 0.02}, {"crit", 0.01}};
+        record["master_level"] = 2;
+      }
+      if (place == 7 && quality == 5) {
+        record["glyph"] = {{"hp", 0.03}};
+        record["glyph_level"] = 1;
+      }
+      equips.push_back(record);
+    }
+  }
+  for (const auto& [propId, amount] : kStarterProps) {
+    if (!data.prop(propId)) continue;
+    props.push_back({{"id", nextId++}, {"prop_id", propId}, {"amount", amount}});
+  }
 }
 
 json gain(json& document, const GameDataIndex& data, int propId, double amount, Rng& rng, int64_t& nextItemId) {

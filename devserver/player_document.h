@@ -34,12 +34,17 @@ class Rng {
 };
 
 // The fixture's document completed for one account: uid, a companion record per companion row, the worn lists of
-// every holder, stage progress at the first stage.
+// every holder, stage progress at the first stage, the starter bag.
 nlohmann::json newPlayerDocument(const nlohmann::json& fixture, const GameDataIndex& data, int64_t uid);
 // The highest instance id of any bag or worn record; new records count on from it.
 int64_t highestItemId(const nlohmann::json& document);
 // The character choice of "user/rolesex": sect, sex, name, and the sect's skills of level 1.
 void chooseCharacter(nlohmann::json& document, const GameDataIndex& data, int role, int sex, const std::string& name);
+
+// A new account's bag: equipment of every place in every quality (some strengthened, socketed, locked, an
+// artifact and a glyph item among them; of that sect, or, for sect 0, of the sects in turn) and props of every
+// kind, two stacks of one gem. Nothing when the bag already holds equipment.
+void fillStarterBag(nlohmann::json& document, const GameDataIndex& data, int role);
 
 // The name of the player-record field of one of the six currency ids, or empty.
 std::string currencyField(int propId);

@@ -12,6 +12,8 @@
 #include "engine/scene/actions.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/sprite.h"
+#include "items/bag/bag_layer.h"
+#include "items/items_builders.h"
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
 #include "login/tasks/task_model.h"
@@ -64,6 +66,9 @@ BattleLinks linksOf(Run& run, const RunView& view) {
   links.addProp = [userInfo](const json& items) {
     UserInfo* info = userInfo ? userInfo() : nullptr;
     return info && info->addProp(items);
+  };
+  links.RefreshBagScrollLayer = [r] {
+    if (BagLayer* bag = currentBagLayer(*r)) bag->RefreshBagScrollLayer();
   };
   // The keys that opened boxes are spent: one per opened box of each colour.
   links.DeleteBattleKey = [userInfo](const json& opened) {

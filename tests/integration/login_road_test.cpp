@@ -17,6 +17,8 @@
 
 #include "battle/battle_builders.h"
 #include "battle/view/battle_view.h"
+#include "items/bag/bag_layer.h"
+#include "items/items_builders.h"
 #include "support/fresh_director.h"
 #include "core/net/http_request.h"
 #include "core/start/start_up.h"
@@ -152,6 +154,7 @@ class LoginRoad : public ::testing::Test {
     s.builders.screens.clear();
     addUiBuilders(s.builders);
     addLoginBuilders(s.builders);
+    addItemsBuilders(s.builders);
     addBattleBuilders(s.builders);
     addGuildBuilders(s.builders);
     s.openLogin = openLoginScreen;
@@ -579,6 +582,17 @@ TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
   EXPECT_TRUE(battle->isVisibleUpToRoot());
   EXPECT_EQ(run().userInfo().data()->at("bag_prop").size(), server["bag_prop"].size());
   EXPECT_EQ(run().userInfo().data()->at("bag_equip").size(), server["bag_equip"].size());
+  // The bag, built during the entering screen, shows the fights' equipment at once: every record has its icon,
+  // laid out in the grid rather than waiting outside it.
+  BagLayer* bag = currentBagLayer(run());
+  ASSERT_NE(bag, nullptr);
+  EXPECT_TRUE(bag->isCreated);
+  for (const nlohmann::json& record : run().userInfo().data()->at("bag_equip")) {
+    BagItem* icon = bag->iconOf(record);
+    ASSERT_NE(icon, nullptr) << record.dump();
+    EXPECT_GT(icon->getPositionX(), 0) << record.dump();
+  }
+  for (const nlohmann::json& record : run().userInfo().data()->at("bag_prop")) EXPECT_NE(bag->iconOf(record), nullptr);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ bool numberEquals(const json& row, const std::string& field, double value) {
 void GameData::setGameDataTable(nlohmann::json document) {
   infoTable_ = std::move(document);
   propIndex_.clear();
+  unknownProps_.clear();
   const json* props = table("prop");
   if (!props) return;
   propIndex_.reserve(props->size());
@@ -51,7 +52,8 @@ const json* GameData::table(const std::string& name) const {
 const json* GameData::getPropDataTable(double id) const {
   auto it = propIndex_.find(id);
   if (it == propIndex_.end()) {
-    engine::logLine("prop not found " + formatGameNumber(id));
+    // Once per id: a bag of icons for an id the document lacks would otherwise repeat it at every redraw.
+    if (unknownProps_.insert(id).second) engine::logLine("prop not found " + formatGameNumber(id));
     return nullptr;
   }
   return &(*table("prop"))[it->second];

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 class GameData {
  public:
@@ -24,7 +25,7 @@ class GameData {
   const nlohmann::json& getGameDataTable() const { return infoTable_; }
   bool loaded() const { return infoTable_.is_object(); }
 
-  // First `prop` row with that id. A missing row is logged as "prop not found <id>".
+  // First `prop` row with that id. A missing row is logged as "prop not found <id>", once per id.
   const nlohmann::json* getPropDataTable(double id) const;
   // The same for an id taken from a reply: null, absent or not a number is logged and yields none.
   const nlohmann::json* getPropDataTable(const nlohmann::json& id) const;
@@ -69,4 +70,5 @@ class GameData {
 
   nlohmann::json infoTable_;
   std::unordered_map<double, std::size_t> propIndex_;
+  mutable std::unordered_set<double> unknownProps_;
 };

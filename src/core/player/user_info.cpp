@@ -139,6 +139,15 @@ bool isRedEquip(const json& e) { return jsonx::present(e, "master") || jsonx::pr
 bool sortForBag(const GameData& data, const json& a, const json& b) {
   return bagOrder(sortKeyOf(data, a, true), sortKeyOf(data, b, true));
 }
+std::vector<std::size_t> bagOrderOf(const GameData& data, const std::vector<const json*>& records) {
+  std::vector<EquipSortKey> keys;
+  keys.reserve(records.size());
+  for (const json* e : records) keys.push_back(sortKeyOf(data, e ? *e : json(), true));
+  std::vector<std::size_t> idx(records.size());
+  std::iota(idx.begin(), idx.end(), 0);
+  std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return bagOrder(keys[a], keys[b]); });
+  return idx;
+}
 bool sortByGradeAndScore(const GameData& data, const json& a, const json& b) {
   return gradeScoreOrder(sortKeyOf(data, a, false), sortKeyOf(data, b, false));
 }

@@ -78,6 +78,9 @@ std::string GetSomethingStr(const MultiLanTables& lan, double propId, double amo
 // Sort orders of the bag lists: each tells whether a goes before b; all are strict weak orders. Static values
 // come from the item's static prop row (missing values count as 0).
 bool sortForBag(const GameData& data, const nlohmann::json& a, const nlohmann::json& b);
+// The positions 0..n-1 of the records in the order of sortForBag, each record's keys read once (a bag of hundreds
+// is sorted at every layout).
+std::vector<std::size_t> bagOrderOf(const GameData& data, const std::vector<const nlohmann::json*>& records);
 bool sortByGradeAndScore(const GameData& data, const nlohmann::json& a, const nlohmann::json& b);
 bool sortForBagFan(const GameData& data, const nlohmann::json& a, const nlohmann::json& b);
 bool sortByScore(const GameData& data, const nlohmann::json& a, const nlohmann::json& b);

@@ -72,6 +72,13 @@ TEST_F(GameDataLookups, PropByIdKeepsTheFirstMatchAndLogsAMiss) {
   EXPECT_EQ(log.lines.size(), 2u);
 }
 
+TEST_F(GameDataLookups, AMissingPropIsLoggedOncePerId) {
+  coredata_test::LogCapture log;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(data.getPropDataTable(999), nullptr);
+  EXPECT_EQ(data.getPropDataTable(998), nullptr);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"prop not found 999", "prop not found 998"}));
+}
+
 TEST_F(GameDataLookups, PropByPlaceTypeAndLevel) {
   EXPECT_EQ(tagOf(data.getPropDataTableByLevel(2, 6, 3)), "first 5");
   EXPECT_EQ(tagOf(data.getPropDataTableByLevel(1, 6, 3)), "gem kind 1");
