@@ -50,6 +50,9 @@ class Renderer {
 
   virtual void beginFrame(Color4 clear) = 0;
   virtual void endFrame() = 0;
+  // The next frame paints the whole target, whatever it has in common with the last one (a window uncovered,
+  // a picture to be saved). Back ends that always paint everything ignore it.
+  virtual void invalidate() {}
 
   // A solid rectangle given in local coordinates, placed by `world`.
   virtual void fillRect(const Rect& local, const Affine& world, Color4 color) = 0;

@@ -93,6 +93,7 @@ AppLoop::~AppLoop() {
   setScreenShownHandler({});
   setPopupShownHandler({});
   if (opts_.timeScale != 1) setTimeScale(1);
+  if (directorAlive()) director().setAmbientFrameInterval(0);
   if (directorAlive() && director().renderer() == renderer_.get()) director().setRenderer(nullptr);
   renderer_.reset();
   if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
@@ -124,6 +125,11 @@ bool AppLoop::init() {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(renderer_->window(), &ww, &wh);
     director().setWindowSize(ww, wh);
+    // Never more frames than the display shows; decorations alone move at the ambient rate.
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(renderer_->window(), &mode) == 0 && mode.refresh_rate > 0)
+      frameSeconds_ = 1.0 / std::min(kMaxFramesPerSecond, mode.refresh_rate);
+    director().setAmbientFrameInterval(std::max(frameSeconds_, kAmbientFrameSeconds));
   } else {
     director().setWindowSize(640, 960);
   }
@@ -176,10 +182,12 @@ void AppLoop::pollInput() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) director().setWindowSize(e.window.data1, e.window.data2);
-        // Uncovered or shown again: what the window showed may be gone.
+        // Uncovered or shown again: what the window showed may be gone, so all of it is painted again.
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-            e.window.event == SDL_WINDOWEVENT_RESTORED)
+            e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          if (renderer_) renderer_->invalidate();
           requestRedraw();
+        }
         break;
       case SDL_MOUSEWHEEL:
         if (Scene* scene = director().getRunningScene()) {
@@ -253,12 +261,9 @@ void AppLoop::frame(double dt) {
 bool AppLoop::saveScreenshot(const std::string& path) {
   if (!renderer_) return false;
   // A shot is drawn on demand: headless frames are not drawn at all, and a window's last drawing may be old.
-  // A window keeps a copy of the frame drawn for the shot (its back buffer is undefined after presenting).
   Renderer* attached = director().renderer();
   director().setRenderer(renderer_.get());
-  renderer_->keepLastFrame(true);
   const bool drawn = director().drawNow();
-  renderer_->keepLastFrame(false);
   director().setRenderer(attached);
   return drawn && renderer_->saveScreenshot(path);
 }
@@ -295,7 +300,8 @@ int AppLoop::run(const std::function<void()>& startup) {
   StopSignals signals;
   if (startup) guard("start-up", startup);
   const double start = clock().monotonic();
-  const double frameSeconds = 1.0 / 60.0;
+  const double startReal = realTimeClock().monotonic();
+  const double frameSeconds = frameSeconds_;
   while (!quitRequested() && !signals.received()) {
     // Frames are paced on the real clock; with a time scale the game clock runs ahead of it.
     double t0 = realTimeClock().monotonic();
@@ -328,6 +334,12 @@ int AppLoop::run(const std::function<void()>& startup) {
     rc_ = kPlayFailed;
   }
   int rc = rc_;
+  if (renderer_ && renderer_->window()) {
+    const SdlRenderer::RepaintStats& st = renderer_->repaintStats();
+    const double seconds = realTimeClock().monotonic() - startReal;
+    logLine("repaint: " + std::to_string(st.frames) + " frames drawn, " + std::to_string(st.painted) + " painted, " +
+            std::to_string(st.pixels) + " pixels in " + std::to_string(static_cast<int>(seconds)) + " s");
+  }
   if (!opts_.screenshot.empty()) {
     if (saveScreenshot(opts_.screenshot)) {
       logLine("screenshot saved to " + opts_.screenshot);

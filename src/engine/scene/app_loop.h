@@ -68,6 +68,11 @@ class AppLoop {
   bool quitRequested() const;
   // Draws the current frame and saves it.
   bool saveScreenshot(const std::string& path);
+  // Frame pacing: at most the display's refresh rate, never above this; a screen where only decorations move
+  // (Node::setAmbient) draws at the ambient rate.
+  static constexpr int kMaxFramesPerSecond = 60;
+  static constexpr double kAmbientFrameSeconds = 1.0 / 30;
+  double frameSeconds() const { return frameSeconds_; }
 
  private:
   void pollInput();
@@ -81,6 +86,7 @@ class AppLoop {
   bool mouseDown_ = false;
   std::unique_ptr<play::PlayRunner> play_;
   int rc_ = 0;
+  double frameSeconds_ = 1.0 / kMaxFramesPerSecond;
   std::optional<SDL_Event> waited_;  // the event that ended the wait between frames, handled first
 };
 

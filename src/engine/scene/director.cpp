@@ -13,9 +13,11 @@ namespace {
 bool gDirectorAlive = false;
 // Starts set: the first frame always draws.
 bool gRedraw = true;
+bool gAmbientRedraw = false;
 }  // namespace
 
 void requestRedraw() { gRedraw = true; }
+void requestAmbientRedraw() { gAmbientRedraw = true; }
 
 Scene::Scene() { setContentSize({kDesignWidth, kDesignHeight}); }
 
@@ -167,8 +169,11 @@ void Director::stepFrame(float dt, bool mayDraw) {
   scheduler_.update(dt);
   runHooks();
 
-  // A frame that may not draw leaves the change pending for the next one that may.
-  if (renderer_ && mayDraw && gRedraw) draw();
+  // A frame that may not draw leaves the change pending for the next one that may. Decorations alone wait for
+  // the ambient rate (a small margin keeps a frame whose dt falls a hair short from skipping a beat).
+  sinceDrawn_ += dt;
+  const bool ambientDue = gAmbientRedraw && sinceDrawn_ + 1e-4 >= ambientInterval_;
+  if (renderer_ && mayDraw && (gRedraw || ambientDue)) draw();
 
   inFrame_ = false;
   collectGarbage();
@@ -176,6 +181,8 @@ void Director::stepFrame(float dt, bool mayDraw) {
 
 void Director::draw() {
   gRedraw = false;
+  gAmbientRedraw = false;
+  sinceDrawn_ = 0;
   ++drawnFrames_;
   renderer_->beginFrame(clear_);
   if (scene_) scene_->visit(renderer_, Affine{}, Color4{255, 255, 255, 255});
@@ -185,12 +192,14 @@ void Director::draw() {
 bool Director::drawNow() {
   if (!renderer_ || inFrame_) return false;
   inFrame_ = true;
+  // A shot is the whole picture painted afresh, never what is left of earlier frames.
+  renderer_->invalidate();
   draw();
   inFrame_ = false;
   return true;
 }
 
-bool Director::redrawPending() const { return gRedraw; }
+bool Director::redrawPending() const { return gRedraw || gAmbientRedraw; }
 
 void Director::mainLoopStep() {
   const double now = clock().monotonic();

@@ -105,9 +105,13 @@ class Director {
   // Advances the fake clock by `step` and runs a frame, until `seconds` have passed (the last step may be shorter).
   void runFor(FakeClock& clock, double seconds, double step = 1.0 / 60.0);
   uint64_t frameCount() const { return frames_; }
-  // Frames that drew, and whether the next one will.
+  // Frames that drew, and whether something waits to be drawn.
   uint64_t drawnFrames() const { return drawnFrames_; }
   bool redrawPending() const;
+  // Changes of decorations only (Node::setAmbient) are drawn once this much game time has passed since the
+  // last drawing; 0 (the default) draws them at the next frame like any change.
+  void setAmbientFrameInterval(double seconds) { ambientInterval_ = seconds; }
+  double ambientFrameInterval() const { return ambientInterval_; }
   // Draws the running scene now, changed or not (a screenshot); false without a renderer or inside a frame.
   bool drawNow();
   bool inFrame() const { return inFrame_; }
@@ -165,6 +169,8 @@ class Director {
   double lastTime_ = -1;
   uint64_t frames_ = 0;
   uint64_t drawnFrames_ = 0;
+  double ambientInterval_ = 0;
+  double sinceDrawn_ = 0;
   bool inFrame_ = false;
 };
 

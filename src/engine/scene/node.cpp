@@ -147,7 +147,14 @@ void Node::setColor(Color3 c) {
 }
 
 void Node::changed() const {
-  if (running_) requestRedraw();
+  if (!running_) return;
+  for (const Node* n = this; n; n = n->parent_) {
+    if (n->ambient_) {
+      requestAmbientRedraw();
+      return;
+    }
+  }
+  requestRedraw();
 }
 
 const Affine& Node::getNodeToParentTransform() const {

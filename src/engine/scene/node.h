@@ -48,6 +48,9 @@ class Node;
 
 // The screen must be drawn again at the next frame (director.cpp keeps the flag).
 void requestRedraw();
+// A decoration changed: the screen is drawn again at the next frame that the ambient rate allows
+// (Director::setAmbientFrameInterval), or earlier along with any other change.
+void requestAmbientRedraw();
 
 inline constexpr int kInvalidTag = -1;
 
@@ -145,6 +148,12 @@ class Node {
   Color3 getColor() const { return color_; }
   uint8_t getDisplayedOpacity() const;
   Color3 getDisplayedColor() const;
+  // A decoration that moves by itself and tells nothing (drifting clouds, a pulsing mark, a passing ticker):
+  // the changes of this node and of its subtree may wait for the ambient frame rate, so that a screen where
+  // only decorations move draws fewer frames. Changes anywhere else are drawn at once, and with them the
+  // decorations as they stand.
+  void setAmbient(bool ambient) { ambient_ = ambient; }
+  bool isAmbient() const { return ambient_; }
 
   // ---- identity
   void setTag(int tag) { tag_ = tag; }
@@ -284,6 +293,7 @@ class Node {
   float scaleX_ = 1, scaleY_ = 1;
   float rotation_ = 0;
   bool visible_ = true;
+  bool ambient_ = false;
   bool running_ = false;
   bool cleanedUp_ = false;
   mutable bool transformDirty_ = true;

@@ -52,7 +52,11 @@ class BroadcastMarquee {
   explicit BroadcastMarquee(BroadcastDeps deps) : deps_(std::move(deps)) {}
   void setDeps(BroadcastDeps deps) { deps_ = std::move(deps); }
   // `BroadcastLayer`: where the strips run; kept as a weak handle.
-  void setLayer(engine::Node* layer) { layer_ = engine::WeakHandle<engine::Node>(layer); }
+  // The ticker passes by itself: a decoration, drawn at the ambient rate when nothing else moves.
+  void setLayer(engine::Node* layer) {
+    layer_ = engine::WeakHandle<engine::Node>(layer);
+    if (layer) layer->setAmbient(true);
+  }
 
   // Starts the 20 s timer, draws the static order and sends the first strip at once.
   void InitBroadcastStr();

@@ -464,6 +464,8 @@ void AddCloudForBackground(engine::Node& background) {
   auto* cloud2 = background.addChild(CreateCommonSprite("pic_bigcloud.png", Vec2(bw, 0)));
   cloud1->setAnchorPoint({0, 0});
   cloud2->setAnchorPoint({0, 0});
+  cloud1->setAmbient(true);
+  cloud2->setAmbient(true);
   const float cw = cloud1->getContentSize().width;
   if (cw <= 0) return;  // a cloud without width has no speed and stays where it is
   const float speed = cw / 20;

@@ -47,7 +47,6 @@ class StartUpScreenshots : public startup_test::StartUpTest {
     fillUiSeams(startUp().seams, requestUi);
     renderer = engine::SdlRenderer::createOffscreen(640, 960);
     ASSERT_NE(renderer, nullptr);
-    renderer->keepLastFrame(true);
     engine::director().setRenderer(renderer.get());
   }
   void TearDown() override {

@@ -37,6 +37,7 @@ class RedrawTest : public EngineTest {
   }
   void TearDown() override {
     director().setRenderer(nullptr);
+    director().setAmbientFrameInterval(0);
     EngineTest::TearDown();
   }
   // Frames drawn over n frames.
@@ -109,6 +110,26 @@ TEST_F(RedrawTest, AShotDrawsOnDemandWhateverChanged) {
   EXPECT_EQ(renderer.frames, 2);  // the set-up's first frame, and the shot
   director().setRenderer(nullptr);
   EXPECT_FALSE(director().drawNow()) << "nothing to draw into";
+}
+
+TEST_F(RedrawTest, DecorationsAloneDrawAtTheAmbientRateAndAnyOtherChangeAtOnce) {
+  director().setAmbientFrameInterval(1.0 / 30);
+  auto* decoration = scene->addChild(std::make_unique<Node>());
+  decoration->setAmbient(true);
+  auto* cloud = decoration->addChild(std::make_unique<Sprite>("redraw_icon.png"));
+  ASSERT_EQ(drawnOver(3), 1) << "the new node";
+  cloud->runAction(repeatForever(moveBy(1, {60, 0})));
+  EXPECT_EQ(drawnOver(60), 30) << "every other frame of a 60 a second loop";
+  // Anything else that changes is drawn by the next frame, the decoration as it stands with it.
+  const int before = renderer.frames;
+  sprite->setPosition(200, 200);
+  frame();
+  EXPECT_EQ(renderer.frames, before + 1);
+  director().setAmbientFrameInterval(0);
+  EXPECT_EQ(drawnOver(10), 10) << "without an ambient rate a decoration draws every frame";
+  cloud->stopAllActions();
+  frame();
+  EXPECT_EQ(drawnOver(10), 0);
 }
 
 }  // namespace
