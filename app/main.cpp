@@ -1,10 +1,14 @@
 // The client program: the desktop native part, the frame loop, and the game's start-up wired into both.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/net/http_request.h"
+#include "core/net/json_access.h"
+#include "core/player/user_info.h"
+#include "core/run.h"
 #include "core/start/start_up.h"
 #include "engine/scene/app_loop.h"
 #include "engine/layout/demo_screen.h"
@@ -12,6 +16,7 @@
 #include "engine/scene/error_boundary.h"
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
+#include "battle/battle_builders.h"
 #include "items/items_builders.h"
 #include "guild/guild_builders.h"
 #include "login/login_builders.h"
@@ -20,6 +25,34 @@
 #include "native/native_part.h"
 #include "ui/toolkit/request_ui.h"
 #include "ui/ui_context.h"
+
+namespace {
+
+// After a play: the player's level, experience, silver and bag as this client holds them, on one line, so that
+// whoever ran the play can hold them against the server's.
+void printPlayerAfterPlay() {
+  if (!hasRun()) return;
+  const UserInfo& info = run().userInfo();
+  const nlohmann::json* self = info.userSelfInfo();
+  const nlohmann::json* data = info.data();
+  if (!self || !data) return;
+  nlohmann::json props = nlohmann::json::array();
+  nlohmann::json equipment = nlohmann::json::array();
+  for (const auto& stack : jsonx::arrayOrEmpty(*data, "bag_prop"))
+    props.push_back({jsonx::numberOr(stack, "id", 0), jsonx::numberOr(stack, "prop_id", 0),
+                     jsonx::numberOr(stack, "amount", 0)});
+  for (const auto& item : jsonx::arrayOrEmpty(*data, "bag_equip")) equipment.push_back(jsonx::numberOr(item, "id", 0));
+  std::sort(props.begin(), props.end());
+  std::sort(equipment.begin(), equipment.end());
+  const nlohmann::json summary = {{"level", jsonx::numberOr(*self, "level", 0)},
+                                  {"exp", jsonx::numberOr(*self, "exp", 0)},
+                                  {"gold", jsonx::numberOr(*self, "gold", 0)},
+                                  {"props", props},
+                                  {"equipment", equipment}};
+  std::printf("player: %s\n", summary.dump().c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // --demo is the program's own flag; the rest is the app loop's command line.
@@ -67,9 +100,8 @@ int main(int argc, char** argv) {
       [&entryContext](Run& run) { run.atEnd([&entryContext] { setUiContext(&entryContext); }); });
   addLoginBuilders(startUpState.builders);
   addItemsBuilders(startUpState.builders);
+  addBattleBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
-  // The battle tab joins the app once the new player's guide and plays walk the chain it makes possible (the map
-  // tab and its boss fight); until then it runs in its own tests and road test.
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();
@@ -78,6 +110,7 @@ int main(int argc, char** argv) {
     runEntryStep();
     app.setWindowTitle(startUp().config.GetGameName());
   });
+  if (!options->play.empty()) printPlayerAfterPlay();
   shutDownGame();
   setUiContext(nullptr);
   startUpState.seams = UiSeams{};

@@ -70,9 +70,8 @@ struct Rig {
     battleLayer->setContentSize({640, 960});
     engine::director().runScene(std::move(scene));
     FightTexts texts;
-    texts.MultiLan = [this](const std::string& k) { return lan.MultiLan(k); };
-    texts.KHMultiLan = [this](const std::string& k) { return lan.KHMultiLan(k); };
-    texts.gameData = &data;
+    texts.lan = [this] { return &lan; };
+    texts.gameData = [this] { return &data; };
     view = std::make_unique<BattleView>(texts, BattleLinks{}, life.token());
     BattleViewHost host;
     host.battleLayer = battleLayer;

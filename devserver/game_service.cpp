@@ -119,9 +119,18 @@ std::vector<RequestRecord> GameService::requestLog() const {
 
 HttpAnswer GameService::finish(ServerRole server, const std::string& interfaceName, json reply) {
   wholeNumbers(reply);
+  RequestRecord record{server, interfaceName, 200, reply.value("ret", 0), now()};
+  if (const json* data = reply.contains("data") ? &reply["data"] : nullptr; data && data->is_object()) {
+    if (data->contains("log") && (*data)["log"].is_object() && (*data)["log"].contains("b") &&
+        (*data)["log"]["b"].is_array())
+      record.rounds = (*data)["log"]["b"];
+    if (data->contains("status") && (*data)["status"].is_object() && (*data)["status"].contains("num") &&
+        (*data)["status"]["num"].is_number())
+      record.num = (*data)["status"]["num"].get<int>();
+  }
   {
     std::lock_guard lock(logMutex_);
-    log_.push_back({server, interfaceName, 200, reply.value("ret", 0)});
+    log_.push_back(record);
     if (log_.size() > kLogLimit) log_.pop_front();
   }
   return {200, reply.dump(), "application/json"};
@@ -131,7 +140,7 @@ HttpAnswer GameService::refuse(ServerRole server, const std::string& interfaceNa
                                const std::string& text) {
   {
     std::lock_guard lock(logMutex_);
-    log_.push_back({server, interfaceName, status, -1});
+    log_.push_back({server, interfaceName, status, -1, now()});
     if (log_.size() > kLogLimit) log_.pop_front();
   }
   return {status, text, "text/plain"};

@@ -63,6 +63,11 @@ struct RequestRecord {
   std::string interfaceName;
   int status = 200;
   int ret = 0;  // -1 when the reply carried no envelope (a refused HTTP request)
+  double at = 0;  // the server's clock when it answered (game seconds under a time scale)
+  // A fight reply's record: its rounds (`log.b`, null in other replies and in a reply that asks the client to
+  // wait) and the fights an hour of its `status` (-1 without one).
+  nlohmann::json rounds;
+  int num = -1;
 };
 
 class GameService {

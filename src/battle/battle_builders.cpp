@@ -7,6 +7,9 @@
 #include "battle/settings/battle_setting.h"
 #include "battle/view/battle_view.h"
 #include "core/data/constants.h"
+#include "core/data/game_config.h"
+#include "core/player/user_info.h"
+#include "core/run.h"
 #include "core/run_view.h"
 #include "core/net/json_access.h"
 #include "core/start/start_up.h"
@@ -38,20 +41,20 @@ struct BattlePart {
   std::unique_ptr<BattleView> view;
 };
 
-FightTexts textsOf(Run& run) {
-  Run* r = &run;
+FightTexts textsOf(const RunView& view) {
   FightTexts texts;
-  texts.MultiLan = [r](const std::string& key) { return r->lan().MultiLan(key); };
-  texts.KHMultiLan = [r](const std::string& key) { return r->lan().KHMultiLan(key); };
-  texts.gameData = &run.gameData();
+  texts.setView(view);
   texts.playerHead = [](int role, int sex) { return SetMyHead(role, sex, 1).value_or("board_head.png"); };
-  texts.hitEffectFrames = run.config().GetProjectType() == "ORR" ? 9 : 5;
+  const GameConfig* config = view.config ? view.config() : nullptr;
+  texts.hitEffectFrames = config && config->GetProjectType() == "ORR" ? 9 : 5;
   return texts;
 }
 
-BattleLinks linksOf(Run& run) {
+BattleLinks linksOf(Run& run, const RunView& view) {
   Run* r = &run;
   BattleLinks links;
+  links.setView(view);
+  auto userInfo = view.userInfo;
   links.send = [](const std::string& iface, std::vector<std::string> params, ReplyCallback callback) {
     HttpSend(iface, std::move(params), std::move(callback));
   };
@@ -65,16 +68,20 @@ BattleLinks linksOf(Run& run) {
     if (HomeLayer* home = r->findPart<HomeLayer>()) home->setMailNote(on);
   };
   links.SetUserLevelInfo = [r](const json& expinfo) { r->levelChange().SetUserLevelInfo(expinfo); };
-  links.addProp = [r](const json& items) { return r->userInfo().addProp(items); };
+  links.addProp = [userInfo](const json& items) {
+    UserInfo* info = userInfo ? userInfo() : nullptr;
+    return info && info->addProp(items);
+  };
   links.RefreshBagScrollLayer = [r] {
     if (BagLayer* bag = currentBagLayer(*r)) bag->RefreshBagScrollLayer();
   };
   // The keys that opened boxes are spent: one per opened box of each colour.
-  links.DeleteBattleKey = [r](const json& opened) {
-    if (!opened.is_array()) return;
+  links.DeleteBattleKey = [userInfo](const json& opened) {
+    UserInfo* info = userInfo ? userInfo() : nullptr;
+    if (!info || !opened.is_array()) return;
     for (size_t i = 0; i < KEY_ID_ARR.size() && i < opened.size(); ++i) {
       double n = jsonx::numberOr(opened[i], 0);
-      if (n > 0) r->userInfo().removepropByPropId(KEY_ID_ARR[i], n);
+      if (n > 0) info->removepropByPropId(KEY_ID_ARR[i], n);
     }
   };
   links.setMainTaskByType = [r](int type) {
@@ -104,7 +111,10 @@ void BattleEnter(Run& run) {
   engine::Node* map = frame->layers.CommonMapLayer;
   if (map && frame->layers.CommonBattleLayer->getParent() != map) frame->layers.CommonBattleLayer->reparent(map);
   BattlePart& part = run.part<BattlePart>();
-  if (!part.view) part.view = std::make_unique<BattleView>(textsOf(run), linksOf(run), run.token());
+  if (!part.view) {
+    const RunView view = RunView::of(run);
+    part.view = std::make_unique<BattleView>(textsOf(view), linksOf(run, view), run.token());
+  }
   Run* r = &run;
   BattleViewHost host;
   host.battleLayer = frame->layers.CommonBattleLayer;
@@ -135,9 +145,19 @@ void buildBattleView(Run& run) {
     BattleView* view = currentBattleView(*r);
     return view ? view->getActivityDay() : 0;
   });
-  // Entering the map tab (kTabMap) shows the battle view over the stage map.
-  seams.MapEnter.fill(kBattle, [r] {
-    if (BattleView* view = currentBattleView(*r)) view->showBattleView();
+  // Entering the map tab (kTabMap), also while it is shown: the guide's map step moves on to the boss button
+  // (which the battle view carries, so the view is shown before the hand is placed on it), and the battle view
+  // stands over the stage map.
+  seams.MapEnter.fill(kBattle, [r, frame] {
+    setSDKEvent("onClickBattle");
+    BattleView* view = currentBattleView(*r);
+    if (view) view->showBattleView();
+    if (GameGuide* guide = r->findPart<GameGuide>()) {
+      guide->resetHandGuide();
+      guide->handStepClick(21, frame->node("mMainButton2"));
+      guide->setHandGuide(22, frame->node("mFightBossButton"));
+      guide->GuideEnter(GUIDE_TYPE_FASTFIGHT);
+    }
   });
   seams.onBattleCount.fill(kBattle, [r] {
     if (BattleView* view = currentBattleView(*r)) view->onBattleCount();
@@ -145,8 +165,11 @@ void buildBattleView(Run& run) {
   seams.onBattleMap.fill(kBattle, [r] {
     if (BattleView* view = currentBattleView(*r)) view->onBattleMap();
   });
+  // The boss of the highest pass opened, then the guide's boss step (also when the attempts were offered).
   seams.onFightBoss.fill(kBattle, [r, frame] {
-    // The boss choice itself belongs to the stage map's boss screen; the guide's step is reported here.
+    BattleView* view = currentBattleView(*r);
+    const json* pve = jsonx::member(*r->userInfo().data(), "pve");
+    if (view && pve) view->onBossChoosed(jsonx::integerOr<int>(*pve, "id", 0));
     if (GameGuide* guide = r->findPart<GameGuide>()) guide->handStepClick(22, frame->node("mFightBossButton"));
   });
 }

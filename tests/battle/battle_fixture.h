@@ -119,9 +119,8 @@ class BattleTest : public uitest::UiTest {
 
   BattleLoop& start() {
     FightTexts texts;
-    texts.MultiLan = [this](const std::string& k) { return lan.MultiLan(k); };
-    texts.KHMultiLan = [this](const std::string& k) { return lan.KHMultiLan(k); };
-    texts.gameData = &gameData;
+    texts.lan = [this] { return &lan; };
+    texts.gameData = [this] { return &gameData; };
     loop = std::make_unique<BattleLoop>(*screen, texts, links(), lifetime.token());
     loop->start(&self, &pve);
     return *loop;

@@ -35,6 +35,7 @@
 #include "devserver/chat_server.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
+#include "login/guide/game_guide.h"
 #include "login/mail/mail_layer.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
@@ -74,9 +75,36 @@ struct Subscriptions {
   }
 };
 
+// The timers that the idle fights' own passing pieces hold: the actions (one timer per node that runs any) of
+// the battle view (a fighter's hit, a floating number, the round's label, the log) and of the frame's note layer
+// (the level-up effect, the floating notes of a fight's gains). They come and go with the fight's phase, and
+// both layers go with the run.
+size_t fightAreaTimers() {
+  BattleView* view = hasRun() ? currentBattleView(run()) : nullptr;
+  MainFrame* frame = currentMainFrame();
+  if (!view || !view->setUp() || !frame) return 0;
+  size_t n = 0;
+  std::function<void(const engine::Node&)> walk = [&](const engine::Node& node) {
+    if (node.getNumberOfRunningActions() > 0) ++n;
+    for (const auto& c : node.getChildren()) walk(*c);
+  };
+  if (frame->layers.CommonBattleLayer) walk(*frame->layers.CommonBattleLayer);
+  if (frame->NOTE_LAYER) walk(*frame->NOTE_LAYER);
+  // The attention marks that a fight's reply puts on or takes off the home tab's buttons (mail, hero token)
+  // and their animation.
+  std::function<void(const engine::Node&)> marks = [&](const engine::Node& node) {
+    if (const engine::Node* mark = node.getChildByTag(GUIDE_EFFECT_TAG)) walk(*mark);
+    for (const auto& c : node.getChildren()) marks(*c);
+  };
+  if (frame->layers.CommonHomeLayer) marks(*frame->layers.CommonHomeLayer);
+  return n;
+}
+
+// Everything but the fight area's passing timers: a timer of any other owner (a screen, the run, a static one)
+// is counted.
 Subscriptions subscriptions() {
   engine::Director& d = engine::director();
-  return {d.scheduler().entryCount(), d.events().listenerCount(), d.frameHookCount()};
+  return {d.scheduler().entryCount() - fightAreaTimers(), d.events().listenerCount(), d.frameHookCount()};
 }
 
 class LoginRoad : public ::testing::Test {
@@ -127,6 +155,7 @@ class LoginRoad : public ::testing::Test {
     addUiBuilders(s.builders);
     addLoginBuilders(s.builders);
     addItemsBuilders(s.builders);
+    addBattleBuilders(s.builders);
     addGuildBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
@@ -169,9 +198,11 @@ class LoginRoad : public ::testing::Test {
     return false;
   }
   void settle(double seconds) { engine::director().runFor(clock, seconds); }
-  // A tap on the node where the player would put a finger, as the frame loop delivers it.
+  // A tap on the node where the player would put a finger, as the frame loop delivers it; like the player, after
+  // the request path's touch blocker of a request in flight (the idle fights') has gone.
   void tap(engine::Node* node) {
     ASSERT_NE(node, nullptr);
+    if (requestOut()) ASSERT_TRUE(until([&] { return !requestOut(); }));
     engine::test_input::tapNode(*node);
     settle(1.0 / 60);
   }
@@ -230,6 +261,46 @@ class LoginRoad : public ::testing::Test {
     MainFrame* frame = currentMainFrame();
     return frame && frame->built() && frame->UI_LAYER && frame->UI_LAYER->isVisible() &&
            frame->tabs.shownTab() == 1 && shown("frame");
+  }
+
+  engine::Layer* guideLayer() { return currentUiContext()->roots.GUILD_LAYER.get(); }
+  bool guideClear() { return !guideLayer() || guideLayer()->getChildrenCount() == 0; }
+  // A tap that the guide's mask lets through to the button the hand points at, and only there.
+  void tapThroughMask(engine::Node* button, engine::Node* beside) {
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(guideLayer(), nullptr);
+    ASSERT_NE(guideLayer()->getChildByTag(HAND_EFFECT_TAG), nullptr) << "no hand over " << button->getName();
+    ASSERT_NE(button->getChildByTag(HAND_EFFECT_TAG), nullptr) << "the hand is not on " << button->getName();
+    if (requestOut()) ASSERT_TRUE(until([&] { return !requestOut(); }));
+    const engine::Vec2 centre = engine::test_input::centerOf(*button);
+    EXPECT_TRUE(engine::director().events().reaches(*button, centre)) << button->getName() << " under the mask";
+    // Beside the hole the mask takes the touch.
+    ASSERT_NE(beside, nullptr);
+    EXPECT_TRUE(beside->isVisibleUpToRoot()) << beside->getName();
+    EXPECT_FALSE(engine::director().events().reaches(*beside, engine::test_input::centerOf(*beside)))
+        << beside->getName() << " is not under the mask";
+    tap(button);
+  }
+  // The map-and-boss chain of the guide on the home tab of a new player: intro, map tab, boss button.
+  void walkMapAndBossChain() {
+    GameGuide* guide = currentGameGuide();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(until([&] { return !guideClear(); })) << "no guide board over the new player's home tab";
+    EXPECT_EQ(guide->HandGuideValue, 1);
+    if (requestOut()) ASSERT_TRUE(until([&] { return !requestOut(); }));
+    engine::test_input::tap({320, 480});
+    settle(0.5);
+    EXPECT_EQ(guide->HandGuideStep, 21);
+    MainFrame* frame = currentMainFrame();
+    tapThroughMask(frame->node("mMainButton2"), frame->node("mHomeMailButton"));
+    ASSERT_TRUE(until([&] { return frame->tabs.shownTab() == kTabMap; }));
+    EXPECT_TRUE(frame->layers.CommonBattleLayer->isVisibleUpToRoot());
+    EXPECT_EQ(guide->HandGuideStep, 22);
+    tapThroughMask(frame->node("mFightBossButton"), frame->node("mBattleMapButton"));
+    ASSERT_TRUE(until([&] { return !requestOut(); }));
+    EXPECT_EQ(guide->HandGuideStep, 0);
+    EXPECT_TRUE(guide->IsHandGuideEnd);
+    EXPECT_TRUE(guideClear()) << "a guide mask or board left over the battle view";
   }
 
   testsupport::DevServerLauncher servers;
@@ -311,9 +382,16 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
   EXPECT_EQ(stepsSeen(), (std::vector<int>{0, GameEnteringLayer::REQUEST_USER_INFO}))
       << "the entering screen stays hidden after the creation";
 
-  // The guide has no chain that this build's screens can carry: nothing stands over the home tab.
-  engine::Layer* guide = currentUiContext()->roots.GUILD_LAYER.get();
-  EXPECT_TRUE(!guide || guide->getChildrenCount() == 0) << "a guide mask or popup over the new player's home tab";
+  // The guide's map-and-boss chain, as the new player follows the hand: its intro board, closed by a touch; the
+  // hand on the map tab's button and a mask with a hole that lets that one tap through; the hand on the battle
+  // view's boss button; the boss button ends the chain, the server is told, and nothing stands over the screen.
+  // (The equipment chain comes first once its tab is built; this build skips it for the login.)
+  walkMapAndBossChain();
+  const nlohmann::json guideOnServer = servers.servers().state().with(
+      [](devserver::DevState& st) { return st.byLoginId("road-device-1")->document["info"]["guide"]; });
+  EXPECT_TRUE(guideBitSet(guideOnServer.get<double>(), GUIDE_OFFSET + 2)) << guideOnServer;
+  tap(currentMainFrame()->node("mMainButton1"));
+  ASSERT_TRUE(until([&] { return onHomeTab(); }));
   // The mailbox is the account's: a claimed and a deleted mail stay gone when the list is opened again.
   auto openMail = [&] {
     tap(currentMainFrame()->node("mHomeMailButton"));
@@ -412,6 +490,9 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
     tap(login->mLoginEnterGameBtn);
     ASSERT_TRUE(until([&] { return onHomeTab(); }));
     settle(15);  // past the home tab's first marquee strips and delayed calls
+    // Counted between two of the idle fights' requests: a request in flight holds the request path's touch
+    // blocker and its timers, which go with its reply.
+    if (requestOut()) ASSERT_TRUE(until([&] { return !requestOut(); }));
     afterRestart.push_back(subscriptions());
   }
   // The home tab's clocks, the frame's buttons and the run's native listeners are all counted.
@@ -423,16 +504,7 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
 // The idle battle loop against the stand-in game server: a new character on the battle tab fights for ten
 // minutes of game time; the fights come at the rest the server sets, and what the client holds afterwards is
 // what the server holds.
-// The road with the battle tab's builders after the login ones.
-class BattleRoad : public LoginRoad {
- protected:
-  void SetUp() override {
-    LoginRoad::SetUp();
-    addBattleBuilders(startUp().builders);
-  }
-};
-
-TEST_F(BattleRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
+TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
   startClient(true);
   LoginLayer* login = currentLoginLayer();
   closeNotice();

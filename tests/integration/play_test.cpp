@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSignKey = "play-test-signing-key";
+constexpr const char* kBattleHourPlay = "battle_hour.play";
+// What the allocator may keep on top of a steady working set between two readings of the resident size.
+constexpr long long kMemorySlackKb = 2048;
 
 struct ClientRun {
   int status = -1;
@@ -51,6 +56,7 @@ std::string shellQuoted(const std::string& s) {
 class Plays : public ::testing::Test {
  protected:
   Plays() : servers(options()) {}
+  explicit Plays(const devserver::DevServerOptions& o) : servers(o) {}
 
   static devserver::DevServerOptions options() {
     auto o = testsupport::DevServerLauncher::testOptions();
@@ -101,7 +107,7 @@ class Plays : public ::testing::Test {
   // shortens the game's own waits; the guard of --seconds is game time, the play's waits are real time.
   ClientRun play(const std::string& file, const std::vector<std::string>& extra = {"--time-scale", "10"}) {
     // Run in the device folder, so the pictures of a play's `shot` steps land there and not in the tree.
-    std::string cmd = "cd " + shellQuoted(device.string()) + " && CLIENT_SIGN_KEY=" + shellQuoted(kSignKey) + " CLIENT_DATA_DIR=" + shellQuoted(device.string()) +
+    std::string cmd = "cd " + shellQuoted(device.string()) + " && " + childEnvironment + "CLIENT_SIGN_KEY=" + shellQuoted(kSignKey) + " CLIENT_DATA_DIR=" + shellQuoted(device.string()) +
                       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                       shellQuoted((testing_support::binaryDir() / "app" / "client").string()) +
                       " --headless --seconds 3000 --resources " + shellQuoted(resources.string()) + " --play " +
@@ -122,6 +128,8 @@ class Plays : public ::testing::Test {
     return run;
   }
 
+  // Put before the client program's command, as NAME=VALUE words ending in a blank.
+  std::string childEnvironment;
   testsupport::DevServerLauncher servers;
   fs::path resources;
   fs::path dataDir;
@@ -161,6 +169,8 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
   std::sort(shipped.begin(), shipped.end());
   ASSERT_GE(shipped.size(), 2u);
   for (const auto& p : shipped) {
+    // The hour on the battle view runs at its own time scale in a test of its own.
+    if (p.filename() == kBattleHourPlay) continue;
     // A play for an account that has logged in before follows the one before it on the same device; every
     // other play is a new player's.
     if (p.filename().string().find("returning") == std::string::npos) newDevice();
@@ -168,6 +178,125 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     EXPECT_EQ(run.status, 0) << p << "\n" << run.text();
     EXPECT_TRUE(run.has("play: done")) << p << "\n" << run.text();
   }
+}
+
+// The servers' clock at the client's time scale, so that the fight cycles of both agree.
+class BattleHourPlay : public Plays {
+ protected:
+  static constexpr double kScale = 100;
+  BattleHourPlay() : Plays(scaledOptions()) {}
+  static devserver::DevServerOptions scaledOptions() {
+    auto o = options();
+    o.timeScale = kScale;
+    return o;
+  }
+};
+
+// What a player's document holds, in the form the client prints after a play: level, experience, silver, the
+// prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
+nlohmann::json playerSummary(const nlohmann::json& document) {
+  auto number = [](const nlohmann::json& o, const char* key) {
+    return o.contains(key) && o[key].is_number() ? o[key].get<double>() : 0.0;
+  };
+  nlohmann::json props = nlohmann::json::array(), equipment = nlohmann::json::array();
+  for (const auto& stack : document.value("bag_prop", nlohmann::json::array()))
+    props.push_back({number(stack, "id"), number(stack, "prop_id"), number(stack, "amount")});
+  for (const auto& item : document.value("bag_equip", nlohmann::json::array())) equipment.push_back(number(item, "id"));
+  std::sort(props.begin(), props.end());
+  std::sort(equipment.begin(), equipment.end());
+  const nlohmann::json& info = document["info"];
+  return {{"level", number(info, "level")}, {"exp", number(info, "exp")}, {"gold", number(info, "gold")},
+          {"props", props}, {"equipment", equipment}};
+}
+
+// The ticks that the playback of a record's rounds takes: one a sub-step of each step (each buff tick,
+// regeneration, the action, with a lifesteal's second part, reflected and extra damage; at least one), and one
+// a round to move on (after the last, to end).
+int playbackTicks(const nlohmann::json& rounds) {
+  int ticks = 0;
+  for (const auto& round : rounds) {
+    for (const auto& step : round) {
+      int n = 0;
+      if (step.contains("r")) n += step["r"].is_array() && !step["r"].empty() ? static_cast<int>(step["r"].size()) : 1;
+      for (const char* field : {"h", "m", "x", "f"}) n += step.contains(field) ? 1 : 0;
+      if (step.contains("s") || step.contains("t")) n += step.contains("s") && step.value("e", 0) == 4 ? 2 : 1;
+      ticks += std::max(n, 1);
+    }
+    ++ticks;
+  }
+  return ticks;
+}
+
+// An hour of game time on the battle view, played by the shipped play at a time scale of 100: the fights come
+// at the loop's cadence, what the client holds at the end is what the server holds, nothing is reported as a
+// script error, and the process's resident size does not grow from minute 10 to minute 60.
+TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndItsMemory) {
+  const fs::path file = testing_support::sourceDir() / "scripts" / "plays" / kBattleHourPlay;
+  // Under AddressSanitizer freed memory waits in a quarantine (up to 256 MB) before it is reused, which would
+  // read as growth: the client runs without one, keeping the sanitizer's other checks and its own options.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  childEnvironment = "ASAN_OPTIONS=" + shellQuoted(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                                   "quarantine_size_mb=0") + " ";
+  ClientRun run = play(file.string(), {"--time-scale", "100", "--seconds", "4000"});
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+
+  // The fights, in the server's game seconds. After a fight of C seconds of cycle (3600 / num) and a playback
+  // of P ticks (playbackTicks), the next request comes C + 1 ticks later, or P + 2 when the playback is the
+  // longer; a reply of wait comes between when the client asked first.
+  std::vector<devserver::RequestRecord> fights;
+  for (const auto& r : servers.servers().requestLog())
+    if (r.interfaceName == "pve/fight") fights.push_back(r);
+  ASSERT_GE(fights.size(), 2u);
+  int fought = 0;
+  double expectedSpan = 0;
+  std::vector<std::pair<double, int>> gaps;  // seconds between two fights, and the ticks of the cadence
+  for (size_t i = 0; i < fights.size(); ++i) {
+    EXPECT_EQ(fights[i].ret, 0) << "fight " << i;
+    if (fights[i].rounds.is_null()) continue;  // a wait
+    ++fought;
+    if (i + 1 == fights.size()) break;
+    const int cycle = fights[i].num > 0 ? static_cast<int>(3600 / fights[i].num) : 30;
+    const int playback = playbackTicks(fights[i].rounds);
+    const int ticks = playback > cycle ? playback + 2 : cycle + 1;
+    expectedSpan += ticks;
+    gaps.push_back({fights[i + 1].at - fights[i].at, ticks});
+  }
+  // The servers' clock runs on real time, the client's game clock on its frames and its requests' turns: every
+  // real millisecond the machine holds the client up (a reply's turn included) is a tenth of a game second the
+  // client lags, so on a loaded machine the gaps on the servers' clock come out longer than the ticks, and the
+  // hour holds fewer fights. What holds however loaded: no fight comes sooner than the cadence allows (a frame
+  // held up makes one gap long and the next short, at most a few times an hour), and the loop kept fighting
+  // the whole hour. (On an idle machine nearly every gap is within 1.5 s of its ticks.)
+  size_t early = 0;
+  for (const auto& [seconds, ticks] : gaps) early += seconds < ticks - 2.0 ? 1 : 0;
+  EXPECT_LE(early, 3u) << early << " of " << gaps.size() << " fights came sooner than the cadence allows";
+  EXPECT_GE(fights.back().at - fights.front().at, expectedSpan - 3.0);
+  EXPECT_GE(expectedSpan, 3600 * 0.6) << fought << " fights";
+  EXPECT_LE(expectedSpan, 3600 + 120) << fought << " fights";
+
+  // The client's player after the run is the server's.
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  const nlohmann::json mine = nlohmann::json::parse(printed);
+  const nlohmann::json theirs = servers.servers().state().with([](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) return playerSummary(account.document);
+    return nlohmann::json();
+  });
+  EXPECT_EQ(mine, theirs);
+  EXPECT_GT(mine["level"].get<double>(), 1);
+
+  // The resident size from minute 10 on: no growth beyond the allocator's own slack.
+  std::vector<long long> kb;
+  for (const auto& line : run.lines)
+    if (line.rfind("memory: minute", 0) == 0) kb.push_back(std::stoll(line.substr(line.rfind(' ') + 1)));
+  ASSERT_EQ(kb.size(), 6u) << run.text();
+  for (size_t i = 1; i < kb.size(); ++i)
+    EXPECT_LE(kb[i] - kb[0], kMemorySlackKb) << "minute " << (i + 1) * 10 << ": " << kb[i] << " kB, minute 10: " << kb[0];
 }
 
 TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {

@@ -311,7 +311,7 @@ void BattleLoop::pvpFightCallback(const json& reply) {
 
 void BattleLoop::startPlayback(const json& record) {
   playback_->InitFightLayer(record, jsonx::numberOr(battleRequestData_, "win", -1));
-  auto kh = texts_.KHMultiLan ? texts_.KHMultiLan(std::string("battle_value_start")) : "battle_value_start";
+  auto kh = texts_.khText("battle_value_start");
   showFightAreaLabel(screen_.fightLayer(), kh, COLOR_FNT_UserTilte);
   BattleState = BATTLE_FIGHT;
 }
@@ -359,7 +359,7 @@ void BattleLoop::BattleRest() {
       line(text("CP_offlineReport_11") + jsonx::numberText(*gold), kRewardColor);
     const json items = withoutBoxContents(d.value("items", json()), d.value("box_item", json()));
     for (const json& item : items) {
-      const json* row = texts_.gameData ? texts_.gameData->getPropDataTable(item.value("prop_id", json())) : nullptr;
+      const json* row = texts_.data() ? texts_.data()->getPropDataTable(item.value("prop_id", json())) : nullptr;
       if (!row) continue;
       const std::string name = text(jsonx::textOr(*row, "name"));
       const double count = jsonx::numberOr(item, "num", 0);

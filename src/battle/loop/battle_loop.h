@@ -18,6 +18,7 @@
 #include "battle/loop/battle_sync.h"
 #include "battle/view/fight_playback.h"
 #include "core/net/http_request.h"
+#include "core/run_view.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/types.h"
 
@@ -49,7 +50,8 @@ struct CountdownEntry {
 };
 
 // What the loop reaches outside the battle subsystem. Every slot may stay empty: it then does nothing.
-struct BattleLinks {
+// The run's view (the player document's bag among it) and the hooks into the rest of the game.
+struct BattleLinks : RunView {
   // Sends one game request through the request path (HttpSend).
   std::function<void(const std::string& iface, std::vector<std::string> params, ReplyCallback callback)> send;
   std::function<bool()> NetWorkLock;  // true while a request is in flight
@@ -70,6 +72,9 @@ struct BattleLinks {
   std::function<void()> pveFailedPopup;
   // BattleAddBoxDesc: the box lines of the reply appended to the result entry.
   std::function<void(const nlohmann::json& data, LogEntry& entry)> BattleAddBoxDesc;
+  // The offer of boss attempts (a ticket, else the purchase) when none are left: the stage map's boss screens,
+  // with the fight to resume (fight type 2, the pass).
+  std::function<void(int fightType, int passId)> BossNumNeed;
   // The spinner in a modal popup that swallows every touch (the suspension path).
   std::function<void()> showSuspendSpinner;
   // The native logout and the return to the entry (gameEntrance).
@@ -118,7 +123,7 @@ class BattleLoop {
   bool replyCameBack(const nlohmann::json& reply);
   void failedReply();
   void applySync(const nlohmann::json& sync);
-  std::string text(const std::string& key) const { return texts_.MultiLan ? texts_.MultiLan(key) : key; }
+  std::string text(const std::string& key) const { return texts_.text(key); }
 
   BattleScreen& screen_;
   FightTexts texts_;

@@ -5,6 +5,7 @@
 
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
+#include "engine/scene/log.h"
 #include "core/net/json_access.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
@@ -133,7 +134,7 @@ void BattleView::AddDescContent(const LogEntry& entry) {
     if (piece.lineBreak) {
       rich->pushLineBreak();
     } else {
-      rich->pushText(piece.text, entry.fontSize, piece.color);
+      rich->pushText(piece.text, entry.fontSize, readableOn(piece.color, kLogParchment));
     }
   }
   rich->setLayoutDeferred(false);
@@ -177,7 +178,7 @@ CountLabel BattleView::showRestCountdown(int seconds) {
   number->setFallbackFontSize(40);
   number->setPosition(POS_FIGHT_MIDDLE);
   engine::BitmapLabel* shown = mFightLayer->addChild(std::move(number), 30);
-  auto searching = CreateCommonLabel(texts_.KHMultiLan ? texts_.KHMultiLan("battle_value_search") : "battle_value_search",
+  auto searching = CreateCommonLabel(texts_.khText("battle_value_search"),
                                      POS_FIGHT_DOWN, FontSize4, COLOR_FNT_UserTilte);
   restText_ = engine::WeakHandle<engine::Node>(mFightLayer->addChild(std::move(searching), 30));
   restNumber_ = engine::WeakHandle<engine::Node>(shown);
@@ -238,9 +239,9 @@ void BattleView::SetFightData(const std::optional<FightData>& values) {
 void BattleView::nextLevelLine() {
   mFightDesc7->setString("");
   const json* self = host_.userSelfInfo;
-  if (!self || !texts_.gameData || !ExpPerHour || !(*ExpPerHour > 0)) return;  // no time can be given
+  if (!self || !texts_.data() || !ExpPerHour || !(*ExpPerHour > 0)) return;  // no time can be given
   const double level = jsonx::numberOr(*self, "level", 0);
-  const json* row = texts_.gameData->getTableRow("exp", level);
+  const json* row = texts_.data()->getTableRow("exp", level);
   if (!row) return;  // the highest level
   const double need = jsonx::numberOr(*row, "exp", 0) - jsonx::numberOr(*self, "exp", 0);
   double hours = need / *ExpPerHour;
@@ -277,7 +278,7 @@ void BattleView::showNextFight(const std::string& line) {
 }
 
 void BattleView::setMapTitle(int passId) {
-  const json* pass = texts_.gameData ? texts_.gameData->getPass(passId) : nullptr;
+  const json* pass = texts_.data() ? texts_.data()->getPass(passId) : nullptr;
   mBattleMapName->setString(pass ? text(jsonx::textOr(*pass, "name")) : std::string());
 }
 
@@ -288,6 +289,26 @@ void BattleView::onBattleCount() {
 void BattleView::onBattleMap() {
   if (host_.battleLayer) host_.battleLayer->setVisible(false);
   if (showTitleStrip) showTitleStrip(true);
+}
+
+void BattleView::onBossChoosed(int passId) {
+  json* self = host_.userSelfInfo;
+  if (!self || jsonx::numberOr(*self, "boss_num", 0) <= 0) {
+    if (links_.BossNumNeed) {
+      links_.BossNumNeed(2, passId);
+    } else {
+      engine::logLine("battle: no boss attempt left, and the offer of attempts is not built");
+    }
+    return;
+  }
+  const GameData* data = texts_.data();
+  const json* pass = data ? data->getPass(passId) : nullptr;
+  const json* boss = pass && data ? data->getMonster(jsonx::numberOr(*pass, "boss", 0)) : nullptr;
+  const std::string lead = text("map_desc9");
+  if (links_.CommonNote) links_.CommonNote(lead + (boss ? text(jsonx::textOr(*boss, "name")) : std::string()), std::nullopt);
+  showNextFight(lead + (pass ? text(jsonx::textOr(*pass, "name")) : std::string()));
+  loop_->targets.bFightWithBoss = passId;
+  showBattleView();
 }
 
 void BattleView::showBattleView() {

@@ -27,6 +27,9 @@ class Sprite;
 inline constexpr size_t kBattleLogKept = 21;
 inline constexpr float kBattleLogWidth = 575;
 inline constexpr float kBattleLogContentWidth = 585;
+// The lightest tone of the log's parchment board: every colour of the log (the item grades, the sides' names,
+// the damage) is drawn in a variant dark enough to read on it, of the same hue.
+inline constexpr engine::Color3 kLogParchment{172, 150, 116};
 
 // What the view takes from the main frame and the player document.
 struct BattleViewHost {
@@ -73,6 +76,9 @@ class BattleView : public engine::LayoutOwner, public BattleScreen {
   void onBattleMap();
   // The view shown again over the stage map, without the title strip (the tab's entry, a pass or boss choice).
   void showBattleView();
+  // Queues the boss fight of a pass for the loop's next request (named in a note and on the next-fight line),
+  // or, with no boss attempt left, offers attempts.
+  void onBossChoosed(int passId);
 
   BattleLoop& loop() { return *loop_; }
   std::optional<double> ExpPerHour;
@@ -90,7 +96,7 @@ class BattleView : public engine::LayoutOwner, public BattleScreen {
   std::function<void(bool shown)> showTitleStrip;
 
  private:
-  std::string text(const std::string& key) const { return texts_.MultiLan ? texts_.MultiLan(key) : key; }
+  std::string text(const std::string& key) const { return texts_.text(key); }
   void BattleDescInit();
   void nextLevelLine();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/data/game_data.h"
+#include "core/data/multi_lan.h"
 #include "core/net/json_access.h"
 #include "engine/scene/actions.h"
 #include "engine/scene/log.h"
@@ -59,6 +60,16 @@ void showFightAreaLabel(engine::Node& fightLayer, const std::string& text, engin
   shown->runAction(engine::sequence(engine::scaleTo(0.5f, 1.2f), engine::delayTime(0.5f), engine::removeSelf()));
 }
 
+std::string FightTexts::text(const std::string& key) const {
+  const MultiLanTables* tables = lan ? lan() : nullptr;
+  return tables ? tables->MultiLan(key) : key;
+}
+
+std::string FightTexts::khText(const std::string& key) const {
+  const MultiLanTables* tables = lan ? lan() : nullptr;
+  return tables ? tables->KHMultiLan(key) : key;
+}
+
 FightPlayback::FightPlayback(BattleScreen& screen, FightTexts texts) : screen_(screen), texts_(std::move(texts)) {}
 
 std::string FightPlayback::fighterName(const json& row) const {
@@ -76,8 +87,8 @@ void FightPlayback::InitFightLayer(json record, double win) {
 
   const json& teams = jsonx::arrayOrEmpty(FightStepData_, "a");
   auto isBoss = [this](const json& row) {
-    if (intOf(row, "t") != 4 || !texts_.gameData) return false;
-    const json* monster = texts_.gameData->getMonster(jsonx::numberOr(row, "i", 0));
+    if (intOf(row, "t") != 4 || !texts_.data()) return false;
+    const json* monster = texts_.data()->getMonster(jsonx::numberOr(row, "i", 0));
     return monster && jsonx::numberOr(*monster, "pass_id", -1) == 0;
   };
 
@@ -91,7 +102,7 @@ void FightPlayback::InitFightLayer(json record, double win) {
     }
   }
 
-  ActorLooks looks{texts_.MultiLan, texts_.hitEffectFrames};
+  ActorLooks looks{[texts = texts_](const std::string& key) { return texts.text(key); }, texts_.hitEffectFrames};
   for (size_t side = 0; side < 2 && side < teams.size(); ++side) {
     if (!teams[side].is_array()) continue;
     const bool left = side == 0;
@@ -114,7 +125,7 @@ void FightPlayback::InitFightLayer(json record, double win) {
       if (type == 1 || type == 2) {
         if (texts_.playerHead) actor->setHead(texts_.playerHead(id, intOf(row, "s")));
       } else if (type == 3) {
-        const json* hero = texts_.gameData ? texts_.gameData->getHeroRoleData(id) : nullptr;
+        const json* hero = texts_.data() ? texts_.data()->getHeroRoleData(id) : nullptr;
         actor->setHead("hero_circle_icon_" + jsonx::numberText(hero ? jsonx::numberOr(*hero, "role", 0) : 0) +
                        ".png");
       } else if (type == 4) {
@@ -227,7 +238,7 @@ void FightPlayback::playAction(json& step, BattleActor& actor, BattleActor* targ
   std::string extra;
 
   if (step.contains("s")) {
-    const json* row = texts_.gameData ? texts_.gameData->getSkill(jsonx::numberOr(step, "s", 0)) : nullptr;
+    const json* row = texts_.data() ? texts_.data()->getSkill(jsonx::numberOr(step, "s", 0)) : nullptr;
     skill = " " + text(row ? jsonx::textOr(*row, "name") : std::string()) + " ";
     int effect = intOf(step, "e");
     kind = effect;
@@ -306,7 +317,7 @@ void FightPlayback::AddAttackDesc(int round, const std::string& actor, const std
 }
 
 void FightPlayback::FightEnd() {
-  auto kh = [this](const std::string& key) { return texts_.KHMultiLan ? texts_.KHMultiLan(key) : key; };
+  auto kh = [this](const std::string& key) { return texts_.khText(key); };
   if (win_ == 1) {
     showFightAreaLabel(screen_.fightLayer(), kh("battle_value_win"), COLOR_FNT_UserTilte);
   } else if (win_ == 0) {

@@ -14,6 +14,7 @@
 #include "battle/loop/battle_screen.h"
 #include "battle/view/battle_actor.h"
 #include "core/data/constants.h"
+#include "core/run_view.h"
 #include "ui/toolkit/color_markup.h"
 
 class GameData;
@@ -22,14 +23,17 @@ inline constexpr engine::Vec2 POS_FIGHT_MIDDLE{320, 110};
 // Low in the fight area, under the lowest row of fighters, so the rest text never lies over a name or a bar.
 inline constexpr engine::Vec2 POS_FIGHT_DOWN{320, 12};
 
-// The texts and tables the battle reads.
-struct FightTexts {
-  std::function<std::string(const std::string& key)> MultiLan;
-  std::function<std::string(const std::string& key)> KHMultiLan;
-  const GameData* gameData = nullptr;
+// The texts and tables the battle reads: the run's view (texts and game data), and the battle's own looks.
+struct FightTexts : RunView {
   // SetMyHead(role, sex, 1): the round portrait frame of a player.
   std::function<std::string(int role, int sex)> playerHead;
   int hitEffectFrames = 9;
+
+  // The text of a key in the main and in the secondary table; the key itself while no texts are loaded.
+  std::string text(const std::string& key) const;
+  std::string khText(const std::string& key) const;
+  // The game data, or null while it is not loaded.
+  const GameData* data() const { return gameData ? gameData() : nullptr; }
 };
 
 // A markup text with its placeholders filled after the split, so the values stay plain text.
@@ -61,7 +65,7 @@ class FightPlayback {
   void playAction(nlohmann::json& step, BattleActor& actor, BattleActor* target);
   void AddAttackDesc(int round, const std::string& actor, const std::string& target, const std::string& skill,
                      int kind, double value, const std::string& extra);
-  std::string text(const std::string& key) const { return texts_.MultiLan ? texts_.MultiLan(key) : key; }
+  std::string text(const std::string& key) const { return texts_.text(key); }
 
   BattleScreen& screen_;
   FightTexts texts_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+
+#include <unistd.h>
 
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
@@ -31,6 +34,18 @@ void collectNamed(Node& n, const std::string& name, std::vector<Node*>& out) {
   for (; i < ch.size() && ch[i]->getLocalZOrder() < 0; ++i) collectNamed(*ch[i], name, out);
   if (n.getName() == name) out.push_back(&n);
   for (; i < ch.size(); ++i) collectNamed(*ch[i], name, out);
+}
+
+// The resident set of this process (the second field of /proc/self/statm, in pages).
+std::optional<long long> residentKilobytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return std::nullopt;
+  long long size = 0, resident = 0;
+  const bool read = std::fscanf(f, "%lld %lld", &size, &resident) == 2;
+  std::fclose(f);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (!read || page <= 0) return std::nullopt;
+  return resident * (page / 1024);
 }
 
 }  // namespace
@@ -121,6 +136,13 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
     case StepKind::Shot:
       if (!screenshot_ || !screenshot_(s.text)) return fail("cannot save the frame as " + s.text);
       return Outcome::Done;
+    case StepKind::Memory: {
+      const std::optional<long long> kb = residentKilobytes();
+      if (!kb) return fail("the process's resident size cannot be read");
+      std::printf("memory: %s %lld\n", s.text.c_str(), *kb);
+      std::fflush(stdout);
+      return Outcome::Done;
+    }
     case StepKind::ExpectScreen:
       if (lastScreenShown() == s.text) return Outcome::Done;
       return fail("the screen is " + quoted(lastScreenShown()) + ", not " + quoted(s.text));

@@ -122,6 +122,11 @@ Step stepOf(const std::vector<std::string>& w) {
     wantName(w[1], "file name");
     s.kind = StepKind::Shot;
     s.text = w[1];
+  } else if (verb == "memory") {
+    wantCount(w, 2, 2, "memory LABEL");
+    wantName(w[1], "label");
+    s.kind = StepKind::Memory;
+    s.text = w[1];
   } else if (verb == "expect") {
     if (w.size() < 2 || w[1] != "screen") throw LineError{"expected 'expect screen NAME'"};
     wantCount(w, 3, 3, "expect screen NAME");

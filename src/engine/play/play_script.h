@@ -14,6 +14,7 @@
 //   key back                     the back key
 //   sleep SECONDS                let that many game seconds pass
 //   shot FILE                    a PNG of the current frame
+//   memory LABEL                 prints `memory: LABEL KB`, the process's resident size
 //   expect screen NAME           the last screen that came up is NAME
 //
 // A wait's seconds are real seconds: what a play waits for is mostly a server, whose replies keep real time
@@ -26,7 +27,7 @@
 
 namespace engine::play {
 
-enum class StepKind { WaitScreen, WaitPopup, WaitNode, TapNode, TapPoint, Type, KeyBack, Sleep, Shot, ExpectScreen };
+enum class StepKind { WaitScreen, WaitPopup, WaitNode, TapNode, TapPoint, Type, KeyBack, Sleep, Shot, Memory, ExpectScreen };
 
 struct Step {
   StepKind kind = StepKind::Sleep;

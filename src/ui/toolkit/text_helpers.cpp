@@ -467,11 +467,15 @@ double contrastRatio(engine::Color3 a, engine::Color3 b) {
 
 engine::Color3 readableOn(engine::Color3 colour, engine::Color3 background, double ratio) {
   if (contrastRatio(colour, background) >= ratio) return colour;
-  auto lift = [&colour](int step) {
+  // A background reads better against white than against black when it is dark.
+  const bool dark = contrastRatio(engine::kWhite, background) >= contrastRatio(engine::kBlack, background);
+  auto move = [&colour, dark](int step) {
     auto up = [step](uint8_t c) { return static_cast<uint8_t>(c + (255 - c) * step / 32); };
-    return engine::Color3{up(colour.r), up(colour.g), up(colour.b)};
+    auto down = [step](uint8_t c) { return static_cast<uint8_t>(c * (32 - step) / 32); };
+    return dark ? engine::Color3{up(colour.r), up(colour.g), up(colour.b)}
+                : engine::Color3{down(colour.r), down(colour.g), down(colour.b)};
   };
   for (int step = 1; step < 32; ++step)
-    if (contrastRatio(lift(step), background) >= ratio) return lift(step);
-  return engine::kWhite;
+    if (contrastRatio(move(step), background) >= ratio) return move(step);
+  return dark ? engine::kWhite : engine::kBlack;
 }

@@ -134,6 +134,7 @@ void ExitGame();
 
 // The contrast ratio of two colours by their relative luminance (sRGB), from 1 (the same) to 21 (black on white).
 double contrastRatio(engine::Color3 a, engine::Color3 b);
-// The colour lifted towards white, as little as needed, until it has at least `ratio` against the dark
-// `background`; a colour that already has it comes back unchanged.
+// The colour moved, as little as needed, until it has at least `ratio` against `background`: lifted towards
+// white on a dark background, lowered towards black (same hue, less light) on a light one. A colour that
+// already has it comes back unchanged.
 engine::Color3 readableOn(engine::Color3 colour, engine::Color3 background, double ratio = 4.5);

@@ -131,6 +131,36 @@ TEST_F(ActorTest, TheRightSideMirrorsTheLeft) {
   odd.hpChange(-5, false);  // an empty widget takes its calls and draws nothing
 }
 
+// A number or a miss floats up over the portrait and never over the fighter's name, on either side, however
+// long the name and however wide the number.
+TEST_F(ActorTest, FloatingNumbersStayClearOfTheName) {
+  struct Case {
+    const char* side;
+    double delta;
+    bool crit;
+  };
+  const Case cases[] = {{"left", -5, false}, {"left", -98765, true}, {"right", -5, false}, {"right", -98765, true},
+                        {"left", 12345, false}, {"right", 0, false}};
+  for (const Case& c : cases) {
+    BattleActor& a = make(1, 100000, 50, c.side);
+    a.setLevelAndName(88, "Sir Reginald the Unyielding");
+    if (c.delta == 0)
+      a.noteMiss();
+    else
+      a.hpChange(c.delta, c.crit);
+    const engine::Rect name = a.nameLabel->getBoundingBox();
+    engine::Node* floated = nullptr;
+    for (const auto& child : a.getChildren())
+      if (child->getLocalZOrder() == 10) floated = child.get();
+    ASSERT_NE(floated, nullptr) << c.side << " " << c.delta;
+    for (int frame = 0; frame < 90 && floated->isRunning(); ++frame) {
+      const engine::Rect box = floated->getBoundingBox();
+      EXPECT_FALSE(box.intersects(name)) << c.side << " " << c.delta << " at frame " << frame;
+      run(1.0 / 60);
+    }
+  }
+}
+
 TEST_F(ActorTest, FloatingNumbersGoAway) {
   BattleActor& a = make(1);
   a.hpChange(-3, false);

@@ -38,9 +38,8 @@ class BattleViewTest : public frametest::FrameTest {
   void enter() {
     if (!view) {
       FightTexts texts;
-      texts.MultiLan = [this](const std::string& k) { return lan.MultiLan(k); };
-      texts.KHMultiLan = [this](const std::string& k) { return lan.KHMultiLan(k); };
-      texts.gameData = &gameData;
+      texts.lan = [this] { return &lan; };
+      texts.gameData = [this] { return &gameData; };
       texts.playerHead = [](int role, int sex) { return "head_icon_" + std::to_string(role) + "_" + std::to_string(sex) + ".png"; };
       BattleLinks links;
       links.send = [this](const std::string& iface, std::vector<std::string> params, ReplyCallback cb) {
@@ -182,6 +181,55 @@ TEST_F(BattleViewTest, TheLogKeepsTwentyOneEntriesAndItsPositionsBounded) {
   EXPECT_GT(view->CurrentPosition, -height * 3);
   EXPECT_LT(view->BattleDescLayer()->getContentSize().height, height * 4);
   EXPECT_EQ(view->BattleDescLayer()->getChildrenCount(), kBattleLogKept);
+}
+
+// The item grades' colours (a grey, a light gold among them) and the other colours of the log are drawn dark
+// enough to read on the parchment, each keeping which of its channels leads, so the grades stay told apart.
+TEST_F(BattleViewTest, EveryColourOfTheLogReadsOnTheParchment) {
+  build();
+  std::vector<engine::Color3> asked(EQUIP_COLOR_ARR.begin(), EQUIP_COLOR_ARR.end());
+  asked.insert(asked.end(), {COLOR_RED, COLOR_GREEN, engine::kBlack, engine::kWhite});
+  for (const engine::Color3& c : asked) {
+    LogEntry e;
+    e.add("Obtained Iron Hammer: 1", c);
+    view->AddDescContent(e);
+    const auto labels = uitest::nodesOf<engine::Label>(*view->ShowedRichTex().back().first);
+    ASSERT_FALSE(labels.empty());
+    for (const engine::Label* l : labels) {
+      const engine::Color3 drawn = l->getColor();
+      EXPECT_GE(contrastRatio(drawn, kLogParchment), 4.5) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+      EXPECT_EQ(drawn.r >= drawn.b, c.r >= c.b) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+      EXPECT_EQ(drawn.g >= drawn.b, c.g >= c.b) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+  }
+}
+
+// The boss button queues the boss of the pass for the loop's next request, names it on the next-fight line and
+// brings the view back; without an attempt left nothing is queued.
+TEST_F(BattleViewTest, ABossChoiceQueuesTheBossFightWhenAttemptsAreLeft) {
+  self()["boss_num"] = 0;
+  build();
+  ASSERT_TRUE(view && view->setUp());
+  view->onBattleMap();
+  view->onBossChoosed(1001);
+  EXPECT_EQ(view->loop().targets.bFightWithBoss, 0);
+  EXPECT_EQ(view->NextFightLabel()->getString().find(lan.MultiLan("map_desc9")), std::string::npos);
+  EXPECT_FALSE(frame->layers.CommonBattleLayer->isVisible());
+
+  self()["boss_num"] = 2;
+  view->onBossChoosed(1001);
+  EXPECT_EQ(view->loop().targets.bFightWithBoss, 1001);
+  EXPECT_TRUE(frame->layers.CommonBattleLayer->isVisible());
+  const json* pass = gameData.getPass(1001);
+  ASSERT_NE(pass, nullptr);
+  EXPECT_TRUE(view->NextFightLabel()->isVisible());
+  EXPECT_EQ(view->NextFightLabel()->getString(),
+            lan.MultiLan("map_desc9") + lan.MultiLan(pass->at("name").get<std::string>()));
+  sent.clear();
+  clock.advance(1);
+  view->loop().UpdateBattleTime();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back().params, (std::vector<std::string>{"id=1001", "boss=1"}));
 }
 
 TEST_F(BattleViewTest, ARestCountdownCountsDownAndAsksAtOnceAtZero) {

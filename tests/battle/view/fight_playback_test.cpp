@@ -19,9 +19,8 @@ class PlaybackTest : public BattleTest {
   void SetUp() override {
     BattleTest::SetUp();
     FightTexts texts;
-    texts.MultiLan = [this](const std::string& k) { return lan.MultiLan(k); };
-    texts.KHMultiLan = [this](const std::string& k) { return lan.KHMultiLan(k); };
-    texts.gameData = &gameData;
+    texts.lan = [this] { return &lan; };
+    texts.gameData = [this] { return &gameData; };
     playback = std::make_unique<FightPlayback>(*screen, texts);
     playback->onEnded = [this] { ++ended; };
   }

@@ -34,6 +34,7 @@ TEST(PlayScript, ReadsEveryStep) {
       {"sleep 0", StepKind::Sleep, "", 0, {}},
       {"sleep 1.5", StepKind::Sleep, "", 1.5, {}},
       {"shot out/home.png", StepKind::Shot, "out/home.png", 0, {}},
+      {"memory minute10", StepKind::Memory, "minute10", 0, {}},
       {"expect screen frame", StepKind::ExpectScreen, "frame", 0, {}},
       {"\t tap  ok   # a comment after the step", StepKind::TapNode, "ok", 0, {}},
       {"type \"# not a comment\"", StepKind::Type, "# not a comment", 0, {}},
@@ -101,6 +102,7 @@ TEST(PlayScript, NamesTheFileAndLineOfTheFirstMalformedStep) {
       {"key menu", "p.play:1: unknown key 'menu' (back)"},
       {"key", "p.play:1: expected 'key back'"},
       {"shot", "p.play:1: expected 'shot FILE'"},
+      {"memory", "p.play:1: expected 'memory LABEL'"},
       {"expect popup news", "p.play:1: expected 'expect screen NAME'"},
       {"expect screen", "p.play:1: expected 'expect screen NAME'"},
   };

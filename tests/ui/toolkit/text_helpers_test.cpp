@@ -374,4 +374,18 @@ TEST(ReadableColours, ContrastRatioAndTheLiftTowardsWhite) {
     // Lifting keeps the order of the channels, so a blue stays blue.
     EXPECT_EQ(out.b >= out.r, l.colour.b >= l.colour.r);
   }
+  // On a light parchment the same colours are lowered towards black instead, hue kept.
+  const engine::Color3 parchment{172, 150, 116};
+  const Lift lowers[] = {{{255, 206, 122}, false}, {{210, 210, 210}, false}, {{0, 32, 255}, false},
+                         {{175, 14, 150}, false}, {{42, 25, 0}, true}};
+  for (const Lift& l : lowers) {
+    const engine::Color3 out = readableOn(l.colour, parchment);
+    EXPECT_GE(contrastRatio(out, parchment), 4.5);
+    EXPECT_EQ(out == l.colour, l.unchanged);
+    EXPECT_LE(out.r, l.colour.r);
+    EXPECT_LE(out.g, l.colour.g);
+    EXPECT_LE(out.b, l.colour.b);
+    EXPECT_EQ(out.b >= out.r, l.colour.b >= l.colour.r);
+    EXPECT_EQ(out.g >= out.b, l.colour.g >= l.colour.b);
+  }
 }
