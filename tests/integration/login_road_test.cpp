@@ -202,7 +202,7 @@ class LoginRoad : public ::testing::Test {
   // the request path's touch blocker of a request in flight (the idle fights') has gone.
   void tap(engine::Node* node) {
     ASSERT_NE(node, nullptr);
-    if (requestOut()) ASSERT_TRUE(until([&] { return !requestOut(); }));
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
     engine::test_input::tapNode(*node);
     settle(1.0 / 60);
   }
@@ -271,7 +271,7 @@ class LoginRoad : public ::testing::Test {
     ASSERT_NE(guideLayer(), nullptr);
     ASSERT_NE(guideLayer()->getChildByTag(HAND_EFFECT_TAG), nullptr) << "no hand over " << button->getName();
     ASSERT_NE(button->getChildByTag(HAND_EFFECT_TAG), nullptr) << "the hand is not on " << button->getName();
-    if (requestOut()) ASSERT_TRUE(until([&] { return !requestOut(); }));
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
     const engine::Vec2 centre = engine::test_input::centerOf(*button);
     EXPECT_TRUE(engine::director().events().reaches(*button, centre)) << button->getName() << " under the mask";
     // Beside the hole the mask takes the touch.
@@ -287,7 +287,7 @@ class LoginRoad : public ::testing::Test {
     ASSERT_NE(guide, nullptr);
     ASSERT_TRUE(until([&] { return !guideClear(); })) << "no guide board over the new player's home tab";
     EXPECT_EQ(guide->HandGuideValue, 1);
-    if (requestOut()) ASSERT_TRUE(until([&] { return !requestOut(); }));
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
     engine::test_input::tap({320, 480});
     settle(0.5);
     EXPECT_EQ(guide->HandGuideStep, 21);
@@ -299,7 +299,10 @@ class LoginRoad : public ::testing::Test {
     tapThroughMask(frame->node("mFightBossButton"), frame->node("mBattleMapButton"));
     ASSERT_TRUE(until([&] { return !requestOut(); }));
     EXPECT_EQ(guide->HandGuideStep, 0);
-    EXPECT_TRUE(guide->IsHandGuideEnd);
+    // The equipment chain was skipped (its tab is not built) and this one is done; the arena's chain is built
+    // and waits for the arena to open (its gate), so the hand guide as a whole is not over yet.
+    EXPECT_EQ(guide->HandGuideValue, 3);
+    EXPECT_FALSE(guide->IsHandGuideEnd);
     EXPECT_TRUE(guideClear()) << "a guide mask or board left over the battle view";
   }
 
@@ -492,7 +495,7 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
     settle(15);  // past the home tab's first marquee strips and delayed calls
     // Counted between two of the idle fights' requests: a request in flight holds the request path's touch
     // blocker and its timers, which go with its reply.
-    if (requestOut()) ASSERT_TRUE(until([&] { return !requestOut(); }));
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
     afterRestart.push_back(subscriptions());
   }
   // The home tab's clocks, the frame's buttons and the run's native listeners are all counted.

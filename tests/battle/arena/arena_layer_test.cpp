@@ -33,9 +33,8 @@ class ArenaTabTest : public frametest::FrameTest {
     area = scene->addChild(std::make_unique<engine::Node>());
     screen = std::make_unique<battletest::RecordingScreen>(*area);
     FightTexts texts;
-    texts.MultiLan = [this](const std::string& k) { return lan.MultiLan(k); };
-    texts.KHMultiLan = [this](const std::string& k) { return lan.KHMultiLan(k); };
-    texts.gameData = &gameData;
+    texts.lan = [this] { return &lan; };
+    texts.gameData = [this] { return &gameData; };
     BattleLinks links;
     links.send = [this](const std::string& iface, std::vector<std::string> params, ReplyCallback cb) {
       fights.push_back({iface, std::move(params), std::move(cb), clock.sinceBoot()});
