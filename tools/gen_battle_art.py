@@ -2,7 +2,7 @@
 """Draws the sprite sheets of the battle view: resources/sheets/BattleIcon (the fighter widget's bars, boards,
 head frame, boss badge, death mark, miss picture and hit-effect frames, the chat button, the log and title
 boards, the companions' round heads), MapIcon (the three fight-area backgrounds) and MonsterIcon (the heads of
-the first ten stages' monsters and bosses), each with its frame table.
+every stage's monsters and bosses), each with its frame table.
 
 Stand-in art in the style of the main frame's sheet, whose drawing helpers, packing and PNG writer it uses.
 
@@ -179,9 +179,9 @@ MAP_FRAMES = [
                               (140, 120, 160))),
 ]
 
-# Stage s (1 to 10) has the monsters 10 s + 1 to 10 s + 3 and the boss 10 s + 9.
+# Stage s (1 to 100, as the game data has them) has the monsters 10 s + 1 to 10 s + 3 and the boss 10 s + 9.
 MONSTER_FRAMES = []
-for stage in range(1, 11):
+for stage in range(1, 101):
     for k in (1, 2, 3, 9):
         body = MONSTER_COLOURS[(stage + k) % len(MONSTER_COLOURS)]
         MONSTER_FRAMES.append(("monster_%d.png" % (stage * 10 + k),

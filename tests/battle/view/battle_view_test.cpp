@@ -364,3 +364,21 @@ TEST_F(BattleViewScreenshots, FightsRestAndStatistics) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fighter's head is monster_<id>.png: every monster the game data can send into a fight has its picture, so no
+// later stage shows a named placeholder box (an hour of idle fighting reaches stages far past the first ten).
+TEST_F(BattleViewTest, EveryMonsterOfTheGameDataHasItsHeadOnTheSheet) {
+  auto& frames = engine::SpriteFrameCache::instance();
+  ASSERT_TRUE(frames.loadSheet("MonsterIcon"));
+  const json& monsters = gameData.getGameDataTable()["monster"];
+  ASSERT_FALSE(monsters.empty());
+  for (const json& row : monsters) {
+    const std::string name = "monster_" + std::to_string(row["id"].get<int>()) + ".png";
+    const engine::FramePtr frame = frames.find(name);
+    EXPECT_TRUE(frame && !frame->placeholder()) << name;
+  }
+}
+
+}  // namespace
