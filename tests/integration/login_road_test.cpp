@@ -35,6 +35,7 @@
 #include "devserver/chat_server.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
+#include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
 #include "login/mail/mail_layer.h"
 #include "login/road/entering_layer.h"
@@ -393,6 +394,15 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
   const nlohmann::json guideOnServer = servers.servers().state().with(
       [](devserver::DevState& st) { return st.byLoginId("road-device-1")->document["info"]["guide"]; });
   EXPECT_TRUE(guideBitSet(guideOnServer.get<double>(), GUIDE_OFFSET + 2)) << guideOnServer;
+  // Chat that waits unread marks the battle view's chat button as well as the home tab's.
+  {
+    BattleView* view = currentBattleView(run());
+    ASSERT_TRUE(view && view->talkButton());
+    currentGameGuide()->setTalkNote(true);
+    EXPECT_TRUE(hasAttentionMark(*view->talkButton()));
+    currentGameGuide()->setTalkNote(false);
+    EXPECT_FALSE(hasAttentionMark(*view->talkButton()));
+  }
   tap(currentMainFrame()->node("mMainButton1"));
   ASSERT_TRUE(until([&] { return onHomeTab(); }));
   // The mailbox is the account's: a claimed and a deleted mail stay gone when the list is opened again.
