@@ -35,8 +35,10 @@
 #include "devserver/chat_server.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
+#include "items/icon/bag_item.h"
 #include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
+#include "login/tasks/tasks_layer.h"
 #include "login/mail/mail_layer.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
@@ -402,6 +404,17 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
     EXPECT_TRUE(hasAttentionMark(*view->talkButton()));
     currentGameGuide()->setTalkNote(false);
     EXPECT_FALSE(hasAttentionMark(*view->talkButton()));
+  }
+  // The tasks tab's chest rewards are the bag's reward icons, with their picture and count.
+  {
+    TasksTab* tasks = run().findPart<TasksTab>();
+    ASSERT_TRUE(tasks && tasks->deps().rewardIcon);
+    std::unique_ptr<engine::Node> icon = tasks->deps().rewardIcon({{"prop_id", 100801}, {"amount", 3}});
+    auto* item = dynamic_cast<BagItem*>(icon.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->itemType, BAG_ITEM_TYPE_GET_AWARD);
+    ASSERT_NE(item->itemSprite, nullptr);
+    EXPECT_FALSE(item->itemSprite->isPlaceholder());
   }
   tap(currentMainFrame()->node("mMainButton1"));
   ASSERT_TRUE(until([&] { return onHomeTab(); }));
