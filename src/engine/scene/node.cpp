@@ -131,7 +131,7 @@ void Node::setRotation(float degreesClockwise) {
 void Node::setVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
-  changed();
+  announceChange();  // showing or hiding itself is seen, unlike what changes inside a hidden node
 }
 
 void Node::setOpacity(uint8_t o) {
@@ -147,14 +147,22 @@ void Node::setColor(Color3 c) {
 }
 
 void Node::changed() const {
+  if (visible_) announceChange();
+}
+
+void Node::announceChange() const {
   if (!running_) return;
+  // Under a hidden node nothing of this one is drawn (a fight playing on a tab the player is not on), so the
+  // screen has nothing new to show.
+  bool ambient = false;
   for (const Node* n = this; n; n = n->parent_) {
-    if (n->ambient_) {
-      requestAmbientRedraw();
-      return;
-    }
+    if (n != this && !n->visible_) return;
+    ambient = ambient || n->ambient_;
   }
-  requestRedraw();
+  if (ambient)
+    requestAmbientRedraw();
+  else
+    requestRedraw();
 }
 
 const Affine& Node::getNodeToParentTransform() const {

@@ -280,6 +280,8 @@ class Node {
   void changed() const;
 
  private:
+  // changed() without its own visibility check: a request for the next frame unless a hidden node holds this one.
+  void announceChange() const;
   void addChildNode(std::unique_ptr<Node> child, int z, int tag);
   std::unique_ptr<Node> takeChild(Node* child);
   void insertSorted(std::unique_ptr<Node> child);

@@ -192,6 +192,8 @@ std::unique_ptr<Node> GuideDescLayer::create(Data data, std::function<void()> on
   loadGuideSheet();
   engine::LayoutResult layout = engine::loadLayout("login/guide/Newbie_guide", self);
   root->addChild(std::move(layout.root));
+  // The board's own loops (the figure's staff, the arrow that asks for a touch) are decorations.
+  root->setAmbient(true);
 
   if (data.desc) {
     engine::Size area = self.ly_desc->getContentSize();
@@ -546,6 +548,7 @@ void GameGuide::setHandEffect(Node* button, bool on) {
   hand->setAnchorPoint({0.2f, 0.8f});
   hand->setScale(0.8f);
   hand->setPosition(start);
+  hand->setAmbient(true);  // it points by itself, over and over: a decoration's frame rate is enough
   engine::Sprite* h = hand.get();  // the loop belongs to the hand and ends with it
   hand->runAction(engine::repeatForever(engine::sequence(
       engine::moveBy(0.8f, Vec2(-20, 20)), engine::delayTime(0.1f),

@@ -104,6 +104,30 @@ TEST_F(RedrawTest, EachKindOfChangeDrawsOneFrame) {
   }
 }
 
+// What changes inside a hidden node is not on screen: a fight playing on a tab the player is not on draws no
+// frame; hiding and showing again does.
+TEST_F(RedrawTest, ChangesUnderAHiddenNodeDrawNothingUntilItShowsAgain) {
+  Node* tab = scene->makeChild<Node>();
+  Sprite* inside = tab->addChild(std::make_unique<Sprite>("redraw_icon.png"));
+  ASSERT_EQ(drawnOver(2), 1);  // the new nodes
+  tab->setVisible(false);
+  EXPECT_EQ(drawnOver(3), 1);
+  inside->setPosition(40, 40);
+  inside->runAction(moveBy(5.0f / 60, {5, 0}));
+  tab->makeChild<Node>();
+  EXPECT_EQ(drawnOver(10), 0);
+  inside->setVisible(false);
+  inside->setVisible(true);
+  EXPECT_EQ(drawnOver(3), 0) << "hidden twice over";
+  tab->setVisible(true);
+  EXPECT_EQ(drawnOver(3), 1);
+  inside->setVisible(false);
+  EXPECT_EQ(drawnOver(3), 1);
+  sprite->setVisible(false);
+  sprite->setPosition(7, 7);
+  EXPECT_EQ(drawnOver(3), 1) << "the hide only";
+}
+
 TEST_F(RedrawTest, AShotDrawsOnDemandWhateverChanged) {
   ASSERT_EQ(drawnOver(3), 0);
   EXPECT_TRUE(director().drawNow());
