@@ -133,6 +133,13 @@ void BattleEnter(Run& run) {
     if (frame->layers.CommonTitleLayer) frame->layers.CommonTitleLayer->setVisible(shown);
   };
   part.view->CommonBattleLayerInit(host);
+  // The guide puts the chat's unread mark on this button as on the home tab's.
+  if (GameGuide* guide = run.findPart<GameGuide>()) {
+    guide->deps().battleTalkButton = [r]() -> engine::Node* {
+      BattleView* view = currentBattleView(*r);
+      return view ? view->talkButton() : nullptr;
+    };
+  }
 }
 
 void buildBattleView(Run& run) {

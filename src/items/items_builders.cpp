@@ -4,6 +4,7 @@
 #include "items/bag/bag_layer.h"
 #include "items/icon/bag_item.h"
 #include "login/guide/game_guide.h"
+#include "login/tasks/tasks_layer.h"
 #include "ui/frame/main_frame.h"
 #include "ui/ui_context.h"
 
@@ -12,9 +13,23 @@ namespace {
 // The name every seam filled here records.
 constexpr const char* kItems = "items";
 
+// The tasks tab's chest rewards are drawn as reward icons of the bag's own kind.
+void fillTaskRewardIcon(Run& run) {
+  TasksTab* tasks = run.findPart<TasksTab>();
+  if (!tasks) return;
+  tasks->deps().rewardIcon = [](const nlohmann::json& reward) -> std::unique_ptr<engine::Node> {
+    nlohmann::json record = reward;
+    auto icon = BagItem::create();
+    icon->setItemType(BAG_ITEM_TYPE_GET_AWARD);
+    icon->setItemInfoTable(&record, nullptr);
+    return icon;
+  };
+}
+
 void buildBagLayer(Run& run) {
   BagLayer& bag = run.part<BagLayer>();
   if (UiContext* context = run.findPart<UiContext>()) fillItemFactories(*context);
+  fillTaskRewardIcon(run);
   if (MainFrame* frame = run.findPart<MainFrame>()) {
     attachBagToFrame(bag, *frame, run.findPart<GameGuide>());
   } else {

@@ -35,7 +35,10 @@
 #include "devserver/chat_server.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
+#include "items/icon/bag_item.h"
+#include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
+#include "login/tasks/tasks_layer.h"
 #include "login/mail/mail_layer.h"
 #include "login/road/entering_layer.h"
 #include "login/login_builders.h"
@@ -393,6 +396,26 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
   const nlohmann::json guideOnServer = servers.servers().state().with(
       [](devserver::DevState& st) { return st.byLoginId("road-device-1")->document["info"]["guide"]; });
   EXPECT_TRUE(guideBitSet(guideOnServer.get<double>(), GUIDE_OFFSET + 2)) << guideOnServer;
+  // Chat that waits unread marks the battle view's chat button as well as the home tab's.
+  {
+    BattleView* view = currentBattleView(run());
+    ASSERT_TRUE(view && view->talkButton());
+    currentGameGuide()->setTalkNote(true);
+    EXPECT_TRUE(hasAttentionMark(*view->talkButton()));
+    currentGameGuide()->setTalkNote(false);
+    EXPECT_FALSE(hasAttentionMark(*view->talkButton()));
+  }
+  // The tasks tab's chest rewards are the bag's reward icons, with their picture and count.
+  {
+    TasksTab* tasks = run().findPart<TasksTab>();
+    ASSERT_TRUE(tasks && tasks->deps().rewardIcon);
+    std::unique_ptr<engine::Node> icon = tasks->deps().rewardIcon({{"prop_id", 100801}, {"amount", 3}});
+    auto* item = dynamic_cast<BagItem*>(icon.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->itemType, BAG_ITEM_TYPE_GET_AWARD);
+    ASSERT_NE(item->itemSprite, nullptr);
+    EXPECT_FALSE(item->itemSprite->isPlaceholder());
+  }
   tap(currentMainFrame()->node("mMainButton1"));
   ASSERT_TRUE(until([&] { return onHomeTab(); }));
   // The mailbox is the account's: a claimed and a deleted mail stay gone when the list is opened again.

@@ -52,6 +52,8 @@ class BattleView : public engine::LayoutOwner, public BattleScreen {
 
   // BattleEnter / CommonBattleLayerInit: the one-time set-up; a second call does nothing.
   void CommonBattleLayerInit(const BattleViewHost& host);
+  // The chat button on the battle view, which carries the chat's unread mark like the home tab's one.
+  engine::Node* talkButton() const { return BattleTalkButton_; }
   bool setUp() const { return setUp_; }
 
   // ---- BattleScreen

@@ -23,32 +23,7 @@ constexpr const char* kPlayedFields[] = {"r", "h", "m", "s", "t", "x", "f"};
 
 int intOf(const json& obj, const char* key, int fallback = 0) { return jsonx::integerOr<int>(obj, key, fallback); }
 
-// Fills the placeholders of one piece in a single pass, so a value is never read again as a placeholder.
-std::string fillOnce(const std::string& text, const MarkupChanges& changes) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    bool replaced = false;
-    for (const auto& [key, value] : changes) {
-      if (!key.empty() && text.compare(i, key.size(), key) == 0) {
-        out += value;
-        i += key.size();
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) out += text[i++];
-  }
-  return out;
-}
-
 }  // namespace
-
-std::vector<ColorSegment> markupWithPlainValues(const std::string& text, const MarkupChanges& changes,
-                                                const MarkupPalette& palette) {
-  std::vector<ColorSegment> pieces = parseColorMarkup(text, palette);
-  for (ColorSegment& piece : pieces) piece.str = fillOnce(piece.str, changes);
-  return pieces;
-}
 
 void showFightAreaLabel(engine::Node& fightLayer, const std::string& text, engine::Color3 colour) {
   auto label = std::make_unique<engine::Label>(text, FontSize4);
@@ -146,7 +121,7 @@ void FightPlayback::InitFightLayer(json record, double win) {
       MarkupChanges changes = {{"{#level}", jsonx::numberText(jsonx::numberOr(row, "l", 0))},
                                {"{#actor}", fighterName(row)},
                                {"{#hp}", jsonx::numberText(jsonx::numberOr(row, "h", 0))}};
-      for (const ColorSegment& piece : markupWithPlainValues(text("GBLa_findEnemy"), changes, sides))
+      for (const ColorSegment& piece : CreatePlainValueColorLabel(text("GBLa_findEnemy"), changes, sides))
         encounter.add(piece.str, piece.color);
       encounter.br();
     }
@@ -310,7 +285,7 @@ void FightPlayback::AddAttackDesc(int round, const std::string& actor, const std
                            {"{#actor2}", target},
                            {"{#value}", jsonx::numberText(std::fabs(value))}};
   for (const ColorSegment& piece :
-       markupWithPlainValues(text("GBLa_battleDesc_" + std::to_string(kind)), changes, palette_))
+       CreatePlainValueColorLabel(text("GBLa_battleDesc_" + std::to_string(kind)), changes, palette_))
     entry.add(piece.str, piece.color);
   entry.add(" " + extra, engine::kBlack);
   screen_.AddDescContent(entry);

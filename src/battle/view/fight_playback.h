@@ -36,9 +36,6 @@ struct FightTexts : RunView {
   const GameData* data() const { return gameData ? gameData() : nullptr; }
 };
 
-// A markup text with its placeholders filled after the split, so the values stay plain text.
-std::vector<ColorSegment> markupWithPlainValues(const std::string& text, const MarkupChanges& changes,
-                                                const MarkupPalette& palette = {});
 // The label that grows to 1.2 over 0.5 s in the middle of the fight area, stays 0.5 s and goes.
 void showFightAreaLabel(engine::Node& fightLayer, const std::string& text, engine::Color3 colour);
 

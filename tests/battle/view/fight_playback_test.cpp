@@ -157,7 +157,7 @@ TEST_F(PlaybackTest, AStunnedActorCountsItsStatesDownAndWritesOnlyItsName) {
   EXPECT_EQ(actor(0, 0).state[0].round, 1);
   ASSERT_EQ(screen->log.size(), 1u);
   MarkupChanges changes = {{"{#round}", "1"}, {"{#actor1}", "Me"}};
-  std::string expected = joinSegments(markupWithPlainValues(lan.MultiLan("GBLa_battleDesc_7"), changes)) + " ";
+  std::string expected = joinSegments(CreatePlainValueColorLabel(lan.MultiLan("GBLa_battleDesc_7"), changes)) + " ";
   EXPECT_EQ(screen->log[0], expected);
 }
 
