@@ -26,6 +26,10 @@ namespace {
 
 constexpr const char* kSignKey = "play-test-signing-key";
 constexpr const char* kBattleHourPlay = "battle_hour.play";
+// The rankings open at level 10 and the arena at a power of 1000: this play's player starts at level 30, where a
+// hero's power without equipment is about 1290.
+constexpr const char* kArenaPlay = "arena_rankings.play";
+constexpr int kArenaPlayLevel = 30;
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -58,23 +62,24 @@ class Plays : public ::testing::Test {
   Plays() : servers(options()) {}
   explicit Plays(const devserver::DevServerOptions& o) : servers(o) {}
 
-  static devserver::DevServerOptions options() {
+  static devserver::DevServerOptions options(int newPlayerLevel = 5) {
     auto o = testsupport::DevServerLauncher::testOptions();
     o.signKey = kSignKey;
-    o.fixturesDir = playFixtures().string();
+    o.fixturesDir = playFixtures(newPlayerLevel).string();
     return o;
   }
 
-  // The stand-in servers' fixtures with one change: a new player starts at the level where chat opens (5), so
-  // the chat play can speak without a long idle run first.
-  static fs::path playFixtures() {
-    const fs::path dir = fs::temp_directory_path() / ("plays_fixtures_" + std::to_string(::getpid()));
+  // The stand-in servers' fixtures with one change: a new player starts further on than level 1, by default at
+  // the level where chat opens (5), so the chat play can speak without a long idle run first.
+  static fs::path playFixtures(int newPlayerLevel) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("plays_fixtures_" + std::to_string(::getpid()) + "_" + std::to_string(newPlayerLevel));
     if (fs::exists(dir / "player" / "new_player.json")) return dir;
     fs::remove_all(dir);
     fs::copy(testing_support::sourceDir() / "devserver" / "fixtures", dir, fs::copy_options::recursive);
     const fs::path player = dir / "player" / "new_player.json";
     nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
-    doc["info"]["level"] = 5;
+    doc["info"]["level"] = newPlayerLevel;
     std::ofstream(player) << doc.dump(1);
     return dir;
   }
@@ -171,6 +176,8 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
   for (const auto& p : shipped) {
     // The hour on the battle view runs at its own time scale in a test of its own.
     if (p.filename() == kBattleHourPlay) continue;
+    // The arena and rankings play's player starts further on, on servers of its own.
+    if (p.filename() == kArenaPlay) continue;
     // A play for an account that has logged in before follows the one before it on the same device; every
     // other play is a new player's.
     if (p.filename().string().find("returning") == std::string::npos) newDevice();
@@ -178,6 +185,18 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     EXPECT_EQ(run.status, 0) << p << "\n" << run.text();
     EXPECT_TRUE(run.has("play: done")) << p << "\n" << run.text();
   }
+}
+
+// Servers whose new player starts where the rankings and the arena are open.
+class ArenaPlays : public Plays {
+ protected:
+  ArenaPlays() : Plays(options(kArenaPlayLevel)) {}
+};
+
+TEST_F(ArenaPlays, TheArenaAndRankingsPlayFinishesInItsOrder) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kArenaPlay).string());
+  EXPECT_EQ(run.status, 0) << run.text();
+  EXPECT_TRUE(run.has("play: done")) << run.text();
 }
 
 // The servers' clock at the client's time scale, so that the fight cycles of both agree.
