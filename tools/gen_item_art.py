@@ -371,13 +371,13 @@ def props():
 
 
 def pictures():
-    """Unique drawings (key -> frame spec) and the frame names that use each."""
+    """Unique drawings (key -> drawn picture) and the frame names that use each."""
     drawings = {}
     names = {}
 
-    def use(name, key, spec):
+    def use(name, key, draw):
         if key not in drawings:
-            drawings[key] = spec()
+            drawings[key] = draw()
         names[name] = key
 
     for row in props():
