@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "game_resources.h"
 #include "core/data/game_config.h"
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
@@ -68,18 +69,7 @@ struct Rig {
   json document;
 
   bool load(engine::Renderer* renderer = nullptr) {
-    engine::setClock(&clock);
-    engine::director().reset();
-    engine::director().setRenderer(renderer);
-    engine::director().setWindowSize(640, 960);
-    auto text = engine::readResourceText("jsonconf");
-    if (!text) {
-      std::fprintf(stderr, "resources/jsonconf not found (set CLIENT_RESOURCES)\n");
-      return false;
-    }
-    data.setGameDataTable(GameData::decodeDocument(*text));
-    config.loadConfigText(R"({"ReleaseVersion": 0, "TestVersion": 1, "ProjectType": "VEX", "Language": "EN"})");
-    lan.loadString(config, "", "en");
+    if (!loadBenchResources(clock, renderer, data, config, lan)) return false;
     context.lan = &lan;
     context.gameData = &data;
     setUiContext(&context);
@@ -171,6 +161,8 @@ void BM_BagFrame(benchmark::State& state) {
   view->setContentOffset({0, (view->getViewSize().height - height) / 2});
   engine::director().stepFrame(1.0f / 60);  // text images are made on the first frame, then come from the cache
   for (auto _ : state) {
+    // The whole picture each time: the figure is a full frame's, not only what moved since the last.
+    renderer->invalidate();
     engine::requestRedraw();
     rig.clock.advance(1.0 / 60);
     engine::director().stepFrame(1.0f / 60);

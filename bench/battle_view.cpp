@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "battle/view/battle_view.h"
+#include "game_resources.h"
 #include "core/data/game_config.h"
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
@@ -53,18 +54,7 @@ struct Rig {
   json pve = {{"id", 1001}};
 
   bool load(engine::Renderer* renderer = nullptr) {
-    engine::setClock(&clock);
-    engine::director().reset();
-    engine::director().setRenderer(renderer);
-    engine::director().setWindowSize(640, 960);
-    auto text = engine::readResourceText("jsonconf");
-    if (!text) {
-      std::fprintf(stderr, "resources/jsonconf not found (set CLIENT_RESOURCES)\n");
-      return false;
-    }
-    data.setGameDataTable(GameData::decodeDocument(*text));
-    config.loadConfigText(R"({"ReleaseVersion": 0, "TestVersion": 1, "ProjectType": "VEX", "Language": "EN"})");
-    lan.loadString(config, "", "en");
+    if (!loadBenchResources(clock, renderer, data, config, lan)) return false;
     auto scene = std::make_unique<engine::Scene>();
     battleLayer = scene->makeChild<engine::Layer>();
     battleLayer->setContentSize({640, 960});
@@ -128,6 +118,9 @@ void BM_BattleViewFrame(benchmark::State& state) {
   rig.startFight(200);
   engine::director().stepFrame(1.0f / 60);  // text images are made on the first frame, then come from the cache
   for (auto _ : state) {
+    // The whole picture each time: the figure is a full frame's, not only what moved since the last.
+    renderer->invalidate();
+    engine::requestRedraw();
     rig.clock.advance(1.0 / 60);
     engine::director().stepFrame(1.0f / 60);
   }
