@@ -11,6 +11,14 @@ namespace devserver {
 
 constexpr int kDailyArenaChallenges = 5;
 
+// The recharge store's records of an account (devserver/pay_service.h): orders not yet credited, the store
+// receipts taken, and the next order id.
+struct PayRecords {
+  nlohmann::json orders = nlohmann::json::array();
+  nlohmann::json receipts = nlohmann::json::array();
+  int64_t nextOrderId = 1;
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -31,6 +39,7 @@ struct Account {
   int64_t arenaRefresh = 0;                            // refreshes of the arena's opponents so far
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
+  PayRecords pay;
 };
 
 class DevState {

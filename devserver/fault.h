@@ -4,7 +4,9 @@
 //
 // Text form: MODE[:key=value,...]
 //   MODE  none | drop | delay | http500 | notjson | chatframe | arenarefuse
-//         (arenarefuse: "arena/fight" answers that the opponent's rank changed)
+//         | paylate | paynever
+//         (arenarefuse: "arena/fight" answers that the opponent's rank changed; paylate: a paid order is credited
+//         only from the third "user/payinfo" on; paynever: never)
 //   every=N     act on every N-th eligible request or frame (default 1: all of them)
 //   ms=N        the delay of "delay" in milliseconds (default 2000)
 //   iface=a/b   HTTP modes only: act only on this interface
@@ -20,7 +22,7 @@
 
 namespace devserver {
 
-enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse };
+enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse, PayLate, PayNever };
 enum class ChatBreak { BadBody, NegativeLength, Truncated, Drop, Stall };
 
 struct FaultSettings {
@@ -46,6 +48,8 @@ class FaultPlan {
   std::optional<ChatBreak> nextChatFrame();
   // Whether this arena challenge is refused.
   bool nextArenaRefusal();
+  // The polls that see nothing before a paid order is credited (pay_service.h).
+  int payCreditAfterPolls() const;
 
  private:
   bool countStrike();  // under the lock: counts one eligible event, true on every `every`-th

@@ -9,6 +9,7 @@
 
 #include "devserver/arena_ladder.h"
 #include "devserver/mail_and_tasks.h"
+#include "devserver/pay_service.h"
 #include "devserver/player_document.h"
 #include "devserver/stage_fight.h"
 
@@ -261,6 +262,9 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
     return arenaOrRank(state, account, interfaceName, form);
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
+  if (auto paid = payRoute(account, interfaceName, form, data_, fixtures_.reply("pay/items"),
+                           config_.payCreditAfterPolls ? config_.payCreditAfterPolls() : kPayCreditAtOnce))
+    return *paid;
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
     return mailOrTask(account, interfaceName, form);
   return fixtures_.reply(interfaceName);

@@ -582,6 +582,7 @@ void MainFrame::listenNativeEvents() {
         if (alive) seams.googlePlayRefreshDiamond(event);
       },
       ownerToken(), 1);
+  seams.resendKeptReceipts();
 }
 
 void MainFrame::GameBagInfoInit() {

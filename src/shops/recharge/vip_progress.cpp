@@ -1,0 +1,57 @@
+#include "shops/recharge/vip_progress.h"
+
+#include <cmath>
+
+#include "core/data/constants.h"
+#include "core/data/game_data.h"
+#include "core/net/json_access.h"
+#include "ui/toolkit/color_markup.h"
+#include "ui/toolkit/widget_builders.h"
+
+VipProgress vipProgressOf(const GameData& data, double vipRowLevel, double vip, double payCashCount) {
+  VipProgress out;
+  if (vipRowLevel >= VIP_LEVEL_MAX) {
+    out.atTop = true;
+    out.percent = 100;
+    return out;
+  }
+  auto need = [&data](double level) {
+    const nlohmann::json* row = data.getTableRow("vip", level + 1);
+    return row ? jsonx::numberOr(*row, "count", 0) : 0.0;
+  };
+  const double now = need(vip);
+  const double next = need(vip + 1);
+  out.percent = next > now ? (payCashCount - now) * 100 / (next - now) : 0;
+  out.gemsNeeded = next - payCashCount;
+  out.nextLevel = static_cast<int>(vip) + 1;
+  return out;
+}
+
+std::string vipNeedText(const std::string& templateText, const VipProgress& progress) {
+  return fillPlaceholders(templateText, {{"{#gemNum}", jsonx::numberText(progress.gemsNeeded)},
+                                         {"{#vipLevel}", std::to_string(progress.nextLevel)}});
+}
+
+std::array<bool, 5> firstChargeBadges(double firstpay) {
+  std::array<bool, 5> shown{};
+  // Repeated halving, as the mask is read everywhere: a value that is no whole number keeps its whole part.
+  double value = std::isfinite(firstpay) && firstpay > 0 ? std::floor(firstpay) : 0;
+  for (int k = 0; k < 5; ++k) {
+    shown[k] = std::fmod(value, 2) != 1;
+    value = std::floor(value / 2);
+  }
+  return shown;
+}
+
+std::unique_ptr<engine::Node> markupLine(const std::string& markupText, int fontSize) {
+  auto line = std::make_unique<engine::Node>();
+  float x = 0;
+  for (const ColorSegment& segment : parseColorMarkup(markupText)) {
+    auto label = CreateCommonLabel(segment.str, engine::Vec2{x, 19.5f}, fontSize, segment.color, engine::Vec2{0, 0.5f});
+    x += label->getMeasuredSize().width;
+    line->addChild(std::move(label));
+  }
+  line->setContentSize({x, 39});
+  line->setAnchorPoint({0.5f, 0.5f});
+  return line;
+}
