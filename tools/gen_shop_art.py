@@ -98,7 +98,7 @@ FRAMES = [
     ("board_paycell.png", art.panel(80, 80, 12, (58, 40, 30), (28, 18, 14), 0.96)),
     ("pic_monthcard.png", month_card(96, 76)),
     ("pic_diamond_pack.png", diamond_pile(76)),
-    ("pic_three_times.png", ribbon_badge(120, 34)),
+    ("pic_three_times.png", ribbon_badge(150, 32)),
 ]
 
 

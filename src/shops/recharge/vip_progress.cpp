@@ -6,7 +6,7 @@
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
 #include "ui/toolkit/color_markup.h"
-#include "ui/toolkit/widget_builders.h"
+#include "engine/widgets/rich_text.h"
 
 VipProgress vipProgressOf(const GameData& data, double vipRowLevel, double vip, double payCashCount) {
   VipProgress out;
@@ -44,14 +44,11 @@ std::array<bool, 5> firstChargeBadges(double firstpay) {
 }
 
 std::unique_ptr<engine::Node> markupLine(const std::string& markupText, int fontSize) {
-  auto line = std::make_unique<engine::Node>();
-  float x = 0;
-  for (const ColorSegment& segment : parseColorMarkup(markupText)) {
-    auto label = CreateCommonLabel(segment.str, engine::Vec2{x, 19.5f}, fontSize, segment.color, engine::Vec2{0, 0.5f});
-    x += label->getMeasuredSize().width;
-    line->addChild(std::move(label));
-  }
-  line->setContentSize({x, 39});
+  auto line = std::make_unique<engine::RichText>();
+  line->setLayoutDeferred(true);
+  for (const ColorSegment& segment : parseColorMarkup(markupText))
+    line->pushText(segment.str, static_cast<float>(fontSize), segment.color);
+  line->setLayoutDeferred(false);
   line->setAnchorPoint({0.5f, 0.5f});
   return line;
 }

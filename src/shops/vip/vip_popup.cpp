@@ -20,7 +20,7 @@ namespace {
 
 constexpr engine::Size kDescArea{410, 500};
 constexpr engine::Size kArrowArea{80, 500};
-constexpr float kDescBottom = 150;
+constexpr float kDescBottom = 125;
 
 // A VIP level's number written on the emblem.
 std::unique_ptr<engine::Node> vipEmblem(double level, engine::Vec2 at) {
@@ -102,7 +102,8 @@ void VipPopup::setVipNeedInfo(engine::Node& content) {
   const VipProgress progress =
       vipProgressOf(*data, jsonx::numberOr(row, "level", v), v, jsonx::numberOr(*self, "pay_cash_count", 0));
   const engine::Size size = content.getContentSize();
-  const float top = size.height - 40;
+  // Below the frame's title plate.
+  const float top = size.height - 105;
   if (progress.atTop) {
     content.addChild(CreateCommonLabel(lan->MultiLan("CL_vipIsfull"), engine::Vec2{size.width / 2, top}, FontSize4,
                                        std::nullopt, engine::Vec2{0.5f, 0.5f}));
@@ -111,7 +112,7 @@ void VipPopup::setVipNeedInfo(engine::Node& content) {
     line->setPosition({size.width / 2, top});
     content.addChild(std::move(line));
   }
-  const float row2 = top - 56;
+  const float row2 = top - 50;
   content.addChild(vipEmblem(v, {70, row2}));
   if (progress.atTop) {
     content.addChild(CreateCommonLabel("MAX", engine::Vec2{size.width - 70, row2}, FontSize4, COLOR_FNT_UserTilte,
@@ -141,7 +142,7 @@ void VipPopup::onVipClick() {
   const engine::Size size = POPUP_SIZE_MAX;
   setVipNeedInfo(*content);
 
-  auto title = CreateCommonLabel("", engine::Vec2{size.width / 2, kDescBottom + kDescArea.height + 30}, FontSize4,
+  auto title = CreateCommonLabel("", engine::Vec2{size.width / 2, kDescBottom + kDescArea.height + 18}, FontSize4,
                                  COLOR_FNT_UserTilte, engine::Vec2{0.5f, 0.5f});
   title_ = engine::WeakHandle<engine::Node>(content->addChild(std::move(title)));
   auto desc = std::make_unique<engine::Layer>();
