@@ -11,6 +11,7 @@
 #include <set>
 
 #include "devserver/arena_ladder.h"
+#include "devserver/pay_service.h"
 #include "devserver_paths.h"
 
 namespace devserver {
@@ -40,6 +41,7 @@ class ServiceTest : public ::testing::Test {
     config.signKey = kKey;
     config.now = [this] { return clock_; };
     config.arenaRefusal = [this] { return refuseArena_; };
+    config.payCreditAfterPolls = [this] { return payPolls_; };
     service_ = std::make_unique<GameService>(config, state_, fixtures, data_, *player);
     service_->setAddresses(4001, 4002);
   }
@@ -95,6 +97,7 @@ class ServiceTest : public ::testing::Test {
 
   double clock_ = 1700000000;
   bool refuseArena_ = false;
+  int payPolls_ = kPayCreditAtOnce;
   SharedState state_;
   GameDataIndex data_;
   std::unique_ptr<GameService> service_;
@@ -837,6 +840,67 @@ TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
   Session other = enter("device-43", 1, "Loud");
   request(s, "user/setting", {"ids=104"});
   EXPECT_EQ(request(other, "user/info")["data"]["info"]["setting"], json::array()) << "each account its own";
+}
+
+// ---- the recharge store ----
+
+TEST_F(ServiceTest, AnOrderIsCreditedOnceWithItsFirstChargeBonus) {
+  Session s = enter("payer");
+  const json packs = request(s, "pay/items")["data"];
+  ASSERT_EQ(packs.size(), 6u);
+  EXPECT_EQ(request(s, "pay/order", {"item_id=101", "price=599", "sid=1", "platform=SDK_NONE"})["ret"],
+            codes::kBadParameter)
+      << "only at the pack's own price";
+  EXPECT_EQ(request(s, "pay/order", {"item_id=109", "price=6", "sid=1", "platform=SDK_NONE"})["ret"],
+            codes::kBadParameter);
+  const json order = request(s, "pay/order", {"item_id=104", "price=60", "sid=1", "platform=SDK_NONE"});
+  ASSERT_EQ(order["ret"], 0);
+  EXPECT_EQ(order["data"]["item_id"], 104);
+  const double cash = num(document("payer")["info"], "cash");
+  json info = request(s, "user/payinfo")["data"];
+  EXPECT_EQ(info["cash"], cash + 1200) << "twice the diamonds on the first buy";
+  EXPECT_EQ(info["pay_cash_count"], 600);
+  EXPECT_EQ(info["vip"], 3);
+  EXPECT_EQ(info["firstpay"], 8);
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 1200) << "credited once";
+  request(s, "pay/order", {"item_id=104", "price=60", "sid=1", "platform=SDK_NONE"});
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 1800) << "no bonus the second time";
+  EXPECT_EQ(document("payer")["info"]["cash"], cash + 1800);
+}
+
+TEST_F(ServiceTest, PaymentFaultModesHoldTheCreditBack) {
+  Session s = enter("late");
+  const double cash = num(document("late")["info"], "cash");
+  payPolls_ = kPayCreditLate;
+  request(s, "pay/order", {"item_id=105", "price=36", "sid=1", "platform=SDK_NONE"});
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash);
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash);
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 720) << "seen from the third poll on";
+  payPolls_ = kPayCreditNever;
+  request(s, "pay/order", {"item_id=105", "price=36", "sid=1", "platform=SDK_NONE"});
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 720);
+  payPolls_ = kPayCreditAtOnce;
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 1080) << "the held order is paid in the end";
+}
+
+TEST_F(ServiceTest, AStoreReceiptPaysItsOrderOnce) {
+  Session s = enter("store");
+  const double cash = num(document("store")["info"], "cash");
+  const json order = request(s, "pay/order", {"item_id=100", "price=30", "sid=1", "platform=SDK_WEIBO_IOS"});
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash) << "a channel's order waits for its payment";
+  const std::string receipt = "receipt-data=order:" + order["data"]["order_id"].get<std::string>();
+  const json taken = request(s, "game/appstorepaycall", {receipt, "order_id=A1"});
+  EXPECT_EQ(taken["ret"], 0);
+  EXPECT_EQ(taken["itemid"], 100);
+  EXPECT_EQ(request(s, "game/appstorepaycall", {receipt, "order_id=A1"})["itemid"], 100) << "a resend, answered alike";
+  json info = request(s, "user/payinfo")["data"];
+  EXPECT_EQ(info["cash"], cash + 300);
+  EXPECT_EQ(info["vipcard_days"], 30);
+  EXPECT_EQ(request(s, "game/googleplaypaycall", {"inapp_purchase_data=nonsense", "inapp_data_signature=x"})["ret"],
+            codes::kBadParameter);
+  EXPECT_EQ(request(s, "game/googleplaypaycall", {"inapp_purchase_data=pack:105", "inapp_data_signature=x"})["itemid"],
+            105);
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 300 + 720);
 }
 
 }  // namespace
