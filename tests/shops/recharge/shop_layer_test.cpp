@@ -89,12 +89,12 @@ TEST_F(StoreTest, ACellOrdersThePackOfItsOwnId) {
   EXPECT_FALSE(s->btBuy[4]->isEnabled()) << "cell 5 sells pack 104, which the list lacks";
   tap(s->btBuy[4]);
   EXPECT_EQ(postsTo("pay/order"), 0u);
-  tap(s->btBuy[2]);
+  tap(s->btBuy[1]);
   ASSERT_EQ(postsTo("pay/order"), 1u);
   EXPECT_EQ(lastUrl(), "http://login.test/pay/order");
   const std::string body = lastBody();
-  EXPECT_NE(body.find("item_id=102&"), std::string::npos) << body;
-  EXPECT_NE(body.find("price=240&"), std::string::npos) << body;
+  EXPECT_NE(body.find("item_id=101&"), std::string::npos) << "not the list's second entry: " << body;
+  EXPECT_NE(body.find("price=600&"), std::string::npos) << body;
   EXPECT_NE(body.find("platform=SDK_NONE&"), std::string::npos) << body;
   EXPECT_NE(body.find("sid=7&"), std::string::npos) << body;
 }
@@ -107,10 +107,15 @@ TEST_F(StoreTest, TheOrderReplyStartsTheRefreshAndTheCreditRedrawsTheStore) {
   // The reply's handler sent the poll at once: the lock was free while it ran.
   ASSERT_EQ(lastUrl(), "http://game.test/user/payinfo");
   EXPECT_EQ(fake.count("buy"), 0u);
-  // A second press while the payment is being looked for orders nothing.
+  // The server has not credited yet; while the refresh waits to ask again (the lock is free), a second press
+  // orders nothing.
+  answerData(payInfo());
+  ASSERT_FALSE(rig.path->NetWorkLock);
   tap(s->btBuy[1]);
   tap(s->btBuy[2]);
   EXPECT_EQ(postsTo("pay/order"), 1u);
+  run(5.1);
+  ASSERT_EQ(postsTo("user/payinfo"), 2u);
   answerData(payInfo({{"cash", 860 + 12000}, {"pay_cash_count", 6650}, {"vip", 6}, {"firstpay", 1}}));
   EXPECT_EQ(self()["cash"], 12860);
   EXPECT_EQ(storesOnScreen(), 1u) << "the credit closed the store and opened a fresh one";
