@@ -239,13 +239,31 @@ void PayRefresh::storeEvent(const char* call) {
     (*r)["call"] = call;
     (*r)["order"] = AppStoreBuyOrderid;
     writeKept(list);
-  } else {
-    // An event without its receipt: the call goes with what there is, as the store sent it.
+  } else if (!AppStoreReceipt.empty()) {
     id = keepReceipt({{"receipt", AppStoreReceipt}, {"order", AppStoreBuyOrderid}, {"call", call}});
+  } else {
+    // An event without a receipt: the call goes once with what there is; there is nothing worth keeping.
+    const bool appStore = std::string(call) == kAppStoreCall;
+    engine::LifetimeToken alive = life_.token();
+    HttpSend(
+        call,
+        {appStore ? "receipt-data=" : "inapp_purchase_data=",
+         (appStore ? "order_id=" : "inapp_data_signature=") + AppStoreBuyOrderid},
+        [this, alive](const json& reply) {
+          if (alive && Reply(reply).succeeded()) receiptAccepted(reply);
+        },
+        waitingForTheLock());
+    AppStoreBuyOrderid.clear();
+    return;
   }
   AppStoreReceipt.clear();
   AppStoreBuyOrderid.clear();
   sendReceipt(id, 0);
+}
+
+void PayRefresh::receiptAccepted(const json& reply) {
+  sendRefreshCash();
+  native::platform().serverCheckFinished(reply.is_object() && reply.contains("itemid") ? reply["itemid"] : json());
 }
 
 void PayRefresh::resendKeptReceipts() {
@@ -288,8 +306,7 @@ void PayRefresh::onReceiptReply(int64_t id, int attempt, const json& reply) {
                               [id](const json& r) { return jsonx::integerOr<int64_t>(r, "id", 0) == id; }),
                list.end());
     writeKept(list);
-    sendRefreshCash();
-    native::platform().serverCheckFinished(reply.contains("itemid") ? reply["itemid"] : json());
+    receiptAccepted(reply);
     return;
   }
   if (attempt + 1 >= kReceiptAttempts) {

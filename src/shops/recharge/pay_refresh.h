@@ -98,6 +98,8 @@ class PayRefresh {
   void storeEvent(const char* call);
   void sendReceipt(int64_t id, int attempt);
   void onReceiptReply(int64_t id, int attempt, const nlohmann::json& reply);
+  // A result-0 store-receipt reply: the refresh, then the native part hears the item id.
+  void receiptAccepted(const nlohmann::json& reply);
   static void writeKept(const nlohmann::json& list);
   int64_t keepReceipt(nlohmann::json record);
   nlohmann::json* keptById(nlohmann::json& list, int64_t id);

@@ -275,6 +275,19 @@ TEST_F(CompletionTest, ARestartSendsAKeptReceiptAgain) {
   EXPECT_EQ(postsTo("paycall"), 2u) << "nothing is kept any more";
 }
 
+TEST_F(CompletionTest, AnEventWithoutAReceiptSendsTheCallOnceAndKeepsNothing) {
+  fake.sendAppStoreBuyOrderid("SIG");
+  fake.raiseEvent(native::kNotificationGooglePayBuyFinish);
+  ASSERT_EQ(postsTo("game/googleplaypaycall"), 1u);
+  EXPECT_EQ(item("inapp_purchase_data"), "");
+  EXPECT_EQ(item("inapp_data_signature"), "SIG");
+  EXPECT_TRUE(PayRefresh::keptReceipts().empty());
+  answer({{"ret", 1004}});
+  run(120);
+  EXPECT_EQ(postsTo("game/googleplaypaycall"), 1u);
+  EXPECT_EQ(fake.count("serverCheckFinished"), 0u);
+}
+
 TEST_F(CompletionTest, ChannelPaymentsStartOneRefreshPerEvent) {
   fake.sdkPlatform = "SDK_QH_ANDROID";
   ASSERT_TRUE(purchase.shopBuyDiamondQH(order(102)));
