@@ -62,7 +62,10 @@ class RechargeRig final : public paytest::RechargeTest {
                              in.ConsumeRandomLengthString(64), in.ConsumeRandomLengthString(32));
     answerMutated({{"ret", 0}, {"msg", "ok"}, {"itemid", 101}}, in);
     answerMutated(full, in);
-    engine::localStorage().setString(kKeptReceiptsKey, in.ConsumeRandomLengthString(256));
+    const json kept = json::array({{{"id", 1}, {"receipt", "6f726465723a31"}, {"order", "41"}, {"call", ""}},
+                                   {{"id", 2}, {"receipt", "zz"}, {"order", ""}, {"call", "game/appstorepaycall"}}});
+    if (auto list = fuzzsupport::decodedMutation(kept, in))
+      engine::localStorage().setString(kKeptReceiptsKey, list->dump(-1, ' ', false, json::error_handler_t::replace));
     refresh.resendKeptReceipts();
     answerMutated({{"ret", 0}, {"msg", "ok"}, {"itemid", 101}}, in);
     vip.onVipClick();

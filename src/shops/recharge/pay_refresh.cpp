@@ -26,6 +26,35 @@ constexpr const char* kGooglePlayCall = "game/googleplaypaycall";
 constexpr int QUEST_TYPE_PAY = 5;
 constexpr int QUEST_TYPE_FIRST = 6;
 
+// The native part's texts are kept as hex: a receipt is bytes the store made, which need not be UTF-8, and the
+// storage file is JSON.
+std::string hexOf(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+  }
+  return out;
+}
+
+std::string bytesOf(const std::string& hex) {
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int hi = nibble(hex[i]);
+    const int lo = nibble(hex[i + 1]);
+    if (hi < 0 || lo < 0) return {};
+    out.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return out;
+}
+
 RequestOptions waitingForTheLock() {
   RequestOptions options;
   options.waitsForLock = true;
@@ -205,7 +234,7 @@ void PayRefresh::googleBuySuccess(const std::string& text) {
   }
   AppStoreReceipt = text;
   // Kept from this moment: a crash before the store's event must not lose what the player paid for.
-  handedOver_ = keepReceipt({{"receipt", text}, {"order", ""}, {"call", ""}});
+  handedOver_ = keepReceipt({{"receipt", hexOf(text)}, {"order", ""}, {"call", ""}});
 }
 
 void PayRefresh::setAppStoreBuyOrderid(const std::string& orderId) {
@@ -213,7 +242,7 @@ void PayRefresh::setAppStoreBuyOrderid(const std::string& orderId) {
   if (handedOver_ == 0) return;
   json list = keptReceipts();
   if (json* r = keptById(list, handedOver_)) {
-    (*r)["order"] = orderId;
+    (*r)["order"] = hexOf(orderId);
     writeKept(list);
   }
 }
@@ -237,10 +266,10 @@ void PayRefresh::storeEvent(const char* call) {
   json* r = id ? keptById(list, id) : nullptr;
   if (r) {
     (*r)["call"] = call;
-    (*r)["order"] = AppStoreBuyOrderid;
+    (*r)["order"] = hexOf(AppStoreBuyOrderid);
     writeKept(list);
   } else if (!AppStoreReceipt.empty()) {
-    id = keepReceipt({{"receipt", AppStoreReceipt}, {"order", AppStoreBuyOrderid}, {"call", call}});
+    id = keepReceipt({{"receipt", hexOf(AppStoreReceipt)}, {"order", hexOf(AppStoreBuyOrderid)}, {"call", call}});
   } else {
     // An event without a receipt: the call goes once with what there is; there is nothing worth keeping.
     const bool appStore = std::string(call) == kAppStoreCall;
@@ -281,8 +310,8 @@ void PayRefresh::sendReceipt(int64_t id, int attempt) {
     call = platform == "SDK_WEIBO_IOS" ? kAppStoreCall : kGooglePlayCall;
   }
   const bool appStore = call == kAppStoreCall;
-  std::vector<std::string> params{(appStore ? "receipt-data=" : "inapp_purchase_data=") + jsonx::textOr(*r, "receipt"),
-                                  (appStore ? "order_id=" : "inapp_data_signature=") + jsonx::textOr(*r, "order")};
+  std::vector<std::string> params{(appStore ? "receipt-data=" : "inapp_purchase_data=") + bytesOf(jsonx::textOr(*r, "receipt")),
+                                  (appStore ? "order_id=" : "inapp_data_signature=") + bytesOf(jsonx::textOr(*r, "order"))};
   RequestOptions options = waitingForTheLock();
   options.failureToCaller = true;
   // The player hears of a refusal once; the calls after it go quietly.

@@ -26,7 +26,8 @@
 
 struct ChargeActivitySeams;
 
-// The local-storage key of the kept store receipts (a JSON list as text).
+// The local-storage key of the kept store receipts: a JSON list as text of {id, receipt, order, call}, the receipt
+// and the order id written as hex of their bytes.
 inline constexpr const char* kKeptReceiptsKey = "PayKeptReceipts";
 
 struct PayRefreshDeps : RunView {

@@ -236,11 +236,13 @@ TEST_F(CompletionTest, AReceiptRefusedOnceGoesAgainAndIsCreditedOnce) {
 
 TEST_F(CompletionTest, AReceiptWaitsWhileAnotherRequestHoldsTheLock) {
   HttpSend("equip/strengthen", {"id=1"}, [](const json&) {});
-  fake.finishStorePurchase(native::FakeNative::Store::GooglePlay, "order:3", "SIG");
+  // Store receipts are bytes, not necessarily text: this one is no UTF-8.
+  fake.finishStorePurchase(native::FakeNative::Store::GooglePlay, "order:3\xC7\xFF", "SIG");
   EXPECT_EQ(postsTo("game/googleplaypaycall"), 0u);
   EXPECT_EQ(PayRefresh::keptReceipts().size(), 1u);
   answerData(json::object());
   ASSERT_EQ(postsTo("game/googleplaypaycall"), 1u);
+  EXPECT_EQ(item("inapp_purchase_data"), "order%3A3%C7%FF");
   acceptAndCredit(600);
   EXPECT_EQ(noteLists, 1);
   EXPECT_EQ(fake.count("serverCheckFinished"), 1u);
@@ -249,8 +251,8 @@ TEST_F(CompletionTest, AReceiptWaitsWhileAnotherRequestHoldsTheLock) {
 TEST_F(CompletionTest, ARestartSendsAKeptReceiptAgain) {
   // The last session kept a receipt whose event it never heard, and one whose reply was lost.
   engine::localStorage().setString(
-      kKeptReceiptsKey, R"([{"id":1,"receipt":"order:4","order":"SIG4","call":""},
-                           {"id":2,"receipt":"order:5","order":"A5","call":"game/appstorepaycall"}])");
+      kKeptReceiptsKey, R"([{"id":1,"receipt":"6f726465723a34","order":"53494734","call":""},
+                           {"id":2,"receipt":"6f726465723a35","order":"4135","call":"game/appstorepaycall"}])");
   PayRefresh restarted;
   restarted.configure(refresh.deps());
   restarted.resendKeptReceipts();
