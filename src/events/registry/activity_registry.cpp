@@ -223,6 +223,37 @@ void ActivityRegistry::addRoamingMerchant() {
   append(ACT_KIND_SHOP, nullptr, false);
 }
 
+void ActivityRegistry::paymentRefreshed(const json& payinfo) {
+  json* me = in_.self ? in_.self() : nullptr;
+  if (!me || !payinfo.is_object()) return;
+  if (const json* charged = jsonx::member(payinfo, "firstpay")) (*me)["firstpay"] = *charged;
+  if (jsonx::present(payinfo, "conpay_days")) {
+    (*me)["conpay_days"] = payinfo["conpay_days"];
+    if (const json* days = jsonx::member(payinfo, "actconpay_days")) (*me)["actconpay_days"] = *days;
+  }
+  auto mark = [this](ActKind kind, bool can) {
+    if (json* e = entryOf(kind)) (*e)["canReward"] = can;
+  };
+  if (json* record = info(ACT_KIND_CONPAY)) mark(ACT_KIND_CONPAY, IsConpayCanReward(*me, *record));
+  if (json* record = info(ACT_KIND_CONPAY_TEMP)) mark(ACT_KIND_CONPAY_TEMP, IsTempConpayCanReward(*me, *record));
+  mark(ACT_KIND_VIP_FREE, IsActVipCanReward(*me));
+  if (IsShouchong(*me)) mark(ACT_KIND_FIRST, IsShouchongCanReward(*me));
+  const json* newServer = jsonx::member(payinfo, "newserver_pay");
+  if (json* record = info(ACT_KIND_PAY); record && newServer && newServer->is_object()) {
+    for (const auto& [key, value] : newServer->items()) (*record)[key] = value;
+    restartCountdown(position(ACT_KIND_PAY), jsonx::numberOr(*record, "countdown", 0));
+  }
+  if (json* record = info(ACT_KIND_PAY_TEMP); record && jsonx::number(payinfo, "accpay"))
+    (*record)["accpay"] = payinfo["accpay"];
+  if (json* record = info(ACT_KIND_ZHUAN)) {
+    const json& lottery = jsonx::objectOrEmpty(payinfo, "daily_lottery");
+    if (const json* left = jsonx::member(lottery, "left")) {
+      (*record)["left"] = *left;
+      mark(ACT_KIND_ZHUAN, IsZhuanCanReward(*record));
+    }
+  }
+}
+
 void ActivityRegistry::restartCountdown(int pos, double seconds) {
   const json* e = entry(pos);
   TimeDown* clock = timeDown();

@@ -114,6 +114,11 @@ class ActivityRegistry {
   void dailySpendAdded(double amount);
   // The level-up across level 25: the merchant joins after the highest position (at most once).
   void addRoamingMerchant();
+  // The payment refresh, after a "user/payinfo" reply that shows more premium currency than the player record:
+  // the record's first-charge mask (and the continuous-charge days, when the reply has them) from the reply, then
+  // the claim marks of the charge kinds that are present, the new-server total with its countdown, the
+  // accumulated charge and the turntable's spins. Redrawing the panels on show is the caller's.
+  void paymentRefreshed(const nlohmann::json& payinfo);
   // Sets the kind's countdown again, keeping its label, format and end action.
   void restartCountdown(int position, double seconds);
   // Empties a slot; its position stays taken and no entry moves.

@@ -188,6 +188,34 @@ TEST_F(RegistryTest, APanelPluggedTwiceIsAWiringFault) {
       std::logic_error);
 }
 
+TEST_F(RegistryTest, APaymentRefreshUpdatesTheChargeKindsThatArePresent) {
+  json active = everyRecord();
+  active["conpay"]["reward"] = json::array({json::array(), json::array()});
+  build({{"regdays", 2}, {"level", 1}, {"firstpay", 0}, {"conpay_days", 0}, {"vip", 0}, {"vip_benefit", 0}}, active, 1);
+  const json pay = {{"firstpay", 1},
+                    {"conpay_days", 1},
+                    {"actconpay_days", 0},
+                    {"newserver_pay", {{"count", 100}, {"countdown", 42}}},
+                    {"accpay", 60},
+                    {"daily_lottery", {{"left", 0}}}};
+  self_["vip"] = 1;
+  registry.paymentRefreshed(pay);
+  EXPECT_EQ(self_["firstpay"], 1);
+  EXPECT_EQ(self_["conpay_days"], 1);
+  EXPECT_TRUE(registry.canReward(registry.position(ACT_KIND_CONPAY)));
+  EXPECT_TRUE(registry.canReward(registry.position(ACT_KIND_FIRST)));
+  EXPECT_TRUE(registry.canReward(registry.position(ACT_KIND_VIP_FREE)));
+  EXPECT_FALSE(registry.canReward(registry.position(ACT_KIND_ZHUAN)));
+  EXPECT_EQ((*registry.info(ACT_KIND_PAY))["count"], 100);
+  EXPECT_EQ(clock_.getTimeById(registry.timerId(ACT_KIND_PAY)), 42);
+  EXPECT_EQ((*registry.info(ACT_KIND_PAY_TEMP))["accpay"], 60);
+  // The accumulated charges' marks wait for their panels.
+  EXPECT_FALSE(registry.canReward(registry.position(ACT_KIND_PAY_TEMP)));
+  // Without continuous-charge days in the reply the days stay.
+  registry.paymentRefreshed({{"firstpay", 3}});
+  EXPECT_EQ(self_["conpay_days"], 1);
+}
+
 // The battle sync through the registry's seam.
 class RegistrySyncTest : public RegistryTest {
  protected:
