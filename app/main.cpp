@@ -20,6 +20,7 @@
 #include "items/items_builders.h"
 #include "guild/guild_builders.h"
 #include "shops/recharge/recharge_builders.h"
+#include "events/events_builders.h"
 #include "login/login_builders.h"
 #include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   addBattleBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
   addRechargeBuilders(startUpState.builders);
+  addEventsBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

@@ -72,7 +72,8 @@ json DevState::toJson() const {
                     {"arenaRefresh", a.arenaRefresh},
                     {"rng", a.rng},
                     {"mailbox", a.mailbox},
-                    {"pay", {{"orders", a.pay.orders}, {"receipts", a.pay.receipts}, {"nextOrderId", a.pay.nextOrderId}}}});
+                    {"pay", {{"orders", a.pay.orders}, {"receipts", a.pay.receipts}, {"nextOrderId", a.pay.nextOrderId}}},
+                    {"activity", {{"expClaimAt", a.activity.expClaimAt}}}});
   }
   return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
 }
@@ -107,6 +108,8 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.pay.receipts = pay->value("receipts", nlohmann::json::array());
         account.pay.nextOrderId = pay->value("nextOrderId", int64_t{1});
       }
+      if (const auto act = a.find("activity"); act != a.end() && act->is_object())
+        account.activity.expClaimAt = act->value("expClaimAt", 0.0);
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

@@ -52,6 +52,8 @@ struct ServiceConfig {
   std::function<bool()> arenaRefusal;
   // Asked at each "user/payinfo": how many polls see nothing before a paid order is credited (-1 never; empty 0).
   std::function<int()> payCreditAfterPolls;
+  // Asked once per activity request: true refuses it (a fault mode).
+  std::function<bool()> activityRefusal;
 };
 
 struct HttpAnswer {
