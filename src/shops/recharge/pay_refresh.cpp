@@ -176,19 +176,19 @@ void PayRefresh::applyCredit(const json& payload) {
     deps_.setQuestByType(QUEST_TYPE_PAY);
   }
 
+  if (jsonx::has(payload, "conpay_days")) {
+    self["conpay_days"] = payload["conpay_days"];
+    if (jsonx::has(payload, "actconpay_days")) self["actconpay_days"] = payload["actconpay_days"];
+  }
   if (ChargeActivitySeams* acts = deps_.activities) {
-    if (jsonx::has(payload, "conpay_days")) {
-      self["conpay_days"] = payload["conpay_days"];
-      if (jsonx::has(payload, "actconpay_days")) self["actconpay_days"] = payload["actconpay_days"];
-      acts->setConAct();
-    }
-    acts->IsActVipCanReward();
-    acts->IsShouchongCanReward();
-    if (jsonx::present(payload, "newserver_pay")) acts->setPayAct(payload["newserver_pay"]);
-    if (jsonx::present(payload, "accpay")) acts->setPayTempAct(payload["accpay"]);
+    acts->paymentRefreshed(payload);
     // The tiers that this payment reached are claimable now: their red dots must not wait for another login.
     acts->IsLeijiCanReward();
-    if (jsonx::present(payload, "daily_lottery")) acts->setZhuanAct(payload["daily_lottery"]);
+    if (jsonx::has(payload, "conpay_days")) acts->setConAct();
+    acts->setFirstAct();
+    if (jsonx::present(payload, "newserver_pay")) acts->setPayAct();
+    if (jsonx::present(payload, "accpay")) acts->setPayTempAct();
+    if (jsonx::present(payload, "daily_lottery")) acts->setZhuanAct();
     acts->setLifeTime();
   }
   if (deps_.SetHomeUserInfo) deps_.SetHomeUserInfo();

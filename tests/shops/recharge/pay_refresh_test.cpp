@@ -128,12 +128,14 @@ TEST_F(RechargeTest, ACreditFromVip2To4) {
   EXPECT_EQ(self()["conpay_days"], 2);
   EXPECT_EQ(self()["actconpay_days"], 5);
   EXPECT_EQ(vipRow, *gameData.getTableRow("vip", 5));
+  ASSERT_EQ(credits.size(), 13u);
+  EXPECT_EQ(credits[2].rfind("Activity_ActArr:paymentRefreshed {", 0), 0u) << credits[2];
+  EXPECT_NE(credits[2].find(R"("newserver_pay":{"accpay":1250,"countdown":3600})"), std::string::npos);
+  credits[2] = "paymentRefreshed";
   EXPECT_EQ(credits, (std::vector<std::string>{
-                         "setQuestByType 6", "setQuestByType 5", "Activity_ActArr:setConAct",
-                         "Activity_ActArr:IsActVipCanReward", "Activity_ActArr:IsShouchongCanReward",
-                         R"(Activity_ActArr:setPayAct {"accpay":1250,"countdown":3600})",
-                         "Activity_ActArr:setPayTempAct 800", "Activity_ActArr:IsLeijiCanReward",
-                         R"(Activity_ActArr:setZhuanAct {"left":2})", "Activity_ActArr:setLifeTime",
+                         "setQuestByType 6", "setQuestByType 5", "paymentRefreshed", "Activity_ActArr:IsLeijiCanReward",
+                         "Activity_ActArr:setConAct", "Activity_ActArr:setFirstAct", "Activity_ActArr:setPayAct",
+                         "Activity_ActArr:setPayTempAct", "Activity_ActArr:setZhuanAct", "Activity_ActArr:setLifeTime",
                          "SetHomeUserInfo", "reopenStore", "setActButtonNote"}));
 }
 
@@ -143,6 +145,7 @@ TEST_F(RechargeTest, TheAccumulatedChargeClaimsAreRecomputedAfterEveryCredit) {
   EXPECT_NE(std::find(credits.begin(), credits.end(), "Activity_ActArr:IsLeijiCanReward"), credits.end());
   EXPECT_EQ(std::count(credits.begin(), credits.end(), "Activity_ActArr:setConAct"), 0)
       << "no conpay_days, no continuous-charge redraw";
+  EXPECT_EQ(std::count(credits.begin(), credits.end(), "Activity_ActArr:setPayAct"), 0);
   EXPECT_EQ(std::count(credits.begin(), credits.end(), "setActButtonNote"), 0) << "the home tab is not on show";
 }
 

@@ -153,13 +153,11 @@ class RechargeTest : public frametest::FrameTest {
       const char* name = seam.name();
       seam = [this, name] { record(name); };
     };
-    for (FrameSeam<void()>* seam : {&activities.setConAct, &activities.IsActVipCanReward,
-                                    &activities.IsShouchongCanReward, &activities.IsLeijiCanReward,
-                                    &activities.setLifeTime, &activities.resetActLayer})
+    for (FrameSeam<void()>* seam :
+         {&activities.IsLeijiCanReward, &activities.setConAct, &activities.setFirstAct, &activities.setPayAct,
+          &activities.setPayTempAct, &activities.setZhuanAct, &activities.setLifeTime, &activities.resetActLayer})
       rec(*seam);
-    activities.setPayAct = [this](const json& r) { record("Activity_ActArr:setPayAct " + r.dump()); };
-    activities.setPayTempAct = [this](const json& r) { record("Activity_ActArr:setPayTempAct " + r.dump()); };
-    activities.setZhuanAct = [this](const json& r) { record("Activity_ActArr:setZhuanAct " + r.dump()); };
+    activities.paymentRefreshed = [this](const json& p) { record("Activity_ActArr:paymentRefreshed " + p.dump()); };
   }
   void record(const std::string& what) { credits.push_back(what); }
 
