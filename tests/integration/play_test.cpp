@@ -211,8 +211,8 @@ class BattleHourPlay : public Plays {
   }
 };
 
-// What a player's document holds, in the form the client prints after a play: level, experience, silver, the
-// prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
+// What a player's document holds, in the form the client prints after a play: level, experience, silver, premium
+// currency, the prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
 nlohmann::json playerSummary(const nlohmann::json& document) {
   auto number = [](const nlohmann::json& o, const char* key) {
     return o.contains(key) && o[key].is_number() ? o[key].get<double>() : 0.0;
@@ -225,7 +225,7 @@ nlohmann::json playerSummary(const nlohmann::json& document) {
   std::sort(equipment.begin(), equipment.end());
   const nlohmann::json& info = document["info"];
   return {{"level", number(info, "level")}, {"exp", number(info, "exp")}, {"gold", number(info, "gold")},
-          {"props", props}, {"equipment", equipment}};
+          {"cash", number(info, "cash")}, {"props", props}, {"equipment", equipment}};
 }
 
 // The ticks that the playback of a record's rounds takes: one a sub-step of each step (each buff tick,

@@ -341,6 +341,33 @@ TEST_F(BattleTest, RewardsAndTheOfflineBlockApplyOnArrival) {
   EXPECT_TRUE(logHas(formatTextOf(lan.MultiLan("GBLa_battleResult_1"), 4)));
 }
 
+// The gain list carries the key stack as the server holds it after the boxes were opened, so the used keys
+// leave the bag before the gains are applied: in the offline block and in the fight alike.
+TEST_F(BattleTest, UsedKeysLeaveTheBagBeforeTheGains) {
+  BattleLinks l = links();
+  start();
+  std::vector<std::string> order;
+  json keyed = {{"items", json::array()}, {"open_box_num", {1, 0, 0}}, {"expinfo", {{"exp", 1}, {"level", 3}}}};
+  // The loop keeps its own copy of the links: rebuild it with recorders that note the order.
+  l.addProp = [&order](const json&) {
+    order.push_back("items");
+    return false;
+  };
+  l.DeleteBattleKey = [&order](const json&) { order.push_back("keys"); };
+  l.SetUserLevelInfo = [&order](const json&) { order.push_back("level"); };
+  FightTexts texts;
+  texts.lan = [this] { return &lan; };
+  texts.gameData = [this] { return &gameData; };
+  loop = std::make_unique<BattleLoop>(*screen, texts, l, lifetime.token());
+  loop->start(&self, &pve);
+  tick();
+  json reply = fightReply(120, 1);
+  for (auto& [k, v] : keyed.items()) reply["data"][k] = v;
+  reply["data"]["offline"] = keyed;
+  answer(reply);
+  EXPECT_EQ(order, (std::vector<std::string>{"level", "keys", "items", "level", "keys", "items"}));
+}
+
 TEST_F(BattleTest, TheSyncBlockTakesOnlyKeysThePlayerRecordHas) {
   start();
   tick();
