@@ -368,6 +368,51 @@ TEST_F(BattleTest, UsedKeysLeaveTheBagBeforeTheGains) {
   EXPECT_EQ(order, (std::vector<std::string>{"level", "keys", "items", "level", "keys", "items"}));
 }
 
+// The result lines of a won fight, field by field: each reward field present, absent or null.
+TEST_F(BattleTest, TheResultLinesFollowTheRewardFields) {
+  const std::string sold = lan.MultiLan("GBLa_battleResult_7");
+  const std::string paid = lan.MultiLan("GBLa_battleResult_8");
+  const std::string exp = lan.MultiLan("CP_offlineReport_8");
+  const std::string gold = lan.MultiLan("CP_offlineReport_11");
+  const std::string get = lan.MultiLan("lan_get");
+  struct Case {
+    const char* name;
+    json fields;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"everything",
+       {{"exp", 10}, {"gold", 20}, {"sell", {0, 2, 0, 1, 0}}, {"sellgold", 80},
+        {"items", json::array({{{"prop_id", 100003}, {"num", 4}}, {{"prop_id", 100002}, {"num", 20}}})}},
+       {exp + "10\n", gold + "20\n", sold + lan.MultiLan("CD_equipColor_2") + "\n",
+        sold + lan.MultiLan("CD_equipColor_4") + "\n", paid + "80\n", get},
+       {sold + lan.MultiLan("CD_equipColor_1")}},
+      {"no experience, silver or sales",
+       {{"exp", nullptr}, {"items", json::array({{{"prop_id", 100002}, {"num", 20}}})}},
+       {},
+       {exp, gold, sold, paid, get}},
+      {"sales null, paid silver alone",
+       {{"sell", nullptr}, {"sellgold", 80}},
+       {},
+       {sold, paid}},
+      {"nothing sold", {{"sell", {0, 0, 0, 0, 0}}, {"sellgold", 0}}, {}, {sold, paid}},
+  };
+  for (const Case& c : cases) {
+    screen->log.clear();
+    start();
+    tick();
+    json reply = fightReply(120, 0);
+    reply["data"].erase("exp");
+    reply["data"].erase("gold");
+    for (auto& [k, v] : c.fields.items()) reply["data"][k] = v;
+    answer(reply);
+    tick();  // the record without rounds ends
+    tick();  // the rest: the result lines
+    for (const std::string& line : c.present) EXPECT_TRUE(logHas(line)) << c.name << ": " << line;
+    for (const std::string& line : c.absent) EXPECT_FALSE(logHas(line)) << c.name << ": " << line;
+  }
+}
+
 TEST_F(BattleTest, TheSyncBlockTakesOnlyKeysThePlayerRecordHas) {
   start();
   tick();
