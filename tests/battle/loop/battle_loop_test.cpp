@@ -396,6 +396,13 @@ TEST_F(BattleTest, TheResultLinesFollowTheRewardFields) {
        {},
        {sold, paid}},
       {"nothing sold", {{"sell", {0, 0, 0, 0, 0}}, {"sellgold", 0}}, {}, {sold, paid}},
+      // A box content lowers every gain of its prop: neither of the two is listed again beside the box's line.
+      {"a box content matching two gains",
+       {{"items", json::array({{{"prop_id", 100003}, {"num", 1}}, {{"prop_id", 100003}, {"num", 1}}})},
+        {"box_num", {1, 0, 0}}, {"open_box_num", {1, 0, 0}},
+        {"box_item", {json::array({{{"id", 100003}, {"num", 1}}}), nullptr, nullptr}}},
+       {"Opened the "},
+       {get}},
   };
   for (const Case& c : cases) {
     screen->log.clear();
