@@ -376,8 +376,9 @@ TEST_F(StagePlays, TheStagePlayKeepsTheServersStateAndTwoHoursAwayBringTheReport
   for (const auto& line : run.lines)
     if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
   ASSERT_FALSE(printed.empty()) << run.text();
-  EXPECT_EQ(nlohmann::json::parse(printed), serverPlayer());
-  for (const auto& prop : serverPlayer()["props"]) EXPECT_NE(prop[1], 100012) << "the one ticket was used";
+  const nlohmann::json theirs = serverPlayer();
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  for (const auto& prop : theirs["props"]) EXPECT_NE(prop[1], 100012) << "the one ticket was used";
 
   ahead() = 2 * 3600.0;
   ClientRun back = play((plays / kStageOfflinePlay).string());
