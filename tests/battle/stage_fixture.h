@@ -12,6 +12,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/boss/boss_attempts.h"
 #include "battle/fast/fast_fight.h"
+#include "battle/frame_host.h"
 #include "battle/map/stage_map.h"
 #include "battle/report/outline_popup.h"
 #include "battle/view/battle_view.h"
@@ -132,17 +133,10 @@ class StageTest : public frametest::FrameTest {
       view->shownOverMap = [this] { map->SetMapRichTextNote(false); };
       view->showTitleStrip = [this](bool shown) { frame->layers.CommonTitleLayer->setVisible(shown); };
     }
-    BattleViewHost host;
-    host.battleLayer = frame->layers.CommonBattleLayer;
-    if (host.battleLayer->getParent() != frame->layers.CommonMapLayer)
-      host.battleLayer->reparent(frame->layers.CommonMapLayer);
-    host.fightDataLayer = node("mFightDataLayer");
-    host.mapButton = node("mBattleMapButton");
-    host.bossButton = node("mFightBossButton");
-    host.quickButton = node("mBattleFastFightButton");
-    host.userSelfInfo = &self();
-    host.userActiveInfo = jsonx::member(data(), "activity");
-    host.pveInfo = jsonx::member(data(), "pve");
+    // The battle view lies over the stage map in the map tab's layer, as the battle's builders put it.
+    if (frame->layers.CommonBattleLayer->getParent() != frame->layers.CommonMapLayer)
+      frame->layers.CommonBattleLayer->reparent(frame->layers.CommonMapLayer);
+    const BattleViewHost host = frameHost(*frame, *userInfo);
     view->CommonBattleLayerInit(host);
   }
 
