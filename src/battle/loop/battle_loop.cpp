@@ -257,7 +257,7 @@ void BattleLoop::pveFightCallback(const json& reply) {
     }
   }
   targets.bFightWithBoss = 0;
-  startPlayback(data.value("log", json()));
+  startPlayback(rewardField(data, "log"));
   BattleCountdown = cycle;
 }
 
@@ -280,7 +280,7 @@ void BattleLoop::pvpFightCallback(const json& reply) {
   fightType_ = 2;
   battleRequestData_["exp"] = 0;
   battleRequestData_["gold"] = 0;
-  startPlayback(data.value("log", json()));
+  startPlayback(rewardField(data, "log"));
   if (links_.setPreTaskById) links_.setPreTaskById(4, 1);
   BattleCountdown = kIdleCycleFallback;
   if (links_.setMainTaskByIndex) links_.setMainTaskByIndex(16);

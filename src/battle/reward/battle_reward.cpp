@@ -38,10 +38,16 @@ RewardApply rewardApplyOn(UserInfo& info, std::function<void(const json& expinfo
   return apply;
 }
 
+const json& rewardField(const json& record, std::string_view key) {
+  static const json none;
+  const json* found = jsonx::member(record, key);
+  return found ? *found : none;
+}
+
 bool applyBattleReward(const json& reward, const RewardApply& apply) {
   if (jsonx::present(reward, "expinfo") && apply.SetUserLevelInfo) apply.SetUserLevelInfo(reward["expinfo"]);
-  if (apply.DeleteBattleKey) apply.DeleteBattleKey(reward.value("open_box_num", json()));
-  return apply.addProp && apply.addProp(reward.value("items", json()));
+  if (apply.DeleteBattleKey) apply.DeleteBattleKey(rewardField(reward, "open_box_num"));
+  return apply.addProp && apply.addProp(rewardField(reward, "items"));
 }
 
 void DeleteBattleKey(UserInfo& info, const json& keyInfo) {
@@ -75,7 +81,7 @@ void BattleAddBoxDesc(const json& serverInfo, LogEntry& entry, const FightTexts&
   if (!jsonx::present(serverInfo, "box_num") || !jsonx::present(serverInfo, "box_item")) return;
   const json& boxNum = serverInfo["box_num"];
   const json& boxItem = serverInfo["box_item"];
-  const json& opened = serverInfo.value("open_box_num", json());
+  const json& opened = rewardField(serverInfo, "open_box_num");
   auto boxName = [&texts](size_t i) { return texts.text("CD_treasureBox_" + std::to_string(i + 1)); };
   auto keyName = [&texts](size_t i) { return texts.text("prop_name_" + std::to_string(KEY_ID_ARR[i])); };
 
@@ -87,7 +93,7 @@ void BattleAddBoxDesc(const json& serverInfo, LogEntry& entry, const FightTexts&
       addSegments(entry, CreateCommonColorLabel(texts.text("map_desc11"),
                                                 {{"{#boxname}", boxName(i)},
                                                  {"{#keyname}", keyName(i)},
-                                                 {"{#propname}", propName(texts, content.value("id", json()))},
+                                                 {"{#propname}", propName(texts, rewardField(content, "id"))},
                                                  {"{#propnum}", jsonx::textOrNumber(content, "num")}},
                                                 palette));
       entry.br();
@@ -104,7 +110,7 @@ void BattleAddBoxDesc(const json& serverInfo, LogEntry& entry, const FightTexts&
     entry.br();
   }
 
-  const json& blessing = serverInfo.value("box_item_boxBlessing", json());
+  const json& blessing = rewardField(serverInfo, "box_item_boxBlessing");
   bool anyBlessing = false;
   for (size_t i = 0; blessing.is_array() && i < blessing.size() && i < kBoxColours; ++i)
     anyBlessing = anyBlessing || blessing[i].is_array();
@@ -115,7 +121,7 @@ void BattleAddBoxDesc(const json& serverInfo, LogEntry& entry, const FightTexts&
   for (size_t i = 0; i < blessing.size() && i < kBoxColours; ++i) {
     if (!blessing[i].is_array()) continue;
     for (const json& content : blessing[i]) {
-      const std::string line = propName(texts, content.value("id", json())) + "*" + jsonx::textOrNumber(content, "num");
+      const std::string line = propName(texts, rewardField(content, "id")) + "*" + jsonx::textOrNumber(content, "num");
       entry.add(first ? line : ", " + line, COLOR_GREEN);
       first = false;
     }
@@ -124,13 +130,13 @@ void BattleAddBoxDesc(const json& serverInfo, LogEntry& entry, const FightTexts&
 }
 
 std::vector<ListedGain> listedGains(const json& reward, const FightTexts& texts) {
-  json items = reward.value("items", json());
+  json items = rewardField(reward, "items");  // a copy: the box contents come out of the listed counts only
   if (!items.is_array()) return {};
-  DeleteBoxItems(items, reward.value("box_item", json()));
+  DeleteBoxItems(items, rewardField(reward, "box_item"));
   std::vector<ListedGain> out;
   const GameData* data = texts.data();
   for (const json& item : items) {
-    const json* row = data && item.is_object() ? data->getPropDataTable(item.value("prop_id", json())) : nullptr;
+    const json* row = data && item.is_object() ? data->getPropDataTable(rewardField(item, "prop_id")) : nullptr;
     if (!row || jsonx::numberOr(item, "prop_id", 0) == PROP_ID_GOLD) continue;
     ListedGain gain;
     gain.name = texts.text(jsonx::textOr(*row, "name"));

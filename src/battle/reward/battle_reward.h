@@ -9,6 +9,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/loop/battle_screen.h"
@@ -19,6 +20,10 @@ class UserInfo;
 namespace engine {
 class RichText;
 }
+
+// The member of a record, or JSON null when the record is no object or lacks it: server records are read only
+// through it (a content or a reward that is a list or a number reads as empty, it does not throw).
+const nlohmann::json& rewardField(const nlohmann::json& record, std::string_view key);
 
 // What applying a reward calls: the level change, the gains (true when equipment joined the bag) and the keys.
 struct RewardApply {

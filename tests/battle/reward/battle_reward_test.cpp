@@ -183,6 +183,24 @@ TEST_F(RewardTest, ABoxContentTheGameDataLacksShowsItsKey) {
   EXPECT_NE(lines(reward).find("prop_name_999999"), std::string::npos);
 }
 
+// A content that is no record (a list, a number) names no prop: its line reads the missing name's key, and
+// nothing throws out of the report being built.
+TEST_F(RewardTest, ContentsThatAreNoRecordsReadAsEmpty) {
+  const json reward = {{"box_num", {2, 0, 0}},
+                       {"open_box_num", {2, 0, 0}},
+                       {"box_item", {json::array({json::array({1, 2}), 7}), nullptr, nullptr}},
+                       {"box_item_boxBlessing", {json::array({"x", json::array()}), nullptr, nullptr}},
+                       {"items", json::array({json::array({100003}), 5, {{"prop_id", 100003}, {"num", 2}}})}};
+  std::string text;
+  ASSERT_NO_THROW(text = lines(reward, true));
+  EXPECT_NE(text.find("Opened the "), std::string::npos);
+  std::vector<ListedGain> gains;
+  ASSERT_NO_THROW(gains = listedGains(reward, texts));
+  EXPECT_EQ(gains.size(), 1u) << "only the record among the gains";
+  std::vector<std::string> order;
+  EXPECT_NO_THROW(applyBattleReward(json::array({1, 2}), applyToBag(&order)));
+}
+
 TEST_F(RewardTest, ListedGainsLeaveOutSilverAndWhatTheBoxesHeld) {
   const json reward = {
       {"items", json::array({{{"prop_id", 100002}, {"num", 800}},
