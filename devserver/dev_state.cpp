@@ -51,6 +51,46 @@ bool DevState::nameTaken(const std::string& name, int64_t exceptUid) const {
   return false;
 }
 
+json pvpStateToJson(const PvpState& p) {
+  return {{"raidStartsAt", p.raidStartsAt},
+          {"raidFought", p.raidFought},
+          {"userStatus", p.userStatus},
+          {"joinedAt", p.joinedAt},
+          {"kickLimit", p.kickLimit},
+          {"teamId", p.teamId},
+          {"nextLogId", p.nextLogId},
+          {"clashDay", p.clashDay},
+          {"clashReset", p.clashReset},
+          {"clashInspire", p.clashInspire},
+          {"clashReadyAt", p.clashReadyAt},
+          {"members", p.members},
+          {"logs", p.logs},
+          {"clashTeams", p.clashTeams},
+          {"clashAward", p.clashAward}};
+}
+
+PvpState pvpStateFromJson(const json& s) {
+  PvpState p;
+  if (!s.is_object()) return p;
+  p.raidStartsAt = s.value("raidStartsAt", 0.0);
+  p.raidFought = s.value("raidFought", false);
+  p.userStatus = s.value("userStatus", 0);
+  p.joinedAt = s.value("joinedAt", 0.0);
+  p.kickLimit = s.value("kickLimit", 0);
+  p.teamId = s.value("teamId", int64_t{0});
+  p.nextLogId = s.value("nextLogId", int64_t{1});
+  p.clashDay = s.value("clashDay", int64_t{0});
+  p.clashReset = s.value("clashReset", 0);
+  p.clashInspire = s.value("clashInspire", 0);
+  p.clashReadyAt = s.value("clashReadyAt", 0.0);
+  p.members = s.value("members", json());
+  p.logs = s.value("logs", json());
+  p.clashTeams = s.value("clashTeams", json());
+  p.clashAward = s.value("clashAward", json());
+  if (!p.logs.is_object()) p.logs = json::object();
+  return p;
+}
+
 json DevState::toJson() const {
   json list = json::array();
   for (const auto& [id, a] : accounts_) {
@@ -71,7 +111,8 @@ json DevState::toJson() const {
                     {"arenaDay", a.arenaDay},
                     {"arenaRefresh", a.arenaRefresh},
                     {"rng", a.rng},
-                    {"mailbox", a.mailbox}});
+                    {"mailbox", a.mailbox},
+                    {"pvp", pvpStateToJson(a.pvp)}});
   }
   return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
 }
@@ -101,6 +142,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.arenaRefresh = a.value("arenaRefresh", int64_t{0});
       account.rng = a.value("rng", uint64_t{1});
       account.mailbox = a.value("mailbox", nlohmann::json());
+      if (a.contains("pvp")) account.pvp = pvpStateFromJson(a["pvp"]);
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

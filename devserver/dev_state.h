@@ -11,6 +11,28 @@ namespace devserver {
 
 constexpr int kDailyArenaChallenges = 5;
 
+// The group raid and the companion clash of one account (devserver/pvp_service.h).
+struct PvpState {
+  double raidStartsAt = 0;  // server clock at which the account's current raid starts; 0 before the first look
+  bool raidFought = false;  // the current raid's rounds are fought (and their report mailed)
+  int userStatus = 0;       // 0 not signed up, 1 waiting to be matched, 2 member, 3 leader
+  double joinedAt = 0;      // server clock of the sign-up of a joiner
+  int kickLimit = 0;        // kicks of the account's team so far
+  int64_t teamId = 0;       // the account's team in the current raid, 0 none
+  nlohmann::json members;   // that team's GroupMemberInfo list
+  int64_t nextLogId = 1;
+  nlohmann::json logs = nlohmann::json::object();  // raid logs by id: {match, log_list}
+  int64_t clashDay = 0;                            // server day of the enemy list
+  nlohmann::json clashTeams;                       // the twelve enemy teams
+  nlohmann::json clashAward;                       // four box flags
+  int clashReset = 0;
+  int clashInspire = 0;
+  double clashReadyAt = 0;  // server clock at which the next clash fight may start
+};
+
+nlohmann::json pvpStateToJson(const PvpState& pvp);
+PvpState pvpStateFromJson(const nlohmann::json& saved);
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -31,6 +53,7 @@ struct Account {
   int64_t arenaRefresh = 0;                            // refreshes of the arena's opponents so far
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
+  PvpState pvp;
 };
 
 class DevState {
