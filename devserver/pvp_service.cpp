@@ -66,7 +66,7 @@ void advanceRaid(Account& account, double now, const json& seedMail) {
       json rounds = json::array();
       for (int r = 1; r <= kRaidRounds; ++r) {
         json report = {{"round", r}};
-        if (rng.chance(0.2)) {
+        if (r > 1 && rng.chance(0.2)) {  // the first round always has an opponent
           report["status"] = 2;
           rounds.push_back(report);
           continue;

@@ -264,6 +264,7 @@ void GroupRaid::onCountdownEnd() {
   UserGroupInfo["round"] = 1;
   if (tabShown()) {
     setGroupInfoLayer();
+    engine::screenShown("group running");
   } else if (engine::Node* home = deps_.frameNode ? deps_.frameNode("mHomeLayer") : nullptr;
              home && home->isVisible()) {
     if (deps_.setGroupButtonNote) deps_.setGroupButtonNote();

@@ -36,6 +36,13 @@ std::unique_ptr<engine::Label> leftLabel(const std::string& text, engine::Vec2 p
   return label;
 }
 
+// A side label shrunk to fit its place when a long name would run into the next.
+std::unique_ptr<engine::Label> fitted(std::unique_ptr<engine::Label> label, float width) {
+  const float w = label->getContentSize().width;
+  if (w > width) label->setScale(width / w);
+  return label;
+}
+
 // The list area of a report popup: a vertical scroll view over the content, starting at offset.
 void putList(engine::Node& content, engine::Size area, float centreY, std::unique_ptr<engine::Node> rows, float height,
              float offset) {
@@ -111,7 +118,7 @@ PopupRoot* GroupReports::ShowGroupBattleResult(const json& log) {
     const int status = statusOf(report);
     const std::string ownSide = formatTextOf(uiText("GGL_team"), self);
     if (status == kReportBye) {
-      rows->addChild(leftLabel(ownSide, engine::Vec2(120, y - 20), FontSize2, COLOR_GREEN), 1);
+      rows->addChild(fitted(leftLabel(ownSide, engine::Vec2(120, y - 20), FontSize2, COLOR_GREEN), 225), 1);
       rows->addChild(leftLabel(uiText("GGL_bye"), engine::Vec2(351, y), FontSize3, EQUIP_COLOR_ARR[0]), 1);  // the first grade's colour
       continue;
     }
@@ -126,9 +133,11 @@ PopupRoot* GroupReports::ShowGroupBattleResult(const json& log) {
     rows->addChild(std::move(look), 2);
     if (status == kReportWon || status == kReportLost) {
       const bool won = status == kReportWon;
-      rows->addChild(leftLabel(ownSide, engine::Vec2(120, y - 20), FontSize2, won ? COLOR_GREEN : COLOR_GRAY), 1);
-      rows->addChild(leftLabel(formatTextOf(uiText("GGL_team"), jsonx::textOrNumber(report, "vs")),
-                               engine::Vec2(351, y - 20), FontSize2, won ? COLOR_GRAY : COLOR_GREEN),
+      rows->addChild(fitted(leftLabel(ownSide, engine::Vec2(120, y - 20), FontSize2, won ? COLOR_GREEN : COLOR_GRAY), 225),
+                     1);
+      rows->addChild(fitted(leftLabel(formatTextOf(uiText("GGL_team"), jsonx::textOrNumber(report, "vs")),
+                                      engine::Vec2(351, y - 20), FontSize2, won ? COLOR_GRAY : COLOR_GREEN),
+                            240),
                      1);
     }
   }
