@@ -141,7 +141,7 @@ json groupRequest(Account& account, const std::string& iface, const SignedForm& 
   const bool signUp = now < p.raidStartsAt;
   if (iface == "group/info") return envelope(0, "ok", {{"info", raidInfo(account, now)}});
   if (iface == "group/log") {
-    auto id = formWhole(form, "logid");
+    auto id = formInteger(form, "logid");
     const std::string key = id ? std::to_string(*id) : std::string();
     if (!id || !p.logs.contains(key)) return envelope(pvpcodes::kUnknownLog, "no such log");
     return envelope(0, "ok", {{"log", {{"log_list", p.logs[key]["log_list"]}}}});
@@ -175,7 +175,7 @@ json groupRequest(Account& account, const std::string& iface, const SignedForm& 
   }
   if (iface == "group/kick") {
     if (!signUp || p.userStatus != 3 || !p.members.is_array()) return stale(account, now);
-    auto uid = formWhole(form, "del");
+    auto uid = formInteger(form, "del");
     auto it = std::find_if(p.members.begin(), p.members.end(), [&](const json& m) {
       return uid && m.value("uid", int64_t{0}) == *uid && m.value("lead", 0) != 1;
     });
@@ -266,7 +266,7 @@ json heroRequest(Account& account, const GameDataIndex& data, const std::string&
   json& i = info(account);
   if (iface == "herogroup/info") return envelope(0, "ok", clashRecord(account, now));
   if (iface == "herogroup/fight") {
-    auto idx = formWhole(form, "idx");
+    auto idx = formInteger(form, "idx");
     if (!idx || *idx < 1 || *idx > static_cast<int64_t>(p.clashTeams.size()) ||
         p.clashTeams[*idx - 1].value("status", 0) != 0)
       return envelope(pvpcodes::kTeamBeaten, "no team to fight");
@@ -290,7 +290,7 @@ json heroRequest(Account& account, const GameDataIndex& data, const std::string&
     return envelope(0, "ok", {{"log", log}, {"countdown", kClashCooldownSeconds}});
   }
   if (iface == "herogroup/award") {
-    auto idx = formWhole(form, "idx");
+    auto idx = formInteger(form, "idx");
     int beaten = 0;
     for (const json& t : p.clashTeams) beaten += t.value("status", 0);
     if (!idx || *idx < 1 || *idx > 4 || p.clashAward[*idx - 1] == 1 || beaten < 3 * *idx)

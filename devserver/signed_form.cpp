@@ -142,12 +142,12 @@ std::optional<std::string> formValue(const SignedForm& form, std::string_view ke
   return std::nullopt;
 }
 
-std::optional<int64_t> formWhole(const SignedForm& form, std::string_view key) {
+std::optional<int64_t> formInteger(const SignedForm& form, std::string_view key) {
   auto text = formValue(form, key);
   if (!text || text->empty()) return std::nullopt;
   int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
   return value;
 }
 

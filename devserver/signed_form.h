@@ -34,8 +34,8 @@ std::optional<SignedForm> parseSignedBody(std::string_view body);
 bool verifySignature(std::string_view key, std::string_view interfaceName, const SignedForm& form);
 // The value of the first item with that key, or none.
 std::optional<std::string> formValue(const SignedForm& form, std::string_view key);
-// The value of that key read wholly as a whole number, or none.
-std::optional<int64_t> formWhole(const SignedForm& form, std::string_view key);
+// The item as a whole number (an optional sign and digits only); none when absent, empty or anything else.
+std::optional<int64_t> formInteger(const SignedForm& form, std::string_view key);
 
 // A client-side body for tests and tools: items given as "key=value" texts, sorted byte-wise, signed and encoded.
 std::string buildSignedBody(std::string_view key, std::string_view interfaceName, std::vector<std::string> items);
