@@ -19,6 +19,28 @@ struct PayRecords {
   int64_t nextOrderId = 1;
 };
 
+// The group raid and the companion clash of one account (devserver/pvp_service.h).
+struct PvpState {
+  double raidStartsAt = 0;  // server clock at which the account's current raid starts; 0 before the first look
+  bool raidFought = false;  // the current raid's rounds are fought (and their report mailed)
+  int userStatus = 0;       // 0 not signed up, 1 waiting to be matched, 2 member, 3 leader
+  double joinedAt = 0;      // server clock of the sign-up of a joiner
+  int kickLimit = 0;        // kicks of the account's team so far
+  int64_t teamId = 0;       // the account's team in the current raid, 0 none
+  nlohmann::json members;   // that team's GroupMemberInfo list
+  int64_t nextLogId = 1;
+  nlohmann::json logs = nlohmann::json::object();  // raid logs by id: {match, log_list}
+  int64_t clashDay = 0;                            // server day of the enemy list
+  nlohmann::json clashTeams;                       // the twelve enemy teams
+  nlohmann::json clashAward;                       // four box flags
+  int clashReset = 0;
+  int clashInspire = 0;
+  double clashReadyAt = 0;  // server clock at which the next clash fight may start
+};
+
+nlohmann::json pvpStateToJson(const PvpState& pvp);
+PvpState pvpStateFromJson(const nlohmann::json& saved);
+
 // What the activities keep of one account beyond its player document's activity block.
 struct ActivityRecord {
   double expClaimAt = 0;  // server clock of the last world-level bonus claim, 0 before the first look
@@ -45,6 +67,7 @@ struct Account {
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
   PayRecords pay;
+  PvpState pvp;
   ActivityRecord activity;
 };
 

@@ -11,6 +11,7 @@
 #include "devserver/arena_ladder.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
+#include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
 #include "devserver/stage_fight.h"
 #include "devserver/stage_rewards.h"
@@ -270,6 +271,8 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto paid = payRoute(account, interfaceName, form, data_, fixtures_.reply("pay/items"),
                            config_.payCreditAfterPolls ? config_.payCreditAfterPolls() : kPayCreditAtOnce))
     return *paid;
+  if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
+    return *pvp;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)

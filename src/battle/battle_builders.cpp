@@ -3,6 +3,10 @@
 #include <memory>
 
 #include "battle/arena/arena_layer.h"
+#include "battle/pvp/clash/team_layer.h"
+#include "battle/pvp/hub/pvp_hub.h"
+#include "battle/pvp/raid/group_raid.h"
+#include "battle/pvp/raid/group_report.h"
 #include "battle/boss/boss_attempts.h"
 #include "battle/fast/fast_fight.h"
 #include "battle/map/stage_map.h"
@@ -26,6 +30,8 @@
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
 #include "login/home/player_detail.h"
+#include "login/mail/mail_layer.h"
+#include "login/tasks/tasks_layer.h"
 #include "login/tasks/task_model.h"
 #include "native/native_part.h"
 #include "ui/frame/main_frame.h"
@@ -33,6 +39,7 @@
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/request_ui.h"
 #include "ui/toolkit/text_helpers.h"
+#include "ui/toolkit/time_down.h"
 
 using nlohmann::json;
 
@@ -279,6 +286,113 @@ void buildBattleSetting(Run& run) {
   frame->seams.onBattleSetting.fill(kBattle, [s] { s->BattleSettingEnter(); });
 }
 
+// ---- the PvP tab: the hub (tab 8) with its two mode views, the group raid (tab 12) and the companion clash
+// (tab 13), and the raid reports that a mail opens.
+void buildPvp(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  Run* r = &run;
+  const RunView view = RunView::of(run);
+  PvpHub& hub = run.part<PvpHub>();
+  GroupRaid& raid = run.part<GroupRaid>();
+  TeamLayer& team = run.part<TeamLayer>();
+  GroupReports& reports = run.part<GroupReports>();
+  PvpHub* h = &hub;
+  GroupRaid* g = &raid;
+  TeamLayer* t = &team;
+  GroupReports* rep = &reports;
+  auto frameNode = [frame](const std::string& name) { return frame->node(name); };
+  auto timeDown = [r] { return &r->part<TimeDown>(); };
+  auto cashNeed = [r] { r->constants().CommonCashNeed(); };
+  auto mainTask = [r](int index) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
+  };
+  auto buttonNote = [frame](engine::Node& button, engine::Vec2 pos, float scale) {
+    return frame->seams.setButtonNote(button, pos, scale);
+  };
+
+  PvpHubDeps hd;
+  hd.setView(view);
+  hd.frameNode = frameNode;
+  hd.ShowNew = [frame](int tab) { frame->ShowNew(tab); };
+  hd.CheckTeam = [frame] { return !frame->seams.CheckTeam || frame->seams.CheckTeam(); };
+  hd.TeamNotOpen = [frame] { frame->seams.TeamNotOpen(); };
+  hd.IsNeedGroupNote = [r] {
+    GameGuide* guide = r->findPart<GameGuide>();
+    return guide && guide->IsNeedGroupNote();
+  };
+  hd.setButtonNote = buttonNote;
+  hd.showTitleStrip = [frame](bool shown) {
+    if (frame->layers.CommonTitleLayer) frame->layers.CommonTitleLayer->setVisible(shown);
+  };
+  hd.setGroupInfo = [g](const json& info) { g->UserGroupInfo = info; };
+  hd.setTeamInfo = [t](const json& data) { t->UserTeamInfo = data; };
+  hub.configure(std::move(hd));
+
+  GroupRaidDeps gd;
+  gd.setView(view);
+  gd.frameNode = frameNode;
+  gd.hub = [h] { return h; };
+  gd.timeDown = timeDown;
+  gd.setGroupButtonNote = [r] {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->setGroupButtonNote();
+  };
+  gd.setMainTaskByIndex = mainTask;
+  gd.CommonCashNeed = cashNeed;
+  gd.onPlayerDetailClick = playerDetailOf(run);
+  raid.configure(std::move(gd));
+
+  GroupReportDeps rd;
+  rd.selfName = [r] {
+    const json* self = r->userInfo().userSelfInfo();
+    return self ? jsonx::textOrNumber(*self, "name") : std::string();
+  };
+  rd.onPlayerDetailClick = playerDetailOf(run);
+  reports.configure(std::move(rd));
+
+  TeamLayerDeps td;
+  td.setView(view);
+  td.frameNode = frameNode;
+  td.hub = [h] { return h; };
+  td.timeDown = timeDown;
+  td.reports = [rep] { return rep; };
+  td.heroGroupLimit = [r] {
+    HomeLayer* home = r->findPart<HomeLayer>();
+    return home ? jsonx::numberOr(home->UserVipInfo, "hero_group", 0) : 0;
+  };
+  td.setPreTaskById = [r](int id) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setPreTaskById(id);
+  };
+  td.setMainTaskByIndex = mainTask;
+  td.CommonCashNeed = cashNeed;
+  td.setButtonNote = buttonNote;
+  td.rewardIcon = [r](const json& reward) -> std::unique_ptr<engine::Node> {
+    TasksTab* tasks = r->findPart<TasksTab>();
+    return tasks && tasks->deps().rewardIcon ? tasks->deps().rewardIcon(reward) : nullptr;
+  };
+  team.configure(std::move(td));
+
+  FrameSeams& seams = frame->seams;
+  seams.PvpEnter.fill(kBattle, [h] { h->PvpEnter(); });
+  seams.PvpExit.fill(kBattle, [h] { h->PvpExit(); });
+  seams.GroupEnter.fill(kBattle, [g] { g->GroupEnter(); });
+  seams.GroupExit.fill(kBattle, [g] { g->GroupExit(); });
+  seams.TeamEnter.fill(kBattle, [t] { t->TeamEnter(); });
+  seams.TeamExit.fill(kBattle, [t] { t->TeamExit(); });
+  if (GameGuide* guide = run.findPart<GameGuide>()) {
+    guide->deps().groupCanSignUp = [g]() -> std::optional<bool> {
+      if (!g->UserGroupInfo.is_object()) return std::nullopt;
+      return g->IsGroupCanBaomin();
+    };
+  }
+  if (TasksTab* tasks = run.findPart<TasksTab>()) {
+    tasks->jumps.onGroupClick.fill(kBattle, [h] { h->onGroupClick(); });
+    tasks->jumps.onTeamClick.fill(kBattle, [h] { h->onTeamClick(); });
+  }
+  if (GameMailLayer* mail = run.findPart<GameMailLayer>())
+    mail->GetGroupBattleInfo.fill(kBattle, [rep](double logid, const json& match) { rep->GetGroupBattleInfo(logid, match); });
+}
+
 // The stage map beneath the battle view, the boss attempts and sweep, and the fast fight.
 void buildStageScreens(Run& run) {
   MainFrame* frame = run.findPart<MainFrame>();
@@ -391,6 +505,7 @@ void addBattleBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildArena);
   builders.screens.push_back(buildRankings);
   builders.screens.push_back(buildBattleSetting);
+  builders.screens.push_back(buildPvp);
   builders.screens.push_back(buildStageScreens);
   builders.late.push_back(connectBattleViews);
 }

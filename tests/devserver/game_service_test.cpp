@@ -13,6 +13,7 @@
 #include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver/pay_service.h"
+#include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
 #include "devserver/stage_rewards.h"
 #include "devserver_paths.h"
@@ -845,6 +846,126 @@ TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
   Session other = enter("device-43", 1, "Loud");
   request(s, "user/setting", {"ids=104"});
   EXPECT_EQ(request(other, "user/info")["data"]["info"]["setting"], json::array()) << "each account its own";
+}
+
+// The group raid from the account's state: a sign-up window from the first look, a team made by its leader with
+// generated raiders, kicks at the counter's price, the raid fought at its start into a log that a mail names, and
+// a new window after the rounds.
+TEST_F(ServiceTest, TheGroupRaidRunsFromSignUpToItsReportMail) {
+  Session s = enter("device-51", 1, "Raider");
+  json info = request(s, "group/info");
+  ASSERT_EQ(info["ret"], 0) << info.dump();
+  EXPECT_EQ(info["data"]["info"]["fight_status"], 0);
+  EXPECT_EQ(info["data"]["info"]["user_status"], 0);
+  EXPECT_EQ(info["data"]["info"]["countdown"], kRaidSignUpSeconds);
+  const double cash = document("device-51")["info"]["cash"];
+  json made = request(s, "group/create");
+  ASSERT_EQ(made["ret"], 0);
+  EXPECT_EQ(made["data"]["cash"], kRaidCreatePrice);
+  EXPECT_EQ(made["data"]["info"]["user_status"], 3);
+  const json members = made["data"]["info"]["member"];
+  ASSERT_EQ(members.size(), 4u);
+  EXPECT_EQ(members[0]["lead"], 1);
+  EXPECT_EQ(document("device-51")["info"]["cash"], cash - kRaidCreatePrice);
+  // The device is behind: a second create gets the fresh record.
+  json again = request(s, "group/create");
+  EXPECT_EQ(again["data"]["status"], 1);
+  EXPECT_EQ(again["data"]["info"]["user_status"], 3);
+  // Kicks cost 10 x (counter + 1); the leader cannot be kicked.
+  for (int k = 0; k < 2; ++k) {
+    json kick = request(s, "group/kick", {"del=" + std::to_string(members[1 + k]["uid"].get<int64_t>())});
+    ASSERT_EQ(kick["ret"], 0) << kick.dump();
+    EXPECT_EQ(kick["data"]["cash"], 10 * (k + 1));
+    EXPECT_EQ(kick["data"]["limit"], k + 1);
+  }
+  EXPECT_EQ(request(s, "group/kick", {"del=" + std::to_string(members[0]["uid"].get<int64_t>())})["ret"], codes::kBadParameter);
+  EXPECT_EQ(request(s, "group/info")["data"]["info"]["member"].size(), 2u);
+  // The start: the raid is fought and its log mailed.
+  clock_ += kRaidSignUpSeconds;
+  json mail = request(s, "mail/info");
+  ASSERT_EQ(mail["ret"], 0);
+  ASSERT_FALSE(mail["data"].empty());
+  const json report = mail["data"][0];
+  EXPECT_EQ(report["msg"], "server_mail_group4");
+  ASSERT_GT(report["logid"].get<int64_t>(), 0);
+  json log = request(s, "group/log", {"logid=" + std::to_string(report["logid"].get<int64_t>()),
+                                      "match=" + std::to_string(report["match"].get<int64_t>())});
+  ASSERT_EQ(log["ret"], 0);
+  EXPECT_EQ(log["data"]["log"]["log_list"].size(), static_cast<size_t>(kRaidRounds));
+  EXPECT_EQ(request(s, "group/log", {"logid=999", "match=1"})["ret"], pvpcodes::kUnknownLog);
+  json running = request(s, "group/info");
+  EXPECT_EQ(running["data"]["info"]["fight_status"], 1);
+  EXPECT_EQ(running["data"]["info"]["round"], 1);
+  EXPECT_EQ(request(s, "group/join")["data"]["status"], 1) << "no sign-up while the raid runs";
+  EXPECT_EQ(request(s, "mail/info")["data"].size(), mail["data"].size()) << "one mail a raid";
+  // After its rounds a new sign-up opens.
+  clock_ += kRaidRounds * kRaidRoundSeconds;
+  json next = request(s, "group/info");
+  EXPECT_EQ(next["data"]["info"]["fight_status"], 0);
+  EXPECT_EQ(next["data"]["info"]["user_status"], 0);
+}
+
+TEST_F(ServiceTest, AJoinerIsMatchedIntoATeamAndMayCancelBefore) {
+  Session s = enter("device-52");
+  request(s, "group/info");
+  EXPECT_EQ(request(s, "group/join")["data"]["user_status"], 1);
+  EXPECT_EQ(request(s, "group/cancel")["ret"], 0);
+  EXPECT_EQ(request(s, "group/cancel")["data"]["status"], 1);
+  request(s, "group/join");
+  clock_ += kRaidMatchSeconds;
+  json matched = request(s, "group/info");
+  EXPECT_EQ(matched["data"]["info"]["user_status"], 2);
+  EXPECT_EQ(matched["data"]["info"]["member"].size(), 3u);
+  EXPECT_EQ(request(s, "group/kick", {"del=1"})["data"]["status"], 1) << "only a leader kicks";
+}
+
+// The companion clash: twelve teams a day, a cooldown after each fight, boxes at 3 x i beaten, resets by VIP
+// level, inspiration for diamonds, all kept per account and new the next day.
+TEST_F(ServiceTest, TheCompanionClashKeepsTeamsCooldownsBoxesAndResets) {
+  Session s = enter("device-53");
+  json info = request(s, "herogroup/info");
+  ASSERT_EQ(info["ret"], 0);
+  ASSERT_EQ(info["data"]["list"].size(), static_cast<size_t>(kClashTeams));
+  EXPECT_EQ(info["data"]["countdown"], 0);
+  EXPECT_EQ(request(s, "herogroup/award", {"idx=1"})["ret"], pvpcodes::kBoxNotReady);
+  int beaten = 0;
+  for (int n = 1; n <= kClashTeams && beaten < 3; ++n) {
+    json fought = request(s, "herogroup/fight", {"idx=" + std::to_string(n)});
+    ASSERT_EQ(fought["ret"], 0) << fought.dump();
+    EXPECT_EQ(fought["data"]["countdown"], kClashCooldownSeconds);
+    EXPECT_EQ(request(s, "herogroup/fight", {"idx=" + std::to_string(n % kClashTeams + 1)})["ret"],
+              pvpcodes::kCoolingDown);
+    beaten += fought["data"]["log"]["status"] == 1;
+    clock_ += kClashCooldownSeconds;
+  }
+  ASSERT_EQ(beaten, 3) << "the stand-in wins most fights";
+  json box = request(s, "herogroup/award", {"idx=1"});
+  ASSERT_EQ(box["ret"], 0);
+  EXPECT_EQ(box["data"]["award"], json::array({1, 0, 0, 0}));
+  EXPECT_EQ(box["data"]["item"].size(), 3u);
+  EXPECT_EQ(request(s, "herogroup/award", {"idx=1"})["ret"], pvpcodes::kBoxNotReady);
+  state_.with([](DevState& st) {
+    st.byLoginId("device-53")->document["info"]["cash"] = 200;
+    return 0;
+  });
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(request(s, "herogroup/inspire")["data"]["inspire"], 10 * i);
+  EXPECT_EQ(document("device-53")["info"]["cash"], 0);
+  EXPECT_EQ(request(s, "herogroup/inspire")["ret"], pvpcodes::kInspireFull);
+  json reset = request(s, "herogroup/reset");
+  ASSERT_EQ(reset["ret"], 0);
+  EXPECT_EQ(reset["data"]["reset"], 1);
+  EXPECT_EQ(reset["data"]["award"], json::array({0, 0, 0, 0}));
+  EXPECT_EQ(request(s, "herogroup/reset")["ret"], pvpcodes::kNoResetLeft) << "VIP 0: one reset a day";
+  clock_ += 86400;
+  json tomorrow = request(s, "herogroup/info");
+  EXPECT_EQ(tomorrow["data"]["reset"], 0);
+  EXPECT_EQ(tomorrow["data"]["inspire"], 0);
+  // Kept over a save and a load.
+  json saved = state_.with([](DevState& st) { return st.toJson(); });
+  DevState loaded;
+  std::string error;
+  ASSERT_TRUE(loaded.fromJson(saved, &error)) << error;
+  EXPECT_EQ(loaded.toJson(), saved);
 }
 
 // ---- the stage purchases and rewards (devserver/stage_rewards.h)

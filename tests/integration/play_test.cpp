@@ -32,6 +32,12 @@ constexpr const char* kBattleHourPlay = "battle_hour.play";
 // hero's power without equipment is about 1290.
 constexpr const char* kArenaPlay = "arena_rankings.play";
 constexpr int kArenaPlayLevel = 30;
+// The PvP play's player is past the raid's power gate (1500) and the clash's level gate (20), with every guide
+// step done, and plays at a time scale the servers share, so that the raid's start countdown runs out on both.
+constexpr const char* kPvpPlay = "pvp_raid_clash.play";
+constexpr int kPvpPlayLevel = 45;
+constexpr double kAllGuidesDone = 8388607;  // the one-shot guides 1 to 20 and the three chains
+constexpr double kPvpPlayScale = 50;
 // The stage screens' play: a player of VIP 1 with five stages open and no boss attempt; then the same account back
 // after two hours away, on servers whose clock the test moves.
 constexpr const char* kStagePlay = "stage_map.play";
@@ -68,24 +74,26 @@ class Plays : public ::testing::Test {
   Plays() : servers(options()) {}
   explicit Plays(const devserver::DevServerOptions& o) : servers(o) {}
 
-  static devserver::DevServerOptions options(int newPlayerLevel = 5) {
+  static devserver::DevServerOptions options(int newPlayerLevel = 5, double guide = 0) {
     auto o = testsupport::DevServerLauncher::testOptions();
     o.signKey = kSignKey;
-    o.fixturesDir = playFixtures(newPlayerLevel).string();
+    o.fixturesDir = playFixtures(newPlayerLevel, guide).string();
     return o;
   }
 
   // The stand-in servers' fixtures with one change: a new player starts further on than level 1, by default at
   // the level where chat opens (5), so the chat play can speak without a long idle run first.
-  static fs::path playFixtures(int newPlayerLevel) {
+  static fs::path playFixtures(int newPlayerLevel, double guide = 0) {
     const fs::path dir = fs::temp_directory_path() /
-                         ("plays_fixtures_" + std::to_string(::getpid()) + "_" + std::to_string(newPlayerLevel));
+                         ("plays_fixtures_" + std::to_string(::getpid()) + "_" + std::to_string(newPlayerLevel) +
+                          (guide > 0 ? "_guided" : ""));
     if (fs::exists(dir / "player" / "new_player.json")) return dir;
     fs::remove_all(dir);
     fs::copy(testing_support::sourceDir() / "devserver" / "fixtures", dir, fs::copy_options::recursive);
     const fs::path player = dir / "player" / "new_player.json";
     nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
     doc["info"]["level"] = newPlayerLevel;
+    if (guide > 0) doc["info"]["guide"] = guide;
     std::ofstream(player) << doc.dump(1);
     return dir;
   }
@@ -184,6 +192,8 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kBattleHourPlay) continue;
     // The arena and rankings play's player starts further on, on servers of its own; so do the stage plays'.
     if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
+    // So does the PvP play's, at a time scale of its own.
+    if (p.filename() == kPvpPlay) continue;
     // A play for an account that has logged in before follows the one before it on the same device; every
     // other play is a new player's.
     if (p.filename().string().find("returning") == std::string::npos) newDevice();
@@ -203,6 +213,26 @@ TEST_F(ArenaPlays, TheArenaAndRankingsPlayFinishesInItsOrder) {
   ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kArenaPlay).string());
   EXPECT_EQ(run.status, 0) << run.text();
   EXPECT_TRUE(run.has("play: done")) << run.text();
+}
+
+// Servers whose new player has the PvP tab open, on a clock at the client's time scale.
+class PvpPlays : public Plays {
+ protected:
+  PvpPlays() : Plays(scaledOptions()) {}
+  static devserver::DevServerOptions scaledOptions() {
+    auto o = options(kPvpPlayLevel, kAllGuidesDone);
+    o.timeScale = kPvpPlayScale;
+    return o;
+  }
+};
+
+TEST_F(PvpPlays, ThePvpPlayCreatesARaidTeamReadsItsReportAndFightsTheClash) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kPvpPlay).string(),
+                       {"--time-scale", std::to_string(static_cast<int>(kPvpPlayScale))});
+  EXPECT_EQ(run.status, 0) << run.text();
+  EXPECT_TRUE(run.has("play: done")) << run.text();
+  for (const char* popup : {"popup: creatdw", "popup: battleresult", "popup: checkresult", "popup: hfqunp"})
+    EXPECT_TRUE(run.has(popup)) << popup << "\n" << run.text();
 }
 
 // The servers' clock at the client's time scale, so that the fight cycles of both agree.
