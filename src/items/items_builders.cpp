@@ -1,9 +1,18 @@
 #include "items/items_builders.h"
 
+#include "core/player/user_attr.h"
 #include "core/run_view.h"
 #include "items/bag/bag_layer.h"
+#include "items/detail/item_detail.h"
+#include "items/detail/prop_detail.h"
+#include "items/equip/equip_layer.h"
 #include "items/icon/bag_item.h"
+#include "items/icon/icon_taps.h"
+#include "items/items_seams.h"
+#include "items/picker/equip_filter_layer.h"
+#include "items/taps/item_taps.h"
 #include "login/guide/game_guide.h"
+#include "login/tasks/task_model.h"
 #include "login/tasks/tasks_layer.h"
 #include "ui/frame/main_frame.h"
 #include "ui/ui_context.h"
@@ -41,13 +50,98 @@ void buildBagLayer(Run& run) {
 
 void connectItemsViews(Run& run) {
   if (BagLayer* bag = run.findPart<BagLayer>()) connectBagViews(run.userInfo(), *bag);
+  if (EquipLayer* tab = run.findPart<EquipLayer>()) connectEquipTabViews(run.userAttr(), *tab);
+}
+
+void buildItemScreens(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  buildItemScreensOn(run, *frame, run.findPart<GameGuide>());
 }
 
 }  // namespace
 
 void addItemsBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildBagLayer);
+  builders.screens.push_back(buildItemScreens);
   builders.late.push_back(connectItemsViews);
+}
+
+void buildItemScreensOn(Run& run, MainFrame& frame, GameGuide* guide) {
+  const RunView view = frame.deps();
+  ItemsSeams* seams = &run.part<ItemsSeams>();
+  ItemDetail* detail = &run.part<ItemDetail>();
+  PropDetail* prop = &run.part<PropDetail>();
+  EquipLayer* tab = &run.part<EquipLayer>();
+  EquipFilterLayer* wear = &run.part<EquipFilterLayer>();
+  EquipFilterChange* change = &run.part<EquipFilterChange>();
+  ItemTaps* taps = &run.part<ItemTaps>();
+  Run* r = &run;
+  auto bag = [r] { return r->findPart<BagLayer>(); };
+  auto refreshBag = [bag] {
+    if (BagLayer* b = bag()) b->RefreshBagScrollLayer();
+  };
+  auto theGuide = [guide] { return guide; };
+  auto theSeams = [seams] { return seams; };
+
+  ItemDetailDeps dd;
+  dd.setView(view);
+  dd.RefreshBagScrollLayer = refreshBag;
+  dd.seams = theSeams;
+  dd.EquipFilterChangeEnter = [change](const nlohmann::json& worn) { change->EquipFilterChangeEnter(worn); };
+  detail->configure(std::move(dd));
+
+  PropDetailDeps pd;
+  pd.setView(view);
+  pd.RefreshBagScrollLayer = refreshBag;
+  pd.removePropFromBag = [bag](double id, double n) {
+    if (BagLayer* b = bag()) b->removePropFromBag(id, n);
+  };
+  pd.seams = theSeams;
+  pd.ItemDetailEnter = [detail](const nlohmann::json& record) { detail->ItemDetailEnter(record); };
+  pd.setMainTaskByIndex = [](int index) { setMainTaskByIndex(static_cast<double>(index)); };
+  prop->configure(std::move(pd));
+
+  EquipLayerDeps ed;
+  ed.setView(view);
+  MainFrame* f = &frame;
+  ed.tabLayer = [f] { return f->layers.CommonEquipLayer; };
+  ed.tabButton = [f] { return f->node("mMainButton3"); };
+  ed.guide = theGuide;
+  ed.seams = theSeams;
+  tab->configure(std::move(ed));
+
+  PickerDeps kd;
+  kd.setView(view);
+  kd.guide = theGuide;
+  kd.firstSlot = [tab]() -> engine::Node* { return tab->itemTable[1]; };
+  wear->configure(kd);
+  change->configure(kd);
+
+  ItemTapDeps td;
+  td.setView(view);
+  td.itemDetail = [detail] { return detail; };
+  td.propDetail = [prop] { return prop; };
+  td.wearPicker = [wear] { return wear; };
+  td.equipLayer = [tab] { return tab; };
+  td.guide = theGuide;
+  td.seams = theSeams;
+  taps->configure(std::move(td));
+  run.part<IconTapHook>().tap = [taps](BagItem& icon) { taps->tap(icon); };
+
+  frame.seams.EquipLayerEnter.fill(kItems, [tab] { tab->EquipLayerEnter(); });
+  frame.seams.EquipLayerExit.fill(kItems, [tab] { tab->EquipLayerExit(); });
+}
+
+void connectEquipTabViews(UserAttr& attr, EquipLayer& tab) {
+  AttrViews views = attr.views();
+  EquipLayer* t = &tab;
+  views.equipTab.shown = [t] { return t->shown(); };
+  views.equipTab.refreshItems = [t] { t->EquipLayerRefreshItem(); };
+  views.equipTab.propertyLabelRefresh = [t] { t->PropertyLabelRefresh(); };
+  views.equipTab.addNotePlace = [t](double place) { t->addNotePlace(place); };
+  views.equipTab.deleteNotePlace = [t](double place) { t->deleteNotePlace(place); };
+  attr.setViews(std::move(views));
 }
 
 void attachBagToFrame(BagLayer& bag, MainFrame& frame, GameGuide* guide) {

@@ -5,7 +5,9 @@
 #include "core/run.h"
 
 class BagLayer;
+class EquipLayer;
 class GameGuide;
+class UserAttr;
 class MainFrame;
 class UiContext;
 
@@ -20,6 +22,13 @@ void attachBagToFrame(BagLayer& bag, MainFrame& frame, GameGuide* guide);
 void fillItemFactories(UiContext& context);
 // The player document's addNewItem / updateItem / removeItem views, on the bag.
 void connectBagViews(UserInfo& userInfo, BagLayer& bag);
+
+// The item screens as parts of the run (the detail popups, the equipment tab, the pickers, the tap dispatch and
+// the seams into the subsystems above), wired to each other and to the frame; fills the frame's tab-3 slots and
+// points the icons' taps at the dispatch.
+void buildItemScreensOn(Run& run, MainFrame& frame, GameGuide* guide);
+// The attributes' equipment-tab view (redraws and better-item marks), on the tab.
+void connectEquipTabViews(UserAttr& attr, EquipLayer& tab);
 
 // The run's bag tab, or null before the items builder ran.
 BagLayer* currentBagLayer(Run& run);

@@ -143,6 +143,8 @@ BagItem* BagLayer::makeIcon(json& record, List list, std::optional<std::int64_t>
   icon->setItemInfoTable(&record);
   if (viewRect_) icon->setScrollViewRect(*viewRect_);
   icon->setPosition(kWaitingX, 0);
+  // Named by the record's id, so a play can press the icon of a given item.
+  icon->setName("bagItem" + jsonx::textOrNumber(record, "id"));
   BagItem* made = (list == List::Prop ? propLayer : equipLayer)->addChild(std::move(icon));
   const std::int64_t id = cell.value_or(nextCell_++);
   cells_[id] = engine::WeakHandle<BagItem>(made);
