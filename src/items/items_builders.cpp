@@ -3,14 +3,7 @@
 #include "core/player/user_attr.h"
 #include "core/run_view.h"
 #include "items/bag/bag_layer.h"
-#include "items/detail/item_detail.h"
-#include "items/detail/prop_detail.h"
-#include "items/equip/equip_layer.h"
 #include "items/icon/bag_item.h"
-#include "items/icon/icon_taps.h"
-#include "items/items_seams.h"
-#include "items/picker/equip_filter_layer.h"
-#include "items/taps/item_taps.h"
 #include "login/guide/game_guide.h"
 #include "login/tasks/task_model.h"
 #include "login/tasks/tasks_layer.h"
@@ -37,7 +30,7 @@ void fillTaskRewardIcon(Run& run) {
 
 void buildBagLayer(Run& run) {
   BagLayer& bag = run.part<BagLayer>();
-  if (UiContext* context = run.findPart<UiContext>()) fillItemFactories(*context);
+  if (UiContext* context = run.findPart<UiContext>()) fillItemFactories(*context, run.findPart<ItemScreens>());
   fillTaskRewardIcon(run);
   if (MainFrame* frame = run.findPart<MainFrame>()) {
     attachBagToFrame(bag, *frame, run.findPart<GameGuide>());
@@ -50,34 +43,34 @@ void buildBagLayer(Run& run) {
 
 void connectItemsViews(Run& run) {
   if (BagLayer* bag = run.findPart<BagLayer>()) connectBagViews(run.userInfo(), *bag);
-  if (EquipLayer* tab = run.findPart<EquipLayer>()) connectEquipTabViews(run.userAttr(), *tab);
+  if (ItemScreens* screens = run.findPart<ItemScreens>()) connectEquipTabViews(run.userAttr(), screens->tab);
 }
 
+// Before the bag's builder, so that the bag's icons find the tap dispatch in the factories.
 void buildItemScreens(Run& run) {
   MainFrame* frame = run.findPart<MainFrame>();
   if (!frame) return;
-  buildItemScreensOn(run, *frame, run.findPart<GameGuide>());
+  Run* r = &run;
+  wireItemScreens(run.part<ItemScreens>(), *frame, run.findPart<GameGuide>(), [r] { return r->findPart<BagLayer>(); });
 }
 
 }  // namespace
 
 void addItemsBuilders(RunBuilders& builders) {
-  builders.screens.push_back(buildBagLayer);
   builders.screens.push_back(buildItemScreens);
+  builders.screens.push_back(buildBagLayer);
   builders.late.push_back(connectItemsViews);
 }
 
-void buildItemScreensOn(Run& run, MainFrame& frame, GameGuide* guide) {
+void wireItemScreens(ItemScreens& screens, MainFrame& frame, GameGuide* guide, std::function<BagLayer*()> bag) {
   const RunView view = frame.deps();
-  ItemsSeams* seams = &run.part<ItemsSeams>();
-  ItemDetail* detail = &run.part<ItemDetail>();
-  PropDetail* prop = &run.part<PropDetail>();
-  EquipLayer* tab = &run.part<EquipLayer>();
-  EquipFilterLayer* wear = &run.part<EquipFilterLayer>();
-  EquipFilterChange* change = &run.part<EquipFilterChange>();
-  ItemTaps* taps = &run.part<ItemTaps>();
-  Run* r = &run;
-  auto bag = [r] { return r->findPart<BagLayer>(); };
+  ItemsSeams* seams = &screens.seams;
+  ItemDetail* detail = &screens.detail;
+  PropDetail* prop = &screens.prop;
+  EquipLayer* tab = &screens.tab;
+  EquipFilterLayer* wear = &screens.wear;
+  EquipFilterChange* change = &screens.change;
+  ItemTaps* taps = &screens.taps;
   auto refreshBag = [bag] {
     if (BagLayer* b = bag()) b->RefreshBagScrollLayer();
   };
@@ -127,7 +120,6 @@ void buildItemScreensOn(Run& run, MainFrame& frame, GameGuide* guide) {
   td.guide = theGuide;
   td.seams = theSeams;
   taps->configure(std::move(td));
-  run.part<IconTapHook>().tap = [taps](BagItem& icon) { taps->tap(icon); };
 
   frame.seams.EquipLayerEnter.fill(kItems, [tab] { tab->EquipLayerEnter(); });
   frame.seams.EquipLayerExit.fill(kItems, [tab] { tab->EquipLayerExit(); });
@@ -157,8 +149,14 @@ void attachBagToFrame(BagLayer& bag, MainFrame& frame, GameGuide* guide) {
   frame.seams.BagLayerEnter.fill(kItems, [b] { b->BagLayerEnter(); });
 }
 
-void fillItemFactories(UiContext& context) {
+void fillItemFactories(UiContext& context, ItemScreens* screens) {
   context.factories.bagItem = [] { return std::unique_ptr<engine::Node>(BagItem::create()); };
+  if (screens) {
+    ItemTaps* taps = &screens->taps;
+    context.factories.itemTap = [taps](engine::Node& icon) {
+      if (auto* item = dynamic_cast<BagItem*>(&icon)) taps->tap(*item);
+    };
+  }
   const GameData* data = context.gameData;
   context.equipIcon.setEquipStone = [data](engine::Node& row, const nlohmann::json& slots, const nlohmann::json& gems) {
     SetEquipStone(row, slots, gems, data);

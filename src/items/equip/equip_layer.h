@@ -22,12 +22,14 @@
 #include "engine/widgets/sprite.h"
 #include "items/equip/equip_avatar.h"
 #include "items/icon/bag_item.h"
+#include "login/home/player_detail.h"
 
 class GameGuide;
 struct ItemsSeams;
 struct AttrTable;
 
-inline constexpr int EQUIP_MAX = 10;
+// EQUIP_MAX (10 places) comes with the other player's detail, which shows the same slots.
+
 inline constexpr int kEquipPanelRows = 11;
 // The attribute keys of the panel's rows 1 to 11.
 inline constexpr std::array<const char*, kEquipPanelRows> kEquipPanelKeys = {

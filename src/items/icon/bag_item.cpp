@@ -3,10 +3,8 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
-#include "core/run.h"
 #include "engine/scene/director.h"
 #include "items/icon/equip_helper.h"
-#include "items/icon/icon_taps.h"
 #include "login/guide/attention_marks.h"
 #include "ui/toolkit/widget_builders.h"
 #include "ui/ui_context.h"
@@ -96,9 +94,8 @@ bool BagItem::takesTouchAt(Vec2 world) const {
 }
 
 void dispatchIconTap(BagItem& icon) {
-  if (!hasRun()) return;
-  IconTapHook* hook = run().findPart<IconTapHook>();
-  if (hook && hook->tap) hook->tap(icon);
+  const UiContext* ctx = currentUiContext();
+  if (ctx && ctx->factories.itemTap) ctx->factories.itemTap(icon);
 }
 
 void BagItem::setItemInfoTable(json* record, json extra) {

@@ -11,8 +11,9 @@
 // data) and never a named placeholder.
 //
 // Taps: the icon takes its own taps (a touch that begins inside its box while it and its parents show, its taps
-// are on and, inside a scroll view, the point lies in the view's rectangle) and hands each to the run's tap
-// dispatch (icon_taps.h) when the touch ends; the dispatch reads `itemType`, the record and `extraData`.
+// are on and, inside a scroll view, the point lies in the view's rectangle) and hands each to the tap dispatch
+// that the UI context's `itemTap` names when the touch ends; the dispatch reads `itemType`, the record and
+// `extraData`.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -140,6 +141,9 @@ void SetEquipStone(engine::Node& row, const nlohmann::json& slots, const nlohman
 // The artifact and glyph effects of a record on a node. reset false removes both; no value or true adds those
 // the record has and removes both when the counted map is empty.
 void SetEquipMasterEffect(engine::Node& node, const nlohmann::json& record, std::optional<bool> reset);
+
+// Hands a tap that the icon took to the UI context's item-tap dispatch; nothing while there is none.
+void dispatchIconTap(BagItem& icon);
 
 // The picture of a prop id ("prop_" + id + ".png").
 std::string propFrameName(const nlohmann::json& propId);

@@ -2,7 +2,7 @@
 // The tap dispatch of the item icons: what a tap on a `BagItem` opens, by its display type and bound record (the
 // equipment or prop detail popup, the wear picker for an empty slot, a workshop step, the hero-token popup, the
 // gem-workshop event's choice), and the better-item mark it clears on the equipment and companion slots. The
-// icons hand their taps here through the run's IconTapHook; the tap itself checks nothing, the opened screens do.
+// icons hand their taps here through the UI context's item-tap dispatch; the tap itself checks nothing, the opened screens do.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
