@@ -221,7 +221,7 @@ constexpr std::pair<int, double> kStarterProps[] = {
     {100003, 120}, {100004, 2}, {100005, 3}, {100006, 2}, {100007, 1}, {100008, 1}, {100010, 1},  {100011, 1},
     {100013, 2},   {100300, 6}, {100301, 4}, {100302, 2}, {100303, 1}, {100304, 1}, {100600, 3},  {100700, 8},
     {100701, 1},   {100801, 3}, {100807, 1}, {101101, 4}, {101101, 2}, {101202, 3}, {101303, 1},  {101404, 2},
-    {102111, 1},   {102211, 1}, {102311, 1}, {100004, 3}};
+    {102111, 1},   {102211, 1}, {102311, 1}};
 
 }  // namespace
 
@@ -264,6 +264,16 @@ void fillStarterBag(json& document, const GameDataIndex& data, int role) {
   for (const auto& [propId, amount] : kStarterProps) {
     if (!data.prop(propId)) continue;
     props.push_back({{"id", nextId++}, {"prop_id", propId}, {"amount", amount}});
+  }
+  // A second level-1 ring with an extra attribute, so that a new player has two items of one place to wear and
+  // change; and a second stack of each sect's first mastery book, so that a use comes from a stack that is not
+  // the first of its prop.
+  if (const json* ring = equipmentRow(data, 7, 1, 0)) {
+    json record = equipmentRecord(*ring, json{{"sta", 3}}, nextId++);
+    equips.push_back(record);
+  }
+  for (int book : {102111, 102211, 102311}) {
+    if (data.prop(book)) props.push_back({{"id", nextId++}, {"prop_id", book}, {"amount", 1}});
   }
 }
 

@@ -34,6 +34,8 @@ void buildBagLayer(Run& run) {
   fillTaskRewardIcon(run);
   if (MainFrame* frame = run.findPart<MainFrame>()) {
     attachBagToFrame(bag, *frame, run.findPart<GameGuide>());
+    Run* r = &run;
+    bag.deps().CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
   } else {
     BagLayerDeps d;
     d.setView(RunView::of(run));
@@ -143,7 +145,10 @@ void attachBagToFrame(BagLayer& bag, MainFrame& frame, GameGuide* guide) {
   d.bagTabLayer = [f] { return f->layers.CommonBagLayer; };
   d.scene = [f] { return f->scene(); };
   d.GameEnteringFinish = [f] { f->seams.GameEnteringFinish(); };
-  if (guide) d.resetHandGuide = [guide] { guide->resetHandGuide(); };
+  if (guide) {
+    d.resetHandGuide = [guide] { guide->resetHandGuide(); };
+    d.SetBagFullEffect = [guide] { guide->SetBagFullEffect(); };
+  }
   bag.configure(std::move(d));
   BagLayer* b = &bag;
   frame.seams.BagLayerEnter.fill(kItems, [b] { b->BagLayerEnter(); });
