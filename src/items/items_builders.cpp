@@ -2,6 +2,9 @@
 
 #include "core/player/user_attr.h"
 #include "core/run_view.h"
+#include "core/net/json_access.h"
+#include "core/player/user_info.h"
+#include "items/attr/moreperty_popup.h"
 #include "items/bag/bag_layer.h"
 #include "items/icon/bag_item.h"
 #include "login/guide/game_guide.h"
@@ -104,6 +107,15 @@ void wireItemScreens(ItemScreens& screens, MainFrame& frame, GameGuide* guide, s
   ed.tabButton = [f] { return f->node("mMainButton3"); };
   ed.guide = theGuide;
   ed.seams = theSeams;
+  ed.openMoreProperty = [view] {
+    UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
+    UserAttr* attr = view.userAttr ? view.userAttr() : nullptr;
+    const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
+    const nlohmann::json* self = info ? info->userSelfInfo() : nullptr;
+    if (!attr || !lan || !self || !attr->getAttrTable()) return;
+    MorepertyPopup(*lan, *attr, *attr->getAttrTable(), attr->getFightNum(), jsonx::textOr(*self, "name"),
+                   jsonx::numberOr(*self, "level", 1), jsonx::integerOr<int>(*self, "role", 1));
+  };
   tab->configure(std::move(ed));
 
   PickerDeps kd;
