@@ -120,6 +120,16 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       director().queueTouch(TouchPhase::Ended, 0, at);
       return Outcome::DoneThisFrame;
     }
+    case StepKind::Drag: {
+      pressed();
+      director().queueTouch(TouchPhase::Began, 0, s.point);
+      for (int i = 1; i <= 10; ++i) {
+        const float f = static_cast<float>(i) / 10;
+        director().queueTouch(TouchPhase::Moved, 0, s.point + (s.to - s.point) * f);
+      }
+      director().queueTouch(TouchPhase::Ended, 0, s.to);
+      return Outcome::DoneThisFrame;
+    }
     case StepKind::Type: {
       EditBox* box = EditBox::focused();
       if (!box) return fail("no edit box has the focus");

@@ -105,6 +105,18 @@ Step stepOf(const std::vector<std::string>& w) {
       s.kind = StepKind::TapPoint;
       s.point = {static_cast<float>(*x), static_cast<float>(*y)};
     }
+  } else if (verb == "drag") {
+    wantCount(w, 5, 5, "drag X1 Y1 X2 Y2");
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+      auto n = numberOf(w[static_cast<size_t>(i) + 1]);
+      if (!n) throw LineError{"'" + w[static_cast<size_t>(i) + 1] + "' is not a number"};
+      if (*n < 0 || *n > (i % 2 == 0 ? 640 : 960)) throw LineError{"the point lies outside the 640x960 canvas"};
+      v[i] = static_cast<float>(*n);
+    }
+    s.kind = StepKind::Drag;
+    s.point = {v[0], v[1]};
+    s.to = {v[2], v[3]};
   } else if (verb == "type") {
     wantCount(w, 2, 2, "type TEXT");
     s.kind = StepKind::Type;

@@ -123,7 +123,6 @@ void ItemDetail::ItemDetailEnter(const json& record, bool bOnlyShow, bool bShowO
   caption(mItemDetailTakeoff, text(deps_, "button_takeoff"));
   caption(mItemDetailChange, text(deps_, "button_change"));
   caption(mItemDetailSell, text(deps_, "button_equip_sell"));
-  caption(mItemDetailClose, text(deps_, "button_close"));
   if (mTitleItemDetail) mTitleItemDetail->setString(khText(deps_, "mTitleItemDetail"));
 
   auto made = BagItem::create();

@@ -15,6 +15,11 @@
 using nlohmann::json;
 using engine::Vec2;
 
+namespace {
+// The wear button's caption: a little under FontSize3, so that the caption fits the button at the rows' scales.
+constexpr double kWearCaptionSize = 24;
+}  // namespace
+
 std::unique_ptr<engine::Node> makePickerRow(const RunView& view, json record, const PickerRowStyle& style,
                                             bool shortDescription, std::function<void()> onWear,
                                             engine::Button** button) {
@@ -39,7 +44,7 @@ std::unique_ptr<engine::Node> makePickerRow(const RunView& view, json record, co
     const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
     auto b = CreateCommonButton("Event_btn_04.png", Vec2(style.buttonX, height * 0.4f), {144, 50},
                                 [fn = std::move(onWear)](engine::Button&) { fn(); },
-                                ButtonTitle{lan ? lan->MultiLan("lan_equip") : "lan_equip", FontSize3});
+                                ButtonTitle{lan ? lan->MultiLan("lan_equip") : "lan_equip", kWearCaptionSize});
     b->setScale(style.buttonScale);
     engine::Button* made = row->addChild(std::move(b));
     if (button) *button = made;

@@ -103,6 +103,29 @@ TEST_F(PlayRunnerTest, TapsThePointOfTheCanvasAndTheTopmostOfTwoNodesOfOneName) 
   EXPECT_EQ(other, 1);
 }
 
+TEST_F(PlayRunnerTest, ADragPressesMovesAndReleasesInOneFrame) {
+  std::vector<std::pair<char, Vec2>> heard;
+  auto n = std::make_unique<Node>();
+  n->setContentSize({640, 960});
+  Node* raw = scene->addChild(std::move(n));
+  TouchHandlers h;
+  h.began = [&heard](const Touch& t) {
+    heard.push_back({'b', t.getLocation()});
+    return true;
+  };
+  h.moved = [&heard](const Touch& t) { heard.push_back({'m', t.getLocation()}); };
+  h.ended = [&heard](const Touch& t) { heard.push_back({'e', t.getLocation()}); };
+  director().events().addTouchListener(raw, std::move(h));
+  start("drag 100 200 100 700\n");
+  EXPECT_EQ(turns(3), State::Done);
+  ASSERT_EQ(heard.size(), 12u);
+  EXPECT_EQ(heard.front().first, 'b');
+  EXPECT_EQ(heard.front().second, Vec2(100, 200));
+  EXPECT_EQ(heard[5].second, Vec2(100, 450)) << "even steps";
+  EXPECT_EQ(heard.back().first, 'e');
+  EXPECT_EQ(heard.back().second, Vec2(100, 700));
+}
+
 TEST_F(PlayRunnerTest, ANodeUnderASwallowingLayerIsNotThereForAPlay) {
   int presses = 0;
   Button* ok = button("ok", 100, 100, &presses);
