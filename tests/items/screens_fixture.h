@@ -24,6 +24,8 @@ class ItemScreensTest : public bagtest::BagInFrame {
     BagInFrame::SetUp();
     rig.path->SERVER_ADDRESS = "http://game.test/";
     wireItemScreens(screens, *frame, nullptr, [this] { return &bag; });
+    // The frame fixture's view has no edition tables; the tab's avatar reads them.
+    screens.tab.deps().editionTables = [this]() -> const EditionTables* { return edition.get(); };
     fillItemFactories(ctx, &screens);
     connectEquipTabViews(*userAttr, screens.tab);
     userAttr->CalUserAttr();
@@ -102,6 +104,53 @@ class ItemScreensTest : public bagtest::BagInFrame {
 
   ItemScreens screens;
   std::vector<std::string> doors;
+};
+
+}  // namespace screentest
+
+#include "devserver/game_data_index.h"
+#include "devserver/player_document.h"
+#include "engine/render/sdl_renderer.h"
+#include "support/reference_image.h"
+#include "support/test_paths.h"
+
+namespace screentest {
+
+// The item screens drawn headless over the bag a new account of the stand-in game server starts with, compared
+// with tests/reference/items/<group>/.
+class ItemScreenshots : public ItemScreensTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    devserver::GameDataIndex index =
+        devserver::GameDataIndex::fromResources((testing_support::sourceDir() / "resources").string(), &error);
+    ASSERT_TRUE(index.loaded()) << error;
+    json doc = json::object();
+    devserver::fillStarterBag(doc, index, 0);
+    starter = doc;
+    ItemScreensTest::SetUp();
+    renderer = engine::SdlRenderer::createOffscreen(640, 960);
+    ASSERT_NE(renderer, nullptr);
+    engine::director().setRenderer(renderer.get());
+  }
+  void TearDown() override {
+    engine::director().setRenderer(nullptr);
+    ItemScreensTest::TearDown();
+  }
+  json equips() override { return starter["bag_equip"]; }
+  json props() override { return starter["bag_prop"]; }
+  void shoot(const std::string& name) {
+    run(0.3);
+    EXPECT_TRUE(testing_support::matchesReference(*renderer, "items/" + name));
+  }
+  // Moves a bag record to the player's worn list.
+  void wear(double id) {
+    std::optional<json> r = userInfo->removeEquipByIdAndObj(id, HOLDER_BAG);
+    ASSERT_TRUE(r);
+    userInfo->addEquipByObj(*r, HOLDER_PLAYER);
+  }
+  json starter;
+  std::unique_ptr<engine::SdlRenderer> renderer;
 };
 
 }  // namespace screentest

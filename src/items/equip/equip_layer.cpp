@@ -94,6 +94,8 @@ void EquipLayer::EquipLayerEnter() {
   isCreated = true;
   engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
   engine::SpriteFrameCache::instance().loadSheet("Tasks");
+  // The figures' pictures are the character creation's.
+  engine::SpriteFrameCache::instance().loadSheet("Login");
   engine::LayoutResult layout = engine::loadLayout(kLayout, *this);
   timelineOwned_ = std::move(layout.timelines);
   avatar.timeline = timelineOwned_.get();
