@@ -301,9 +301,11 @@ class LoginRoad : public ::testing::Test {
     tapThroughMask(frame->node("mMainButton3"), frame->node("mHomeMailButton"));
     ASSERT_TRUE(until([&] { return frame->tabs.shownTab() == kTabEquip; }));
     EXPECT_EQ(guide->HandGuideStep, 12);
-    EquipLayer& tab = run().part<EquipLayer>();
+    ItemScreens* items = run().findPart<ItemScreens>();
+    ASSERT_NE(items, nullptr);
+    EquipLayer& tab = items->tab;
     tapThroughMask(tab.itemTable[1], frame->node("mMainButton2"));
-    EquipFilterLayer& picker = run().part<EquipFilterLayer>();
+    EquipFilterLayer& picker = items->wear;
     ASSERT_TRUE(until([&] { return picker.shown(); }));
     EXPECT_EQ(guide->HandGuideStep, 13);
     ASSERT_FALSE(picker.wearButtons.empty());

@@ -132,11 +132,16 @@ class ItemScreenshots : public ItemScreensTest {
     renderer = engine::SdlRenderer::createOffscreen(640, 960);
     ASSERT_NE(renderer, nullptr);
     engine::director().setRenderer(renderer.get());
+    // The sheets the app has loaded by the time these screens open (the popup kit's, the boards', the figures'),
+    // so that a picture does not depend on which tests ran before it.
+    for (const char* sheet : kSheets) engine::SpriteFrameCache::instance().loadSheet(sheet);
   }
   void TearDown() override {
     engine::director().setRenderer(nullptr);
+    for (const char* sheet : kSheets) engine::SpriteFrameCache::instance().unloadSheet(sheet);
     ItemScreensTest::TearDown();
   }
+  static constexpr const char* kSheets[] = {"Popup", "Tasks", "Login"};
   json equips() override { return starter["bag_equip"]; }
   json props() override { return starter["bag_prop"]; }
   void shoot(const std::string& name) {

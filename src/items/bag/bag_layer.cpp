@@ -102,8 +102,6 @@ void BagLayer::build() {
     return;
   }
   engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
-  // The tools' panels are drawn on the boards of the task and mail screens.
-  engine::SpriteFrameCache::instance().loadSheet("Tasks");
   engine::LayoutResult layout = engine::loadLayout(kLayout, *this);
   root = tab->addChild(std::move(layout.root));
   rootHandle_ = engine::WeakHandle<engine::Node>(root);

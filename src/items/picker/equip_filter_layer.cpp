@@ -78,7 +78,11 @@ void equipLoaded(const PickerDeps& deps, const json& reply) {
   const std::optional<double> id = r.number("id");
   const int wearer = r.integerOr<int>("obj", 0);
   if (!info || !id || wearer == HOLDER_BAG) return;
-  if (std::optional<json> record = info->removeEquipByIdAndObj(*id, HOLDER_BAG)) info->addEquipByObj(*record, wearer);
+  // The worn item's better-item notes go once it has moved: a refused or lost request keeps them.
+  if (std::optional<json> record = info->removeEquipByIdAndObj(*id, HOLDER_BAG)) {
+    info->addEquipByObj(*record, wearer);
+    if (attr) attr->compareAaEquipScore(*id);
+  }
   if (attr) attr->equipAttrChange(wearer, true);
   if (wearer == HOLDER_PLAYER) {
     if (GameGuide* g = deps.guide ? deps.guide() : nullptr) g->handStepClick(GUIDE_STEP_WEAR);
@@ -176,7 +180,6 @@ void EquipFilterLayer::wear(double id) {
   PickerDeps deps = deps_;
   HttpSend("equip/load", {"id=" + jsonx::numberText(id), "obj=" + jsonx::numberText(actorType)},
            [deps](const json& reply) { equipLoaded(deps, reply); });
-  if (UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr) attr->compareAaEquipScore(id);
   EquipFilterLayerExit();
 }
 

@@ -74,12 +74,22 @@ TEST_F(PickerTest, WearingSendsLoadClosesAndTheReplyMovesTheRecord) {
   EXPECT_EQ((*worn(12))["obj"], 1);
 }
 
-TEST_F(PickerTest, ARefusedLoadLeavesTheDocument) {
+// Before, the worn item's better-item notes were dropped at the tap, so a refused or lost request lost them.
+TEST_F(PickerTest, ARefusedLoadLeavesTheDocumentAndTheNotes) {
+  userAttr->compareEquipScore(*bagRecord(12));
+  const std::vector<ScoreNote> notes = userAttr->scoreNoteTable();
+  ASSERT_FALSE(notes.empty());
   wear().EquipFilterLayerEnter(HOLDER_PLAYER, 1, 1);
   press(wearButton(wear(), 1));
   const json before = userInfo->getUserInfo();
   answer(refused());
   EXPECT_EQ(userInfo->getUserInfo(), before);
+  EXPECT_EQ(userAttr->scoreNoteTable(), notes);
+  // The same wear, answered: the notes go with the move.
+  wear().EquipFilterLayerEnter(HOLDER_PLAYER, 1, 1);
+  press(wearButton(wear(), 1));
+  answer(ok({{"id", 12}, {"obj", 1}}));
+  for (const ScoreNote& n : userAttr->scoreNoteTable()) EXPECT_NE(n.equipInfoid, 12) << n.hero;
 }
 
 TEST_F(PickerTest, AnUnloadedItemNoLongerInTheBagMovesNothing) {
