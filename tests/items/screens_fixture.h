@@ -18,6 +18,21 @@ using bagtest::equip;
 using bagtest::equipId;
 using bagtest::stack;
 
+// Records of kinds the item rules tell apart.
+inline json red(json e) {
+  e["master"] = {{"damage", 0.05}};
+  e["master_level"] = 1;
+  return e;
+}
+inline json withGems(json e) {
+  e["stone"] = json::array({101101});
+  return e;
+}
+inline json locked(json e) {
+  e["locked"] = 1;
+  return e;
+}
+
 class ItemScreensTest : public bagtest::BagInFrame {
  protected:
   void SetUp() override {
@@ -118,16 +133,22 @@ namespace screentest {
 
 // The item screens drawn headless over the bag a new account of the stand-in game server starts with, compared
 // with tests/reference/items/<group>/.
+// The bag a new account of the stand-in game server starts with ({bag_equip, bag_prop}); an empty object when
+// the game data cannot be read.
+inline json starterBag() {
+  std::string error;
+  devserver::GameDataIndex index =
+      devserver::GameDataIndex::fromResources((testing_support::sourceDir() / "resources").string(), &error);
+  EXPECT_TRUE(index.loaded()) << error;
+  json doc = json::object();
+  devserver::fillStarterBag(doc, index, 0);
+  return doc;
+}
+
 class ItemScreenshots : public ItemScreensTest {
  protected:
   void SetUp() override {
-    std::string error;
-    devserver::GameDataIndex index =
-        devserver::GameDataIndex::fromResources((testing_support::sourceDir() / "resources").string(), &error);
-    ASSERT_TRUE(index.loaded()) << error;
-    json doc = json::object();
-    devserver::fillStarterBag(doc, index, 0);
-    starter = doc;
+    starter = starterBag();
     ItemScreensTest::SetUp();
     renderer = engine::SdlRenderer::createOffscreen(640, 960);
     ASSERT_NE(renderer, nullptr);

@@ -11,6 +11,7 @@
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
+#include "items/detail/item_detail.h"
 #include "items/icon/equip_helper.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
@@ -227,16 +228,7 @@ void BagTools::sold(const json& reply) {
   UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr;
   const json& data = r.payload();
   if (!data.is_null() && info) {
-    const json& gains = jsonx::present(data, "prop") ? data["prop"] : json();
-    info->addProp(gains, true);
-    if (gains.is_array()) {
-      for (const json& gain : gains) {
-        if (jsonx::numberOr(gain, "prop_id", 0) != PROP_ID_JINGHUA) continue;
-        CommonNote(text("GEML_return") + jsonx::textOrNumber(gain, "num") + " " +
-                       text("prop_name_" + std::to_string(PROP_ID_JINGHUA)),
-                   COLOR_YELLOW);
-      }
-    }
+    applySaleGains(deps_, *info, jsonx::present(data, "prop") ? data["prop"] : json());
     for (const json& id : jsonx::arrayOrEmpty(data, "sell")) {
       const std::optional<double> n = jsonx::number(id);
       if (!n) continue;

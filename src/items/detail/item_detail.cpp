@@ -53,6 +53,17 @@ int holderOf(const json& record) { return jsonx::integerOr<int>(record, "obj", H
 
 }  // namespace
 
+void applySaleGains(const RunView& view, UserInfo& info, const json& gains) {
+  info.addProp(gains, true);
+  if (!gains.is_array()) return;
+  for (const json& gain : gains) {
+    if (jsonx::numberOr(gain, "prop_id", 0) != PROP_ID_JINGHUA) continue;
+    CommonNote(text(view, "GEML_return") + jsonx::textOrNumber(gain, "num") + " " +
+                   text(view, "prop_name_" + std::to_string(PROP_ID_JINGHUA)),
+               COLOR_YELLOW);
+  }
+}
+
 ItemDetailButtons itemDetailButtons(const json& record, const json* staticRow, bool bOnlyShow) {
   ItemDetailButtons b;
   if (bOnlyShow) return b;
@@ -325,16 +336,7 @@ void ItemDetail::sold(const json& reply) {
   UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr;
   const json& data = r.payload();
   if (!data.is_null() && info) {
-    const json& gains = jsonx::present(data, "prop") ? data["prop"] : json();
-    info->addProp(gains, true);
-    if (gains.is_array()) {
-      for (const json& gain : gains) {
-        if (jsonx::numberOr(gain, "prop_id", 0) != PROP_ID_JINGHUA) continue;
-        CommonNote(text(deps_, "GEML_return") + jsonx::textOrNumber(gain, "num") + " " +
-                       text(deps_, "prop_name_" + std::to_string(PROP_ID_JINGHUA)),
-                   COLOR_YELLOW);
-      }
-    }
+    applySaleGains(deps_, *info, jsonx::present(data, "prop") ? data["prop"] : json());
     const std::optional<double> id = jsonx::number(itemInfo, "id");
     if (attr && id) attr->compareAaEquipScore(*id);
     if (const std::optional<double> sold = jsonx::number(data, "sell")) info->removeEquipByIdAndObj(*sold, HOLDER_BAG);

@@ -21,6 +21,7 @@
 #include "items/icon/bag_item.h"
 
 struct ItemsSeams;
+class UserInfo;
 
 // Which buttons the popup shows for a record (view-only, bag item or worn item).
 struct ItemDetailButtons {
@@ -34,6 +35,10 @@ ItemDetailButtons itemDetailButtons(const nlohmann::json& record, const nlohmann
 // Why a sale is refused before any request (the note's text key), in the order of the checks; none when it may
 // go on (grade 5 and above still asks for a confirmation).
 std::optional<const char*> sellRefusal(const nlohmann::json& record);
+
+// A sale's gains (a RewardItem list or JSON null): added with the silver note, and one yellow note for each
+// return of strengthen material. The single sale and the batch sell share it.
+void applySaleGains(const RunView& view, UserInfo& info, const nlohmann::json& gains);
 
 struct ItemDetailDeps : RunView {
   std::function<void()> RefreshBagScrollLayer;

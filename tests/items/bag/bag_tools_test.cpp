@@ -13,19 +13,11 @@ using nlohmann::json;
 using screentest::equip;
 using screentest::equipId;
 using screentest::ItemScreensTest;
+using screentest::red;
+using screentest::withGems;
+using screentest::locked;
 
-json red(json e) {
-  e["master"] = {{"damage", 0.05}};
-  return e;
-}
-json withGems(json e) {
-  e["stone"] = json::array({101101});
-  return e;
-}
-json locked(json e) {
-  e["locked"] = 1;
-  return e;
-}
+
 
 TEST(BagExpansion, PurchasesLeft) {
   EXPECT_EQ(bagExpansionsLeft(50), 45);

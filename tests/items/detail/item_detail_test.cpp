@@ -12,12 +12,9 @@ using nlohmann::json;
 using screentest::equip;
 using screentest::equipId;
 using screentest::ItemScreensTest;
+using screentest::red;
 
-json red(json e) {
-  e["master"] = {{"damage", 0.05}};
-  e["master_level"] = 1;
-  return e;
-}
+
 
 TEST(ItemDetailButtons, ByKindAndState) {
   struct Case {
