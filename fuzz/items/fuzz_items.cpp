@@ -76,17 +76,21 @@ class ItemsRig final : public screentest::ItemScreensTest {
   }
   void itemRequests(FuzzedDataProvider& in) {
     sent_ = rig.transport.posts.size();
-    json& equips = bagEquip();
-    json& props = bagProp();
-    const json e = equips.is_array() && !equips.empty() ? equips[0] : json::object();
+    // A mutated document may lack its payload or its lists.
+    json* payload = userInfo->data();
+    if (!payload || !payload->is_object()) return;
+    json empty = json::array();
+    json& equips = payload->contains("bag_equip") ? (*payload)["bag_equip"] : empty;
+    json& props = payload->contains("bag_prop") ? (*payload)["bag_prop"] : empty;
+    const json e = equips.is_array() && !equips.empty() && equips[0].is_object() ? equips[0] : json::object();
     const json id = e.value("id", json(1));
-    if (equips.is_array() && !equips.empty()) {
-      screens.detail.ItemDetailEnter(equips[0]);
+    if (!e.empty()) {
+      screens.detail.ItemDetailEnter(e);
       if (screens.detail.mItemDetailSuoding) tap(screens.detail.mItemDetailSuoding);
       json locked = e;
       locked["locked"] = 1;
       answerMutated(ok({{"prop", locked}}), in);
-      screens.detail.ItemDetailEnter(equips.empty() ? e : equips[0]);
+      screens.detail.ItemDetailEnter(e);
       if (screens.detail.mItemDetailSell && screens.detail.mItemDetailSell->isVisible()) tap(screens.detail.mItemDetailSell);
       answerMutated(ok({{"prop", json::array({{{"prop_id", 100002}, {"num", 40}}, {{"prop_id", 100003}, {"num", 2}}})},
                         {"sell", id}}),
@@ -97,13 +101,15 @@ class ItemsRig final : public screentest::ItemScreensTest {
     deps.setView(frame->deps());
     equipLoaded(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj", 1}}), in).value_or(json()));
     equipSwapped(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj_id", id}, {"obj", 1}}), in).value_or(json()));
-    if (json* worn = userInfo->holderList(HOLDER_PLAYER); worn && worn->is_array() && !worn->empty()) {
+    if (json* worn = userInfo->holderList(HOLDER_PLAYER); worn && worn->is_array() && !worn->empty() &&
+                                                          (*worn)[0].is_object()) {
       screens.detail.ItemDetailEnter((*worn)[0]);
       if (screens.detail.mItemDetailTakeoff) tap(screens.detail.mItemDetailTakeoff);
       answerMutated(ok({{"id", (*worn)[0].value("id", json())}, {"obj", 1}}), in);
     }
     if (props.is_array() && !props.empty()) {
       const json stack = props[in.ConsumeIntegralInRange<std::size_t>(0, props.size() - 1)];
+      if (!stack.is_object()) return;
       screens.prop.PropDetailEnter(stack);
       for (engine::Button* b : {screens.prop.mPropDetailSingleUse, screens.prop.mPropDetailOpen1})
         if (b && b->isVisible()) tap(b);
