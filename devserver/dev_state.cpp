@@ -71,7 +71,8 @@ json DevState::toJson() const {
                     {"arenaDay", a.arenaDay},
                     {"arenaRefresh", a.arenaRefresh},
                     {"rng", a.rng},
-                    {"mailbox", a.mailbox}});
+                    {"mailbox", a.mailbox},
+                    {"activity", {{"expClaimAt", a.activity.expClaimAt}}}});
   }
   return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
 }
@@ -101,6 +102,8 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.arenaRefresh = a.value("arenaRefresh", int64_t{0});
       account.rng = a.value("rng", uint64_t{1});
       account.mailbox = a.value("mailbox", nlohmann::json());
+      if (const auto act = a.find("activity"); act != a.end() && act->is_object())
+        account.activity.expClaimAt = act->value("expClaimAt", 0.0);
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

@@ -35,6 +35,7 @@
 #include "engine/scene/test_input.h"
 #include "core/net/chat_socket.h"
 #include "devserver/chat_server.h"
+#include "events/events_builders.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
 #include "items/icon/bag_item.h"
@@ -162,6 +163,7 @@ class LoginRoad : public ::testing::Test {
     addItemsBuilders(s.builders);
     addBattleBuilders(s.builders);
     addGuildBuilders(s.builders);
+    addEventsBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(

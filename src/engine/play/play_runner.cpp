@@ -121,12 +121,16 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       return Outcome::DoneThisFrame;
     }
     case StepKind::Drag: {
+      // A finger's way in even steps, so a scroll view follows it as it follows a mouse.
+      constexpr int kDragSteps = 10;
       pressed();
       director().queueTouch(TouchPhase::Began, 0, s.point);
-      for (int i = 1; i <= 10; ++i) {
-        const float f = static_cast<float>(i) / 10;
-        director().queueTouch(TouchPhase::Moved, 0, s.point + (s.to - s.point) * f);
+      for (int i = 1; i <= kDragSteps; ++i) {
+        const float t = static_cast<float>(i) / kDragSteps;
+        director().queueTouch(TouchPhase::Moved, 0, s.point + (s.to - s.point) * t);
       }
+      // The finger rests before it lifts, so a scroll view stops where it was let go instead of flinging on.
+      director().queueTouch(TouchPhase::Moved, 0, s.to);
       director().queueTouch(TouchPhase::Ended, 0, s.to);
       return Outcome::DoneThisFrame;
     }

@@ -107,16 +107,17 @@ Step stepOf(const std::vector<std::string>& w) {
     }
   } else if (verb == "drag") {
     wantCount(w, 5, 5, "drag X1 Y1 X2 Y2");
-    float v[4];
-    for (int i = 0; i < 4; ++i) {
-      auto n = numberOf(w[static_cast<size_t>(i) + 1]);
-      if (!n) throw LineError{"'" + w[static_cast<size_t>(i) + 1] + "' is not a number"};
-      if (*n < 0 || *n > (i % 2 == 0 ? 640 : 960)) throw LineError{"the point lies outside the 640x960 canvas"};
-      v[i] = static_cast<float>(*n);
+    Vec2 points[2];
+    for (int i = 0; i < 2; ++i) {
+      auto x = numberOf(w[1 + 2 * i]), y = numberOf(w[2 + 2 * i]);
+      if (!x) throw LineError{"'" + w[1 + 2 * i] + "' is not a number"};
+      if (!y) throw LineError{"'" + w[2 + 2 * i] + "' is not a number"};
+      if (*x < 0 || *x > 640 || *y < 0 || *y > 960) throw LineError{"the point lies outside the 640x960 canvas"};
+      points[i] = {static_cast<float>(*x), static_cast<float>(*y)};
     }
     s.kind = StepKind::Drag;
-    s.point = {v[0], v[1]};
-    s.to = {v[2], v[3]};
+    s.point = points[0];
+    s.to = points[1];
   } else if (verb == "type") {
     wantCount(w, 2, 2, "type TEXT");
     s.kind = StepKind::Type;

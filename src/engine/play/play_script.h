@@ -10,7 +10,8 @@
 //   wait node NAME [SECONDS]     until a visible node of that layout name that a touch reaches exists
 //   tap NAME                     press and release at the centre of that node (the topmost when several)
 //   tap X Y                      press and release at canvas point (X, Y): 640x960, origin bottom left
-//   drag X1 Y1 X2 Y2             press at (X1, Y1), move to (X2, Y2) in ten even steps, release there
+//   drag X1 Y1 X2 Y2             press at (X1, Y1), move in steps to (X2, Y2), rest and release there (a scroll
+//                                that stops where it is let go)
 //   type TEXT                    the text into the focused edit box
 //   key back                     the back key
 //   sleep SECONDS                let that many game seconds pass

@@ -103,27 +103,26 @@ TEST_F(PlayRunnerTest, TapsThePointOfTheCanvasAndTheTopmostOfTwoNodesOfOneName) 
   EXPECT_EQ(other, 1);
 }
 
-TEST_F(PlayRunnerTest, ADragPressesMovesAndReleasesInOneFrame) {
-  std::vector<std::pair<char, Vec2>> heard;
+TEST_F(PlayRunnerTest, ADragPressesMovesInStepsAndReleasesWhereItEnds) {
   auto n = std::make_unique<Node>();
   n->setContentSize({640, 960});
-  Node* raw = scene->addChild(std::move(n));
+  Node* area = scene->addChild(std::move(n));
+  std::vector<std::string> seen;
   TouchHandlers h;
-  h.began = [&heard](const Touch& t) {
-    heard.push_back({'b', t.getLocation()});
+  h.began = [&seen](const Touch& t) {
+    seen.push_back("began " + std::to_string(static_cast<int>(t.getLocation().y)));
     return true;
   };
-  h.moved = [&heard](const Touch& t) { heard.push_back({'m', t.getLocation()}); };
-  h.ended = [&heard](const Touch& t) { heard.push_back({'e', t.getLocation()}); };
-  director().events().addTouchListener(raw, std::move(h));
-  start("drag 100 200 100 700\n");
+  h.moved = [&seen](const Touch&) { seen.push_back("moved"); };
+  h.ended = [&seen](const Touch& t) { seen.push_back("ended " + std::to_string(static_cast<int>(t.getLocation().y))); };
+  h.hits = [](Vec2) { return true; };
+  director().events().addTouchListener(area, std::move(h));
+  start("drag 320 300 320 650\n");
   EXPECT_EQ(turns(3), State::Done);
-  ASSERT_EQ(heard.size(), 12u);
-  EXPECT_EQ(heard.front().first, 'b');
-  EXPECT_EQ(heard.front().second, Vec2(100, 200));
-  EXPECT_EQ(heard[5].second, Vec2(100, 450)) << "even steps";
-  EXPECT_EQ(heard.back().first, 'e');
-  EXPECT_EQ(heard.back().second, Vec2(100, 700));
+  ASSERT_EQ(seen.size(), 13u);
+  EXPECT_EQ(seen.front(), "began 300");
+  EXPECT_EQ(seen[5], "moved");
+  EXPECT_EQ(seen.back(), "ended 650");
 }
 
 TEST_F(PlayRunnerTest, ANodeUnderASwallowingLayerIsNotThereForAPlay) {

@@ -27,7 +27,6 @@ TEST(PlayScript, ReadsEveryStep) {
       {"tap mLoginEnterGameBtn", StepKind::TapNode, "mLoginEnterGameBtn", 0, {}},
       {"tap 516 150", StepKind::TapPoint, "", 0, {516, 150}},
       {"tap 0 960", StepKind::TapPoint, "", 0, {0, 960}},
-      {"drag 320 300 320 800", StepKind::Drag, "", 0, {320, 300}},
       {"type \"Road Runner\"", StepKind::Type, "Road Runner", 0, {}},
       {"type \"say \\\"hi\\\" \\\\o/\"", StepKind::Type, "say \"hi\" \\o/", 0, {}},
       {"type \"\"", StepKind::Type, "", 0, {}},
@@ -53,6 +52,16 @@ TEST(PlayScript, ReadsEveryStep) {
     EXPECT_EQ(s.point.y, c.point.y) << c.text;
     EXPECT_EQ(s.line, 1) << c.text;
   }
+}
+
+TEST(PlayScript, ReadsADragFromItsStartToItsEnd) {
+  std::string error;
+  auto play = parsePlay("p.play", "drag 320 300 320 650", &error);
+  ASSERT_TRUE(play.has_value()) << error;
+  ASSERT_EQ(play->steps.size(), 1u);
+  EXPECT_EQ(play->steps[0].kind, StepKind::Drag);
+  EXPECT_EQ(play->steps[0].point, Vec2(320, 300));
+  EXPECT_EQ(play->steps[0].to, Vec2(320, 650));
 }
 
 TEST(PlayScript, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
@@ -95,9 +104,9 @@ TEST(PlayScript, NamesTheFileAndLineOfTheFirstMalformedStep) {
       {"tap 10 20 30", "p.play:1: expected 'tap NAME' or 'tap X Y'"},
       {"tap 641 10", "p.play:1: the point lies outside the 640x960 canvas"},
       {"tap 10 -1", "p.play:1: the point lies outside the 640x960 canvas"},
-      {"drag 1 2 3", "p.play:1: expected 'drag X1 Y1 X2 Y2'"},
-      {"drag 1 2 3 up", "p.play:1: 'up' is not a number"},
-      {"drag 1 2 3 961", "p.play:1: the point lies outside the 640x960 canvas"},
+      {"drag 10 20 30", "p.play:1: expected 'drag X1 Y1 X2 Y2'"},
+      {"drag 10 20 30 up", "p.play:1: 'up' is not a number"},
+      {"drag 10 20 30 961", "p.play:1: the point lies outside the 640x960 canvas"},
       {"type", "p.play:1: expected 'type TEXT'"},
       {"type Road Runner", "p.play:1: expected 'type TEXT'"},
       {"type \"Road Runner", "p.play:1: a quote is not closed"},
