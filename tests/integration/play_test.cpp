@@ -355,6 +355,30 @@ TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
   EXPECT_EQ(answered["shop/bagslot"], std::vector<int>{0});
   EXPECT_EQ(answered["item/autosell"], std::vector<int>{0});
 
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  const nlohmann::json mine = nlohmann::json::parse(printed);
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(mine, theirs);
+  // The sect's book: its second stack (83) went, the first (79) stays.
+  std::set<double> books;
+  for (const auto& stack : document["bag_prop"])
+    if (stack["prop_id"] == 102311) books.insert(stack["id"].get<double>());
+  EXPECT_EQ(books, std::set<double>{79});
+  EXPECT_EQ(document["info"]["bagslots"], 70);
+  EXPECT_EQ(document["equip"]["hero_1"].size(), 2u);
+}
+
 // Servers whose new player has VIP 1, five stages open and no boss attempt left, on a clock that runs ahead of the
 // system's by what the test adds.
 class StagePlays : public Plays {
@@ -407,24 +431,6 @@ TEST_F(StagePlays, TheStagePlayKeepsTheServersStateAndTwoHoursAwayBringTheReport
   for (const auto& line : run.lines)
     if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
   ASSERT_FALSE(printed.empty()) << run.text();
-  const nlohmann::json mine = nlohmann::json::parse(printed);
-  nlohmann::json document;
-  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
-    for (auto& [id, account] : st.accounts())
-      if (account.document.contains("info")) {
-        document = account.document;
-        return playerSummary(account.document);
-      }
-    return nlohmann::json();
-  });
-  EXPECT_EQ(mine, theirs);
-  // The sect's book: its second stack (83) went, the first (79) stays.
-  std::set<double> books;
-  for (const auto& stack : document["bag_prop"])
-    if (stack["prop_id"] == 102311) books.insert(stack["id"].get<double>());
-  EXPECT_EQ(books, std::set<double>{79});
-  EXPECT_EQ(document["info"]["bagslots"], 70);
-  EXPECT_EQ(document["equip"]["hero_1"].size(), 2u);
   const nlohmann::json theirs = serverPlayer();
   EXPECT_EQ(nlohmann::json::parse(printed), theirs);
   for (const auto& prop : theirs["props"]) EXPECT_NE(prop[1], 100012) << "the one ticket was used";
