@@ -9,6 +9,7 @@
 
 #include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
+#include "devserver/items_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
 #include "devserver/pvp_service.h"
@@ -273,6 +274,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return *paid;
   if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
     return *pvp;
+  if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)

@@ -268,6 +268,16 @@ void fillStarterBag(json& document, const GameDataIndex& data, int role) {
     if (!data.prop(propId)) continue;
     props.push_back({{"id", nextId++}, {"prop_id", propId}, {"amount", amount}});
   }
+  // A second level-1 ring with an extra attribute, so that a new player has two items of one place to wear and
+  // change; and a second stack of each sect's first mastery book, so that a use comes from a stack that is not
+  // the first of its prop.
+  if (const json* ring = equipmentRow(data, 7, 1, 0)) {
+    json record = equipmentRecord(*ring, json{{"sta", 3}}, nextId++);
+    equips.push_back(record);
+  }
+  for (int book : {102111, 102211, 102311}) {
+    if (data.prop(book)) props.push_back({{"id", nextId++}, {"prop_id", book}, {"amount", 1}});
+  }
 }
 
 json gain(json& document, const GameDataIndex& data, int propId, double amount, Rng& rng, int64_t& nextItemId) {

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ constexpr const char* kBattleHourPlay = "battle_hour.play";
 // The rankings open at level 10 and the arena at a power of 1000: this play's player starts at level 30, where a
 // hero's power without equipment is about 1290.
 constexpr const char* kArenaPlay = "arena_rankings.play";
+constexpr const char* kItemPlay = "item_screens.play";
 constexpr int kArenaPlayLevel = 30;
 // The PvP play's player is past the raid's power gate (1500) and the clash's level gate (20), with every guide
 // step done, and plays at a time scale the servers share, so that the raid's start countdown runs out on both.
@@ -190,6 +193,8 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
   for (const auto& p : shipped) {
     // The hour on the battle view runs at its own time scale in a test of its own.
     if (p.filename() == kBattleHourPlay) continue;
+    // The item screens' play is checked against the server's account in a test of its own.
+    if (p.filename() == kItemPlay) continue;
     // The arena and rankings play's player starts further on, on servers of its own; so do the stage plays'.
     if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
     // So does the PvP play's, at a time scale of its own.
@@ -352,6 +357,56 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
   ASSERT_EQ(kb.size(), 6u) << run.text();
   for (size_t i = 1; i < kb.size(); ++i)
     EXPECT_LE(kb[i] - kb[0], kMemorySlackKb) << "minute " << (i + 1) * 10 << ": " << kb[i] << " kB, minute 10: " << kb[0];
+}
+
+// The item screens, played by a new account: every item request is answered as asked, the refused sale of the
+// locked ring never leaves the device, the mastery book goes from the stack the player opened, and afterwards
+// the client's player document is the server's.
+TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
+  newDevice();
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kItemPlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  // The pictures of the play, kept for a look.
+  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
+  fs::create_directories(kept);
+  for (const auto& e : fs::directory_iterator(device))
+    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  EXPECT_EQ(answered["equip/load"], (std::vector<int>{0, 0})) << "the guide's weapon and the ring";
+  EXPECT_EQ(answered["equip/swap"], std::vector<int>{0});
+  EXPECT_EQ(answered["equip/lock"], std::vector<int>{0});
+  EXPECT_EQ(answered["equip/unlock"], std::vector<int>{0});
+  EXPECT_EQ(answered["item/sell"], std::vector<int>{0}) << "the locked ring's sale was refused on the device";
+  EXPECT_EQ(answered["item/use"], std::vector<int>{0});
+  EXPECT_EQ(answered["shop/bagslot"], std::vector<int>{0});
+  EXPECT_EQ(answered["item/autosell"], std::vector<int>{0});
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  const nlohmann::json mine = nlohmann::json::parse(printed);
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(mine, theirs);
+  // The sect's book: its second stack (83) went, the first (79) stays.
+  std::set<double> books;
+  for (const auto& stack : document["bag_prop"])
+    if (stack["prop_id"] == 102311) books.insert(stack["id"].get<double>());
+  EXPECT_EQ(books, std::set<double>{79});
+  EXPECT_EQ(document["info"]["bagslots"], 70);
+  EXPECT_EQ(document["equip"]["hero_1"].size(), 2u);
 }
 
 // Servers whose new player has VIP 1, five stages open and no boss attempt left, on a clock that runs ahead of the
