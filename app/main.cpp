@@ -19,6 +19,8 @@
 #include "battle/battle_builders.h"
 #include "items/items_builders.h"
 #include "guild/guild_builders.h"
+#include "events/merchant/merchant_builders.h"
+#include "shops/shops_builders.h"
 #include "login/login_builders.h"
 #include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
   addItemsBuilders(startUpState.builders);
   addBattleBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
+  addShopsBuilders(startUpState.builders);
+  addMerchantBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

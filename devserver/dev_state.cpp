@@ -71,9 +71,10 @@ json DevState::toJson() const {
                     {"arenaDay", a.arenaDay},
                     {"arenaRefresh", a.arenaRefresh},
                     {"rng", a.rng},
-                    {"mailbox", a.mailbox}});
+                    {"mailbox", a.mailbox},
+                    {"shops", a.shops}});
   }
-  return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
+  return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}, {"market", market}};
 }
 
 bool DevState::fromJson(const json& state, std::string* error) {
@@ -101,12 +102,14 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.arenaRefresh = a.value("arenaRefresh", int64_t{0});
       account.rng = a.value("rng", uint64_t{1});
       account.mailbox = a.value("mailbox", nlohmann::json());
+      account.shops = a.value("shops", nlohmann::json());
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;
       if (account.uid >= loaded.nextUid_) loaded.nextUid_ = account.uid + 1;
       loaded.setToken(account, a.value("token", std::string()));
     }
+    loaded.market = state.value("market", nlohmann::json());
     *this = std::move(loaded);
     return true;
   } catch (const std::exception& e) {

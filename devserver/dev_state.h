@@ -31,6 +31,7 @@ struct Account {
   int64_t arenaRefresh = 0;                            // refreshes of the arena's opponents so far
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
+  nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
 };
 
 class DevState {
@@ -42,6 +43,8 @@ class DevState {
   void setToken(Account& account, const std::string& token);
   bool nameTaken(const std::string& name, int64_t exceptUid) const;
   const std::map<std::string, Account>& accounts() const { return accounts_; }
+  // The market's listings, shared by every account (shops_service.h); null until the first market request.
+  nlohmann::json market;
 
   nlohmann::json toJson() const;
   bool fromJson(const nlohmann::json& state, std::string* error);

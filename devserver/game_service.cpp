@@ -10,6 +10,7 @@
 #include "devserver/arena_ladder.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/player_document.h"
+#include "devserver/shops_service.h"
 #include "devserver/stage_fight.h"
 
 namespace devserver {
@@ -261,6 +262,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
     return arenaOrRank(state, account, interfaceName, form);
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
+  if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
     return mailOrTask(account, interfaceName, form);
   return fixtures_.reply(interfaceName);

@@ -35,6 +35,8 @@
 #include "devserver/chat_server.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
+#include "events/merchant/merchant_builders.h"
+#include "shops/shops_builders.h"
 #include "items/icon/bag_item.h"
 #include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
@@ -160,6 +162,8 @@ class LoginRoad : public ::testing::Test {
     addItemsBuilders(s.builders);
     addBattleBuilders(s.builders);
     addGuildBuilders(s.builders);
+    addShopsBuilders(s.builders);
+    addMerchantBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(

@@ -1,0 +1,94 @@
+#include "shops/shops_builders.h"
+
+#include <string>
+
+#include "core/data/constants.h"
+#include "core/net/http_send.h"
+#include "core/start/sound.h"
+#include "engine/render/sprite_frames.h"
+#include "engine/widgets/button.h"
+#include "login/guide/feature_gates.h"
+#include "login/tasks/task_model.h"
+#include "native/native_part.h"
+#include "shops/luck/luck_shop.h"
+#include "shops/market/market_layer.h"
+#include "ui/frame/main_frame.h"
+#include "ui/toolkit/common_note.h"
+
+namespace {
+
+// The name this file fills the frame seams under.
+constexpr const char* kShops = "shops";
+constexpr const char* kShopSheet = "Shop";
+
+// The channels whose discount badges show the saving rather than the price factor.
+bool showsSaving() {
+  const std::string plat = native::platform().getSdkPlatform();
+  return plat == "SDK_FENRA_TH_IOS" || plat == "SDK_FENRA_TH_ANDROID";
+}
+
+void buildLuckShop(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  engine::SpriteFrameCache::instance().loadSheet(kShopSheet);
+  Run* r = &run;
+  ShopLayer& shop = run.part<ShopLayer>();
+  ShopDeps d;
+  d.setView(RunView::of(run));
+  d.frameNode = [frame](const std::string& name) { return frame->node(name); };
+  d.setMainTaskByIndex = [r](int index) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
+  };
+  d.setPreTaskById = [r](int id, int n) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setPreTaskById(id, n);
+  };
+  d.CommonGoldNeed = [r] { r->constants().CommonGoldNeed(); };
+  d.CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
+  d.CommonCouponNeed = [] { CommonCouponNeed(); };
+  d.playEffect = [r](const std::string& file) { r->sound().playEffect(file); };
+  d.showSaving = showsSaving;
+  d.useCash = [](double amount) { UseCash(amount); };
+  d.openMarket = [r] {
+    if (MarketLayer* market = currentMarketLayer(*r)) market->onHomeMarketClick();
+  };
+  shop.configure(std::move(d));
+  ShopLayer* s = &shop;
+  frame->seams.ShopInfo.fill(kShops, [s](std::function<void()> open) { s->fetchShopInfo(std::move(open)); });
+  frame->seams.ShopEnter.fill(kShops, [s] { s->ShopEnter(); });
+  frame->seams.ShopExit.fill(kShops, [s] { s->ShopExit(); });
+}
+
+void buildMarket(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  engine::SpriteFrameCache::instance().loadSheet(kShopSheet);
+  Run* r = &run;
+  MarketLayer& market = run.part<MarketLayer>();
+  MarketDeps d;
+  d.setView(RunView::of(run));
+  d.frameNode = [frame](const std::string& name) { return frame->node(name); };
+  d.CommonGoldNeed = [r] { r->constants().CommonGoldNeed(); };
+  d.CommonCouponNeed = [] { CommonCouponNeed(); };
+  d.showSellerShareInCoupons = [frame] { return frame->IsFenraPlartform(); };
+  d.CheckMarket = [r] { return CheckMarket(gateInputsOf(r->userInfo(), r->userAttr())); };
+  d.MarketNotOpen = [] { MarketNotOpen(); };
+  market.configure(std::move(d));
+  // The home tab's market button, which the home tab leaves without a handler.
+  MarketLayer* m = &market;
+  if (auto* button = dynamic_cast<engine::Button*>(frame->node("mHomeMarketButton"))) {
+    engine::LifetimeToken alive = run.token();
+    button->setOnTouchUpInside([m, alive](engine::Button&) {
+      if (alive) m->onHomeMarketClick();
+    });
+  }
+}
+
+}  // namespace
+
+void addShopsBuilders(RunBuilders& builders) {
+  builders.screens.push_back(buildLuckShop);
+  builders.screens.push_back(buildMarket);
+}
+
+ShopLayer* currentShopLayer(Run& run) { return run.findPart<ShopLayer>(); }
+MarketLayer* currentMarketLayer(Run& run) { return run.findPart<MarketLayer>(); }
