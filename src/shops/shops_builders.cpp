@@ -5,7 +5,6 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/start/sound.h"
-#include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
 #include "login/guide/feature_gates.h"
 #include "login/tasks/task_model.h"
@@ -19,7 +18,6 @@ namespace {
 
 // The name this file fills the frame seams under.
 constexpr const char* kShops = "shops";
-constexpr const char* kShopSheet = "Shop";
 
 // The channels whose discount badges show the saving rather than the price factor.
 bool showsSaving() {
@@ -30,7 +28,6 @@ bool showsSaving() {
 void buildLuckShop(Run& run) {
   MainFrame* frame = run.findPart<MainFrame>();
   if (!frame) return;
-  engine::SpriteFrameCache::instance().loadSheet(kShopSheet);
   Run* r = &run;
   ShopLayer& shop = run.part<ShopLayer>();
   ShopDeps d;
@@ -61,7 +58,6 @@ void buildLuckShop(Run& run) {
 void buildMarket(Run& run) {
   MainFrame* frame = run.findPart<MainFrame>();
   if (!frame) return;
-  engine::SpriteFrameCache::instance().loadSheet(kShopSheet);
   Run* r = &run;
   MarketLayer& market = run.part<MarketLayer>();
   MarketDeps d;

@@ -24,7 +24,7 @@ inline json goods(int id, int propId, int type, double cost, double sale = 1, do
 }
 
 // A grade-5 item whose extra attributes are the given values.
-inline json equipment(int id, std::vector<double> extras, int propId = 100803) {
+inline json equipment(int id, std::vector<double> extras, int propId = 200108) {
   json extra = json::object();
   const char* keys[] = {"str", "int", "agi", "sta", "hp", "mp"};
   for (size_t i = 0; i < extras.size(); ++i) extra[keys[i]] = extras[i];
@@ -90,6 +90,7 @@ class ShopsTest : public frametest::FrameTest {
     shop.reset();
     engine::director().collectGarbage();
     engine::SpriteFrameCache::instance().unloadSheet("Shop");
+    engine::SpriteFrameCache::instance().unloadSheet("ItemIcon");
     FrameTest::TearDown();
   }
 

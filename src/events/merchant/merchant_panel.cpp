@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
+#include "engine/widgets/label.h"
 #include "shops/luck/money_bar.h"
 #include "shops/luck/shop_goods.h"
 #include "ui/toolkit/common_note.h"
@@ -33,6 +34,11 @@ void MerchantPanel::configure(MerchantDeps deps) {
   grid_.configure(std::move(g));
 }
 
+std::string MerchantPanel::khText(const std::string& key) const {
+  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
+  return lan ? lan->KHMultiLan(key) : key;
+}
+
 std::string MerchantPanel::text(const std::string& key) const {
   const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
   return lan ? lan->MultiLan(key) : key;
@@ -54,8 +60,10 @@ bool MerchantPanel::ensurePage() {
   if (page_.get() && !page_.get()->isCleanedUp()) return true;
   engine::Node* panel = deps_.frameNode ? deps_.frameNode("mActShop") : nullptr;
   if (!panel) return false;
+  loadShopSheets();
   engine::LayoutResult layout = engine::loadLayout("events/merchant/MerchantPanel", *this);
-  page_ = engine::WeakHandle<engine::Node>(panel->addChild(std::move(layout.root)));
+  // Below the panel's own title label, which names the merchant over the title picture.
+  page_ = engine::WeakHandle<engine::Node>(panel->addChild(std::move(layout.root), -1));
   return true;
 }
 
@@ -63,6 +71,8 @@ void MerchantPanel::setShopAct() {
   if (!ensurePage()) return;
   page_.get()->getParent()->setVisible(true);
   setActTitle(*pic_Title_ActShop, "board_title_yunyousr.png");
+  if (auto* title = dynamic_cast<engine::Label*>(deps_.frameNode("lbActShopTitle")))
+    title->setString(khText("act_title_yunyousr"));
   setRoamMoney();
   fetchPayload("shop/info", {"id=" + std::to_string(kMerchantShopId)}, life_.token(), [this](const json& payload) {
     if (payload.is_null()) return;

@@ -54,6 +54,7 @@ class MerchantPanel : public engine::LayoutOwner {
   nlohmann::json* list();
   const nlohmann::json& self() const;
   std::string text(const std::string& key) const;
+  std::string khText(const std::string& key) const;
   bool ensurePage();
   void bought(const nlohmann::json& payload);
 

@@ -69,7 +69,7 @@ std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engi
   cell->addChild(std::move(board));
 
   engine::LifetimeToken alive = life_.token();
-  auto buy = CreateCommonButton("Event_btn_05.png", engine::Vec2(cx, 36), {144, 50},
+  auto buy = CreateCommonButton("Event_btn_05.png", engine::Vec2(cx, 33), {144, 46},
                                 [this, alive](engine::Button& sender) {
                                   if (alive && deps_.onBuy) deps_.onBuy(sender.getTag());
                                 },
@@ -90,12 +90,14 @@ std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engi
     icon->setItemName(std::string());
   }
   icon->setScrollViewRect(clip);
-  icon->setPosition(cx, 172);
+  icon->setPosition(cx, 180);
   cell->addChild(std::move(icon));
 
   if (badges_) {
-    if (jsonx::integerOr<int>(entry, "id", 0) == kVipOnlyGoodsId)
-      cell->addChild(CreateCommonSprite("pic_vipicon.png", engine::Vec2(158, 222)));
+    if (jsonx::integerOr<int>(entry, "id", 0) == kVipOnlyGoodsId) {
+      engine::Node* vip = cell->addChild(CreateCommonSprite("pic_vipicon.png", engine::Vec2(158, 222)));
+      vip->addChild(CreateCommonLabel("VIP", Pos(vip->getContentSize()), 16, COLOR_WHITE));
+    }
     const double sale = jsonx::numberOr(entry, "sale", 1);
     if (auto badge = discountBadge(sale)) {
       cell->addChild(CreateCommonSprite(*badge, engine::Vec2(40, 212)));
@@ -106,11 +108,11 @@ std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engi
       cell->addChild(std::move(label));
     }
   }
-  cell->addChild(CreateCommonLabel(propName(entry), engine::Vec2(cx, 106), 18, kGoodsNameColour));
-  auto cost = CreateCommonLabel(jsonx::textOrNumber(entry, "cost"), engine::Vec2(cx + 4, 76), 20, COLOR_WHITE,
+  cell->addChild(CreateCommonLabel(propName(entry), engine::Vec2(cx, 100), 18, kGoodsNameColour));
+  auto cost = CreateCommonLabel(jsonx::textOrNumber(entry, "cost"), engine::Vec2(cx + 4, 71), 20, COLOR_WHITE,
                                 engine::Vec2(0, 0.5f));
   if (auto currency = goodsCurrencyIcon(jsonx::integerOr<int>(entry, "type", 0))) {
-    cell->addChild(CreateCommonSprite(*currency, engine::Vec2(cx - 18, 76)));
+    cell->addChild(CreateCommonSprite(*currency, engine::Vec2(cx - 18, 71)));
   }
   cell->addChild(std::move(cost));
   return cell;

@@ -90,6 +90,7 @@ bool ShopLayer::ensurePage() {
   if (page_.get() && !page_.get()->isCleanedUp()) return true;
   engine::Node* layer = deps_.frameNode ? deps_.frameNode("mShopLayer") : nullptr;
   if (!layer) return false;
+  loadShopSheets();
   engine::LayoutResult layout = engine::loadLayout("shops/luck/ShopLayer", *this);
   page_ = engine::WeakHandle<engine::Node>(layer->addChild(std::move(layout.root)));
   textsSet_ = false;

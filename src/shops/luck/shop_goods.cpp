@@ -5,9 +5,16 @@
 
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
+#include "engine/render/sprite_frames.h"
+#include "items/icon/bag_item.h"
 #include "ui/toolkit/text_helpers.h"
 
 using nlohmann::json;
+
+void loadShopSheets() {
+  engine::SpriteFrameCache::instance().loadSheet("Shop");
+  engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
+}
 
 std::optional<std::string> goodsCurrencyIcon(int type) {
   switch (type) {

@@ -16,6 +16,9 @@
 class GameData;
 class UserInfo;
 
+// The sheets the shops' screens draw from: their own and the item pictures.
+void loadShopSheets();
+
 // The currency of an entry's price (`type`).
 inline constexpr int kGoodsPaidInSilver = 1;
 inline constexpr int kGoodsPaidInCash = 2;
@@ -63,7 +66,9 @@ struct GoodsGridGeometry {
   float yBase = -140;
 };
 inline constexpr GoodsGridGeometry kLuckShopGrid{200, -100, -140};
-inline constexpr GoodsGridGeometry kMerchantGrid{190, -80, -170};
+// The merchant's columns stand closer; its rows sit as the luck shop's, so that the bottom row's board stays
+// inside the scroll area.
+inline constexpr GoodsGridGeometry kMerchantGrid{190, -80, -140};
 inline constexpr float kGoodsAreaHeight = 535;
 inline constexpr float kGoodsContentWidth = 600;
 engine::Vec2 goodsCellCentre(const GoodsGridGeometry& g, int p, int n);

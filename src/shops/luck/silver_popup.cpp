@@ -82,12 +82,12 @@ void SilverPopup::open() {
   auto content = CreateLayer(POPUP_SIZE_MID, std::nullopt, Pos(POPUP_SIZE_MID));
   const float cx = POPUP_SIZE_MID.width / 2;
   content->addChild(CreateCommonSprite("pic_bigbox.png", engine::Vec2(cx, 500)));
-  content->addChild(CreateCommonLabel(text("shop_desc10"), engine::Vec2(cx, 405), 20, COLOR_WHITE, std::nullopt,
+  content->addChild(CreateCommonLabel(text("shop_desc10"), engine::Vec2(cx, 410), 20, COLOR_WHITE, std::nullopt,
                                       engine::Size(460, 0), engine::HAlign::Center));
   // The quota line is one label: the markup's colour spans are dropped, its pieces joined.
   const std::string quotaLine = joinSegments(CreateCommonColorLabel(
       text("shop_desc11"), {{"{#viplevel}", jsonx::numberText(vip())}, {"{#buygoldnum}", jsonx::numberText(quota())}}));
-  content->addChild(CreateCommonLabel(quotaLine, engine::Vec2(cx, 350), 20, COLOR_WHITE));
+  content->addChild(CreateCommonLabel(quotaLine, engine::Vec2(cx, 345), 20, COLOR_WHITE));
   content->addChild(CreateCommonLabel(text("prop_name_100002") + ": " +
                                           jsonx::numberText(silverPerPurchase(level, price)),
                                       engine::Vec2(cx, 305), 22, COLOR_GREEN));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/data/constants.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/sprite.h"
 #include "shops/market/create_mxn.h"
@@ -49,6 +50,8 @@ struct FilterState {
 
 engine::Node* openMarketFilterPopup(const MarketFilter& current, const std::function<std::string(const std::string&)>& text,
                                     std::function<void(const MarketFilter& chosen)> onOk) {
+  // The tick is the home sheet's.
+  engine::SpriteFrameCache::instance().loadSheet("Home");
   auto state = std::make_shared<FilterState>();
   state->filter = current;
   auto content = CreateLayer(POPUP_SIZE_MID, std::nullopt, Pos(POPUP_SIZE_MID));

@@ -13,6 +13,7 @@
 #include "engine/scene/screen_events.h"
 #include "items/icon/bag_item.h"
 #include "items/icon/equip_helper.h"
+#include "shops/luck/shop_goods.h"
 #include "shops/market/create_mxn.h"
 #include "shops/market/equip_static_icon.h"
 #include "shops/market/market_filter.h"
@@ -106,6 +107,7 @@ bool MarketLayer::ensurePage() {
   if (page_.get() && !page_.get()->isCleanedUp()) return true;
   engine::Node* layer = deps_.frameNode ? deps_.frameNode("mMarketLayer") : nullptr;
   if (!layer) return false;
+  loadShopSheets();
   engine::LayoutResult layout = engine::loadLayout("shops/market/MarketLayer", *this);
   page_ = engine::WeakHandle<engine::Node>(layer->addChild(std::move(layout.root)));
   firstEntry_ = true;
@@ -234,10 +236,10 @@ std::unique_ptr<engine::Node> MarketLayer::makeCell(int i) {
   detail->setOpacity(0);
   detail->setSwallowTouches(false);
   cell->addChild(std::move(detail));
-  cell->addChild(CreateCommonLabel(text("prop_name_" + jsonx::textOrNumber(obj, "prop_id")), engine::Vec2(122, 98),
-                                   19, kItemNameColour, engine::Vec2(0, 0.5f), engine::Size(170, 0)));
-  cell->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(136, 58)));
-  cell->addChild(CreateCommonLabel(jsonx::textOrNumber(listing, "price"), engine::Vec2(156, 58), 20, COLOR_WHITE,
+  cell->addChild(CreateCommonLabel(text("prop_name_" + jsonx::textOrNumber(obj, "prop_id")), engine::Vec2(122, 118),
+                                   17, kItemNameColour, engine::Vec2(0, 1), engine::Size(170, 0)));
+  cell->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(136, 62)));
+  cell->addChild(CreateCommonLabel(jsonx::textOrNumber(listing, "price"), engine::Vec2(156, 62), 20, COLOR_WHITE,
                                    engine::Vec2(0, 0.5f)));
   auto buy = CreateCommonButton("button_goumaiwp.png", engine::Vec2(232, 28), {110, 40},
                                 [this, alive](engine::Button& sender) {
@@ -305,29 +307,20 @@ void MarketLayer::openDetail(int i) {
   json listing = MarketItems[static_cast<size_t>(i - 1)];
   json obj = jsonx::objectOrEmpty(listing, "obj");
   auto content = CreateLayer(POPUP_SIZE_MID, std::nullopt, Pos(POPUP_SIZE_MID));
-  auto icon = EquipStaticIcon(obj);
-  icon->setPosition(90, 520);
-  content->addChild(std::move(icon));
-  auto desc = EquipHelper::createItemInfoRichtext(deps_, obj);
-  if (desc) {
-    auto holder = CreateLayer({330, 240}, std::nullopt, engine::Vec2(330, 470));
-    holder->addChild(std::move(desc));
-    CreateRichtextByFather(*holder, nullptr);
-    content->addChild(std::move(holder));
-  }
+  addItemDescription(*content, deps_, obj);
   const float left = 60;
   auto row = [&](const std::string& caption, float y) {
     content->addChild(CreateCommonLabel(caption, engine::Vec2(left, y), 22, COLOR_WHITE, engine::Vec2(0, 0.5f)));
   };
-  row(text("market_desc1"), 300);
-  content->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(left + 150, 300)));
-  content->addChild(CreateCommonLabel(jsonx::textOrNumber(listing, "price"), engine::Vec2(left + 172, 300), 22,
+  row(text("market_desc1"), 255);
+  content->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(left + 150, 255)));
+  content->addChild(CreateCommonLabel(jsonx::textOrNumber(listing, "price"), engine::Vec2(left + 172, 255), 22,
                                       COLOR_GREEN, engine::Vec2(0, 0.5f)));
-  row(text("market_desc2") + jsonx::textOrNumber(listing, "name"), 255);
-  row(text("market_desc3") + marketHoursText(jsonx::numberOr(listing, "mtime", 0), text("market_hours")), 210);
+  row(text("market_desc2") + jsonx::textOrNumber(listing, "name"), 215);
+  row(text("market_desc3") + marketHoursText(jsonx::numberOr(listing, "mtime", 0), text("market_hours")), 175);
   engine::LifetimeToken alive = life_.token();
   engine::Node* contentNode = content.get();
-  auto buy = CreateCommonButton("Event_btn_01.png", engine::Vec2(POPUP_SIZE_MID.width / 2, 110), {180, 64},
+  auto buy = CreateCommonButton("Event_btn_01.png", engine::Vec2(POPUP_SIZE_MID.width / 2, 85), {180, 64},
                                 [this, alive, i, contentNode](engine::Button&) {
                                   if (!alive) return;
                                   closePopupOf(*contentNode);

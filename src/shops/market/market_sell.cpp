@@ -75,16 +75,16 @@ std::unique_ptr<engine::Node> MarketSell::slotCell(int slot, double vip) {
   }
   if (const json* listing = listingAt(slot)) {
     cell->addChild(CreateLayerBackSprite("board_sjdaisjia.png", {164, 226}, mid));
-    cell->addChild(CreateLayerBackSprite("board_sjsmwup.png", {150, 112}, engine::Vec2(85, 160)));
+    cell->addChild(CreateLayerBackSprite("board_sjsmwup.png", {150, 120}, engine::Vec2(85, 166)));
     auto icon = EquipStaticIcon(jsonx::objectOrEmpty(*listing, "obj"));
-    icon->setPosition(85, 160);
+    icon->setPosition(85, 172);
     cell->addChild(std::move(icon));
-    cell->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(52, 92)));
-    cell->addChild(CreateCommonLabel(jsonx::textOrNumber(*listing, "price"), engine::Vec2(72, 92), 19, COLOR_WHITE,
+    cell->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(52, 88)));
+    cell->addChild(CreateCommonLabel(jsonx::textOrNumber(*listing, "price"), engine::Vec2(72, 88), 19, COLOR_WHITE,
                                      engine::Vec2(0, 0.5f)));
     cell->addChild(CreateCommonLabel(text("market_desc3") +
                                          marketHoursText(jsonx::numberOr(*listing, "mtime", 0), text("market_hours")),
-                                     engine::Vec2(85, 64), 16, COLOR_WHITE));
+                                     engine::Vec2(85, 62), 16, COLOR_WHITE));
     auto off = CreateCommonButton("Event_btn_01.png", engine::Vec2(85, 28), {140, 44},
                                   [this, alive, slot](engine::Button&) {
                                     if (alive) takeOff(slot);
@@ -197,24 +197,17 @@ void MarketSell::openItemDetail(const json& itemId) {
   item_ = *e;
   price_ = marketPriceBand(item_).low;
   auto content = CreateLayer(POPUP_SIZE_MID, std::nullopt, Pos(POPUP_SIZE_MID));
-  auto icon = EquipStaticIcon(item_);
-  icon->setPosition(90, 520);
-  content->addChild(std::move(icon));
   json described = item_;
-  if (auto desc = EquipHelper::createItemInfoRichtext(deps_, described)) {
-    auto holder = CreateLayer({330, 200}, std::nullopt, engine::Vec2(330, 490));
-    holder->addChild(std::move(desc));
-    content->addChild(std::move(holder));
-  }
+  addItemDescription(*content, deps_, described);
   const float left = 50;
-  content->addChild(CreateCommonLabel(text("market_sell_desc5"), engine::Vec2(left, 335), 22, COLOR_WHITE,
+  content->addChild(CreateCommonLabel(text("market_sell_desc5"), engine::Vec2(left, 262), 22, COLOR_WHITE,
                                       engine::Vec2(0, 0.5f)));
-  content->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(left + 150, 335)));
+  content->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(left + 150, 262)));
   priceLabel_ = content->addChild(
-      CreateCommonLabel("", engine::Vec2(left + 172, 335), 22, COLOR_GREEN, engine::Vec2(0, 0.5f)));
+      CreateCommonLabel("", engine::Vec2(left + 172, 262), 22, COLOR_GREEN, engine::Vec2(0, 0.5f)));
   engine::LifetimeToken alive = life_.token();
   auto set = CreateCommonButton(
-      "button_sjsmjg.png", engine::Vec2(420, 335), {150, 48},
+      "button_sjsmjg.png", engine::Vec2(430, 262), {150, 48},
       [this, alive](engine::Button&) {
         if (!alive) return;
         auto field = CreateLayer({480, 160});
@@ -234,11 +227,11 @@ void MarketSell::openItemDetail(const json& itemId) {
       ButtonTitle{text("market_button_setprice"), 18, std::nullopt});
   set->setName("market_set_price");
   content->addChild(std::move(set));
-  feeLabel_ = content->addChild(CreateCommonLabel("", engine::Vec2(left, 280), 20, COLOR_WHITE, engine::Vec2(0, 0.5f)));
+  feeLabel_ = content->addChild(CreateCommonLabel("", engine::Vec2(left, 222), 20, COLOR_WHITE, engine::Vec2(0, 0.5f)));
   content->addChild(CreateCommonLabel(text("market_sell_desc8") + jsonx::numberText(kMarketCutPercent) + "%",
-                                      engine::Vec2(left, 245), 20, COLOR_WHITE, engine::Vec2(0, 0.5f)));
-  shareLabel_ = content->addChild(CreateCommonLabel("", engine::Vec2(left, 210), 20, COLOR_GREEN, engine::Vec2(0, 0.5f)));
-  auto put = CreateCommonButton("Event_btn_01.png", engine::Vec2(POPUP_SIZE_MID.width / 2, 100), {190, 64},
+                                      engine::Vec2(left, 192), 20, COLOR_WHITE, engine::Vec2(0, 0.5f)));
+  shareLabel_ = content->addChild(CreateCommonLabel("", engine::Vec2(left, 162), 20, COLOR_GREEN, engine::Vec2(0, 0.5f)));
+  auto put = CreateCommonButton("Event_btn_01.png", engine::Vec2(POPUP_SIZE_MID.width / 2, 80), {190, 60},
                                 [this, alive](engine::Button&) {
                                   if (alive) putOnSale();
                                 },

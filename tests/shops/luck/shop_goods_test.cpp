@@ -72,7 +72,7 @@ TEST(ShopGoods, TheGridHasThreeColumnsAndScrollsFromItsThirdRow) {
   EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 3, 7), engine::Vec2(500, 610));
   EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 4, 7), engine::Vec2(100, 360));
   EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 7, 7), engine::Vec2(100, 110));
-  EXPECT_EQ(goodsCellCentre(kMerchantGrid, 2, 3), engine::Vec2(300, 80));
+  EXPECT_EQ(goodsCellCentre(kMerchantGrid, 2, 3), engine::Vec2(300, 110));
 }
 
 TEST(ShopGoods, OnlyTheBoughtIdsThatNameAnEntryCount) {

@@ -133,7 +133,7 @@ TEST_F(Market, BuyingAsksThenTheItemEntersTheBagAndTheListingLeaves) {
   EXPECT_EQ(lastUrl(), "http://game.test/market/buy");
   EXPECT_TRUE(lastHas("id=1"));
   json item = shopstest::equipment(9001, {10, 10, 11, 12});
-  answer({{"items", json::array({{{"prop_id", 100803}, {"num", 1}, {"obj", item}}})}, {"use", 101}});
+  answer({{"items", json::array({{{"prop_id", 200108}, {"num", 1}, {"obj", item}}})}, {"use", 101}});
   EXPECT_EQ(self()["coupon"], 0);
   EXPECT_EQ(market->mMarketCash->getString(), "0");
   EXPECT_EQ(market->MarketItems.size(), 11u);

@@ -155,7 +155,7 @@ TEST_F(MarketSelling, TakingOffASoldListingFreesTheSlotAndReturnsNothing) {
   run(0.1);
   tap(in(sell().popup(), "market_off_2"));
   tap(popupButton("popup_ok"));
-  answer({{"status", 0}, {"items", json::array({{{"prop_id", 100803}, {"num", 1}, {"obj", kept["obj"]}}})}});
+  answer({{"status", 0}, {"items", json::array({{{"prop_id", 200108}, {"num", 1}, {"obj", kept["obj"]}}})}});
   EXPECT_TRUE(noted("market_note2"));
   EXPECT_EQ(data()["bag_equip"].size(), 4u) << "the item is back";
   EXPECT_TRUE(sell().SellingItems->empty());
