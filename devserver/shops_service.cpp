@@ -254,7 +254,7 @@ json& market(DevState& state, const GameDataIndex& data, double now) {
   if (m.is_object() && m.contains("listings")) return m;
   m = {{"next_id", 1}, {"listings", json::array()}};
   for (int k = 0; k < kStandInListings; ++k) {
-    json obj = marketableEquipment(data, 1 + k % 10, 1 + k % 3, 800000 + k);
+    json obj = marketableEquipment(data, 5 + k % 6, 1 + k % 3, 800000 + k);
     if (obj.is_null()) continue;
     const int id = m["next_id"].get<int>();
     m["next_id"] = id + 1;
@@ -429,7 +429,9 @@ json marketOff(DevState& state, Account& account, const GameDataIndex& data, con
 
 json rollOffer(const GameDataIndex& data, const Account& account, int shopId, int refreshes) {
   const int step = refreshes % 3;
-  const int place = 1 + static_cast<int>((account.uid + refreshes) % 10);
+  // Armour, helmet and gloves by turns; the stand-in sellers list other places, so what a player lists is
+  // found by its place alone.
+  const int place = 2 + refreshes % 3;
   json list = json::array();
   const bool luck = shopId == kLuckShop;
   auto sale = [luck](double s) { return luck ? std::optional<double>(s) : std::nullopt; };

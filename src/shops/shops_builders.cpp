@@ -5,7 +5,6 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/start/sound.h"
-#include "engine/widgets/button.h"
 #include "login/guide/feature_gates.h"
 #include "login/tasks/task_model.h"
 #include "native/native_part.h"
@@ -69,14 +68,8 @@ void buildMarket(Run& run) {
   d.CheckMarket = [r] { return CheckMarket(gateInputsOf(r->userInfo(), r->userAttr())); };
   d.MarketNotOpen = [] { MarketNotOpen(); };
   market.configure(std::move(d));
-  // The home tab's market button, which the home tab leaves without a handler.
   MarketLayer* m = &market;
-  if (auto* button = dynamic_cast<engine::Button*>(frame->node("mHomeMarketButton"))) {
-    engine::LifetimeToken alive = run.token();
-    button->setOnTouchUpInside([m, alive](engine::Button&) {
-      if (alive) m->onHomeMarketClick();
-    });
-  }
+  frame->seams.onHomeMarketClick.fill(kShops, [m] { m->onHomeMarketClick(); });
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ constexpr const char* kBattleHourPlay = "battle_hour.play";
 // hero's power without equipment is about 1290.
 constexpr const char* kArenaPlay = "arena_rankings.play";
 constexpr int kArenaPlayLevel = 30;
+// The shop plays (the market opens at level 18, the roaming merchant at 25) run in their order on servers of their
+// own, each a new player's, so that what the first lists in the shared market the second can buy.
+constexpr const char* kShopPlayPrefix = "shops_";
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -176,8 +179,9 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
   for (const auto& p : shipped) {
     // The hour on the battle view runs at its own time scale in a test of its own.
     if (p.filename() == kBattleHourPlay) continue;
-    // The arena and rankings play's player starts further on, on servers of its own.
+    // The arena and rankings play's player starts further on, on servers of its own; so do the shop plays'.
     if (p.filename() == kArenaPlay) continue;
+    if (p.filename().string().rfind(kShopPlayPrefix, 0) == 0) continue;
     // A play for an account that has logged in before follows the one before it on the same device; every
     // other play is a new player's.
     if (p.filename().string().find("returning") == std::string::npos) newDevice();
@@ -197,6 +201,36 @@ TEST_F(ArenaPlays, TheArenaAndRankingsPlayFinishesInItsOrder) {
   ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kArenaPlay).string());
   EXPECT_EQ(run.status, 0) << run.text();
   EXPECT_TRUE(run.has("play: done")) << run.text();
+}
+
+TEST_F(ArenaPlays, TheShopPlaysFinishInTheirOrderAndOnePlayersListingIsBoughtByTheOther) {
+  std::vector<fs::path> shopPlays;
+  for (const auto& e : fs::directory_iterator(testing_support::sourceDir() / "scripts" / "plays"))
+    if (e.path().filename().string().rfind(kShopPlayPrefix, 0) == 0) shopPlays.push_back(e.path());
+  std::sort(shopPlays.begin(), shopPlays.end());
+  ASSERT_EQ(shopPlays.size(), 2u);
+  for (const auto& p : shopPlays) {
+    newDevice();
+    ClientRun run = play(p.string());
+    ASSERT_EQ(run.status, 0) << p << "\n" << run.text();
+    ASSERT_TRUE(run.has("play: done")) << p << "\n" << run.text();
+  }
+  // The seller's listing sold, and the buyer holds the item.
+  servers.servers().state().with([](devserver::DevState& st) {
+    const nlohmann::json& listings = st.market["listings"];
+    const auto mine = std::find_if(listings.begin(), listings.end(),
+                                   [](const nlohmann::json& l) { return l.value("seller", int64_t{0}) != 0; });
+    ASSERT_NE(mine, listings.end()) << st.market.dump();
+    EXPECT_TRUE(mine->value("sold", false));
+    const devserver::Account* buyer = nullptr;
+    for (auto& [id, account] : st.accounts())
+      if (account.uid != (*mine)["seller"].get<int64_t>()) buyer = &account;
+    ASSERT_NE(buyer, nullptr);
+    const auto& bag = buyer->document["bag_equip"];
+    EXPECT_TRUE(std::any_of(bag.begin(), bag.end(), [&](const nlohmann::json& e) {
+      return e["prop_id"] == (*mine)["obj"]["prop_id"] && e["extra"] == (*mine)["obj"]["extra"];
+    }));
+  });
 }
 
 // The servers' clock at the client's time scale, so that the fight cycles of both agree.

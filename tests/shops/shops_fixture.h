@@ -82,6 +82,8 @@ class ShopsTest : public frametest::FrameTest {
     m.CheckMarket = [this] { return marketOpen; };
     m.MarketNotOpen = [this] { hooks.push_back("market not open"); };
     market->configure(std::move(m));
+    MarketLayer* mk = market.get();
+    frame->seams.onHomeMarketClick = [mk] { mk->onHomeMarketClick(); };
     build();
     frame->UI_LAYER->setVisible(true);
   }

@@ -53,14 +53,14 @@ void GoodsGrid::build(engine::Node& area) {
   scroll->setTouchEnabled(goodsGridScrolls(n));
   const engine::Rect clip = CommonScrollViewRect(*scroll);
   for (int p = 1; p <= n; ++p) {
-    engine::Node* cell = content->addChild(makeCell((*list)[static_cast<size_t>(p - 1)], p, clip));
-    cells_.push_back({engine::WeakHandle<engine::Node>(cell),
-                      engine::WeakHandle<engine::Button>(dynamic_cast<engine::Button*>(cell->getChildByName("buy")))});
+    engine::Button* buy = nullptr;
+    engine::Node* cell = content->addChild(makeCell((*list)[static_cast<size_t>(p - 1)], p, clip, buy));
+    cells_.push_back({engine::WeakHandle<engine::Node>(cell), engine::WeakHandle<engine::Button>(buy)});
   }
   layOut();
 }
 
-std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engine::Rect& clip) {
+std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engine::Rect& clip, engine::Button*& buyOut) {
   auto cell = std::make_unique<engine::Node>();
   cell->setContentSize(kCellSize);
   cell->setAnchorPoint({0.5f, 0.5f});
@@ -74,11 +74,12 @@ std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engi
                                   if (alive && deps_.onBuy) deps_.onBuy(sender.getTag());
                                 },
                                 ButtonTitle{text("button_buy"), 22, std::nullopt});
-  buy->setName("buy");
+  // Named by the entry, for a play to press.
+  buy->setName("goods_buy_" + jsonx::textOrNumber(entry, "id"));
   buy->setTag(p);
   buy->setSwallowTouches(false);
   buy->setTouchClipRect(clip);
-  cell->addChild(std::move(buy));
+  buyOut = cell->addChild(std::move(buy));
 
   auto icon = BagItem::create();
   const bool equipment = jsonx::present(entry, "attr");

@@ -71,7 +71,7 @@ class GoodsGrid {
     engine::WeakHandle<engine::Node> node;
     engine::WeakHandle<engine::Button> button;
   };
-  std::unique_ptr<engine::Node> makeCell(nlohmann::json& entry, int p, const engine::Rect& clip);
+  std::unique_ptr<engine::Node> makeCell(nlohmann::json& entry, int p, const engine::Rect& clip, engine::Button*& buyOut);
   void layOut();
   std::string text(const std::string& key) const;
   std::string propName(const nlohmann::json& entry) const;

@@ -110,6 +110,8 @@ bool MarketLayer::ensurePage() {
   loadShopSheets();
   engine::LayoutResult layout = engine::loadLayout("shops/market/MarketLayer", *this);
   page_ = engine::WeakHandle<engine::Node>(layer->addChild(std::move(layout.root)));
+  // The screen stands over the tab it was opened from; what lies below hears none of its touches.
+  SetTouchEventForLayer(*page_.get(), [](const engine::Touch&) {});
   firstEntry_ = true;
   return true;
 }

@@ -36,6 +36,17 @@ class Market : public ShopsTest {
   }
 };
 
+TEST_F(Market, TheHomeTabsMarketButtonAndTheShopTabsOpenIt) {
+  tap(node("mHomeMarketButton"));
+  EXPECT_EQ(lastUrl(), "http://game.test/market/info");
+  answer({{"status", 1}});
+  EXPECT_TRUE(market->shown());
+  tap(market->node("mMarketBack"));
+  openShop({{"info", {{"list", json::array()}}}});
+  tap(shop->mShopButtonMarket);
+  EXPECT_EQ(lastUrl(), "http://game.test/market/info");
+}
+
 TEST_F(Market, TheGateComesBeforeAnyRequest) {
   marketOpen = false;
   const size_t before = posts();
@@ -62,6 +73,17 @@ TEST_F(Market, TheEntryFetchesFromTheStartAndShowsPageOneOverTheWholeFrame) {
 
   tap(market->node("mMarketBack"));
   EXPECT_FALSE(market->shown());
+}
+
+// The screen stands over the home tab: a tap on it, on a listing's icon or elsewhere, reaches nothing below.
+TEST_F(Market, TapsOnTheScreenNeverReachTheTabBelow) {
+  open({{"status", 0}, {"equip", listings(1, 3)}});
+  calls.clear();
+  engine::Node* fb = node("mHomeFbButton");
+  ASSERT_NE(fb, nullptr);
+  engine::test_input::tap(engine::test_input::centerOf(*fb));
+  tap(button("market_detail_1"));
+  EXPECT_TRUE(std::find(calls.begin(), calls.end(), "onHomeFbClick") == calls.end());
 }
 
 TEST_F(Market, NoListingsGiveTheNoteAndAnEmptyPage) {
