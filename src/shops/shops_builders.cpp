@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/start/sound.h"
 #include "login/guide/feature_gates.h"
+#include "login/guide/game_guide.h"
 #include "login/tasks/task_model.h"
 #include "native/native_part.h"
 #include "shops/luck/luck_shop.h"
@@ -67,6 +68,9 @@ void buildMarket(Run& run) {
   d.showSellerShareInCoupons = [frame] { return frame->IsFenraPlartform(); };
   d.CheckMarket = [r] { return CheckMarket(gateInputsOf(r->userInfo(), r->userAttr())); };
   d.MarketNotOpen = [] { MarketNotOpen(); };
+  d.marketGuide = [r] {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->GuideEnter(GUIDE_TYPE_MARKET);
+  };
   market.configure(std::move(d));
   MarketLayer* m = &market;
   frame->seams.onHomeMarketClick.fill(kShops, [m] { m->onHomeMarketClick(); });

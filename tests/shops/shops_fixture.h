@@ -81,6 +81,7 @@ class ShopsTest : public frametest::FrameTest {
     m.showSellerShareInCoupons = [] { return false; };
     m.CheckMarket = [this] { return marketOpen; };
     m.MarketNotOpen = [this] { hooks.push_back("market not open"); };
+    m.marketGuide = [this] { hooks.push_back("market guide"); };
     market->configure(std::move(m));
     MarketLayer* mk = market.get();
     frame->seams.onHomeMarketClick = [mk] { mk->onHomeMarketClick(); };

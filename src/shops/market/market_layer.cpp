@@ -140,6 +140,7 @@ void MarketLayer::MarketEnter() {
     if (auto* back = nodeAs<engine::Button>("mMarketBack")) back->setTitle(engine::Button::State::Normal, text("button_back"));
   }
   SetMarketPage();
+  if (deps_.marketGuide) deps_.marketGuide();
 }
 
 void MarketLayer::MarketExit() {}

@@ -34,6 +34,8 @@ struct MarketDeps : RunView {
   // The gate: level 18 or any VIP level.
   std::function<bool()> CheckMarket;
   std::function<void()> MarketNotOpen;
+  // The guide's one-shot market step (`GuideEnter` with `GUIDE_TYPE_MARKET`).
+  std::function<void()> marketGuide;
 };
 
 

@@ -64,6 +64,7 @@ TEST_F(Market, TheEntryFetchesFromTheStartAndShowsPageOneOverTheWholeFrame) {
   EXPECT_EQ(cells(), 10);
   EXPECT_EQ(market->mMarketPageLabel->getString(), "1");
   EXPECT_EQ(market->mMarketCash->getString(), "500");
+  EXPECT_EQ(hooks, (std::vector<std::string>{"market guide"}));
   // The first listing of the page sits top left, the second top right.
   engine::Button* first = button("market_buy_1");
   engine::Button* second = button("market_buy_2");
@@ -143,6 +144,7 @@ TEST_F(Market, ASwipeOfMoreThanAThirdTurnsThePage) {
 TEST_F(Market, BuyingAsksThenTheItemEntersTheBagAndTheListingLeaves) {
   open({{"status", 0}, {"equip", listings(1, 12)}});
   self()["coupon"] = 100;
+  hooks.clear();
   tap(button("market_buy_1"));  // price 101
   EXPECT_EQ(hooks, (std::vector<std::string>{"coupon need"}));
   EXPECT_EQ(popupCount(), 0u);
