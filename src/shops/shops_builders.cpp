@@ -29,8 +29,8 @@ void buildLuckShop(Run& run) {
   MainFrame* frame = run.findPart<MainFrame>();
   if (!frame) return;
   Run* r = &run;
-  ShopLayer& shop = run.part<ShopLayer>();
-  ShopDeps d;
+  LuckShopLayer& shop = run.part<LuckShopLayer>();
+  LuckShopDeps d;
   d.setView(RunView::of(run));
   d.frameNode = [frame](const std::string& name) { return frame->node(name); };
   d.setMainTaskByIndex = [r](int index) {
@@ -49,7 +49,7 @@ void buildLuckShop(Run& run) {
     if (MarketLayer* market = currentMarketLayer(*r)) market->onHomeMarketClick();
   };
   shop.configure(std::move(d));
-  ShopLayer* s = &shop;
+  LuckShopLayer* s = &shop;
   frame->seams.ShopInfo.fill(kShops, [s](std::function<void()> open) { s->fetchShopInfo(std::move(open)); });
   frame->seams.ShopEnter.fill(kShops, [s] { s->ShopEnter(); });
   frame->seams.ShopExit.fill(kShops, [s] { s->ShopExit(); });
@@ -83,5 +83,5 @@ void addShopsBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildMarket);
 }
 
-ShopLayer* currentShopLayer(Run& run) { return run.findPart<ShopLayer>(); }
+LuckShopLayer* currentLuckShop(Run& run) { return run.findPart<LuckShopLayer>(); }
 MarketLayer* currentMarketLayer(Run& run) { return run.findPart<MarketLayer>(); }

@@ -7,8 +7,8 @@
 // Appends the luck shop and the market to `screens`; after the guild's builders.
 void addShopsBuilders(RunBuilders& builders);
 
-class ShopLayer;
+class LuckShopLayer;
 class MarketLayer;
 // The run's luck shop and market, or null before their builders ran.
-ShopLayer* currentShopLayer(Run& run);
+LuckShopLayer* currentLuckShop(Run& run);
 MarketLayer* currentMarketLayer(Run& run);

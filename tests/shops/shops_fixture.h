@@ -45,10 +45,10 @@ class ShopsTest : public frametest::FrameTest {
     rig.path->SERVER_ADDRESS = "http://game.test/";
     frame->seams.BagLayerEnter = {};
     frame->seams.GameEnteringFinish = {};
-    engine::SpriteFrameCache::instance().loadSheet("Shop");
+    engine::SpriteFrameCache::instance().loadSheet("Goods");
     self()["coupon"] = 500;
-    shop = std::make_unique<ShopLayer>();
-    ShopDeps d;
+    shop = std::make_unique<LuckShopLayer>();
+    LuckShopDeps d;
     d.userInfo = [this] { return userInfo.get(); };
     d.userAttr = [this] { return userAttr.get(); };
     d.lan = [this]() -> const MultiLanTables* { return &lan; };
@@ -64,7 +64,7 @@ class ShopsTest : public frametest::FrameTest {
     d.useCash = [this](double n) { hooks.push_back("use cash " + jsonx::numberText(n)); };
     d.openMarket = [this] { market->onHomeMarketClick(); };
     shop->configure(std::move(d));
-    ShopLayer* s = shop.get();
+    LuckShopLayer* s = shop.get();
     frame->seams.ShopInfo = [s](std::function<void()> open) { s->fetchShopInfo(std::move(open)); };
     frame->seams.ShopEnter = [s] { s->ShopEnter(); };
     frame->seams.ShopExit = [s] { s->ShopExit(); };
@@ -92,7 +92,7 @@ class ShopsTest : public frametest::FrameTest {
     market.reset();
     shop.reset();
     engine::director().collectGarbage();
-    engine::SpriteFrameCache::instance().unloadSheet("Shop");
+    engine::SpriteFrameCache::instance().unloadSheet("Goods");
     engine::SpriteFrameCache::instance().unloadSheet("ItemIcon");
     FrameTest::TearDown();
   }
@@ -128,7 +128,7 @@ class ShopsTest : public frametest::FrameTest {
     return {{"info", {{"list", std::move(list)}}}, {"luck", luck}, {"refresh_num", refreshes}, {"buy_gold", silverBought}};
   }
 
-  std::unique_ptr<ShopLayer> shop;
+  std::unique_ptr<LuckShopLayer> shop;
   std::unique_ptr<MarketLayer> market;
   std::vector<std::string> hooks;
   bool saving = false;

@@ -30,7 +30,7 @@ void buildMerchant(Run& run) {
   merchant.configure(std::move(d));
   MerchantPanel* m = &merchant;
   // The shop tab's merchant button: the activity tab, with the merchant's panel over its list.
-  if (ShopLayer* shop = run.findPart<ShopLayer>()) {
+  if (LuckShopLayer* shop = run.findPart<LuckShopLayer>()) {
     shop->deps().merchantOpen = [r] {
       const json* self = r->userInfo().userSelfInfo();
       return self && jsonx::numberOr(*self, "level", 0) >= kMerchantLevel;

@@ -23,7 +23,7 @@ constexpr int kRefreshMainTask = 5;
 constexpr int kRefreshDailyTask = 3;
 }  // namespace
 
-ShopLayer::ShopLayer() {
+LuckShopLayer::LuckShopLayer() {
   bindMember("mShopLuckLabel", mShopLuckLabel);
   bindMember("mShopScrollLayer", mShopScrollLayer);
   bindMember("mShopDesc1", mShopDesc1);
@@ -33,14 +33,14 @@ ShopLayer::ShopLayer() {
   bindMember("mShopButtonBuyGold", mShopButtonBuyGold);
   bindMember("mShopButtonMarket", mShopButtonMarket);
   bindMember("mShopButtonMerchant", mShopButtonMerchant);
-  bindHandler("onShopBuyAll", &ShopLayer::onShopBuyAll);
-  bindHandler("onShopRefresh", &ShopLayer::onShopRefresh);
-  bindHandler("onShopBuyGold", &ShopLayer::onShopBuyGold);
-  bindHandler("onShopMarket", &ShopLayer::onShopMarket);
-  bindHandler("onShopMerchant", &ShopLayer::onShopMerchant);
+  bindHandler("onShopBuyAll", &LuckShopLayer::onShopBuyAll);
+  bindHandler("onShopRefresh", &LuckShopLayer::onShopRefresh);
+  bindHandler("onShopBuyGold", &LuckShopLayer::onShopBuyGold);
+  bindHandler("onShopMarket", &LuckShopLayer::onShopMarket);
+  bindHandler("onShopMerchant", &LuckShopLayer::onShopMerchant);
 }
 
-void ShopLayer::configure(ShopDeps deps) {
+void LuckShopLayer::configure(LuckShopDeps deps) {
   deps_ = std::move(deps);
   GoodsGridDeps g;
   g.setView(deps_);
@@ -60,24 +60,24 @@ void ShopLayer::configure(ShopDeps deps) {
   silver_.configure(std::move(s));
 }
 
-std::string ShopLayer::text(const std::string& key) const {
+std::string LuckShopLayer::text(const std::string& key) const {
   const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
   return lan ? lan->MultiLan(key) : key;
 }
 
-const json& ShopLayer::self() const {
+const json& LuckShopLayer::self() const {
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   const json* s = info ? info->userSelfInfo() : nullptr;
   static const json kNone = json::object();
   return s ? *s : kNone;
 }
 
-json* ShopLayer::list() {
+json* LuckShopLayer::list() {
   json* info = jsonx::objectAt(UserShopInfo, "info");
   return info ? jsonx::arrayAt(*info, "list") : nullptr;
 }
 
-void ShopLayer::fetchShopInfo(std::function<void()> open) {
+void LuckShopLayer::fetchShopInfo(std::function<void()> open) {
   fetchPayload("shop/info", {"id=" + std::to_string(kLuckShopId)}, life_.token(),
                [this, open = std::move(open)](const json& payload) {
                  UserShopInfo = payload.is_object() ? payload : json::object();
@@ -86,18 +86,18 @@ void ShopLayer::fetchShopInfo(std::function<void()> open) {
                });
 }
 
-bool ShopLayer::ensurePage() {
+bool LuckShopLayer::ensurePage() {
   if (page_.get() && !page_.get()->isCleanedUp()) return true;
   engine::Node* layer = deps_.frameNode ? deps_.frameNode("mShopLayer") : nullptr;
   if (!layer) return false;
   loadShopSheets();
-  engine::LayoutResult layout = engine::loadLayout("shops/luck/ShopLayer", *this);
+  engine::LayoutResult layout = engine::loadLayout("shops/luck/LuckShopLayer", *this);
   page_ = engine::WeakHandle<engine::Node>(layer->addChild(std::move(layout.root)));
   textsSet_ = false;
   return true;
 }
 
-void ShopLayer::ShopEnter() {
+void LuckShopLayer::ShopEnter() {
   setSDKEvent("onClickBuy");
   if (!ensurePage()) return;
   if (!textsSet_) {
@@ -116,19 +116,19 @@ void ShopLayer::ShopEnter() {
   SetCommonMoneyLayer();
 }
 
-void ShopLayer::ShopExit() {
+void LuckShopLayer::ShopExit() {
   if (engine::Node* bar = deps_.frameNode ? deps_.frameNode("mCommonMoneyLayer") : nullptr) bar->setVisible(false);
 }
 
-void ShopLayer::SetCommonMoneyLayer() { ::SetCommonMoneyLayer(deps_.frameNode, self()); }
+void LuckShopLayer::SetCommonMoneyLayer() { ::SetCommonMoneyLayer(deps_.frameNode, self()); }
 
-void ShopLayer::ShopUpdateList() {
+void LuckShopLayer::ShopUpdateList() {
   if (!page_.get()) return;
   mShopLuckLabel->setString(jsonx::textOrNumber(UserShopInfo, "luck"));
   grid_.build(*mShopScrollLayer);
 }
 
-void ShopLayer::onShopBuy(int p) {
+void LuckShopLayer::onShopBuy(int p) {
   if (LuckShopLock) return;
   json* l = list();
   if (!l || p < 1 || static_cast<size_t>(p) > l->size()) return;
@@ -141,7 +141,7 @@ void ShopLayer::onShopBuy(int p) {
   sendBuy({"id=" + std::to_string(kLuckShopId), "itemid=" + jsonx::textOrNumber(entry, "id")});
 }
 
-void ShopLayer::onShopBuyAll(engine::Node&) {
+void LuckShopLayer::onShopBuyAll(engine::Node&) {
   if (LuckShopLock) return;
   json* l = list();
   const json& goods = l ? *l : json::array();
@@ -160,11 +160,11 @@ void ShopLayer::onShopBuyAll(engine::Node&) {
   });
 }
 
-void ShopLayer::sendBuy(std::vector<std::string> params) {
+void LuckShopLayer::sendBuy(std::vector<std::string> params) {
   fetchPayload("shop/buy", std::move(params), life_.token(), [this](const json& payload) { bought(payload); });
 }
 
-void ShopLayer::bought(const json& payload) {
+void LuckShopLayer::bought(const json& payload) {
   grid_.applyBuyReply(deps_.userInfo ? deps_.userInfo() : nullptr, payload, LuckShopLock, deps_.useCash,
                       [this](const json& offer) {
                         json* info = jsonx::ensureObject(UserShopInfo, "info");
@@ -179,7 +179,7 @@ void ShopLayer::bought(const json& payload) {
   SetCommonMoneyLayer();
 }
 
-void ShopLayer::onShopRefresh(engine::Node&) {
+void LuckShopLayer::onShopRefresh(engine::Node&) {
   if (LuckShopLock) return;
   const GameData* data = deps_.gameData ? deps_.gameData() : nullptr;
   const json* row = data ? data->getConsumeRow(jsonx::numberOr(UserShopInfo, "refresh_num", 0))
@@ -203,7 +203,7 @@ void ShopLayer::onShopRefresh(engine::Node&) {
                              });
 }
 
-void ShopLayer::refreshed(const json& payload) {
+void LuckShopLayer::refreshed(const json& payload) {
   if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) applyGoodsSpend(*info, payload, deps_.useCash);
   if (deps_.setPreTaskById) deps_.setPreTaskById(kRefreshDailyTask, 1);
   if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(kRefreshMainTask);
@@ -218,12 +218,12 @@ void ShopLayer::refreshed(const json& payload) {
   CommonNote(text("shop_desc14"));
 }
 
-void ShopLayer::onShopBuyGold(engine::Node&) { silver_.open(); }
+void LuckShopLayer::onShopBuyGold(engine::Node&) { silver_.open(); }
 
-void ShopLayer::onShopMerchant(engine::Node&) {
+void LuckShopLayer::onShopMerchant(engine::Node&) {
   if (deps_.openMerchant) deps_.openMerchant();
 }
 
-void ShopLayer::onShopMarket(engine::Node&) {
+void LuckShopLayer::onShopMarket(engine::Node&) {
   if (deps_.openMarket) deps_.openMarket();
 }

@@ -7,7 +7,7 @@
 // the buy, refresh and silver replies. `LuckShopLock` keeps buys and refreshes out while the bought entries
 // leave the grid one note after the other.
 //
-// The tab's page (shops/luck/ShopLayer) goes into the frame's shop layer on the first entry.
+// The tab's page (shops/luck/LuckShopLayer) goes into the frame's shop layer on the first entry.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,7 +21,7 @@
 #include "shops/luck/goods_grid.h"
 #include "shops/luck/silver_popup.h"
 
-struct ShopDeps : RunView {
+struct LuckShopDeps : RunView {
   // The frame's nodes by name: the shop tab's layer and the money bar's labels.
   std::function<engine::Node*(const std::string& name)> frameNode;
   std::function<void(int index)> setMainTaskByIndex;
@@ -41,12 +41,12 @@ struct ShopDeps : RunView {
   std::function<bool()> merchantOpen;
 };
 
-class ShopLayer : public engine::LayoutOwner {
+class LuckShopLayer : public engine::LayoutOwner {
  public:
-  ShopLayer();
+  LuckShopLayer();
 
-  void configure(ShopDeps deps);
-  ShopDeps& deps() { return deps_; }
+  void configure(LuckShopDeps deps);
+  LuckShopDeps& deps() { return deps_; }
 
   // The frame's shop record seam: "shop/info" "id=3" replaces `UserShopInfo`, then `open` switches to the tab.
   void fetchShopInfo(std::function<void()> open);
@@ -87,7 +87,7 @@ class ShopLayer : public engine::LayoutOwner {
   void bought(const nlohmann::json& payload);
   void refreshed(const nlohmann::json& payload);
 
-  ShopDeps deps_;
+  LuckShopDeps deps_;
   GoodsGrid grid_{kLuckShopGrid, true};
   SilverPopup silver_;
   bool textsSet_ = false;

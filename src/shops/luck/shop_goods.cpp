@@ -12,7 +12,7 @@
 using nlohmann::json;
 
 void loadShopSheets() {
-  engine::SpriteFrameCache::instance().loadSheet("Shop");
+  engine::SpriteFrameCache::instance().loadSheet("Goods");
   engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the sprite sheet of the shops and the roaming merchant: resources/sheets/Shop (the goods board and buy
+"""Draws the sprite sheet of the shops and the roaming merchant: resources/sheets/Goods (the goods board and buy
 button of the luck shop's grid, the VIP and discount badges, the three currency icons, the silver chest, the
 market's listing board, buy button, check box and selling slots, the price button, and the merchant's title
 ribbon and activity row), with its frame table.
@@ -8,8 +8,8 @@ Stand-in art in the style of the main frame's sheet, whose drawing helpers, pack
 
 Deterministic and standard library only: running it twice gives the same bytes.
 
-    tools/gen_shop_art.py            write the sheet
-    tools/gen_shop_art.py --check    exit 1 when the committed files differ from what the script makes
+    tools/gen_goods_art.py            write the sheet
+    tools/gen_goods_art.py --check    exit 1 when the committed files differ from what the script makes
 """
 import importlib.util
 import math
@@ -147,7 +147,7 @@ def ribbon(w, h):
     return w, h, fn
 
 
-SHOP_FRAMES = [
+GOODS_FRAMES = [
     ("board_pvpgoods.png", board(184, 238, ((70, 52, 84), (34, 26, 44)), GOLD)),
     ("Event_btn_05.png", button(144, 50, (90, 190, 80), (36, 110, 40))),
     ("pic_vipicon.png", badge(56, 30, (230, 170, 40), (160, 90, 10))),
@@ -170,7 +170,7 @@ SHOP_FRAMES = [
 
 
 def main():
-    art.FRAMES, art.SHEET = SHOP_FRAMES, "Shop"
+    art.FRAMES, art.SHEET = GOODS_FRAMES, "Goods"
     return art.main()
 
 
