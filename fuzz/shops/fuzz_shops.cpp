@@ -81,14 +81,15 @@ class ShopsRig final : public shopstest::ShopsTest {
     shop->onShopBuy(in.ConsumeIntegralInRange(1, 7));
     answerWith(stand.payload("shop/buy", {{"id", "3"}, {"itemid", "2"}}), in);
     driver.settle(in, 1);
-    shop->onShopBuyAll(*shop->mShopButtonBuyAll);
+    // A refused record leaves the tab unopened: its page and buttons are not there.
+    if (shop->mShopButtonBuyAll) shop->onShopBuyAll(*shop->mShopButtonBuyAll);
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
     answerWith(stand.payload("shop/buy", {{"id", "3"}, {"all", "1"}}), in);
     driver.settle(in, 1);
-    shop->onShopRefresh(*shop->mShopButtonRefresh);
+    if (shop->mShopButtonRefresh) shop->onShopRefresh(*shop->mShopButtonRefresh);
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
     answerWith(stand.payload("shop/refresh", {{"id", "3"}}), in);
-    shop->onShopBuyGold(*shop->mShopButtonBuyGold);
+    if (shop->mShopButtonBuyGold) shop->onShopBuyGold(*shop->mShopButtonBuyGold);
     if (engine::Button* buy = popupButton("silver_buy")) tap(buy);
     answerWith(stand.payload("shop/gold", {}), in);
     driver.settle(in);
@@ -104,13 +105,13 @@ class ShopsRig final : public shopstest::ShopsTest {
     // The market: the listings, a page on, a purchase, the own listings, a sale and a take-off.
     market->onHomeMarketClick();
     answerWith(stand.payload("market/info", {{"idx", "0"}, {"filter", "0,0,0,0"}}), in);
-    market->onMarketRight(*market->mMarketButtonFilter);
+    if (market->mMarketButtonFilter) market->onMarketRight(*market->mMarketButtonFilter);
     answerWith(stand.payload("market/info", {{"idx", "14"}, {"filter", "0,0,0,0"}}), in);
     market->buyListing(in.ConsumeIntegralInRange(1, 12));
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
     answerWith(stand.payload("market/buy", {{"id", "3"}}), in);
     driver.settle(in);
-    market->onMarketSell(*market->mMarketButtonSell);
+    if (market->mMarketButtonSell) market->onMarketSell(*market->mMarketButtonSell);
     answerWith(stand.payload("market/sellinfo", {}), in);
     if (json* bag = userInfo->getBagEquip(); bag && !bag->empty()) {
       market->sell().openChooser(1);
