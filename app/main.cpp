@@ -21,6 +21,7 @@
 #include "guild/guild_builders.h"
 #include "events/merchant/merchant_builders.h"
 #include "shops/shops_builders.h"
+#include "events/events_builders.h"
 #include "login/login_builders.h"
 #include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   addGuildBuilders(startUpState.builders);
   addShopsBuilders(startUpState.builders);
   addMerchantBuilders(startUpState.builders);
+  addEventsBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

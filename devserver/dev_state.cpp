@@ -72,7 +72,8 @@ json DevState::toJson() const {
                     {"arenaRefresh", a.arenaRefresh},
                     {"rng", a.rng},
                     {"mailbox", a.mailbox},
-                    {"shops", a.shops}});
+                    {"shops", a.shops},
+                    {"activity", {{"expClaimAt", a.activity.expClaimAt}}}});
   }
   return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}, {"market", market}};
 }
@@ -103,6 +104,8 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.rng = a.value("rng", uint64_t{1});
       account.mailbox = a.value("mailbox", nlohmann::json());
       account.shops = a.value("shops", nlohmann::json());
+      if (const auto act = a.find("activity"); act != a.end() && act->is_object())
+        account.activity.expClaimAt = act->value("expClaimAt", 0.0);
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

@@ -11,6 +11,11 @@ namespace devserver {
 
 constexpr int kDailyArenaChallenges = 5;
 
+// What the activities keep of one account beyond its player document's activity block.
+struct ActivityRecord {
+  double expClaimAt = 0;  // server clock of the last world-level bonus claim, 0 before the first look
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -32,6 +37,7 @@ struct Account {
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
+  ActivityRecord activity;
 };
 
 class DevState {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/player_document.h"
@@ -263,6 +264,8 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return arenaOrRank(state, account, interfaceName, form);
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
+  if (isActivityRequest(interfaceName))
+    return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
     return mailOrTask(account, interfaceName, form);
   return fixtures_.reply(interfaceName);
