@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
   addBattleBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
   addShopsBuilders(startUpState.builders);
-  addMerchantBuilders(startUpState.builders);
   addEventsBuilders(startUpState.builders);
+  addMerchantBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

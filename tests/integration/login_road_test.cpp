@@ -164,8 +164,8 @@ class LoginRoad : public ::testing::Test {
     addBattleBuilders(s.builders);
     addGuildBuilders(s.builders);
     addShopsBuilders(s.builders);
-    addMerchantBuilders(s.builders);
     addEventsBuilders(s.builders);
+    addMerchantBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(

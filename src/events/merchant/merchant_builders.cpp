@@ -5,6 +5,7 @@
 #include "core/player/user_info.h"
 #include "core/start/sound.h"
 #include "events/merchant/merchant_panel.h"
+#include "events/registry/activity_registry.h"
 #include "shops/luck/luck_shop.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/tab_switch.h"
@@ -29,6 +30,16 @@ void buildMerchant(Run& run) {
   d.useCash = [](double amount) { UseCash(amount); };
   merchant.configure(std::move(d));
   MerchantPanel* m = &merchant;
+  // The merchant's kind of the activity registry (built before this one): its row opens the panel on the frame's
+  // merchant panel node.
+  if (ActivityRegistry* registry = run.findPart<ActivityRegistry>()) {
+    registry->plugPanel(ACT_KIND_SHOP, "merchant", [frame, m](const ActivityPanelContext&) {
+      ActivityPanel panel;
+      if (engine::Node* layer = frame->node("mActShop")) panel.layer = engine::NodeHandle(layer);
+      panel.callback = [m] { m->setShopAct(); };
+      return panel;
+    });
+  }
   // The shop tab's merchant button: the activity tab, with the merchant's panel over its list.
   if (LuckShopLayer* shop = run.findPart<LuckShopLayer>()) {
     shop->deps().merchantOpen = [r] {
