@@ -31,7 +31,7 @@
 
 namespace {
 
-// After a play: the player's level, experience, silver and bag as this client holds them, on one line, so that
+// After a play: the player's level, experience, silver, premium currency and bag as this client holds them, on one line, so that
 // whoever ran the play can hold them against the server's.
 void printPlayerAfterPlay() {
   if (!hasRun()) return;
@@ -50,6 +50,7 @@ void printPlayerAfterPlay() {
   const nlohmann::json summary = {{"level", jsonx::numberOr(*self, "level", 0)},
                                   {"exp", jsonx::numberOr(*self, "exp", 0)},
                                   {"gold", jsonx::numberOr(*self, "gold", 0)},
+                                  {"cash", jsonx::numberOr(*self, "cash", 0)},
                                   {"props", props},
                                   {"equipment", equipment}};
   std::printf("player: %s\n", summary.dump().c_str());

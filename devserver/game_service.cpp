@@ -13,6 +13,7 @@
 #include "devserver/player_document.h"
 #include "devserver/shops_service.h"
 #include "devserver/stage_fight.h"
+#include "devserver/stage_rewards.h"
 
 namespace devserver {
 
@@ -260,6 +261,9 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName == "user/guide") return guide(account, form);
   if (interfaceName == "pve/fight") return pveFight(account, form);
   if (interfaceName == "arena/fight") return arenaFight(state, account, form);
+  if (interfaceName == "pve/fast" || interfaceName == "pve/fastboss" || interfaceName == "shop/buybossnum" ||
+      (interfaceName == "item/use" && isBossTicketUse(account, form)))
+    return stageReward(account, data_, interfaceName, form);
   if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
     return arenaOrRank(state, account, interfaceName, form);
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");

@@ -59,7 +59,10 @@ json newPlayerDocument(const json& fixture, const GameDataIndex& data, int64_t u
   if (!info.contains("name")) info["name"] = "";
   int firstPass = data.firstPassId();
   info["last_passid"] = firstPass;
-  ensureObject(document, "pve")["id"] = firstPass;
+  // A fixture may open more stages (plays that start further on); the idle pass is the first all the same.
+  json& pve = ensureObject(document, "pve");
+  const int opened = inum(pve, "id", firstPass);
+  pve["id"] = std::clamp(opened, firstPass, std::max(firstPass, data.lastPassId()));
 
   // One companion record per companion row of the game data, in table order; fixture records are kept.
   json& equip = ensureObject(document, "equip");

@@ -12,6 +12,8 @@
 
 #include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
+#include "devserver/player_document.h"
+#include "devserver/stage_rewards.h"
 #include "devserver_paths.h"
 
 namespace devserver {
@@ -840,6 +842,130 @@ TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
   Session other = enter("device-43", 1, "Loud");
   request(s, "user/setting", {"ids=104"});
   EXPECT_EQ(request(other, "user/info")["data"]["info"]["setting"], json::array()) << "each account its own";
+}
+
+// ---- the stage purchases and rewards (devserver/stage_rewards.h)
+
+class StageRewardTest : public ServiceTest {
+ protected:
+  json& info(const std::string& account) {
+    return *state_.with([&](DevState& st) { return &st.byLoginId(account)->document["info"]; });
+  }
+  void set(const std::string& account, const char* key, json value) {
+    state_.with([&](DevState& st) {
+      st.byLoginId(account)->document["info"][key] = value;
+      return 0;
+    });
+  }
+  void openPasses(const std::string& account, int highest) {
+    state_.with([&](DevState& st) {
+      st.byLoginId(account)->document["pve"]["id"] = highest;
+      return 0;
+    });
+  }
+  void giveTicket(const std::string& account, int64_t id, double amount) {
+    state_.with([&](DevState& st) {
+      st.byLoginId(account)->document["bag_prop"].push_back({{"id", id}, {"prop_id", 100012}, {"amount", amount}});
+      return 0;
+    });
+  }
+};
+
+TEST_F(StageRewardTest, AFastFightCostsTheDaysPriceUpToTheVipLimit) {
+  Session s = enter("device-60");
+  set("device-60", "cash", 200);
+  const double prices[] = {30, 50, 50};  // VIP 0 allows three a day
+  for (double price : prices) {
+    const double cash = document("device-60")["info"]["cash"];
+    json reply = request(s, "pve/fast", {"id=1001"});
+    ASSERT_EQ(reply["ret"], 0) << reply.dump();
+    EXPECT_EQ(reply["data"]["cash"], price);
+    // A level gained on the way may bring premium currency of its own.
+    double gained = 0;
+    for (const json* list : {&reply["data"]["items"], &reply["data"]["expinfo"]["upLevelItems"]}) {
+      for (const json& item : list->is_array() ? *list : json::array())
+        if (item.value("prop_id", 0) == kPropCash) gained += item.value("num", 0.0);
+    }
+    EXPECT_EQ(document("device-60")["info"]["cash"], cash - price + gained);
+    EXPECT_EQ(reply["data"]["time"], kFastFightSeconds);
+    for (const char* key : {"expinfo", "items", "wnum", "lnum", "equip_num", "sell", "box_num"})
+      EXPECT_TRUE(reply["data"].contains(key)) << key;
+  }
+  EXPECT_EQ(document("device-60")["info"]["fast_fight"], 3);
+  const json before = document("device-60");
+  EXPECT_EQ(request(s, "pve/fast", {"id=1001"})["ret"], codes::kFastFightsUsed);
+  EXPECT_EQ(document("device-60")["info"], before["info"]) << "a refusal changes nothing";
+}
+
+TEST_F(StageRewardTest, FastFightRefusals) {
+  Session s = enter("device-61");
+  set("device-61", "cash", 29);
+  EXPECT_EQ(request(s, "pve/fast", {"id=1001"})["ret"], codes::kNotEnoughCash);
+  set("device-61", "cash", 100);
+  EXPECT_EQ(request(s, "pve/fast", {"id=1002"})["ret"], codes::kStageLocked) << "a pass not opened";
+  EXPECT_EQ(request(s, "pve/fast", {"id=x"})["ret"], codes::kStageLocked);
+  EXPECT_EQ(document("device-61")["info"]["cash"], 100);
+}
+
+TEST_F(StageRewardTest, TheSweepSpendsAnAttemptOnAnOlderPassAtVipOne) {
+  Session s = enter("device-62");
+  openPasses("device-62", 1004);
+  EXPECT_EQ(request(s, "pve/fastboss", {"id=1002"})["ret"], codes::kSweepClosed) << "VIP 0";
+  set("device-62", "vip", 1);
+  EXPECT_EQ(request(s, "pve/fastboss", {"id=1004"})["ret"], codes::kSweepClosed) << "the newest pass";
+  EXPECT_EQ(request(s, "pve/fastboss", {"id=1005"})["ret"], codes::kSweepClosed) << "a pass not opened";
+  const double attempts = document("device-62")["info"]["boss_num"];
+  json reply = request(s, "pve/fastboss", {"id=1002"});
+  ASSERT_EQ(reply["ret"], 0) << reply.dump();
+  EXPECT_EQ(document("device-62")["info"]["boss_num"], attempts - 1);
+  for (const char* key : {"exp", "gold", "expinfo", "items", "box_num", "open_box_num", "box_item"})
+    EXPECT_TRUE(reply["data"].contains(key)) << key;
+  set("device-62", "boss_num", 0);
+  EXPECT_EQ(request(s, "pve/fastboss", {"id=1002"})["ret"], codes::kNoBossAttempts);
+}
+
+TEST_F(StageRewardTest, AttemptPurchasesFollowTheConsumeTableAndTheVipLimit) {
+  Session s = enter("device-63");
+  set("device-63", "cash", 1000);
+  set("device-63", "boss_num", 0);
+  const double prices[] = {50, 100};  // VIP 0 allows two a day
+  for (double price : prices) {
+    const double cash = document("device-63")["info"]["cash"];
+    json reply = request(s, "shop/buybossnum");
+    ASSERT_EQ(reply["ret"], 0) << reply.dump();
+    EXPECT_EQ(document("device-63")["info"]["cash"], cash - price);
+    EXPECT_EQ(reply["data"]["boss_num"], document("device-63")["info"]["boss_num"]);
+    EXPECT_EQ(reply["data"]["buy_boss_num"], document("device-63")["info"]["buy_boss_num"]);
+  }
+  EXPECT_EQ(document("device-63")["info"]["boss_num"], 2);
+  EXPECT_EQ(request(s, "shop/buybossnum")["ret"], codes::kBossPurchasesUsed);
+  set("device-63", "vip", 3);
+  set("device-63", "cash", 99);
+  EXPECT_EQ(request(s, "shop/buybossnum")["ret"], codes::kNotEnoughCash) << "the third at 100";
+  EXPECT_EQ(document("device-63")["info"]["buy_boss_num"], 2);
+}
+
+TEST_F(StageRewardTest, ABossTicketOfTheNamedStackAddsAnAttempt) {
+  Session s = enter("device-64");
+  giveTicket("device-64", 9001, 1);
+  giveTicket("device-64", 9002, 2);
+  const double attempts = document("device-64")["info"]["boss_num"];
+  json reply = request(s, "item/use", {"id=9002", "n=1"});
+  ASSERT_EQ(reply["ret"], 0) << reply.dump();
+  EXPECT_EQ(reply["data"], json({{"id", 9002}, {"n", 1}}));
+  EXPECT_EQ(document("device-64")["info"]["boss_num"], attempts + 1);
+  json bag = document("device-64")["bag_prop"];
+  auto amountOf = [&bag](int64_t id) {
+    for (const json& stack : bag)
+      if (stack["id"] == id) return stack["amount"].get<double>();
+    return -1.0;
+  };
+  EXPECT_EQ(amountOf(9001), 1) << "the named stack, not the first";
+  EXPECT_EQ(amountOf(9002), 1);
+  EXPECT_EQ(request(s, "item/use", {"id=9001", "n=2"})["ret"], codes::kNoTicket) << "more than the stack holds";
+  EXPECT_EQ(request(s, "item/use", {"id=9001", "n=1"})["ret"], 0);
+  bag = document("device-64")["bag_prop"];
+  EXPECT_EQ(amountOf(9001), -1) << "the empty stack leaves the bag";
 }
 
 // ---- the activities (devserver/activity_service.h)

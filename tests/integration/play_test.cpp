@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,10 @@ constexpr int kArenaPlayLevel = 30;
 // The shop plays (the market opens at level 18, the roaming merchant at 25) run in their order on servers of their
 // own, each a new player's, so that what the first lists in the shared market the second can buy.
 constexpr const char* kShopPlayPrefix = "shops_";
+// The stage screens' play: a player of VIP 1 with five stages open and no boss attempt; then the same account back
+// after two hours away, on servers whose clock the test moves.
+constexpr const char* kStagePlay = "stage_map.play";
+constexpr const char* kStageOfflinePlay = "stage_map_offline.play";
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -179,8 +185,9 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
   for (const auto& p : shipped) {
     // The hour on the battle view runs at its own time scale in a test of its own.
     if (p.filename() == kBattleHourPlay) continue;
-    // The arena and rankings play's player starts further on, on servers of its own; so do the shop plays'.
-    if (p.filename() == kArenaPlay) continue;
+    // The arena and rankings play's player starts further on, on servers of its own; so do the stage plays' and
+    // the shop plays'.
+    if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
     if (p.filename().string().rfind(kShopPlayPrefix, 0) == 0) continue;
     // A play for an account that has logged in before follows the one before it on the same device; every
     // other play is a new player's.
@@ -245,8 +252,8 @@ class BattleHourPlay : public Plays {
   }
 };
 
-// What a player's document holds, in the form the client prints after a play: level, experience, silver, the
-// prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
+// What a player's document holds, in the form the client prints after a play: level, experience, silver, premium
+// currency, the prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
 nlohmann::json playerSummary(const nlohmann::json& document) {
   auto number = [](const nlohmann::json& o, const char* key) {
     return o.contains(key) && o[key].is_number() ? o[key].get<double>() : 0.0;
@@ -259,7 +266,7 @@ nlohmann::json playerSummary(const nlohmann::json& document) {
   std::sort(equipment.begin(), equipment.end());
   const nlohmann::json& info = document["info"];
   return {{"level", number(info, "level")}, {"exp", number(info, "exp")}, {"gold", number(info, "gold")},
-          {"props", props}, {"equipment", equipment}};
+          {"cash", number(info, "cash")}, {"props", props}, {"equipment", equipment}};
 }
 
 // The ticks that the playback of a record's rounds takes: one a sub-step of each step (each buff tick,
@@ -350,6 +357,69 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
   ASSERT_EQ(kb.size(), 6u) << run.text();
   for (size_t i = 1; i < kb.size(); ++i)
     EXPECT_LE(kb[i] - kb[0], kMemorySlackKb) << "minute " << (i + 1) * 10 << ": " << kb[i] << " kB, minute 10: " << kb[0];
+}
+
+// Servers whose new player has VIP 1, five stages open and no boss attempt left, on a clock that runs ahead of the
+// system's by what the test adds.
+class StagePlays : public Plays {
+ protected:
+  StagePlays() : Plays(stageOptions()) {}
+  static std::atomic<double>& ahead() {
+    static std::atomic<double> seconds{0};
+    return seconds;
+  }
+  static devserver::DevServerOptions stageOptions() {
+    auto o = options();
+    const fs::path dir = playFixtures(5).parent_path() / ("plays_fixtures_stage_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(5), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["vip"] = 1;
+    doc["info"]["boss_num"] = 0;
+    doc["pve"] = {{"id", 1005}};
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
+    ahead() = 0;
+    o.now = [] {
+      using namespace std::chrono;
+      return duration<double>(system_clock::now().time_since_epoch()).count() + ahead().load();
+    };
+    return o;
+  }
+  // What the server holds of the one account, in the form the client prints.
+  nlohmann::json serverPlayer() {
+    return servers.servers().state().with([](devserver::DevState& st) {
+      for (auto& [id, account] : st.accounts())
+        if (account.document.contains("info")) return playerSummary(account.document);
+      return nlohmann::json();
+    });
+  }
+};
+
+// The stage screens end to end: what the client holds after the stage play (the ticket used, an attempt bought, a
+// sweep, a fast fight and the idle fights meanwhile) is what the server holds; two hours later the same account's
+// first fight brings the report of the time away.
+TEST_F(StagePlays, TheStagePlayKeepsTheServersStateAndTwoHoursAwayBringTheReport) {
+  const fs::path plays = testing_support::sourceDir() / "scripts" / "plays";
+  ClientRun run = play((plays / kStagePlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const char* popup : {"popup: buytimes", "popup: confirm", "popup: cleanboss", "popup: battlefast"})
+    EXPECT_TRUE(run.has(popup)) << popup << "\n" << run.text();
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  const nlohmann::json theirs = serverPlayer();
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  for (const auto& prop : theirs["props"]) EXPECT_NE(prop[1], 100012) << "the one ticket was used";
+
+  ahead() = 2 * 3600.0;
+  ClientRun back = play((plays / kStageOfflinePlay).string());
+  EXPECT_EQ(back.status, 0) << back.text();
+  EXPECT_TRUE(back.has("play: done")) << back.text();
+  EXPECT_TRUE(back.has("popup: offlinereport")) << back.text();
 }
 
 TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {
