@@ -19,7 +19,7 @@
 #include "battle/battle_builders.h"
 #include "items/items_builders.h"
 #include "guild/guild_builders.h"
-#include "shops/recharge/recharge_builders.h"
+#include "shops/shops_builders.h"
 #include "events/events_builders.h"
 #include "login/login_builders.h"
 #include "ui/ui_builders.h"
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   addItemsBuilders(startUpState.builders);
   addBattleBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
-  addRechargeBuilders(startUpState.builders);
+  addShopsBuilders(startUpState.builders);
   addEventsBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 

@@ -114,9 +114,10 @@ json DevState::toJson() const {
                     {"mailbox", a.mailbox},
                     {"pay", {{"orders", a.pay.orders}, {"receipts", a.pay.receipts}, {"nextOrderId", a.pay.nextOrderId}}},
                     {"pvp", pvpStateToJson(a.pvp)},
+                    {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}}});
   }
-  return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
+  return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}, {"market", market}};
 }
 
 bool DevState::fromJson(const json& state, std::string* error) {
@@ -150,6 +151,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.pay.nextOrderId = pay->value("nextOrderId", int64_t{1});
       }
       if (a.contains("pvp")) account.pvp = pvpStateFromJson(a["pvp"]);
+      account.shops = a.value("shops", nlohmann::json());
       if (const auto act = a.find("activity"); act != a.end() && act->is_object())
         account.activity.expClaimAt = act->value("expClaimAt", 0.0);
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
@@ -158,6 +160,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       if (account.uid >= loaded.nextUid_) loaded.nextUid_ = account.uid + 1;
       loaded.setToken(account, a.value("token", std::string()));
     }
+    loaded.market = state.value("market", nlohmann::json());
     *this = std::move(loaded);
     return true;
   } catch (const std::exception& e) {

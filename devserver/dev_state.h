@@ -68,6 +68,7 @@ struct Account {
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
   PayRecords pay;
   PvpState pvp;
+  nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;
 };
 
@@ -80,6 +81,8 @@ class DevState {
   void setToken(Account& account, const std::string& token);
   bool nameTaken(const std::string& name, int64_t exceptUid) const;
   const std::map<std::string, Account>& accounts() const { return accounts_; }
+  // The market's listings, shared by every account (shops_service.h); null until the first market request.
+  nlohmann::json market;
 
   nlohmann::json toJson() const;
   bool fromJson(const nlohmann::json& state, std::string* error);

@@ -14,6 +14,7 @@
 #include "devserver/pay_service.h"
 #include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
+#include "devserver/shops_service.h"
 #include "devserver/stage_fight.h"
 #include "devserver/stage_rewards.h"
 
@@ -275,6 +276,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
+  if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)

@@ -166,9 +166,6 @@ json gainProp(json& document, int propId, double amount, int64_t& nextItemId) {
   return {{"prop_id", propId}, {"num", amount}, {"obj", stack}};
 }
 
-namespace {
-
-// A bag record of an item of equipment with its main attribute from the static row.
 json equipmentRecord(const json& propRow, json extra, int64_t id) {
   int level = std::max(1, inum(propRow, "level", 1));
   int attrType = inum(propRow, "attr_type", 1);
@@ -184,8 +181,6 @@ json equipmentRecord(const json& propRow, json extra, int64_t id) {
           {"slots", 0},         {"stone", nullptr},
           {"locked", 0}};
 }
-
-}  // namespace
 
 json gainEquipment(json& document, const json& propRow, Rng& rng, int64_t& nextItemId) {
   json& bag = ensureArray(document, "bag_equip");

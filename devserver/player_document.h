@@ -52,6 +52,8 @@ std::string currencyField(int propId);
 // Gains, applied to the document; each returns the RewardItem for the reply's gain list.
 nlohmann::json gainCurrency(nlohmann::json& document, int propId, double amount);
 nlohmann::json gainProp(nlohmann::json& document, int propId, double amount, int64_t& nextItemId);
+// A bag record of an item of equipment with its main attribute from the static row, unworked.
+nlohmann::json equipmentRecord(const nlohmann::json& propRow, nlohmann::json extra, int64_t id);
 nlohmann::json gainEquipment(nlohmann::json& document, const nlohmann::json& propRow, Rng& rng, int64_t& nextItemId);
 // A gain by prop id: currency, equipment (by its static row) or prop stack.
 nlohmann::json gain(nlohmann::json& document, const GameDataIndex& data, int propId, double amount, Rng& rng,

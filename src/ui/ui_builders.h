@@ -1,7 +1,7 @@
 #pragma once
 // The UI subsystem's run builders, and the one place that fills the main frame's seams that the UI itself serves:
-// the start-up's delayed entry and, until their subsystems land, the records of the arena, luck-shop and guild
-// tabs (ui/frame/tab_records.h).
+// the start-up's delayed entry and, until its subsystem lands, the record of the guild tab
+// (ui/frame/tab_records.h).
 #include "core/run.h"
 
 class MainFrame;
@@ -11,5 +11,5 @@ class TabRecords;
 void addUiBuilders(RunBuilders& builders);
 // The run builder of the frame: makes the run's MainFrame, binds its callbacks and fills the UI's seams.
 void buildMainFrame(Run& run);
-// Fills the frame's ShopInfo and FamilyInfo seams with the stand-in records.
+// Fills the frame's FamilyInfo seam with the stand-in record.
 void attachTabRecords(TabRecords& records, MainFrame& frame);

@@ -38,7 +38,7 @@
 #include "events/events_builders.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
-#include "shops/recharge/recharge_builders.h"
+#include "shops/shops_builders.h"
 #include "items/icon/bag_item.h"
 #include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
@@ -164,7 +164,7 @@ class LoginRoad : public ::testing::Test {
     addItemsBuilders(s.builders);
     addBattleBuilders(s.builders);
     addGuildBuilders(s.builders);
-    addRechargeBuilders(s.builders);
+    addShopsBuilders(s.builders);
     addEventsBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();

@@ -41,6 +41,9 @@ constexpr const char* kPvpPlay = "pvp_raid_clash.play";
 constexpr int kPvpPlayLevel = 45;
 constexpr double kAllGuidesDone = 8388607;  // the one-shot guides 1 to 20 and the three chains
 constexpr double kPvpPlayScale = 50;
+// The shop plays (the market opens at level 18, the roaming merchant at 25) run in their order on servers of their
+// own, each a new player's, so that what the first lists in the shared market the second can buy.
+constexpr const char* kShopPlayPrefix = "shops_";
 // The stage screens' play: a player of VIP 1 with five stages open and no boss attempt; then the same account back
 // after two hours away, on servers whose clock the test moves.
 constexpr const char* kStagePlay = "stage_map.play";
@@ -199,6 +202,7 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
     // So does the PvP play's, at a time scale of its own.
     if (p.filename() == kPvpPlay) continue;
+    if (p.filename().string().rfind(kShopPlayPrefix, 0) == 0) continue;
     // A play for an account that has logged in before follows the one before it on the same device; every
     // other play is a new player's.
     if (p.filename().string().find("returning") == std::string::npos) newDevice();
@@ -238,6 +242,36 @@ TEST_F(PvpPlays, ThePvpPlayCreatesARaidTeamReadsItsReportAndFightsTheClash) {
   EXPECT_TRUE(run.has("play: done")) << run.text();
   for (const char* popup : {"popup: creatdw", "popup: battleresult", "popup: checkresult", "popup: hfqunp"})
     EXPECT_TRUE(run.has(popup)) << popup << "\n" << run.text();
+}
+
+TEST_F(ArenaPlays, TheShopPlaysFinishInTheirOrderAndOnePlayersListingIsBoughtByTheOther) {
+  std::vector<fs::path> shopPlays;
+  for (const auto& e : fs::directory_iterator(testing_support::sourceDir() / "scripts" / "plays"))
+    if (e.path().filename().string().rfind(kShopPlayPrefix, 0) == 0) shopPlays.push_back(e.path());
+  std::sort(shopPlays.begin(), shopPlays.end());
+  ASSERT_EQ(shopPlays.size(), 2u);
+  for (const auto& p : shopPlays) {
+    newDevice();
+    ClientRun run = play(p.string());
+    ASSERT_EQ(run.status, 0) << p << "\n" << run.text();
+    ASSERT_TRUE(run.has("play: done")) << p << "\n" << run.text();
+  }
+  // The seller's listing sold, and the buyer holds the item.
+  servers.servers().state().with([](devserver::DevState& st) {
+    const nlohmann::json& listings = st.market["listings"];
+    const auto mine = std::find_if(listings.begin(), listings.end(),
+                                   [](const nlohmann::json& l) { return l.value("seller", int64_t{0}) != 0; });
+    ASSERT_NE(mine, listings.end()) << st.market.dump();
+    EXPECT_TRUE(mine->value("sold", false));
+    const devserver::Account* buyer = nullptr;
+    for (auto& [id, account] : st.accounts())
+      if (account.uid != (*mine)["seller"].get<int64_t>()) buyer = &account;
+    ASSERT_NE(buyer, nullptr);
+    const auto& bag = buyer->document["bag_equip"];
+    EXPECT_TRUE(std::any_of(bag.begin(), bag.end(), [&](const nlohmann::json& e) {
+      return e["prop_id"] == (*mine)["obj"]["prop_id"] && e["extra"] == (*mine)["obj"]["extra"];
+    }));
+  });
 }
 
 // The servers' clock at the client's time scale, so that the fight cycles of both agree.

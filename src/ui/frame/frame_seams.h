@@ -149,6 +149,8 @@ struct FrameSeams {
   FrameSeam<void()> onMainMail{"GameMailLayer:onMainMail"};
   FrameSeam<void()> onFeedbackBtnClick{"onFeedbackBtnClick"};
   FrameSeam<void()> onHomeCompensateClick{"onHomeCompensateClick"};
+  // The home tab's market button: the market screen, which no tab of the table shows.
+  FrameSeam<void()> onHomeMarketClick{"onHomeMarketClick"};
   FrameSeam<void()> onFightBoss{"onFightBoss"};
   FrameSeam<void()> onBattleQuick{"onBattleQuick"};
   FrameSeam<void()> onBattleMap{"onBattleMap"};

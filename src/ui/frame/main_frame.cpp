@@ -214,6 +214,7 @@ void MainFrame::bindCallbacks() {
   });
   plain("onArenaClick", [this] { nav.onArenaClick(); });
   plain("onShopClick", [this] { nav.onShopClick(); });
+  plain("onHomeMarketClick", [this] { seams.onHomeMarketClick(); });
   plain("onFamilyClick", [this] { nav.onFamilyClick(); });
   plain("onHomeCompensateClick", [this] { seams.onHomeCompensateClick(); });
 }

@@ -38,6 +38,10 @@ class TasksInFrame : public frametest::FrameTest {
     attachMailToFrame(mail, *frame);
     attachCompensationToFrame(compensation, *frame);
     attachTabRecords(records, *frame);
+    // The luck shop's record, as the shops subsystem fetches it before its tab opens.
+    frame->seams.ShopInfo = [this](std::function<void()> open) {
+      fetchPayload("shop/info", {"id=3"}, shopLife.token(), [open = std::move(open)](const json&) { open(); });
+    };
     mail.deps().setMailNote = [this](bool on) { calls.push_back(std::string("setMailNote ") + (on ? "true" : "false")); };
     build();
     frame->showFrame();
@@ -59,6 +63,7 @@ class TasksInFrame : public frametest::FrameTest {
   GameMailLayer mail;
   GameCompensateLayer compensation;
   TabRecords records;
+  engine::Lifetime shopLife;
 };
 
 }  // namespace taskstest

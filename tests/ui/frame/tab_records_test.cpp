@@ -43,7 +43,6 @@ TEST_F(TabRecordsTest, EachRequestStoresItsRecordThenSwitches) {
   };
   const json payload = {{"info", {{"id", 5}, {"list", json::array()}}}, {"rank", 12}};
   const Row rows[] = {
-      {"mHomeShopButton", "shop/info", "id=3", kTabShop, [this] { return records->UserShopInfo; }},
       {"mHomeFamilyButton", "union/info", "id=3", kTabFamily, [this] { return records->UserFamilyInfo; }},
   };
   for (const Row& r : rows) {
@@ -90,18 +89,6 @@ TEST_F(TabRecordsTest, TheGuildAsksFirstAndItsTabRefusesAfterTheReply) {
     EXPECT_EQ(records->bUserHasFamily, r.hasFamily) << r.payload.dump();
     EXPECT_TRUE(shown(kTabFamily));
   }
-}
-
-TEST_F(TabRecordsTest, TheLuckShopListIsSortedByIdThenPropId) {
-  frame->nav.onShopClick();
-  answer({{"ret", 0},
-          {"data",
-           {{"info",
-             {{"list", json::array({{{"id", 3}, {"prop_id", 1}}, {{"id", 1}, {"prop_id", 9}}, {{"id", 1}, {"prop_id", 4}},
-                                    {{"id", 2}, {"prop_id", 7}}})}}}}}});
-  json order = json::array();
-  for (const auto& e : records->UserShopInfo["info"]["list"]) order.push_back({e["id"], e["prop_id"]});
-  EXPECT_EQ(order, json::parse("[[1,4],[1,9],[2,7],[3,1]]"));
 }
 
 TEST_F(TabRecordsTest, AReplyAfterTheFrameIsGoneDoesNothing) {
