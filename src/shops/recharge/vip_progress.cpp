@@ -1,5 +1,6 @@
 #include "shops/recharge/vip_progress.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/data/constants.h"
@@ -23,7 +24,8 @@ VipProgress vipProgressOf(const GameData& data, double vipRowLevel, double vip, 
   const double next = need(vip + 1);
   out.percent = next > now ? (payCashCount - now) * 100 / (next - now) : 0;
   out.gemsNeeded = next - payCashCount;
-  out.nextLevel = static_cast<int>(vip) + 1;
+  // The level comes from the server: one outside the table's range names no next level to count from.
+  out.nextLevel = std::clamp(jsonx::integerOr<int>(vip, 0), 0, VIP_LEVEL_MAX) + 1;
   return out;
 }
 

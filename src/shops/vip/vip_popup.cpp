@@ -135,7 +135,7 @@ void VipPopup::onVipClick() {
   if (!self) return;
   engine::SpriteFrameCache::instance().loadSheet("Popup");
   engine::SpriteFrameCache::instance().loadSheet("Shop");
-  pageLevel_ = std::clamp(static_cast<int>(jsonx::numberOr(*self, "vip", 0)), 0, VIP_LEVEL_MAX);
+  pageLevel_ = std::clamp(jsonx::integerOr<int>(*self, "vip", 0), 0, VIP_LEVEL_MAX);
 
   auto content = std::make_unique<engine::Layer>();
   content->setContentSize(POPUP_SIZE_MAX);

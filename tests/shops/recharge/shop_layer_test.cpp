@@ -42,6 +42,15 @@ class StoreTest : public RechargeTest {
   }
 };
 
+// The fuzzer's find: a level far outside any int was cast to one.
+TEST_F(StoreTest, AVipLevelOutsideTheTableNamesNoLevelPastIt) {
+  for (double vip : {1e300, -1e300, 2147483647.0, -5.0}) {
+    const VipProgress p = vipProgressOf(gameData, 0, vip, 100);
+    EXPECT_GE(p.nextLevel, 1) << vip;
+    EXPECT_LE(p.nextLevel, VIP_LEVEL_MAX + 1) << vip;
+  }
+}
+
 TEST_F(StoreTest, BadgesAndTheVipHeader) {
   self()["firstpay"] = 5;
   self()["vip"] = 3;

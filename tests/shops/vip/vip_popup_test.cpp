@@ -63,6 +63,16 @@ TEST_F(VipTest, PagingStopsAtBothEnds) {
   EXPECT_EQ(vip.pageLevel(), 15);
 }
 
+// The fuzzer's find: a level far outside any int was cast to one; it opens on the first page instead.
+TEST_F(VipTest, ALevelOutsideAnyRangeOpensOnTheFirstPage) {
+  self()["vip"] = 1e300;
+  self()["pay_cash_count"] = 0;
+  vipRow = *gameData.getTableRow("vip", 1);
+  vip.onVipClick();
+  ASSERT_TRUE(vip.shown());
+  EXPECT_EQ(vip.pageLevel(), 0);
+}
+
 TEST_F(VipTest, ChargeGoesToTheStore) {
   vip.onVipClick();
   tap(named("vip_charge"));
