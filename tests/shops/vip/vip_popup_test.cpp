@@ -28,6 +28,12 @@ class VipTest : public RechargeTest {
     return found;
   }
   bool contains(const std::string& text, const std::string& part) const { return text.find(part) != std::string::npos; }
+  void openWithNothingPaid(double level) {
+    self()["vip"] = level;
+    self()["pay_cash_count"] = 0;
+    vipRow = *gameData.getTableRow("vip", 1);
+    vip.onVipClick();
+  }
 };
 
 TEST_F(VipTest, ThePagesOfTheLevels) {
@@ -46,10 +52,7 @@ TEST_F(VipTest, ThePagesOfTheLevels) {
 }
 
 TEST_F(VipTest, PagingStopsAtBothEnds) {
-  self()["vip"] = 0;
-  self()["pay_cash_count"] = 0;
-  vipRow = *gameData.getTableRow("vip", 1);
-  vip.onVipClick();
+  openWithNothingPaid(0);
   ASSERT_TRUE(vip.shown());
   EXPECT_EQ(vip.pageLevel(), 0);
   EXPECT_EQ(vip.pageTitle(), "VIP 0 privileges");
@@ -65,10 +68,7 @@ TEST_F(VipTest, PagingStopsAtBothEnds) {
 
 // The fuzzer's find: a level far outside any int was cast to one; it opens on the first page instead.
 TEST_F(VipTest, ALevelOutsideAnyRangeOpensOnTheFirstPage) {
-  self()["vip"] = 1e300;
-  self()["pay_cash_count"] = 0;
-  vipRow = *gameData.getTableRow("vip", 1);
-  vip.onVipClick();
+  openWithNothingPaid(1e300);
   ASSERT_TRUE(vip.shown());
   EXPECT_EQ(vip.pageLevel(), 0);
 }
