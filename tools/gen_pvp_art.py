@@ -76,22 +76,6 @@ def closed_board(w, h):
     return w, h, fn
 
 
-def hourglass(size):
-    c = size / 2
-
-    def fn(x, y):
-        u, v = x - c, y - c
-        glass = abs(u) - (abs(v) * 0.55 + 4) if abs(v) < c * 0.7 else 1
-        out = [((40, 36, 44), cov(sd_circle(x, y, c, c, c - 2)) * 0.7)]
-        out.append(((150, 140, 130), cov(max(glass, -(glass + 3)))))
-        sand = max(glass + 3, -v + 4) if v > 0 else max(glass + 3, -(c * 0.15 + v))
-        out.append(((220, 190, 110), cov(sand)))
-        out.append(((150, 140, 130), cov(sd_round_rect(x, y, c, c - c * 0.72, c * 0.55, 3, 2))))
-        out.append(((150, 140, 130), cov(sd_round_rect(x, y, c, c + c * 0.72, c * 0.55, 3, 2))))
-        return out
-    return size, size, fn
-
-
 def enemy_tile(w, h):
     base = board(w, h, (70, 52, 44), (34, 26, 24), GOLD, 10)[2]
 
@@ -208,7 +192,8 @@ PVP_FRAMES = [
     ("pic_hfqunzhan.png", tile(541, 127, (40, 64, 120), (16, 24, 56), (60, 90, 170), 1)),
     ("board_closedact.png", closed_board(540, 134)),
     ("pvp_touch_clear.png", clear(8)),
-    ("board_actpic.png", hourglass(64)),
+    # The plate that a closed tile's "waiting" text lies on.
+    ("board_actpic.png", board(320, 60, (30, 28, 36), (20, 18, 26), (120, 112, 104), 16, 0.9)),
     ("board_pvp_panel.png", board(96, 96, (34, 30, 44), (18, 16, 24), GOLD, 18, 0.9)),
     ("board_diduim.png", enemy_tile(119, 136)),
     ("pic_overman.png", beaten_cover(119, 136)),
