@@ -17,9 +17,11 @@
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
 #include "battle/battle_builders.h"
+#include "companions/companions_builders.h"
 #include "items/items_builders.h"
 #include "guild/guild_builders.h"
 #include "shops/shops_builders.h"
+#include "workshop/workshop_builders.h"
 #include "events/events_builders.h"
 #include "login/login_builders.h"
 #include "ui/ui_builders.h"
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
   addLoginBuilders(startUpState.builders);
   addItemsBuilders(startUpState.builders);
   addBattleBuilders(startUpState.builders);
+  addCompanionsBuilders(startUpState.builders);
+  addWorkshopBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
   addShopsBuilders(startUpState.builders);
   addEventsBuilders(startUpState.builders);

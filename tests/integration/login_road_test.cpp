@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/battle_builders.h"
+#include "companions/companions_builders.h"
 #include "battle/view/battle_view.h"
 #include "items/bag/bag_layer.h"
 #include "items/equip/equip_layer.h"
@@ -39,6 +40,7 @@
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
 #include "shops/shops_builders.h"
+#include "workshop/workshop_builders.h"
 #include "items/icon/bag_item.h"
 #include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
@@ -163,6 +165,8 @@ class LoginRoad : public ::testing::Test {
     addLoginBuilders(s.builders);
     addItemsBuilders(s.builders);
     addBattleBuilders(s.builders);
+    addCompanionsBuilders(s.builders);
+    addWorkshopBuilders(s.builders);
     addGuildBuilders(s.builders);
     addShopsBuilders(s.builders);
     addEventsBuilders(s.builders);
