@@ -296,7 +296,7 @@ void EquipStoneSet::poreOpened(const json& reply) {
 void EquipStoneSet::equipStoneFilterOpen() {
   if (!isOpen()) return;
   if (!pickerOpen()) {
-    auto board = createMiddleEquipPopupBoard(std::string("gemchoose"));
+    auto board = createMiddleEquipPopupBoard(std::string("title_gemchoose"));
     board->setName("GemPicker");
     engine::Node* panel = board->getChildByTag(kBoardTag);
     if (panel) {

@@ -95,6 +95,7 @@ void StoneUpGradeLayer::StoneUpGradeLayerEnter(const json& gemStack) {
   if (mTitleStoneUpgrade) mTitleStoneUpgrade->setString(workshop::khText(deps_, "mTitleStoneUpgrade"));
   if (StoneUpGradePerDi) {
     const engine::Size s = StoneUpGradePerDi->getContentSize();
+    StoneUpGradePerDi->addChild(CreateCommonSprite("pic_equiptiao01.png", engine::Vec2(s.width / 2, s.height / 2)));
     StoneUpGradePer = StoneUpGradePerDi->addChild(
         CreateCommonBar("pic_equiptiao02.png", engine::Vec2(s.width / 2, s.height / 2)));
   }
