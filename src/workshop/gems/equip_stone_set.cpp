@@ -298,6 +298,9 @@ void EquipStoneSet::equipStoneFilterOpen() {
   if (!pickerOpen()) {
     auto board = createMiddleEquipPopupBoard(std::string("title_gemchoose"));
     board->setName("GemPicker");
+    // The board is modal: a touch anywhere on it, its veil included, never reaches the pores popup below (whose
+    // item icon stands where the picker's first row does).
+    SetTouchEventForLayer(*board, TouchSwallow);
     engine::Node* panel = board->getChildByTag(kBoardTag);
     if (panel) {
       engine::LifetimeToken alive = life_.token();

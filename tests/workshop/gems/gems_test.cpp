@@ -150,6 +150,28 @@ TEST_F(GemsTest, AGemOfAKindTheItemHoldsIsRefusedAnotherGoesToTheNextPore) {
   EXPECT_EQ(mainTasks, std::vector<int>{25});
 }
 
+// The picker's first row stands over the pores popup's item icon: a tap on a gem sets the gem and never also
+// opens the item's detail below.
+TEST_F(GemsTest, ATapOnThePickerReachesNothingBelowIt) {
+  openStones(50);
+  tapPore(1);
+  ASSERT_TRUE(stones().pickerOpen());
+  std::vector<BagItem*> gems;
+  std::function<void(engine::Node&)> walk = [&](engine::Node& n) {
+    if (auto* b = dynamic_cast<BagItem*>(&n); b && n.getName().rfind("gemPick", 0) == 0) gems.push_back(b);
+    for (const auto& c : n.getChildren()) walk(*c);
+  };
+  walk(*stones().picker());
+  ASSERT_GE(gems.size(), 3u);
+  press(gems[2]);  // the middle column
+  EXPECT_EQ(lastInterface(), "equip/stone");
+  EXPECT_FALSE(screens.detail.isOpen()) << "the item icon under the picker heard the tap";
+  // A tap on the board's veil, beside the list, reaches nothing either.
+  engine::test_input::tap(engine::Vec2(320, 40));
+  frame_();
+  EXPECT_FALSE(screens.detail.isOpen());
+}
+
 // The popup looks its record up again at every reply: a refine that replaced the record while the pores popup
 // stayed open does not swallow the gem set next.
 TEST_F(GemsTest, AGemSetAfterARefineLandsInTheRefinedRecord) {
