@@ -25,5 +25,4 @@ void buildMainFrame(Run& run) {
 void attachTabRecords(TabRecords& records, MainFrame& frame) {
   TabRecords* t = &records;
   frame.seams.ShopInfo.fill(kUi, [t](std::function<void()> open) { t->fetchShop(std::move(open)); });
-  frame.seams.FamilyInfo.fill(kUi, [t](std::function<void()> open) { t->fetchFamily(std::move(open)); });
 }

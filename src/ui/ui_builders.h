@@ -11,5 +11,5 @@ class TabRecords;
 void addUiBuilders(RunBuilders& builders);
 // The run builder of the frame: makes the run's MainFrame, binds its callbacks and fills the UI's seams.
 void buildMainFrame(Run& run);
-// Fills the frame's ShopInfo and FamilyInfo seams with the stand-in records.
+// Fills the frame's ShopInfo seam with the stand-in record.
 void attachTabRecords(TabRecords& records, MainFrame& frame);

@@ -17,11 +17,3 @@ void TabRecords::fetchShop(std::function<void()> open) {
     if (open) open();
   });
 }
-
-void TabRecords::fetchFamily(std::function<void()> open) {
-  fetchPayload("union/info", {"id=3"}, life_.token(), [this, open = std::move(open)](const json& payload) {
-    UserFamilyInfo = payload;
-    bUserHasFamily = jsonx::present(UserFamilyInfo, "info");
-    if (open) open();
-  });
-}

@@ -44,7 +44,6 @@ TEST_F(TabRecordsTest, EachRequestStoresItsRecordThenSwitches) {
   const json payload = {{"info", {{"id", 5}, {"list", json::array()}}}, {"rank", 12}};
   const Row rows[] = {
       {"mHomeShopButton", "shop/info", "id=3", kTabShop, [this] { return records->UserShopInfo; }},
-      {"mHomeFamilyButton", "union/info", "id=3", kTabFamily, [this] { return records->UserFamilyInfo; }},
   };
   for (const Row& r : rows) {
     frame->ShowNew(kTabHome);
@@ -67,31 +66,6 @@ TEST_F(TabRecordsTest, EachRequestStoresItsRecordThenSwitches) {
   }
 }
 
-TEST_F(TabRecordsTest, TheGuildAsksFirstAndItsTabRefusesAfterTheReply) {
-  gates.family = false;
-  const size_t before = rig.transport.posts.size();
-  frame->nav.onFamilyClick();
-  EXPECT_EQ(rig.transport.posts.size(), before + 1) << "no gate before the request";
-  answer({{"ret", 0}, {"data", {{"info", {{"id", 9}}}}}});
-  EXPECT_EQ(calls, (std::vector<std::string>{"CheckFamily", "FamilyNotOpen"}));
-  EXPECT_TRUE(shown(kTabHome));
-  EXPECT_TRUE(records->bUserHasFamily) << "the record stays stored";
-
-  struct Row {
-    json payload;
-    bool hasFamily;
-  };
-  gates.family = true;
-  for (const Row& r : {Row{{{"info", {{"id", 9}}}}, true}, Row{{{"list", json::array()}}, false},
-                       Row{{{"info", nullptr}}, false}}) {
-    frame->ShowNew(kTabHome);
-    frame->nav.onFamilyClick();
-    answer({{"ret", 0}, {"data", r.payload}});
-    EXPECT_EQ(records->bUserHasFamily, r.hasFamily) << r.payload.dump();
-    EXPECT_TRUE(shown(kTabFamily));
-  }
-}
-
 TEST_F(TabRecordsTest, TheLuckShopListIsSortedByIdThenPropId) {
   frame->nav.onShopClick();
   answer({{"ret", 0},
@@ -105,11 +79,11 @@ TEST_F(TabRecordsTest, TheLuckShopListIsSortedByIdThenPropId) {
 }
 
 TEST_F(TabRecordsTest, AReplyAfterTheFrameIsGoneDoesNothing) {
-  frame->nav.onFamilyClick();
+  frame->nav.onShopClick();
   auto pending = rig.transport.posts.back().done;
   frame.reset();
   pending(engine::HttpResponse{200, R"({"ret":0,"data":{"n":1}})"});
-  EXPECT_EQ(records->UserFamilyInfo, (json{{"n", 1}})) << "the record is the feature's and outlives the frame";
+  EXPECT_EQ(records->UserShopInfo, (json{{"n", 1}})) << "the record is the feature's and outlives the frame";
 }
 
 }  // namespace
