@@ -20,6 +20,7 @@
 #include "items/items_builders.h"
 #include "guild/guild_builders.h"
 #include "login/login_builders.h"
+#include "shops/exchange/exchange_builders.h"
 #include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
 #include "native/native_part.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   addItemsBuilders(startUpState.builders);
   addBattleBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
+  addExchangeShopBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

@@ -71,9 +71,16 @@ json DevState::toJson() const {
                     {"arenaDay", a.arenaDay},
                     {"arenaRefresh", a.arenaRefresh},
                     {"rng", a.rng},
-                    {"mailbox", a.mailbox}});
+                    {"mailbox", a.mailbox},
+                    {"guildSigninDay", a.guild.signinDay},
+                    {"guildRefreshes", a.guild.refreshes},
+                    {"exchange", {{"offer", a.exchange.honourOffer}, {"refreshNum", a.exchange.refreshNum},
+                                  {"day", a.exchange.day}}}});
   }
-  return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}};
+  return {{"version", 1},
+          {"nextUid", nextUid_},
+          {"accounts", list},
+          {"guilds", {{"list", guildWorld.guilds}, {"nextId", guildWorld.nextGuildId}, {"seeded", guildWorld.seeded}}}};
 }
 
 bool DevState::fromJson(const json& state, std::string* error) {
@@ -101,11 +108,24 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.arenaRefresh = a.value("arenaRefresh", int64_t{0});
       account.rng = a.value("rng", uint64_t{1});
       account.mailbox = a.value("mailbox", nlohmann::json());
+      account.guild.signinDay = a.value("guildSigninDay", int64_t{-1});
+      account.guild.refreshes = a.value("guildRefreshes", int64_t{0});
+      if (const auto e = a.find("exchange"); e != a.end() && e->is_object()) {
+        account.exchange.honourOffer = e->value("offer", json());
+        account.exchange.refreshNum = e->value("refreshNum", 0);
+        account.exchange.day = e->value("day", int64_t{-1});
+      }
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;
       if (account.uid >= loaded.nextUid_) loaded.nextUid_ = account.uid + 1;
       loaded.setToken(account, a.value("token", std::string()));
+    }
+    if (const auto g = state.find("guilds"); g != state.end() && g->is_object()) {
+      loaded.guildWorld.guilds = g->value("list", json::array());
+      loaded.guildWorld.nextGuildId = g->value("nextId", int64_t{5001});
+      loaded.guildWorld.seeded = g->value("seeded", false);
+      if (!loaded.guildWorld.guilds.is_array()) throw std::runtime_error("guilds is not a list");
     }
     *this = std::move(loaded);
     return true;

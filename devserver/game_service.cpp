@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "devserver/arena_ladder.h"
+#include "devserver/exchange_shops.h"
+#include "devserver/guild_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/player_document.h"
 #include "devserver/stage_fight.h"
@@ -260,6 +262,9 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName == "arena/fight") return arenaFight(state, account, form);
   if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
     return arenaOrRank(state, account, interfaceName, form);
+  if (interfaceName.rfind("union/", 0) == 0) return guildRequest(state, account, data_, interfaceName, form, now());
+  if (isExchangeShopRequest(interfaceName, form))
+    return exchangeShopRequest(state, account, data_, interfaceName, form, now());
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
     return mailOrTask(account, interfaceName, form);

@@ -5,12 +5,7 @@
 #include "core/net/json_access.h"
 #include "engine/scene/log.h"
 #include "engine/widgets/button.h"
-#include "guild/boss/family_boss.h"
 #include "guild/chat/chat_layer.h"
-#include "guild/find/family_find.h"
-#include "guild/home/family_layer.h"
-#include "guild/home/guild_context.h"
-#include "guild/members/family_members.h"
 #include "login/tasks/task_model.h"
 #include "ui/toolkit/time_down.h"
 #include "login/guide/game_guide.h"
@@ -69,15 +64,6 @@ void buildChatLayer(Run& run) {
   }
 }
 
-// The guild page's screens of one run, in the order they are made (and gone in reverse).
-struct GuildScreens {
-  GuildContext context;
-  FamilyLayer tab{context};
-  FamilyFind find{context};
-  FamilyMembers members{context};
-  FamilyBoss boss{context};
-};
-
 GuildDeps guildDepsOf(Run& run, MainFrame& frame) {
   Run* r = &run;
   MainFrame* f = &frame;
@@ -113,6 +99,16 @@ void buildGuildPage(Run& run) {
   if (!frame) return;
   GuildScreens& s = run.part<GuildScreens>();
   s.context.deps = guildDepsOf(run, *frame);
+  connectGuildScreens(s);
+  FamilyLayer* tab = &s.tab;
+  frame->seams.FamilyInfo.fill(kGuild, [tab](std::function<void()> open) { tab->fetchFamilyInfo(std::move(open)); });
+  frame->seams.FamilyEnter.fill(kGuild, [tab] { tab->FamilyEnter(); });
+  frame->seams.FamilyExit.fill(kGuild, [tab] { tab->FamilyExit(); });
+}
+
+}  // namespace
+
+void connectGuildScreens(GuildScreens& s) {
   GuildPage& page = s.context.page;
   FamilyLayer* tab = &s.tab;
   FamilyFind* find = &s.find;
@@ -130,12 +126,7 @@ void buildGuildPage(Run& run) {
                   {"mFamilyButton5", [boss] { boss->onFamilySign(); }},
                   {"mFamilyButton6", [boss] { boss->onFamilyShop(); }},
                   {"mFamilyButton7", [members] { members->onFamilyMember(); }}};
-  frame->seams.FamilyInfo.fill(kGuild, [tab](std::function<void()> open) { tab->fetchFamilyInfo(std::move(open)); });
-  frame->seams.FamilyEnter.fill(kGuild, [tab] { tab->FamilyEnter(); });
-  frame->seams.FamilyExit.fill(kGuild, [tab] { tab->FamilyExit(); });
 }
-
-}  // namespace
 
 void addGuildBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildChatLayer);

@@ -35,6 +35,7 @@
 #include "devserver/chat_server.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
+#include "shops/exchange/exchange_builders.h"
 #include "items/icon/bag_item.h"
 #include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
@@ -160,6 +161,7 @@ class LoginRoad : public ::testing::Test {
     addItemsBuilders(s.builders);
     addBattleBuilders(s.builders);
     addGuildBuilders(s.builders);
+    addExchangeShopBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(

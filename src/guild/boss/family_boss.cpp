@@ -10,6 +10,7 @@
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
 #include "core/player/user_info.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/scale9_sprite.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
@@ -65,6 +66,8 @@ void FamilyBoss::ensurePanel() {
   if (panel_.get() && !panel_.get()->isCleanedUp()) return;
   engine::Node* scene = ctx_.frameNode("mFamilySceneLayer");
   if (!scene) return;
+  // The panel's buttons are the popup kit's pictures.
+  engine::SpriteFrameCache::instance().loadSheet("Popup");
   engine::LayoutResult layout = engine::loadLayout("guild/boss/FamilyBossPanel", *this);
   panel_ = engine::WeakHandle<engine::Node>(scene->addChild(std::move(layout.root), -1));
   // The one-time set-up of the panel.
@@ -307,10 +310,10 @@ void FamilyBoss::showDamageList(const json& data) {
   json list = data.is_array() ? data : json::array();
   sortDamageList(list);
   const double fullHp = jsonx::numberOr(FamilyBossData, "hp", 0);
-  const engine::Size size{600, 720};
   auto content = std::make_unique<engine::Node>();
-  content->setContentSize(size);
+  content->setContentSize(kMaxPopupContent);
   content->setAnchorPoint({0.5f, 0.5f});
+  content->setPosition(kMaxPopupCentre);
   std::vector<std::unique_ptr<engine::Node>> rows;
   std::optional<size_t> own;
   const json uid = ctx_.selfUid();
@@ -335,18 +338,18 @@ void FamilyBoss::showDamageList(const json& data) {
   const std::string left = own ? ctx_.text("GFL_bossRank_3") + std::to_string(*own + 1) : ctx_.text("GFL_bossRank_1");
   const std::string right =
       own ? ctx_.text("GFL_bossRank_4") + jsonx::textOrNumber(list[*own], "damage") : ctx_.text("GFL_bossRank_2");
-  content->addChild(leftLabel(left, {20, 700}, 22, COLOR_GREEN));
-  content->addChild(leftLabel(right, {320, 700}, 22, COLOR_GREEN));
+  content->addChild(leftLabel(left, {20, 664}, 22, COLOR_GREEN));
+  content->addChild(leftLabel(right, {320, 664}, 22, COLOR_GREEN));
   auto strip = std::make_unique<engine::Scale9Sprite>("board_guildthings.png", engine::Insets(10));
   strip->setPreferredSize({590, 40});
-  strip->setPosition({300, 660});
+  strip->setPosition({300, 626});
   content->addChild(std::move(strip));
-  content->addChild(CreateCommonLabel(ctx_.text("GFL_bossRank_5"), engine::Vec2(300, 660), 22, COLOR_YELLOW));
+  content->addChild(CreateCommonLabel(ctx_.text("GFL_bossRank_5"), engine::Vec2(300, 626), 22, COLOR_YELLOW));
   auto holder = std::make_unique<engine::Node>();
   holder->setContentSize({600, 580});
-  holder->setPosition({0, 60});
+  holder->setPosition({0, 22});
   fillRowList(*content->addChild(std::move(holder)), std::move(rows), kDamagePitch, kDamageTrim);
-  auto close = CreateCommonButton("Event_btn_01.png", engine::Vec2(300, 24), engine::Size(144, 50),
+  auto close = CreateCommonButton("Event_btn_01.png", engine::Vec2(300, -38), engine::Size(144, 50),
                                   [](engine::Button& b) { closePopupOf(b); }, ButtonTitle{ctx_.text("button_close")});
   close->setName("popup_close");
   engine::Button* closeButton = content->addChild(std::move(close));

@@ -63,8 +63,8 @@ engine::ScrollView* fillRowList(engine::Node& holder, std::vector<std::unique_pt
   container->setContentSize({area.width, height});
   float top = height;
   for (std::unique_ptr<engine::Node>& row : rows) {
-    // Each row is anchored at its centre and stands pitch below the one above.
-    row->setPosition(area.width / 2, top - (pitch - trim) / 2);
+    // Each row is anchored at its centre; its top stands pitch below the top of the one above.
+    row->setPosition(area.width / 2, top - row->getContentSize().height / 2);
     top -= pitch;
     container->addChild(std::move(row));
   }

@@ -92,6 +92,11 @@ engine::ScrollView* fillRowList(engine::Node& holder, std::vector<std::unique_pt
                                 float trim);
 // A label with a black one-pixel outline, as the page's labels are drawn.
 void outlineBlack(engine::Label& label);
+// Where the content of a Max or Mid framed popup goes: the kit adds it to the frame as it stands, so the guild's
+// contents (anchored at their centre) are placed on the frame's inner panel.
+inline constexpr engine::Vec2 kMaxPopupCentre{320, 420};
+inline constexpr engine::Size kMaxPopupContent{600, 688};
+inline constexpr engine::Vec2 kMidPopupCentre{280, 310};
 // A label left-anchored at its middle.
 std::unique_ptr<engine::Label> leftLabel(const std::string& text, engine::Vec2 at, double size, engine::Color3 colour);
 

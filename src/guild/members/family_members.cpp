@@ -12,6 +12,7 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/scale9_sprite.h"
 #include "engine/widgets/sprite.h"
+#include "login/home/home_layer.h"
 #include "ui/frame/tab_switch.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
@@ -25,8 +26,9 @@ namespace {
 constexpr float kRowPitch = 52;
 constexpr float kRowTrim = 8;
 constexpr engine::Size kListArea{600, 580};
-constexpr engine::Size kMaxContent{600, 720};
 constexpr float kColumns[] = {60, 190, 330, 440, 540};
+constexpr engine::Color3 kCardBoard{24, 24, 44};
+constexpr engine::Color3 kRowBoard{50, 44, 36};
 
 bool sameUid(const json& a, const json& b) {
   auto x = jsonx::integer<int64_t>(a);
@@ -62,24 +64,25 @@ void FamilyMembers::onFamilyMember() {
   const json* info = ctx_.record.info();
   if (!info) return;
   auto content = std::make_unique<engine::Node>();
-  content->setContentSize(kMaxContent);
+  content->setContentSize(kMaxPopupContent);
   content->setAnchorPoint({0.5f, 0.5f});
+  content->setPosition(kMaxPopupCentre);
   const json* levelRow = guildLevelRow(ctx_.gameData(), jsonx::numberOr(*info, "level", 1));
-  content->addChild(leftLabel(ctx_.text("GFL_unionMember_4") + jsonx::textOrNumber(*info, "level"), {20, 700}, 22,
+  content->addChild(leftLabel(ctx_.text("GFL_unionMember_4") + jsonx::textOrNumber(*info, "level"), {20, 664}, 22,
                               COLOR_WHITE));
   content->addChild(leftLabel(ctx_.text("GFL_unionMember_5") + jsonx::textOrNumber(*info, "count") + "/" +
                                   (levelRow ? jsonx::textOrNumber(*levelRow, "num_max") : std::string("-")),
-                              {320, 700}, 22, COLOR_WHITE));
+                              {320, 664}, 22, COLOR_WHITE));
   auto strip = std::make_unique<engine::Scale9Sprite>("board_guildthings.png", engine::Insets(10));
   strip->setPreferredSize({590, 40});
-  strip->setPosition({300, 660});
+  strip->setPosition({300, 626});
   content->addChild(std::move(strip));
   const char* titles[] = {"GFL_unionMember_6", "GFL_unionMember_7", "GFL_unionMember_8", "GFL_unionMember_9",
                           "GFL_unionMember_10"};
-  for (size_t i = 0; i < 5; ++i) content->addChild(centred(ctx_.text(titles[i]), {kColumns[i], 660}, 20, COLOR_ORANGE));
+  for (size_t i = 0; i < 5; ++i) content->addChild(centred(ctx_.text(titles[i]), {kColumns[i], 626}, 20, COLOR_ORANGE));
   auto holder = std::make_unique<engine::Node>();
   holder->setContentSize(kListArea);
-  holder->setPosition({0, 58});
+  holder->setPosition({0, 22});
   engine::Node* area = content->addChild(std::move(holder));
 
   std::vector<std::unique_ptr<engine::Node>> rows;
@@ -88,7 +91,8 @@ void FamilyMembers::onFamilyMember() {
   for (const json& m : ctx_.record.members()) {
     if (!m.is_object()) continue;
     const int position = jsonx::integerOr<int>(m, "position", kPositionMember);
-    const engine::Color3 colour = positionColour(position);
+    // The position colours are lifted until they read on the row's dark panel.
+    const engine::Color3 colour = readableOn(positionColour(position), kRowBoard);
     const json uid = m.value("uid", json());
     auto row = CreateCommonButton("board_guildrow.png", std::nullopt, engine::Size(570, 38),
                                   [this, alive, uid](engine::Button&) {
@@ -104,7 +108,7 @@ void FamilyMembers::onFamilyMember() {
     OnlineState online = GetStateByOnlineTime(jsonx::numberOr(m, "online", 0), [this](const std::string& k) {
       return ctx_.text(k);
     });
-    row->addChild(centred(online.text, {kColumns[4] - left, 19}, 18, online.colour));
+    row->addChild(centred(online.text, {kColumns[4] - left, 19}, 16, online.colour));
     auto cell = std::make_unique<engine::Node>();
     cell->setContentSize({kListArea.width, 44});
     cell->setAnchorPoint({0.5f, 0.5f});
@@ -113,14 +117,14 @@ void FamilyMembers::onFamilyMember() {
     rows.push_back(std::move(cell));
   }
   fillRowList(*area, std::move(rows), kRowPitch, kRowTrim);
-  auto leaveButton = CreateCommonButton("Event_btn_01.png", engine::Vec2(170, 24), engine::Size(180, 50),
+  auto leaveButton = CreateCommonButton("Event_btn_01.png", engine::Vec2(170, -38), engine::Size(180, 50),
                                         [this, alive](engine::Button&) {
                                           if (alive) leave();
                                         },
                                         ButtonTitle{ctx_.text("GFL_exitUnion_4")});
   leaveButton->setName("guild_leave");
   content->addChild(std::move(leaveButton));
-  auto manage = CreateCommonButton("Event_btn_03.png", engine::Vec2(430, 24), engine::Size(180, 50),
+  auto manage = CreateCommonButton("Event_btn_03.png", engine::Vec2(430, -38), engine::Size(180, 50),
                                    [this, alive](engine::Button&) {
                                      if (alive) openManage();
                                    },
@@ -139,27 +143,30 @@ void FamilyMembers::openCard(const json& uid) {
   content->setContentSize(size);
   content->setAnchorPoint({0.5f, 0.5f});
   const int role = jsonx::integerOr<int>(m, "role", 1), sex = jsonx::integerOr<int>(m, "sex", 0);
-  content->addChild(CreateCommonSprite(SetMyHead(role, sex, 2).value_or("board_head.png"), engine::Vec2(100, 220), 0.9f));
-  content->addChild(centred("Lv." + shownLevel(m), {100, 130}, 22, COLOR_WHITE));
+  loadHomeSheet();
+  content->addChild(CreateCommonSprite(SetMyHead(role, sex, 2).value_or("board_head.png"), engine::Vec2(110, 196), 0.8f));
+  content->addChild(centred("Lv." + shownLevel(m), {110, 104}, 22, COLOR_WHITE));
   const int position = jsonx::integerOr<int>(m, "position", kPositionMember);
-  content->addChild(leftLabel(jsonx::textOr(m, "name"), {200, 290}, 26, COLOR_WHITE));
+  content->addChild(leftLabel(jsonx::textOr(m, "name"), {210, 250}, 26, COLOR_WHITE));
   struct Line {
     std::string caption, value;
     engine::Color3 colour;
   };
-  const Line lines[] = {{ctx_.text("GFL_unionMember_9"), ctx_.text(positionKey(position)), positionColour(position)},
+  const Line lines[] = {{ctx_.text("GFL_unionMember_9"), ctx_.text(positionKey(position)),
+                         readableOn(positionColour(position), kCardBoard)},
                         {ctx_.text("GFL_unionMember_8"), shownPower(m), EQUIP_COLOR_ARR[2]},
                         {ctx_.text("CP_contribution"), jsonx::textOrNumber(m, "total_contribution"),
                          EQUIP_COLOR_ARR[1]}};
-  float y = 245;
+  float y = 212;
   for (const Line& line : lines) {
-    auto caption = leftLabel(line.caption, {200, y}, 22, COLOR_WHITE);
+    auto caption = leftLabel(line.caption, {210, y}, 22, COLOR_WHITE);
     const float width = caption->getContentSize().width;
     content->addChild(std::move(caption));
-    auto value = leftLabel(line.value, {204 + width, y}, 22, line.colour);
+    // The dark grade colours are lifted until they read on the card's dark board.
+    auto value = leftLabel(line.value, {218 + width, y}, 22, readableOn(line.colour, kCardBoard));
     outlineBlack(*value);
     content->addChild(std::move(value));
-    y -= 40;
+    y -= 36;
   }
   const bool self = sameUid(uid, ctx_.selfUid());
   std::vector<MemberAction> actions = memberCardActions(ctx_.myPosition(), position, self);
@@ -318,10 +325,11 @@ void FamilyMembers::leave() {
 void FamilyMembers::openManage() {
   const json* info = ctx_.record.info();
   if (!info) return;
-  const engine::Size size{560, 600};
+  const engine::Size size{560, 580};
   auto content = std::make_unique<engine::Node>();
   content->setContentSize(size);
   content->setAnchorPoint({0.5f, 0.5f});
+  content->setPosition(kMidPopupCentre);
   content->addChild(CreateCommonLabel(ctx_.text("GFL_unionMangerLay_1"), Pos(size, 0.5, 0.93), 22, COLOR_WHITE,
                                       std::nullopt, engine::Size(500, 60), engine::HAlign::Center,
                                       engine::VAlign::Center));
@@ -346,7 +354,7 @@ void FamilyMembers::openManage() {
     return shown;
   };
   engine::Label* requirement =
-      panel({441, 174}, {280, 430}, "GFL_unionMangerLay_14",
+      panel({441, 174}, {280, 420}, "GFL_unionMangerLay_14",
             formatTextOf(ctx_.text("GFL_unionMangerLay_6"), jsonx::numberOr(*info, "power", 0)), {400, 40},
             "button_setting", "guild_setting", [this] {
               if (ctx_.myPosition() != kPositionLeader) {
@@ -360,7 +368,7 @@ void FamilyMembers::openManage() {
                    [this, a](const std::string& typed) { return a && setRequirement(typed); }}));
             });
   engine::Label* announcement =
-      panel({441, 243}, {280, 190}, "GFL_unionMangerLay_15", jsonx::textOr(*info, "announcement"), {400, 130},
+      panel({441, 243}, {280, 185}, "GFL_unionMangerLay_15", jsonx::textOr(*info, "announcement"), {400, 130},
             "button_edit", "guild_edit", [this] {
               if (ctx_.myPosition() != kPositionLeader) {
                 CommonNote(ctx_.text("GFL_unionMangerLay_9"));
