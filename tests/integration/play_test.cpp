@@ -30,6 +30,11 @@ constexpr const char* kBattleHourPlay = "battle_hour.play";
 // hero's power without equipment is about 1290.
 constexpr const char* kArenaPlay = "arena_rankings.play";
 constexpr int kArenaPlayLevel = 30;
+// The guild plays: two accounts on servers whose new players start where the guild tab opens (level 12) with the
+// premium currency to found a guild, played in order, each account on its own device.
+constexpr const char* kGuildPlayPrefix = "guild_";
+constexpr int kGuildPlayLevel = 12;
+constexpr double kGuildPlayCash = 1000;
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -62,24 +67,27 @@ class Plays : public ::testing::Test {
   Plays() : servers(options()) {}
   explicit Plays(const devserver::DevServerOptions& o) : servers(o) {}
 
-  static devserver::DevServerOptions options(int newPlayerLevel = 5) {
+  static devserver::DevServerOptions options(int newPlayerLevel = 5, double newPlayerCash = -1) {
     auto o = testsupport::DevServerLauncher::testOptions();
     o.signKey = kSignKey;
-    o.fixturesDir = playFixtures(newPlayerLevel).string();
+    o.fixturesDir = playFixtures(newPlayerLevel, newPlayerCash).string();
     return o;
   }
 
   // The stand-in servers' fixtures with one change: a new player starts further on than level 1, by default at
-  // the level where chat opens (5), so the chat play can speak without a long idle run first.
-  static fs::path playFixtures(int newPlayerLevel) {
+  // the level where chat opens (5), so the chat play can speak without a long idle run first; a cash of 0 or more
+  // replaces the new player's premium currency.
+  static fs::path playFixtures(int newPlayerLevel, double newPlayerCash = -1) {
     const fs::path dir = fs::temp_directory_path() /
-                         ("plays_fixtures_" + std::to_string(::getpid()) + "_" + std::to_string(newPlayerLevel));
+                         ("plays_fixtures_" + std::to_string(::getpid()) + "_" + std::to_string(newPlayerLevel) +
+                          (newPlayerCash >= 0 ? "_" + std::to_string(static_cast<long long>(newPlayerCash)) : ""));
     if (fs::exists(dir / "player" / "new_player.json")) return dir;
     fs::remove_all(dir);
     fs::copy(testing_support::sourceDir() / "devserver" / "fixtures", dir, fs::copy_options::recursive);
     const fs::path player = dir / "player" / "new_player.json";
     nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
     doc["info"]["level"] = newPlayerLevel;
+    if (newPlayerCash >= 0) doc["info"]["cash"] = newPlayerCash;
     std::ofstream(player) << doc.dump(1);
     return dir;
   }
@@ -178,6 +186,8 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kBattleHourPlay) continue;
     // The arena and rankings play's player starts further on, on servers of its own.
     if (p.filename() == kArenaPlay) continue;
+    // The guild plays run in a test of their own, two accounts taking turns.
+    if (p.filename().string().rfind(kGuildPlayPrefix, 0) == 0) continue;
     // A play for an account that has logged in before follows the one before it on the same device; every
     // other play is a new player's.
     if (p.filename().string().find("returning") == std::string::npos) newDevice();
@@ -197,6 +207,32 @@ TEST_F(ArenaPlays, TheArenaAndRankingsPlayFinishesInItsOrder) {
   ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kArenaPlay).string());
   EXPECT_EQ(run.status, 0) << run.text();
   EXPECT_TRUE(run.has("play: done")) << run.text();
+}
+
+// Servers whose new players can found a guild.
+class GuildPlays : public Plays {
+ protected:
+  GuildPlays() : Plays(options(kGuildPlayLevel, kGuildPlayCash)) {}
+};
+
+// The first account founds a guild, the second finds and joins it (and signs in and buys in the contribution
+// shop), the first makes it vice leader, writes the announcement, signs in and opens and joins the boss, the
+// second joins the boss: each play on its account's own device, in that order.
+TEST_F(GuildPlays, TwoAccountsFoundJoinAndRunOneGuild) {
+  const fs::path plays = testing_support::sourceDir() / "scripts" / "plays";
+  const fs::path first = device;
+  newDevice();
+  const fs::path second = device;
+  const std::pair<const char*, fs::path> order[] = {{"guild_1_found.play", first},
+                                                     {"guild_2_join.play", second},
+                                                     {"guild_3_lead.play", first},
+                                                     {"guild_4_boss.play", second}};
+  for (const auto& [file, on] : order) {
+    device = on;
+    ClientRun run = play((plays / file).string());
+    ASSERT_EQ(run.status, 0) << file << "\n" << run.text();
+    ASSERT_TRUE(run.has("play: done")) << file << "\n" << run.text();
+  }
 }
 
 // The servers' clock at the client's time scale, so that the fight cycles of both agree.
