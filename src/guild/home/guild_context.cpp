@@ -5,6 +5,7 @@
 #include "core/data/multi_lan.h"
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"
@@ -98,6 +99,8 @@ PopupRoot* openInputPopup(InputPopupSpec spec) {
   if (twoLines)
     content->addChild(CreateCommonLabel(spec.secondLine, Pos(size, 0.5, 0.68), 20, engine::Color3{255, 255, 255}, std::nullopt,
                                         engine::Size(500, 60), engine::HAlign::Center, engine::VAlign::Center));
+  // The box is drawn on the popup kit's inner panel picture.
+  engine::SpriteFrameCache::instance().loadSheet("Popup");
   auto edit = std::make_unique<engine::EditBox>(engine::Size(460, 60), "ease.png", engine::Insets(7));
   edit->setName("guild_input");
   edit->setPosition(Pos(size, 0.5, 0.44));

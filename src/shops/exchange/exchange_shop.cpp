@@ -103,10 +103,7 @@ void ExchangeShop::CommonCreateShopPopup(int shopType) {
   content->setContentSize(size);
   content->setAnchorPoint({0.5f, 0.5f});
   content->setPosition({320, 420});
-  auto strip = std::make_unique<engine::Scale9Sprite>("ease.png", engine::Insets(7));
-  strip->setPreferredSize({560, 40});
-  strip->setPosition({300, 662});
-  content->addChild(std::move(strip));
+  content->addChild(CommonCreateScale9Backgroud({560, 40}, engine::Vec2(300, 662)));
   const bool guild = shopType == kExchangeShopGuild;
   content->addChild(CreateCommonLabel(text(guild ? "CP_contributionNowAndTotal" : "CP_honorValue"),
                                       engine::Vec2(300, 662), 23, COLOR_WHITE, engine::Vec2(1, 0.5f)));
