@@ -142,7 +142,9 @@ bool sortForBag(const GameData& data, const json& a, const json& b) {
 std::vector<std::size_t> bagOrderOf(const GameData& data, const std::vector<const json*>& records) {
   std::vector<EquipSortKey> keys;
   keys.reserve(records.size());
-  for (const json* e : records) keys.push_back(sortKeyOf(data, e ? *e : json(), true));
+  // Both arms are lvalues: with a temporary `json()` as the other arm, the conditional would copy every record.
+  static const json kAbsent;
+  for (const json* e : records) keys.push_back(sortKeyOf(data, e ? *e : kAbsent, true));
   std::vector<std::size_t> idx(records.size());
   std::iota(idx.begin(), idx.end(), 0);
   std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return bagOrder(keys[a], keys[b]); });

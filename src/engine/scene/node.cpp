@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "engine/scene/actions.h"
 #include "engine/scene/director.h"
@@ -527,12 +528,25 @@ void Node::visit(Renderer* r, const Affine& parentWorld, Color4 parentDisplayed)
                      static_cast<uint8_t>(parentDisplayed.b * color_.b / 255),
                      static_cast<uint8_t>(parentDisplayed.a * opacity_ / 255)};
   if (r) beforeChildren(*r, world);
+  std::optional<Rect> bounds;
+  if (cullsToParent_ && parent_) bounds = parentWorld.applyRect(Rect({0, 0}, parent_->getContentSize()));
+  auto walk = [&](Node& child) {
+    if (bounds && child.outside(*bounds, world)) return;
+    child.visit(r, world, shown);
+  };
   size_t i = 0;
   const size_t n = children_.size();
-  for (; i < n && children_[i]->localZ_ < 0; ++i) children_[i]->visit(r, world, shown);
+  for (; i < n && children_[i]->localZ_ < 0; ++i) walk(*children_[i]);
   if (r) draw(*r, world, shown);
-  for (; i < n; ++i) children_[i]->visit(r, world, shown);
+  for (; i < n; ++i) walk(*children_[i]);
   if (r) afterChildren(*r, world);
+}
+
+bool Node::outside(const Rect& bounds, const Affine& parentWorld) const {
+  const Size s = size_;
+  if (s.width <= 0 || s.height <= 0) return false;
+  const Rect grown({-s.width, -s.height}, {3 * s.width, 3 * s.height});
+  return !(parentWorld * getNodeToParentTransform()).applyRect(grown).intersects(bounds);
 }
 
 void Node::draw(Renderer&, const Affine&, Color4) {}

@@ -259,6 +259,12 @@ class Node {
   // Walks this node and its children: skipped when invisible; world = parentWorld * nodeToParent; displayed
   // colour/opacity = own times parent's displayed. r may be null (headless), then only the walk happens.
   void visit(Renderer* r, const Affine& parentWorld, Color4 parentDisplayed);
+  // A node whose parent clips it to the parent's bounds (a scroll view's container) skips the children that lie
+  // wholly outside those bounds: a long list then costs what its visible rows cost. A child is judged by its
+  // content box grown by its own size on every side (marks and badges may reach past an icon's box); a child
+  // without a size is always walked.
+  void setCullsChildrenToParent(bool on) { cullsToParent_ = on; }
+  bool cullsChildrenToParent() const { return cullsToParent_; }
   // The node's own drawing; plain nodes draw nothing.
   virtual void draw(Renderer& r, const Affine& world, Color4 displayed);
   // Bracket the node's own drawing and all of its children's (a clipping kind pushes and pops a clip here).
@@ -288,6 +294,8 @@ class Node {
   void runActionImpl(std::unique_ptr<Action> action);
   void purgeStoppedActions();
   void ensureActionTick();
+  // Whether this node, walked under parentWorld, lies wholly outside bounds (see setCullsChildrenToParent).
+  bool outside(const Rect& bounds, const Affine& parentWorld) const;
 
   Vec2 position_;
   Vec2 anchor_;
@@ -296,6 +304,7 @@ class Node {
   float rotation_ = 0;
   bool visible_ = true;
   bool ambient_ = false;
+  bool cullsToParent_ = false;
   bool running_ = false;
   bool cleanedUp_ = false;
   mutable bool transformDirty_ = true;

@@ -33,6 +33,8 @@ Node* ScrollView::setContainer(std::unique_ptr<Node> container) {
   container->setAnchorPoint({0, 0});
   container->setPosition(0, 0);
   container_ = addChild(std::move(container));
+  // What the clip hides is not walked at all.
+  container_->setCullsChildrenToParent(clipping_);
   return container_;
 }
 

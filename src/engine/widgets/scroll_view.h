@@ -39,6 +39,7 @@ class ScrollView : public Layer {
   Direction getDirection() const { return dir_; }
   void setClippingToBounds(bool on) {
     clipping_ = on;
+    if (container_) container_->setCullsChildrenToParent(on);
     changed();
   }
   bool isClippingToBounds() const { return clipping_; }

@@ -184,6 +184,37 @@ TEST_F(ScrollTest, ClipsItsContentToTheView) {
   director().setRenderer(nullptr);
 }
 
+// The view shows container y 400..600. A long list costs only its visible rows: what lies wholly outside the
+// view, even grown by its own size, is not walked; what may still reach in is; a node without a size (a plain
+// group) is always walked, and so are its children.
+TEST_F(ScrollTest, RowsFarOutsideTheClipAreNotWalked) {
+  std::vector<std::string> drawn;
+  auto add = [&](Node* parent, const std::string& name, float y, Size size) {
+    auto* n = parent->makeChild<testing_support::LoggingNode>(name, &drawn);
+    n->setContentSize(size);
+    n->setPosition(0, y);
+    return n;
+  };
+  Node* c = view->getContainer();
+  add(c, "far", 10, {20, 20});
+  add(c, "reaching", 350, {100, 40});  // its box ends 10 below the view, its margin reaches in
+  add(c, "inside", 450, {100, 40});
+  auto* group = c->makeChild<Node>();
+  add(group, "grouped", 500, {20, 20});
+  RecordingRenderer r;
+  director().setRenderer(&r);
+  frame();
+  EXPECT_EQ(drawn, (std::vector<std::string>{"reaching", "inside", "grouped"}));
+
+  // Without the clip everything is shown, so everything is walked.
+  drawn.clear();
+  view->setClippingToBounds(false);
+  requestRedraw();
+  frame();
+  EXPECT_EQ(drawn, (std::vector<std::string>{"far", "reaching", "inside", "grouped"}));
+  director().setRenderer(nullptr);
+}
+
 TEST_F(ScrollTest, TheMouseWheelScrollsTheListUnderThePointer) {
   // The list opens at its top (offset -400); its end is at offset 0.
   struct Case {
