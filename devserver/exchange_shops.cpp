@@ -19,10 +19,9 @@ struct Goods {
   int propId;
   double cost, amount, stock;
 };
-constexpr Goods kArenaGoods[] = {{100005, 30, 1, 0}, {100006, 60, 1, 0}, {100007, 120, 1, 0},
-                                 {100009, 80, 2, 0}, {100012, 50, 5, 0}, {100002, 20, 5000, 0},
-                                 {100010, 150, 1, 0}, {100013, 40, 3, 0}};
-constexpr Goods kGuildGoods[] = {{100005, 20, 1, 5}, {100006, 40, 1, 3}, {100009, 60, 2, 2},
+constexpr Goods kArenaGoods[] = {{100005, 30, 1, 0}, {100006, 60, 1, 0},    {100007, 120, 1, 0}, {100009, 80, 2, 0},
+                                 {100012, 50, 5, 0}, {100002, 20, 5000, 0}, {100010, 150, 1, 0}, {100013, 40, 3, 0}};
+constexpr Goods kGuildGoods[] = {{100005, 20, 1, 5},  {100006, 40, 1, 3},     {100009, 60, 2, 2},
                                  {100012, 30, 5, 10}, {100002, 10, 2000, 20}, {100010, 100, 1, 1}};
 
 json arenaOffer(int refreshNum) {
@@ -86,7 +85,9 @@ json exchangeShopRequest(DevState& state, Account& account, const GameDataIndex&
       self["honor"] = num(self, "honor") - price;
       ++account.exchange.refreshNum;
       offer = arenaOffer(account.exchange.refreshNum);
-      return ok({{"use_type", "honor"}, {"use_num", price}, {"info", {{"list", offer}}},
+      return ok({{"use_type", "honor"},
+                 {"use_num", price},
+                 {"info", {{"list", offer}}},
                  {"refresh_num", account.exchange.refreshNum}});
     }
     // shop/buy
@@ -96,11 +97,12 @@ json exchangeShopRequest(DevState& state, Account& account, const GameDataIndex&
       const double cost = num(*it, "cost");
       if (num(self, "honor") < cost) return refuse("not enough honour");
       self["honor"] = num(self, "honor") - cost;
-      json gained = gain(document, data, static_cast<int>(num(*it, "prop_id")), num(*it, "amount", 1), rng,
-                         account.nextItemId);
+      json gained =
+          gain(document, data, static_cast<int>(num(*it, "prop_id")), num(*it, "amount", 1), rng, account.nextItemId);
       offer.erase(it);
-      return ok({{"state", 0}, {"item", json::array({gained})}, {"use", json::array({{{"use_type", "honor"},
-                                                                                      {"use_num", cost}}})},
+      return ok({{"state", 0},
+                 {"item", json::array({gained})},
+                 {"use", json::array({{{"use_type", "honor"}, {"use_num", cost}}})},
                  {"buy", json::array({*item})}});
     }
     return refuse("no such goods");
@@ -126,8 +128,10 @@ json exchangeShopRequest(DevState& state, Account& account, const GameDataIndex&
     stock[0]["left"] = left;
     json gained =
         gain(document, data, static_cast<int>(num(entry, "prop_id")), num(entry, "amount", 1), rng, account.nextItemId);
-    return ok({{"state", 0}, {"item", json::array({gained})},
-               {"use", json::array({{{"use_type", "contribution"}, {"use_num", cost}}})}, {"left", stock}});
+    return ok({{"state", 0},
+               {"item", json::array({gained})},
+               {"use", json::array({{{"use_type", "contribution"}, {"use_num", cost}}})},
+               {"left", stock}});
   }
   return refuse("no such goods");
 }

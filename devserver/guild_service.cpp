@@ -51,14 +51,19 @@ double standInPower(const json& document) {
 
 json memberEntry(int64_t uid, const std::string& name, double level, double power, int position, int role, int sex,
                  double online) {
-  return {{"uid", uid},      {"name", name}, {"level", level}, {"power", power}, {"position", position},
-          {"online", online}, {"contribution", 0}, {"total_contribution", 0}, {"role", role}, {"sex", sex},
-          {"union_battle_team", 0}};
+  return {{"uid", uid},           {"name", name},     {"level", level},        {"power", power},
+          {"position", position}, {"online", online}, {"contribution", 0},     {"total_contribution", 0},
+          {"role", role},         {"sex", sex},       {"union_battle_team", 0}};
 }
 
 json newGuild(int64_t id, const std::string& name, double level, double power, const std::string& announcement) {
   return {{"info",
-           {{"id", id}, {"name", name}, {"level", level}, {"exp", 0}, {"count", 0}, {"announcement", announcement},
+           {{"id", id},
+            {"name", name},
+            {"level", level},
+            {"exp", 0},
+            {"count", 0},
+            {"announcement", announcement},
             {"power", power}}},
           {"member", json::array()},
           {"bossState", {{"bossId", 1}, {"openedAt", 0}, {"num", 0}, {"day", -1}, {"joined", json::object()}}},
@@ -83,9 +88,9 @@ void seed(GuildWorld& world) {
     for (int m = 0; m < s.members; ++m) {
       ++uid;
       const int position = m == 0 ? 0 : m == 1 ? 10 : 100;
-      json entry = memberEntry(uid, std::string(s.name).substr(0, std::string(s.name).find(' ')) + " " +
-                                        std::to_string(m + 1),
-                               20 + m * 3, 3000 - m * 250, position, 1 + m % 3, 1 + m % 2, m * 5000.0);
+      json entry =
+          memberEntry(uid, std::string(s.name).substr(0, std::string(s.name).find(' ')) + " " + std::to_string(m + 1),
+                      20 + m * 3, 3000 - m * 250, position, 1 + m % 3, 1 + m % 2, m * 5000.0);
       entry["total_contribution"] = 400 - m * 40;
       entry["contribution"] = 200 - m * 20;
       members(guild).push_back(entry);
@@ -123,8 +128,13 @@ json bossView(const GameDataIndex& data, json& guild, const Account& account, do
   const double start = openedAt + kBossStartDelay, retreat = start + kBossRetreat;
   const std::string uid = std::to_string(account.uid);
   const bool open = openedAt > 0 && now < retreat;
-  json view = {{"id", num(b, "bossId", 1)}, {"hp", fullHp}, {"inspire", 0}, {"type", 0}, {"count", 0},
-               {"num", num(b, "day", -1) == dayOf(now) ? num(b, "num", 0) : 0}, {"status", 0}};
+  json view = {{"id", num(b, "bossId", 1)},
+               {"hp", fullHp},
+               {"inspire", 0},
+               {"type", 0},
+               {"count", 0},
+               {"num", num(b, "day", -1) == dayOf(now) ? num(b, "num", 0) : 0},
+               {"status", 0}};
   if (!open) return view;
   double dealt = 0;
   for (auto& [who, joined] : b["joined"].items()) {
@@ -165,7 +175,8 @@ json recommended(const GameDataIndex& data, GuildWorld& world, Account& account)
   json list = json::array();
   if (open.empty()) return list;
   const size_t first = static_cast<size_t>(account.guild.refreshes) % open.size();
-  for (size_t k = 0; k < std::min(open.size(), kRecommendShown); ++k) list.push_back(summaryOf(*open[(first + k) % open.size()]));
+  for (size_t k = 0; k < std::min(open.size(), kRecommendShown); ++k)
+    list.push_back(summaryOf(*open[(first + k) % open.size()]));
   return list;
 }
 
@@ -251,8 +262,7 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
     json* wanted = id ? guildById(world, *id) : nullptr;
     if (!wanted) return envelope(codes::kBadParameter, "no such guild");
     // A full guild or a requirement above the player's power: the join is refused.
-    if (num(info(*wanted), "count") >= memberLimit(data, *wanted) ||
-        standInPower(doc) < num(info(*wanted), "power"))
+    if (num(info(*wanted), "count") >= memberLimit(data, *wanted) || standInPower(doc) < num(info(*wanted), "power"))
       return ok({{"status", 1}});
     members(*wanted).push_back(memberEntry(account.uid, self.value("name", std::string()), num(self, "level", 1),
                                            standInPower(doc), 100, static_cast<int>(num(self, "role", 1)),
@@ -329,7 +339,8 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
     if (list.empty()) {
       auto& all = world.guilds;
       const json id = info(*guild)["id"];
-      all.erase(std::remove_if(all.begin(), all.end(), [&](const json& g) { return g["info"]["id"] == id; }), all.end());
+      all.erase(std::remove_if(all.begin(), all.end(), [&](const json& g) { return g["info"]["id"] == id; }),
+                all.end());
     }
     return ok();
   }
@@ -361,7 +372,10 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
     i["level"] = level;
     i["exp"] = exp;
     json prop = json::array({gainCurrency(doc, 100002, kGuildSigninSilver)});
-    return ok({{"level", level}, {"exp", exp}, {"contribution", kGuildSigninContribution}, {"prop", prop},
+    return ok({{"level", level},
+               {"exp", exp},
+               {"contribution", kGuildSigninContribution},
+               {"prop", prop},
                {"addexp", kGuildSigninExp}});
   }
   json& b = (*guild)["bossState"];
@@ -402,10 +416,11 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
     for (auto& [who, joined] : b["joined"].items()) {
       int64_t id = 0;
       std::from_chars(who.data(), who.data() + who.size(), id);
-      list.push_back({{"id", id},
-                      {"name", joined["name"]},
-                      {"level", joined["level"]},
-                      {"damage", std::floor(fought * num(joined, "power", 500) / 10 * (1 + num(joined, "inspire") / 100))}});
+      list.push_back(
+          {{"id", id},
+           {"name", joined["name"]},
+           {"level", joined["level"]},
+           {"damage", std::floor(fought * num(joined, "power", 500) / 10 * (1 + num(joined, "inspire") / 100))}});
     }
     return ok(list);
   }

@@ -8,8 +8,8 @@
 // The rules a client checks on the device are checked here again, so a client that skips one gets a refusal.
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "devserver/dev_state.h"
 #include "devserver/game_data_index.h"

@@ -37,7 +37,7 @@ struct GuildWorld {
         devserver::parseSignedBody(devserver::buildSignedBody("k", name, std::move(items)));
     if (!form) return json();
     json reply = name.rfind("shop/", 0) == 0 ? devserver::exchangeShopRequest(state, *me, data, name, *form, now)
-                                            : devserver::guildRequest(state, *me, data, name, *form, now);
+                                             : devserver::guildRequest(state, *me, data, name, *form, now);
     return reply.value("data", json());
   }
   devserver::DevState state;
@@ -87,7 +87,8 @@ class GuildRig final : public guildtest::GuildTest {
     }
     driver.settle(in);
     if (auto list = fuzzsupport::decodedMutation(world.ask("union/damage"), in)) screens->boss.showDamageList(*list);
-    if (auto rank = fuzzsupport::decodedMutation(world.ask("union/battlerank"), in)) screens->tab.showGuildRankList(*rank);
+    if (auto rank = fuzzsupport::decodedMutation(world.ask("union/battlerank"), in))
+      screens->tab.showGuildRankList(*rank);
     if (auto goods = fuzzsupport::decodedMutation(world.ask("shop/info", {"id=4"}), in)) {
       ctx().CommonShopInfo = *goods;
       shop->CommonCreateShopPopup(kExchangeShopGuild);

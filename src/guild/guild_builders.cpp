@@ -6,12 +6,12 @@
 #include "engine/scene/log.h"
 #include "engine/widgets/button.h"
 #include "guild/chat/chat_layer.h"
-#include "login/tasks/task_model.h"
-#include "ui/toolkit/time_down.h"
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
 #include "login/home/player_detail.h"
+#include "login/tasks/task_model.h"
 #include "ui/frame/main_frame.h"
+#include "ui/toolkit/time_down.h"
 
 using nlohmann::json;
 
@@ -70,7 +70,9 @@ GuildDeps guildDepsOf(Run& run, MainFrame& frame) {
   engine::LifetimeToken frameAlive = frame.token();
   GuildDeps d;
   d.setView(RunView::of(run));
-  d.frameNode = [f, frameAlive](const std::string& name) -> engine::Node* { return frameAlive ? f->node(name) : nullptr; };
+  d.frameNode = [f, frameAlive](const std::string& name) -> engine::Node* {
+    return frameAlive ? f->node(name) : nullptr;
+  };
   d.ShowNew = [f, frameAlive](int tab) {
     if (frameAlive) f->ShowNew(tab);
   };

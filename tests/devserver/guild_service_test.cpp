@@ -51,7 +51,8 @@ TEST_F(GuildServiceTest, TwoAccountsFoundJoinAndRunOneGuild) {
 
   const std::string bUid = std::to_string(uidOf("member-device"));
   EXPECT_EQ(request(b, "union/assign", {"touid=" + std::to_string(uidOf("leader-device")), "pos=10"})["ret"],
-            codes::kGuildRefused) << "a member appoints nobody";
+            codes::kGuildRefused)
+      << "a member appoints nobody";
   json vice = request(a, "union/assign", {"touid=" + bUid, "pos=10"});
   EXPECT_EQ(vice["data"]["position"], 10);
   EXPECT_EQ(request(a, "union/quit")["ret"], codes::kGuildRefused) << "the leader has a member";

@@ -11,10 +11,10 @@
 
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/edit_box.h"
-#include "ui/toolkit/text_helpers.h"
 #include "guild/guild_builders.h"
 #include "ui/frame/frame_fixture.h"
 #include "ui/frame/tab_switch.h"
+#include "ui/toolkit/text_helpers.h"
 #include "ui/toolkit/time_down.h"
 
 namespace guildtest {
@@ -25,19 +25,21 @@ inline constexpr int64_t kMe = 100234;
 
 inline json member(int64_t uid, const std::string& name, int position, double power = 1000, double online = 0,
                    double level = 30) {
-  return {{"uid", uid},          {"name", name},       {"level", level},        {"power", power},
-          {"position", position}, {"online", online},  {"contribution", 120},  {"total_contribution", 480},
-          {"role", 1 + uid % 3},  {"sex", 1},          {"union_battle_team", 0}};
+  return {{"uid", uid},           {"name", name},     {"level", level},        {"power", power},
+          {"position", position}, {"online", online}, {"contribution", 120},   {"total_contribution", 480},
+          {"role", 1 + uid % 3},  {"sex", 1},         {"union_battle_team", 0}};
 }
 
 inline json boss(int status, int type = 1, double count = 30, double inspire = 0, double num = 0, double hp = 250000) {
-  return {{"id", 1}, {"status", status}, {"hp", hp}, {"inspire", inspire}, {"type", type}, {"count", count}, {"num", num}};
+  return {{"id", 1},      {"status", status}, {"hp", hp},  {"inspire", inspire},
+          {"type", type}, {"count", count},   {"num", num}};
 }
 
 // A guild of `level` whose members are the given ones (the player among them, unless left out).
 inline json guildRecord(std::vector<json> members, double level = 1, json bossRecord = boss(0), int signin = 0) {
-  json info = {{"id", 5001}, {"name", "Iron Wolves"}, {"level", level}, {"exp", 250}, {"count", members.size()},
-               {"announcement", "Sign in every day."}, {"power", 0}};
+  json info = {{"id", 5001}, {"name", "Iron Wolves"},   {"level", level},
+               {"exp", 250}, {"count", members.size()}, {"announcement", "Sign in every day."},
+               {"power", 0}};
   return {{"info", info}, {"member", members}, {"boss", bossRecord}, {"signin", signin}};
 }
 
@@ -134,7 +136,9 @@ class GuildTest : public frametest::FrameTest {
     });
     return out;
   }
-  bool popupsShow(const std::string& text) const { return popups() && shownText(*popups()).find(text) != std::string::npos; }
+  bool popupsShow(const std::string& text) const {
+    return popups() && shownText(*popups()).find(text) != std::string::npos;
+  }
   std::string labelText(const std::string& name) const {
     engine::Label* l = label(name);
     return l ? l->getString() : "<none>";

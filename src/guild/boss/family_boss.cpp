@@ -60,7 +60,14 @@ FamilyBoss::FamilyBoss(GuildContext& context) : ctx_(context) {
   bindHandler("onFamilyBossList", &FamilyBoss::onFamilyBossList);
 }
 
-json& FamilyBoss::boss() { return *jsonx::ensureObject(ctx_.record.UserFamilyInfo, "boss"); }
+json& FamilyBoss::boss() {
+  json& record = ctx_.record.UserFamilyInfo;
+  if (!record.is_object()) record = json::object();
+  json& b = record["boss"];
+  // A boss that is not a record is a boss that is not open.
+  if (!b.is_object()) b = json::object();
+  return b;
+}
 
 void FamilyBoss::ensurePanel() {
   if (panel_.get() && !panel_.get()->isCleanedUp()) return;
@@ -106,8 +113,8 @@ void FamilyBoss::SetBossInfo(bool init) {
   mBossDesc1->setString(ctx_.text("GFL_inspire_1"));
   mBossDesc2->setString(jsonx::textOrNumber(b, "inspire") + "%");
   mBossDesc2->setPositionX(mBossDesc1->getPositionX() + mBossDesc1->getContentSize().width);
-  mBossDesc3->setString(joinSegments(
-      CreatePlainValueColorLabel(ctx_.text("GFL_inspire_2"), {{"{#addnum}", "20"}, {"{#cost}", "20"}})));
+  mBossDesc3->setString(
+      joinSegments(CreatePlainValueColorLabel(ctx_.text("GFL_inspire_2"), {{"{#addnum}", "20"}, {"{#cost}", "20"}})));
   for (engine::Label* l : {mBossDesc1, mBossDesc2, mBossDesc3}) outlineBlack(*l);
 
   const int type = jsonx::integerOr<int>(b, "type", 0);
@@ -349,8 +356,9 @@ void FamilyBoss::showDamageList(const json& data) {
   holder->setContentSize({600, 580});
   holder->setPosition({0, 22});
   fillRowList(*content->addChild(std::move(holder)), std::move(rows), kDamagePitch, kDamageTrim);
-  auto close = CreateCommonButton("Event_btn_01.png", engine::Vec2(300, -38), engine::Size(144, 50),
-                                  [](engine::Button& b) { closePopupOf(b); }, ButtonTitle{ctx_.text("button_close")});
+  auto close = CreateCommonButton(
+      "Event_btn_01.png", engine::Vec2(300, -38), engine::Size(144, 50), [](engine::Button& b) { closePopupOf(b); },
+      ButtonTitle{ctx_.text("button_close")});
   close->setName("popup_close");
   engine::Button* closeButton = content->addChild(std::move(close));
   if (PopupRoot* root = CommonCreatePopupMax(std::string("bossdamage"), std::move(content), true))

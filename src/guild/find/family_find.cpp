@@ -65,11 +65,12 @@ void FamilyFind::UpdateFamilyList() {
     row->addChild(leftLabel(jsonx::textOrNumber(guild, "count") + "/" +
                                 (levelRow ? jsonx::textOrNumber(*levelRow, "num_max") : std::string("-")),
                             {330, 28}, 22, COLOR_WHITE));
-    auto join = CreateCommonButton("Event_btn_04.png", engine::Vec2(500, 28), engine::Size(144, 50),
-                                   [this, alive, place](engine::Button&) {
-                                     if (alive) onJoin(place);
-                                   },
-                                   ButtonTitle{ctx_.text("GFL_enter"), 26});
+    auto join = CreateCommonButton(
+        "Event_btn_04.png", engine::Vec2(500, 28), engine::Size(144, 50),
+        [this, alive, place](engine::Button&) {
+          if (alive) onJoin(place);
+        },
+        ButtonTitle{ctx_.text("GFL_enter"), 26});
     join->setScale(0.7f);
     join->setName("guild_join_" + std::to_string(place + 1));
     // The list drags under its buttons.
@@ -84,9 +85,9 @@ void FamilyFind::UpdateFamilyList() {
 void FamilyFind::onJoin(size_t place) {
   if (place >= list_.size()) return;
   const json& guild = list_[place];
-  auto segments = CreatePlainValueColorLabel(ctx_.text("GFL_enterUnion_1"),
-                                             {{"{#guildid}", jsonx::textOrNumber(guild, "id")},
-                                              {"{#guildname}", jsonx::textOr(guild, "name")}});
+  auto segments = CreatePlainValueColorLabel(
+      ctx_.text("GFL_enterUnion_1"),
+      {{"{#guildid}", jsonx::textOrNumber(guild, "id")}, {"{#guildname}", jsonx::textOr(guild, "name")}});
   std::vector<RichTextItem> items;
   for (const ColorSegment& s : segments) items.push_back({s.str, FontSize3, s.color});
   auto text = std::make_unique<engine::Node>();
@@ -137,7 +138,11 @@ void FamilyFind::onFamilyRefresh() {
 
 void FamilyFind::onFamilySearch() {
   engine::LifetimeToken alive = life_.token();
-  openInputPopup({"searchguild", ctx_.text("GFL_searchUnion_1"), COLOR_WHITE, {}, ctx_.text("GFL_searchUnion_4"),
+  openInputPopup({"searchguild",
+                  ctx_.text("GFL_searchUnion_1"),
+                  COLOR_WHITE,
+                  {},
+                  ctx_.text("GFL_searchUnion_4"),
                   ctx_.text("GFL_searchUnion_3"),
                   [this, alive](const std::string& typed) { return alive && search(typed); }});
 }
@@ -161,8 +166,12 @@ bool FamilyFind::search(const std::string& typed) {
 
 void FamilyFind::onFamilyCreate() {
   engine::LifetimeToken alive = life_.token();
-  PopupRoot* popup = openInputPopup({"newguild", ctx_.text("GFL_creatUnionNeed"), COLOR_GREEN, {},
-                                     ctx_.text("GFL_creatUnion_3"), ctx_.text("GFL_creatUnion_2"),
+  PopupRoot* popup = openInputPopup({"newguild",
+                                     ctx_.text("GFL_creatUnionNeed"),
+                                     COLOR_GREEN,
+                                     {},
+                                     ctx_.text("GFL_creatUnion_3"),
+                                     ctx_.text("GFL_creatUnion_2"),
                                      [this, alive](const std::string& typed) {
                                        if (alive) found(typed);
                                        return false;  // the reply closes it

@@ -44,8 +44,7 @@ void FamilyLayer::ensurePage() {
   page_ = engine::WeakHandle<engine::Node>(scene->addChild(std::move(layout.root), -1));
   firstEntry_ = true;  // a new frame layout: the one-time set-up again
   engine::LifetimeToken alive = life_.token();
-  for (const char* name : {"mFamilyButton4", "mFamilyButton8"})
-    buttons[name] = [this] { onGuildRankList(); };
+  for (const char* name : {"mFamilyButton4", "mFamilyButton8"}) buttons[name] = [this] { onGuildRankList(); };
   for (const auto& [name, handler] : buttons) {
     auto* button = dynamic_cast<engine::Button*>(ctx_.frameNode(name));
     if (!button) continue;

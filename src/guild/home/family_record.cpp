@@ -25,7 +25,10 @@ const json* FamilyRecord::info() const {
 
 json& FamilyRecord::members() {
   if (!UserFamilyInfo.is_object()) UserFamilyInfo = json::object();
-  return *jsonx::ensureArray(UserFamilyInfo, "member");
+  json& list = UserFamilyInfo["member"];
+  // A member list that is not a list holds nobody.
+  if (!list.is_array()) list = json::array();
+  return list;
 }
 
 namespace {
@@ -51,7 +54,8 @@ const json* getMyMemberInfo(const FamilyRecord& record, const json& uid) {
 }
 
 bool sortMember(const json& a, const json& b) {
-  const double pa = jsonx::numberOr(a, "position", kPositionMember), pb = jsonx::numberOr(b, "position", kPositionMember);
+  const double pa = jsonx::numberOr(a, "position", kPositionMember),
+               pb = jsonx::numberOr(b, "position", kPositionMember);
   if (pa != pb) return pa < pb;
   const double wa = jsonx::numberOr(a, "power", 0), wb = jsonx::numberOr(b, "power", 0);
   if (wa != wb) return wa > wb;
@@ -72,7 +76,8 @@ int getSecondHostCount(const json& members) {
 OnlineState GetStateByOnlineTime(double t, const std::function<std::string(const std::string&)>& text) {
   const engine::Color3 grey = EQUIP_COLOR_ARR[0];
   if (!(t > 3600)) return {text("GFL_onlineTime_1"), COLOR_WHITE};
-  if (t <= 86400) return {std::to_string(static_cast<long long>(std::floor(t / 3600))) + text("GFL_onlineTime_2"), grey};
+  if (t <= 86400)
+    return {std::to_string(static_cast<long long>(std::floor(t / 3600))) + text("GFL_onlineTime_2"), grey};
   if (t <= 3 * 86400) return {text("GFL_onlineTime_3"), grey};
   return {text("GFL_onlineTime_5"), grey};
 }
@@ -83,11 +88,16 @@ int utfstrlen(std::string_view s) {
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
     size_t take = 1;
-    if (c >= 0xFC) take = 6;
-    else if (c >= 0xF8) take = 5;
-    else if (c >= 0xF0) take = 4;
-    else if (c >= 0xE0) take = 3;
-    else if (c >= 0xC0) take = 2;
+    if (c >= 0xFC)
+      take = 6;
+    else if (c >= 0xF8)
+      take = 5;
+    else if (c >= 0xF0)
+      take = 4;
+    else if (c >= 0xE0)
+      take = 3;
+    else if (c >= 0xC0)
+      take = 2;
     width += take == 1 ? 1 : 2;
     i += std::min(take, s.size() - i);
   }
@@ -116,10 +126,14 @@ std::vector<MemberAction> memberCardActions(int me, int them, bool self) {
 
 std::string memberActionKey(MemberAction action) {
   switch (action) {
-    case MemberAction::RemoveVice: return "GFL_unionManger_9";
-    case MemberAction::Transfer: return "GFL_unionManger_10";
-    case MemberAction::Expel: return "GFL_unionManger_11";
-    case MemberAction::Appoint: return "GFL_unionManger_12";
+    case MemberAction::RemoveVice:
+      return "GFL_unionManger_9";
+    case MemberAction::Transfer:
+      return "GFL_unionManger_10";
+    case MemberAction::Expel:
+      return "GFL_unionManger_11";
+    case MemberAction::Appoint:
+      return "GFL_unionManger_12";
   }
   return "button_close";
 }

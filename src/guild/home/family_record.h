@@ -48,7 +48,7 @@ struct FamilyRecord {
   // `info`, or null when the record has none.
   nlohmann::json* info();
   const nlohmann::json* info() const;
-  // `member` (made an empty list when it is missing, so callers can write into it).
+  // `member` (made an empty list when it is missing or not a list, so callers can write into it).
   nlohmann::json& members();
 };
 

@@ -11,8 +11,8 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
 #include "ui/toolkit/popup_kit.h"
-#include "ui/ui_context.h"
 #include "ui/toolkit/widget_builders.h"
+#include "ui/ui_context.h"
 
 using nlohmann::json;
 
@@ -97,8 +97,9 @@ PopupRoot* openInputPopup(InputPopupSpec spec) {
                                       std::nullopt, engine::Size(500, twoLines ? 40 : 100), engine::HAlign::Center,
                                       engine::VAlign::Center));
   if (twoLines)
-    content->addChild(CreateCommonLabel(spec.secondLine, Pos(size, 0.5, 0.68), 20, engine::Color3{255, 255, 255}, std::nullopt,
-                                        engine::Size(500, 60), engine::HAlign::Center, engine::VAlign::Center));
+    content->addChild(CreateCommonLabel(spec.secondLine, Pos(size, 0.5, 0.68), 20, engine::Color3{255, 255, 255},
+                                        std::nullopt, engine::Size(500, 60), engine::HAlign::Center,
+                                        engine::VAlign::Center));
   // The box is drawn on the popup kit's inner panel picture.
   engine::SpriteFrameCache::instance().loadSheet("Popup");
   auto edit = std::make_unique<engine::EditBox>(engine::Size(460, 60), "ease.png", engine::Insets(7));
@@ -109,17 +110,19 @@ PopupRoot* openInputPopup(InputPopupSpec spec) {
   edit->setReturnType(engine::EditBox::ReturnType::Send);
   engine::EditBox* box = content->addChild(std::move(edit));
   engine::WeakHandle<engine::EditBox> boxHandle(box);
-  auto cancel = CreateCommonButton("Event_btn_01.png", Pos(size, 0.3, 0.14), engine::Size(144, 50),
-                                   [](engine::Button& b) { closePopupOf(b); }, ButtonTitle{uiText("button_cancel")});
+  auto cancel = CreateCommonButton(
+      "Event_btn_01.png", Pos(size, 0.3, 0.14), engine::Size(144, 50), [](engine::Button& b) { closePopupOf(b); },
+      ButtonTitle{uiText("button_cancel")});
   cancel->setName("popup_cancel");
   engine::Button* cancelButton = content->addChild(std::move(cancel));
   auto onOk = std::move(spec.onOk);
-  auto ok = CreateCommonButton("Event_btn_03.png", Pos(size, 0.7, 0.14), engine::Size(144, 50),
-                               [boxHandle, onOk](engine::Button& b) {
-                                 const engine::EditBox* typed = boxHandle.get();
-                                 if (onOk && onOk(typed ? typed->getText() : std::string())) closePopupOf(b);
-                               },
-                               ButtonTitle{spec.okCaption});
+  auto ok = CreateCommonButton(
+      "Event_btn_03.png", Pos(size, 0.7, 0.14), engine::Size(144, 50),
+      [boxHandle, onOk](engine::Button& b) {
+        const engine::EditBox* typed = boxHandle.get();
+        if (onOk && onOk(typed ? typed->getText() : std::string())) closePopupOf(b);
+      },
+      ButtonTitle{spec.okCaption});
   ok->setName("guild_input_ok");
   content->addChild(std::move(ok));
   PopupRoot* root = CommonCreatePopupSmall(spec.title, std::move(content), false);

@@ -23,6 +23,12 @@ using nlohmann::json;
 
 namespace {
 
+// A member of a record from a server, a copy; the fallback when the record is not an object or lacks it.
+json fieldOf(const json& record, const char* key, json fallback = nullptr) {
+  const json* found = jsonx::member(record, key);
+  return found ? *found : fallback;
+}
+
 constexpr float kRowPitch = 52;
 constexpr float kRowTrim = 8;
 constexpr engine::Size kListArea{600, 580};
@@ -50,13 +56,13 @@ std::unique_ptr<engine::Label> centred(const std::string& text, engine::Vec2 at,
 
 std::string FamilyMembers::shownLevel(const json& member) const {
   const json* self = ctx_.self();
-  if (self && sameUid(member.value("uid", json()), ctx_.selfUid())) return jsonx::textOrNumber(*self, "level");
+  if (self && sameUid(fieldOf(member, "uid"), ctx_.selfUid())) return jsonx::textOrNumber(*self, "level");
   return jsonx::textOrNumber(member, "level");
 }
 
 std::string FamilyMembers::shownPower(const json& member) const {
   UserAttr* attr = ctx_.deps.userAttr ? ctx_.deps.userAttr() : nullptr;
-  if (attr && sameUid(member.value("uid", json()), ctx_.selfUid())) return numberText(attr->getFightNum());
+  if (attr && sameUid(fieldOf(member, "uid"), ctx_.selfUid())) return numberText(attr->getFightNum());
   return jsonx::textOrNumber(member, "power");
 }
 
@@ -68,8 +74,8 @@ void FamilyMembers::onFamilyMember() {
   content->setAnchorPoint({0.5f, 0.5f});
   content->setPosition(kMaxPopupCentre);
   const json* levelRow = guildLevelRow(ctx_.gameData(), jsonx::numberOr(*info, "level", 1));
-  content->addChild(leftLabel(ctx_.text("GFL_unionMember_4") + jsonx::textOrNumber(*info, "level"), {20, 664}, 22,
-                              COLOR_WHITE));
+  content->addChild(
+      leftLabel(ctx_.text("GFL_unionMember_4") + jsonx::textOrNumber(*info, "level"), {20, 664}, 22, COLOR_WHITE));
   content->addChild(leftLabel(ctx_.text("GFL_unionMember_5") + jsonx::textOrNumber(*info, "count") + "/" +
                                   (levelRow ? jsonx::textOrNumber(*levelRow, "num_max") : std::string("-")),
                               {320, 664}, 22, COLOR_WHITE));
@@ -93,7 +99,7 @@ void FamilyMembers::onFamilyMember() {
     const int position = jsonx::integerOr<int>(m, "position", kPositionMember);
     // The position colours are lifted until they read on the row's dark panel.
     const engine::Color3 colour = readableOn(positionColour(position), kRowBoard);
-    const json uid = m.value("uid", json());
+    const json uid = fieldOf(m, "uid");
     auto row = CreateCommonButton("board_guildrow.png", std::nullopt, engine::Size(570, 38),
                                   [this, alive, uid](engine::Button&) {
                                     if (alive) openCard(uid);
@@ -103,11 +109,9 @@ void FamilyMembers::onFamilyMember() {
     const float left = (kListArea.width - 570) / 2;
     const std::string cells[] = {"Lv." + shownLevel(m), jsonx::textOr(m, "name"), shownPower(m),
                                  ctx_.text(positionKey(position))};
-    for (size_t i = 0; i < 4; ++i)
-      row->addChild(centred(cells[i], {kColumns[i] - left, 19}, 20, colour));
-    OnlineState online = GetStateByOnlineTime(jsonx::numberOr(m, "online", 0), [this](const std::string& k) {
-      return ctx_.text(k);
-    });
+    for (size_t i = 0; i < 4; ++i) row->addChild(centred(cells[i], {kColumns[i] - left, 19}, 20, colour));
+    OnlineState online =
+        GetStateByOnlineTime(jsonx::numberOr(m, "online", 0), [this](const std::string& k) { return ctx_.text(k); });
     row->addChild(centred(online.text, {kColumns[4] - left, 19}, 16, online.colour));
     auto cell = std::make_unique<engine::Node>();
     cell->setContentSize({kListArea.width, 44});
@@ -117,18 +121,20 @@ void FamilyMembers::onFamilyMember() {
     rows.push_back(std::move(cell));
   }
   fillRowList(*area, std::move(rows), kRowPitch, kRowTrim);
-  auto leaveButton = CreateCommonButton("Event_btn_01.png", engine::Vec2(170, -38), engine::Size(180, 50),
-                                        [this, alive](engine::Button&) {
-                                          if (alive) leave();
-                                        },
-                                        ButtonTitle{ctx_.text("GFL_exitUnion_4")});
+  auto leaveButton = CreateCommonButton(
+      "Event_btn_01.png", engine::Vec2(170, -38), engine::Size(180, 50),
+      [this, alive](engine::Button&) {
+        if (alive) leave();
+      },
+      ButtonTitle{ctx_.text("GFL_exitUnion_4")});
   leaveButton->setName("guild_leave");
   content->addChild(std::move(leaveButton));
-  auto manage = CreateCommonButton("Event_btn_03.png", engine::Vec2(430, -38), engine::Size(180, 50),
-                                   [this, alive](engine::Button&) {
-                                     if (alive) openManage();
-                                   },
-                                   ButtonTitle{ctx_.text("GFL_unionMangerLay_16")});
+  auto manage = CreateCommonButton(
+      "Event_btn_03.png", engine::Vec2(430, -38), engine::Size(180, 50),
+      [this, alive](engine::Button&) {
+        if (alive) openManage();
+      },
+      ButtonTitle{ctx_.text("GFL_unionMangerLay_16")});
   manage->setName("guild_manage");
   content->addChild(std::move(manage));
   list_ = engine::WeakHandle<engine::Node>(CommonCreatePopupMax(std::string("guildmember"), std::move(content), true));
@@ -144,7 +150,8 @@ void FamilyMembers::openCard(const json& uid) {
   content->setAnchorPoint({0.5f, 0.5f});
   const int role = jsonx::integerOr<int>(m, "role", 1), sex = jsonx::integerOr<int>(m, "sex", 0);
   loadHomeSheet();
-  content->addChild(CreateCommonSprite(SetMyHead(role, sex, 2).value_or("board_head.png"), engine::Vec2(110, 196), 0.8f));
+  content->addChild(
+      CreateCommonSprite(SetMyHead(role, sex, 2).value_or("board_head.png"), engine::Vec2(110, 196), 0.8f));
   content->addChild(centred("Lv." + shownLevel(m), {110, 104}, 22, COLOR_WHITE));
   const int position = jsonx::integerOr<int>(m, "position", kPositionMember);
   content->addChild(leftLabel(jsonx::textOr(m, "name"), {210, 250}, 26, COLOR_WHITE));
@@ -152,11 +159,11 @@ void FamilyMembers::openCard(const json& uid) {
     std::string caption, value;
     engine::Color3 colour;
   };
-  const Line lines[] = {{ctx_.text("GFL_unionMember_9"), ctx_.text(positionKey(position)),
-                         readableOn(positionColour(position), kCardBoard)},
-                        {ctx_.text("GFL_unionMember_8"), shownPower(m), EQUIP_COLOR_ARR[2]},
-                        {ctx_.text("CP_contribution"), jsonx::textOrNumber(m, "total_contribution"),
-                         EQUIP_COLOR_ARR[1]}};
+  const Line lines[] = {
+      {ctx_.text("GFL_unionMember_9"), ctx_.text(positionKey(position)),
+       readableOn(positionColour(position), kCardBoard)},
+      {ctx_.text("GFL_unionMember_8"), shownPower(m), EQUIP_COLOR_ARR[2]},
+      {ctx_.text("CP_contribution"), jsonx::textOrNumber(m, "total_contribution"), EQUIP_COLOR_ARR[1]}};
   float y = 212;
   for (const Line& line : lines) {
     auto caption = leftLabel(line.caption, {210, y}, 22, COLOR_WHITE);
@@ -172,11 +179,12 @@ void FamilyMembers::openCard(const json& uid) {
   std::vector<MemberAction> actions = memberCardActions(ctx_.myPosition(), position, self);
   engine::LifetimeToken alive = life_.token();
   auto addButton = [&](double x, const std::string& caption, const std::string& name, std::function<void()> fn) {
-    auto b = CreateCommonButton("Event_btn_03.png", Pos(size, x, 0.12), engine::Size(170, 50),
-                                [alive, fn = std::move(fn)](engine::Button&) {
-                                  if (alive) fn();
-                                },
-                                ButtonTitle{caption, 20});
+    auto b = CreateCommonButton(
+        "Event_btn_03.png", Pos(size, x, 0.12), engine::Size(170, 50),
+        [alive, fn = std::move(fn)](engine::Button&) {
+          if (alive) fn();
+        },
+        ButtonTitle{caption, 20});
     b->setName(name);
     return content->addChild(std::move(b));
   };
@@ -190,10 +198,18 @@ void FamilyMembers::openCard(const json& uid) {
   for (MemberAction action : actions) {
     std::function<void()> fn;
     switch (action) {
-      case MemberAction::Expel: fn = [this, uid] { expel(uid); }; break;
-      case MemberAction::Appoint: fn = [this, uid] { appoint(uid); }; break;
-      case MemberAction::RemoveVice: fn = [this, uid] { removeVice(uid); }; break;
-      case MemberAction::Transfer: fn = [this, uid] { transfer(uid); }; break;
+      case MemberAction::Expel:
+        fn = [this, uid] { expel(uid); };
+        break;
+      case MemberAction::Appoint:
+        fn = [this, uid] { appoint(uid); };
+        break;
+      case MemberAction::RemoveVice:
+        fn = [this, uid] { removeVice(uid); };
+        break;
+      case MemberAction::Transfer:
+        fn = [this, uid] { transfer(uid); };
+        break;
     }
     addButton(x, ctx_.text(memberActionKey(action)), "guild_action_" + std::to_string(static_cast<int>(action)),
               std::move(fn));
@@ -212,34 +228,32 @@ void FamilyMembers::reopenList() {
 
 void FamilyMembers::expel(const json& uid) {
   engine::LifetimeToken alive = life_.token();
-  CreateSmallPopupWithCancel(std::string("kickguild"),
-                             CreateCommonLabel(ctx_.text("GFL_unionManger_2"), std::nullopt, FontSize3, COLOR_WHITE,
-                                               std::nullopt, engine::Size(480, 180), engine::HAlign::Center,
-                                               engine::VAlign::Center),
-                             [this, alive, uid] {
-                               if (!alive) return;
-                               HttpSend("union/del", {"del=" + jsonx::textOrNumber(uid)}, [this, alive](const json& e) {
-                                 Reply reply(e);
-                                 if (!alive || !reply.succeeded()) return;
-                                 json& members = ctx_.record.members();
-                                 const json removed = reply.payload().is_object() ? reply.payload().value("del", json())
-                                                                                  : json();
-                                 bool gone = false;
-                                 for (auto it = members.begin(); it != members.end(); ++it) {
-                                   if (it->is_object() && sameUid(it->value("uid", json()), removed)) {
-                                     members.erase(it);
-                                     gone = true;
-                                     break;
-                                   }
-                                 }
-                                 // The count falls only with a member who was on the list.
-                                 if (json* info = ctx_.record.info(); info && gone)
-                                   (*info)["count"] = jsonx::numberOr(*info, "count", 0) - 1;
-                                 CommonNote(ctx_.text("GFL_unionManger_1"));
-                                 if (ctx_.page.SetFamilyInfo) ctx_.page.SetFamilyInfo();
-                                 reopenList();
-                               });
-                             });
+  CreateSmallPopupWithCancel(
+      std::string("kickguild"),
+      CreateCommonLabel(ctx_.text("GFL_unionManger_2"), std::nullopt, FontSize3, COLOR_WHITE, std::nullopt,
+                        engine::Size(480, 180), engine::HAlign::Center, engine::VAlign::Center),
+      [this, alive, uid] {
+        if (!alive) return;
+        HttpSend("union/del", {"del=" + jsonx::textOrNumber(uid)}, [this, alive](const json& e) {
+          Reply reply(e);
+          if (!alive || !reply.succeeded()) return;
+          json& members = ctx_.record.members();
+          const json removed = fieldOf(reply.payload(), "del");
+          bool gone = false;
+          for (auto it = members.begin(); it != members.end(); ++it) {
+            if (it->is_object() && sameUid(it->value("uid", json()), removed)) {
+              members.erase(it);
+              gone = true;
+              break;
+            }
+          }
+          // The count falls only with a member who was on the list.
+          if (json* info = ctx_.record.info(); info && gone) (*info)["count"] = jsonx::numberOr(*info, "count", 0) - 1;
+          CommonNote(ctx_.text("GFL_unionManger_1"));
+          if (ctx_.page.SetFamilyInfo) ctx_.page.SetFamilyInfo();
+          reopenList();
+        });
+      });
 }
 
 void FamilyMembers::appoint(const json& uid) {
@@ -265,10 +279,10 @@ void FamilyMembers::sendAssign(const json& uid, int position, const std::string&
            [this, alive, note](const json& e) {
              Reply reply(e);
              if (!alive || !reply.succeeded()) return;
-             const json touid = reply.payload().is_object() ? reply.payload().value("touid", json()) : json();
+             const json touid = fieldOf(reply.payload(), "touid");
              const json* newPosition = jsonx::member(reply.payload(), "position");
              for (json& m : ctx_.record.members())
-               if (m.is_object() && newPosition && sameUid(m.value("uid", json()), touid)) m["position"] = *newPosition;
+               if (m.is_object() && newPosition && sameUid(fieldOf(m, "uid"), touid)) m["position"] = *newPosition;
              CommonNote(ctx_.text(note));
              reopenList();
            });
@@ -276,28 +290,24 @@ void FamilyMembers::sendAssign(const json& uid, int position, const std::string&
 
 void FamilyMembers::transfer(const json& uid) {
   engine::LifetimeToken alive = life_.token();
-  CreateSmallPopupWithCancel(std::string("buyguild"),
-                             CreateCommonLabel(ctx_.text("GFL_unionManger_8"), std::nullopt, FontSize3, COLOR_WHITE,
-                                               std::nullopt, engine::Size(480, 180), engine::HAlign::Center,
-                                               engine::VAlign::Center),
-                             [this, alive, uid] {
-                               if (!alive) return;
-                               HttpSend("union/transfer", {"touid=" + jsonx::textOrNumber(uid)},
-                                        [this, alive](const json& e) {
-                                          Reply reply(e);
-                                          if (!alive || !reply.succeeded()) return;
-                                          const json touid = reply.payload().is_object()
-                                                                 ? reply.payload().value("touid", json())
-                                                                 : json();
-                                          if (json* me = ctx_.myMember()) (*me)["position"] = kPositionViceLeader;
-                                          for (json& m : ctx_.record.members())
-                                            if (m.is_object() && sameUid(m.value("uid", json()), touid))
-                                              m["position"] = kPositionLeader;
-                                          sortMembers(ctx_.record.members());
-                                          CommonNote(ctx_.text("GFL_unionManger_7"));
-                                          reopenList();
-                                        });
-                             });
+  CreateSmallPopupWithCancel(
+      std::string("buyguild"),
+      CreateCommonLabel(ctx_.text("GFL_unionManger_8"), std::nullopt, FontSize3, COLOR_WHITE, std::nullopt,
+                        engine::Size(480, 180), engine::HAlign::Center, engine::VAlign::Center),
+      [this, alive, uid] {
+        if (!alive) return;
+        HttpSend("union/transfer", {"touid=" + jsonx::textOrNumber(uid)}, [this, alive](const json& e) {
+          Reply reply(e);
+          if (!alive || !reply.succeeded()) return;
+          const json touid = fieldOf(reply.payload(), "touid");
+          if (json* me = ctx_.myMember()) (*me)["position"] = kPositionViceLeader;
+          for (json& m : ctx_.record.members())
+            if (m.is_object() && sameUid(fieldOf(m, "uid"), touid)) m["position"] = kPositionLeader;
+          sortMembers(ctx_.record.members());
+          CommonNote(ctx_.text("GFL_unionManger_7"));
+          reopenList();
+        });
+      });
 }
 
 void FamilyMembers::leave() {
@@ -343,12 +353,12 @@ void FamilyMembers::openManage() {
     auto text = CreateCommonLabel(value, engine::Vec2(centre.x, top - 48 - valueBox.height / 2), 20, COLOR_GREEN,
                                   std::nullopt, valueBox, engine::HAlign::Center, engine::VAlign::Top);
     engine::Label* shown = content->addChild(std::move(text));
-    auto b = CreateCommonButton("Event_btn_03.png", engine::Vec2(centre.x, centre.y - panelSize.height / 2 + 34),
-                                engine::Size(144, 50),
-                                [alive, fn = std::move(fn)](engine::Button&) {
-                                  if (alive) fn();
-                                },
-                                ButtonTitle{ctx_.text(buttonKey)});
+    auto b = CreateCommonButton(
+        "Event_btn_03.png", engine::Vec2(centre.x, centre.y - panelSize.height / 2 + 34), engine::Size(144, 50),
+        [alive, fn = std::move(fn)](engine::Button&) {
+          if (alive) fn();
+        },
+        ButtonTitle{ctx_.text(buttonKey)});
     b->setName(buttonName);
     content->addChild(std::move(b));
     return shown;
@@ -376,8 +386,12 @@ void FamilyMembers::openManage() {
               }
               engine::LifetimeToken a = life_.token();
               settingPopup_ = engine::WeakHandle<engine::Node>(
-                  openInputPopup({"guildnotice", ctx_.text("GFL_unionMangerLay_10"), COLOR_GREEN, {},
-                                  ctx_.text("GFL_unionMangerLay_13"), ctx_.text("button_ok"),
+                  openInputPopup({"guildnotice",
+                                  ctx_.text("GFL_unionMangerLay_10"),
+                                  COLOR_GREEN,
+                                  {},
+                                  ctx_.text("GFL_unionMangerLay_13"),
+                                  ctx_.text("button_ok"),
                                   [this, a](const std::string& typed) { return a && setAnnouncement(typed); }}));
             });
   requirementText_ = engine::WeakHandle<engine::Label>(requirement);

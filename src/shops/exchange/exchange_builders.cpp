@@ -2,8 +2,8 @@
 
 #include "battle/arena/arena_layer.h"
 #include "core/data/constants.h"
-#include "core/start/sound.h"
 #include "core/run.h"
+#include "core/start/sound.h"
 #include "guild/guild_builders.h"
 #include "guild/home/guild_context.h"
 #include "shops/exchange/exchange_shop.h"

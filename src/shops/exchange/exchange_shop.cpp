@@ -24,6 +24,12 @@
 using nlohmann::json;
 
 namespace {
+
+// A member of a record from a server, a copy; the fallback when the record is not an object or lacks it.
+json fieldOf(const json& record, const char* key, json fallback = nullptr) {
+  const json* found = jsonx::member(record, key);
+  return found ? *found : fallback;
+}
 constexpr const char* kExchangeSheet = "Exchange";
 constexpr engine::Color3 kGoodsNameColour{190, 120, 255};
 }  // namespace
@@ -65,14 +71,17 @@ json* ExchangeShop::data() { return deps_.shopInfo ? deps_.shopInfo(shopType_) :
 
 json& ExchangeShop::list() {
   json* d = data();
-  static json empty;
   if (!d) {
-    empty = json::array();
-    return empty;
+    noList_ = json::array();
+    return noList_;
   }
+  // A shop whose offer is not a list offers nothing.
   if (!d->is_object()) *d = json::object();
-  json& info = *jsonx::ensureObject(*d, "info");
-  return *jsonx::ensureArray(info, "list");
+  json& info = (*d)["info"];
+  if (!info.is_object()) info = json::object();
+  json& goods = info["list"];
+  if (!goods.is_array()) goods = json::array();
+  return goods;
 }
 
 void ExchangeShop::sortList() {
@@ -107,24 +116,26 @@ void ExchangeShop::CommonCreateShopPopup(int shopType) {
   const bool guild = shopType == kExchangeShopGuild;
   content->addChild(CreateCommonLabel(text(guild ? "CP_contributionNowAndTotal" : "CP_honorValue"),
                                       engine::Vec2(300, 662), 23, COLOR_WHITE, engine::Vec2(1, 0.5f)));
-  balance_ = engine::WeakHandle<engine::Label>(content->addChild(
-      CreateCommonLabel("", engine::Vec2(304, 662), 23, COLOR_GREEN, engine::Vec2(0, 0.5f))));
+  balance_ = engine::WeakHandle<engine::Label>(
+      content->addChild(CreateCommonLabel("", engine::Vec2(304, 662), 23, COLOR_GREEN, engine::Vec2(0, 0.5f))));
   auto area = std::make_unique<engine::Node>();
   area->setContentSize({600, kExchangeAreaHeight});
   area->setScale(0.98f);
   area->setPosition({6, 6});
   area_ = engine::WeakHandle<engine::Node>(content->addChild(std::move(area)));
   engine::LifetimeToken alive = life_.token();
-  auto close = CreateCommonButton("Event_btn_01.png", engine::Vec2(guild ? 300 : 180, -38), engine::Size(144, 50),
-                                  [](engine::Button& b) { closePopupOf(b); }, ButtonTitle{text("button_close")});
+  auto close = CreateCommonButton(
+      "Event_btn_01.png", engine::Vec2(guild ? 300 : 180, -38), engine::Size(144, 50),
+      [](engine::Button& b) { closePopupOf(b); }, ButtonTitle{text("button_close")});
   close->setName("popup_close");
   engine::Button* closeButton = content->addChild(std::move(close));
   if (!guild) {
-    auto refresh = CreateCommonButton("Event_btn_03.png", engine::Vec2(420, -38), engine::Size(144, 50),
-                                      [this, alive](engine::Button&) {
-                                        if (alive) onRefresh();
-                                      },
-                                      ButtonTitle{text("button_refresh")});
+    auto refresh = CreateCommonButton(
+        "Event_btn_03.png", engine::Vec2(420, -38), engine::Size(144, 50),
+        [this, alive](engine::Button&) {
+          if (alive) onRefresh();
+        },
+        ButtonTitle{text("button_refresh")});
     refresh->setName("exchange_refresh");
     content->addChild(std::move(refresh));
   }
@@ -142,7 +153,8 @@ void ExchangeShop::writeBalance() {
   if (!label) return;
   if (shopType_ == kExchangeShopGuild) {
     const json* me = deps_.memberEntry ? deps_.memberEntry() : nullptr;
-    label->setString(me ? jsonx::textOrNumber(*me, "contribution") + "/" + jsonx::textOrNumber(*me, "total_contribution")
+    label->setString(me ? jsonx::textOrNumber(*me, "contribution") + "/" +
+                              jsonx::textOrNumber(*me, "total_contribution")
                         : std::string("0/0"));
   } else {
     label->setString(numberText(balance()));
@@ -177,15 +189,16 @@ void ExchangeShop::drawGrid() {
     if (!dynamic_cast<BagItem*>(made.get())) made = BagItem::create();
     auto* icon = static_cast<BagItem*>(made.get());
     const json* attr = jsonx::member(entry, "attr");
-    if (attr && !attr->is_null()) {
+    if (attr && attr->is_object()) {
       icon->setItemType(BAG_ITEM_TYPE_HERO_EQUIP);
       icon->setCanTouch(false);
       json record = *attr;
-      if (!record.contains("prop_id")) record["prop_id"] = entry.value("prop_id", json());
+      if (!record.contains("prop_id")) record["prop_id"] = fieldOf(entry, "prop_id");
       icon->setItemInfoTable(record);
     } else {
       icon->setItemType(BAG_ITEM_TYPE_THING_SHOP);
-      icon->setItemInfoTable(json{{"prop_id", entry.value("prop_id", json())}, {"amount", entry.value("amount", json(1))}});
+      icon->setItemInfoTable(
+          json{{"prop_id", fieldOf(entry, "prop_id")}, {"amount", fieldOf(entry, "amount", 1)}});
       icon->setItemName(std::string());
     }
     if (guild) {
@@ -194,7 +207,7 @@ void ExchangeShop::drawGrid() {
     }
     icon->setPosition({cell.x, cell.y + 60});
     container->addChild(std::move(made));
-    const json* row = gameData ? gameData->getPropDataTable(entry.value("prop_id", json())) : nullptr;
+    const json* row = gameData ? gameData->getPropDataTable(fieldOf(entry, "prop_id")) : nullptr;
     std::string name = row ? text(jsonx::textOr(*row, "name")) : jsonx::textOrNumber(entry, "prop_id");
     if (guild) name += "*" + jsonx::textOrNumber(entry, "amount");
     auto nameLabel = CreateCommonLabel(name, engine::Vec2(cell.x, cell.y - 8), FontSize1, kGoodsNameColour);
@@ -205,11 +218,12 @@ void ExchangeShop::drawGrid() {
     cost->enableOutline({0, 0, 0, 255});
     container->addChild(std::move(cost));
     const double id = jsonx::numberOr(entry, "id", 0);
-    auto buyButton = CreateCommonButton("Event_btn_05.png", engine::Vec2(cell.x, cell.y - 90), engine::Size(144, 50),
-                                        [this, alive, id](engine::Button&) {
-                                          if (alive) buy(id);
-                                        },
-                                        ButtonTitle{text("button_buy")});
+    auto buyButton = CreateCommonButton(
+        "Event_btn_05.png", engine::Vec2(cell.x, cell.y - 90), engine::Size(144, 50),
+        [this, alive, id](engine::Button&) {
+          if (alive) buy(id);
+        },
+        ButtonTitle{text("button_buy")});
     buyButton->setTag(static_cast<int>(id));
     buyButton->setName("exchange_buy_" + std::to_string(q));
     buyButton->setSwallowTouches(false);
@@ -227,7 +241,8 @@ void ExchangeShop::drawGrid() {
 
 void ExchangeShop::buy(double id) {
   json& goods = list();
-  auto it = std::find_if(goods.begin(), goods.end(), [id](const json& e) { return jsonx::numberOr(e, "id", -1) == id; });
+  auto it =
+      std::find_if(goods.begin(), goods.end(), [id](const json& e) { return jsonx::numberOr(e, "id", -1) == id; });
   if (it == goods.end()) return;
   const double cost = jsonx::numberOr(*it, "cost", 0);
   if (auto refusal = exchangeRefusal(shopType_, balance(), cost, jsonx::numberOr(*it, "left", 0))) {
@@ -238,7 +253,9 @@ void ExchangeShop::buy(double id) {
       case ExchangeRefusal::Contribution:
         if (deps_.CommonContributionNeed) deps_.CommonContributionNeed(cost);
         break;
-      case ExchangeRefusal::SoldOut: CommonNote(text("CP_UnionItemIsNotEnough")); break;
+      case ExchangeRefusal::SoldOut:
+        CommonNote(text("CP_UnionItemIsNotEnough"));
+        break;
     }
     return;
   }
@@ -258,7 +275,7 @@ void ExchangeShop::buy(double id) {
                const GameData* gameData = deps_.gameData ? deps_.gameData() : nullptr;
                std::vector<std::string> notes;
                for (const json& item : items) {
-                 const json* row = gameData ? gameData->getPropDataTable(item.value("prop_id", json())) : nullptr;
+                 const json* row = gameData ? gameData->getPropDataTable(fieldOf(item, "prop_id")) : nullptr;
                  notes.push_back(text("CP_exchangeSucceed") + text("lan_get") +
                                  (row ? text(jsonx::textOr(*row, "name")) : std::string()) + "*" +
                                  jsonx::textOrNumber(item, "num"));
@@ -294,7 +311,8 @@ void ExchangeShop::buy(double id) {
              if (guild) {
                for (const json& stock : reply.array("left"))
                  for (json& e : list())
-                   if (jsonx::numberOr(e, "id", -1) == jsonx::numberOr(stock, "id", -2)) e["left"] = stock.value("left", json(0));
+                   if (e.is_object() && jsonx::numberOr(e, "id", -1) == jsonx::numberOr(stock, "id", -2))
+                     e["left"] = fieldOf(stock, "left", 0);
              }
              drawGrid();
            });
@@ -311,13 +329,13 @@ void ExchangeShop::onRefresh() {
   setSDKEvent("Arena_Redeem_Refresh");
   const double price = jsonx::numberOr(*row, "honor_shop", 0);
   engine::LifetimeToken alive = life_.token();
-  CreateSmallPopupWithCancel(std::string("surere"),
-                             CreateCommonLabel(formatTextOf(text("CP_refreshHonorShop"), price), std::nullopt, FontSize3,
-                                               COLOR_WHITE, std::nullopt, engine::Size(480, 180),
-                                               engine::HAlign::Center, engine::VAlign::Center),
-                             [this, alive, price] {
-                               if (alive) sendRefresh(price);
-                             });
+  CreateSmallPopupWithCancel(
+      std::string("surere"),
+      CreateCommonLabel(formatTextOf(text("CP_refreshHonorShop"), price), std::nullopt, FontSize3, COLOR_WHITE,
+                        std::nullopt, engine::Size(480, 180), engine::HAlign::Center, engine::VAlign::Center),
+      [this, alive, price] {
+        if (alive) sendRefresh(price);
+      });
 }
 
 void ExchangeShop::sendRefresh(double price) {

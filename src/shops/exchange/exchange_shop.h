@@ -81,6 +81,7 @@ class ExchangeShop {
 
   ExchangeShopDeps deps_;
   int shopType_ = 0;
+  nlohmann::json noList_;  // the list of a shop without data: always empty
   engine::WeakHandle<engine::Node> popup_;
   engine::WeakHandle<engine::Node> area_;
   engine::WeakHandle<engine::Label> balance_;

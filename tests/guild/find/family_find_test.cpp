@@ -120,9 +120,14 @@ TEST_F(FamilyFindTest, FoundingChecksTheNameWidthAndTheCashBeforeItAsks) {
     bool sent;
   };
   const std::string seven = "\xE9\xBE\x99\xE9\xBE\x99\xE9\xBE\x99\xE9\xBE\x99\xE9\xBE\x99\xE9\xBE\x99\xE9\xBE\x99";
-  const Row rows[] = {{"abc", 900, false},          {"abcd", 900, true},     {std::string(14, 'x'), 900, true},
-                      {std::string(15, 'x'), 900, false}, {seven, 900, true}, {seven + "\xE9\xBE\x99", 900, false},
-                      {"Wolves", 299, false},       {"Wolves", 300, true}};
+  const Row rows[] = {{"abc", 900, false},
+                      {"abcd", 900, true},
+                      {std::string(14, 'x'), 900, true},
+                      {std::string(15, 'x'), 900, false},
+                      {seven, 900, true},
+                      {seven + "\xE9\xBE\x99", 900, false},
+                      {"Wolves", 299, false},
+                      {"Wolves", 300, true}};
   for (const Row& r : rows) {
     self()["cash"] = r.cash;
     tap(node("mFamilyButton3"));

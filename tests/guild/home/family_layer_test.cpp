@@ -60,6 +60,17 @@ TEST_F(FamilyPageTest, EnteringSortsTheMembersAndANewRecordWhileShownIsOnlyStore
   EXPECT_EQ(labelText("mFamilyName"), "Lv.1 Iron Wolves") << "the shown tab is not drawn again";
 }
 
+TEST_F(FamilyPageTest, AMemberListOrBossThatIsNoRecordShowsAnEmptyGuildWithItsBossClosed) {
+  json record = guildRecord({});
+  record["member"] = 7;
+  record["boss"] = "soon";
+  openGuild(record);
+  EXPECT_TRUE(node("mFamilySceneLayer")->isVisible());
+  EXPECT_TRUE(screens->boss.mBossState1->isVisible());
+  tap(node("mFamilyButton7"));
+  EXPECT_EQ(popupNamed("guild_member_1"), nullptr);
+}
+
 TEST_F(FamilyPageTest, TheGuildRankingIsTitledByTheRankAndListsTheGuilds) {
   openGuild(guildRecord({member(kMe, "Aldric", 0)}));
   tap(node("mFamilyButton8"));

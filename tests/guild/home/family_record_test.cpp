@@ -16,15 +16,15 @@ TEST(GuildRights, EachPositionActsOnlyOnLowerPositions) {
     std::vector<A> actions;
   };
   const Row rows[] = {
-      {0, 0, true, {}},                       // the leader's own card
+      {0, 0, true, {}},  // the leader's own card
       {0, 10, false, {A::RemoveVice, A::Transfer}},
       {0, 100, false, {A::Expel, A::Appoint}},
       {10, 0, false, {}},
-      {10, 10, false, {}},                    // a vice leader's card seen by another vice leader
+      {10, 10, false, {}},  // a vice leader's card seen by another vice leader
       {10, 100, false, {A::Expel, A::Appoint}},
       {100, 0, false, {}},
       {100, 10, false, {}},
-      {100, 100, false, {}},                  // any card seen by a member
+      {100, 100, false, {}},  // any card seen by a member
       {100, 100, true, {}},
   };
   for (const Row& r : rows) EXPECT_EQ(memberCardActions(r.me, r.them, r.self), r.actions) << r.me << " on " << r.them;
@@ -35,9 +35,12 @@ TEST(GuildRights, AppointingNeedsTheLeaderAndRoomUnderTheLevel) {
     int me, vices, level;
     std::optional<AppointRefusal> refusal;
   };
-  const Row rows[] = {{0, 0, 1, std::nullopt},   {0, 1, 1, AppointRefusal::ViceLimit},
-                      {0, 2, 3, std::nullopt},   {0, 3, 3, AppointRefusal::ViceLimit},
-                      {10, 0, 3, AppointRefusal::NotLeader}, {100, 0, 3, AppointRefusal::NotLeader}};
+  const Row rows[] = {{0, 0, 1, std::nullopt},
+                      {0, 1, 1, AppointRefusal::ViceLimit},
+                      {0, 2, 3, std::nullopt},
+                      {0, 3, 3, AppointRefusal::ViceLimit},
+                      {10, 0, 3, AppointRefusal::NotLeader},
+                      {100, 0, 3, AppointRefusal::NotLeader}};
   for (const Row& r : rows) EXPECT_EQ(appointRefusal(r.me, r.vices, r.level), r.refusal) << r.me << " " << r.vices;
   EXPECT_FALSE(leaveRefused(0, 1)) << "a leader alone may leave";
   EXPECT_TRUE(leaveRefused(0, 2));
@@ -51,10 +54,16 @@ TEST(GuildInput, TheJoinRequirementAndTheSearchedIdAreReadAsNumbers) {
     std::optional<int64_t> requirement;
     std::optional<int64_t> id;
   };
-  const Row rows[] = {{"abc", 0, std::nullopt},       {"", 0, std::nullopt},          {"0", 0, 0},
-                      {"999999", 999999, 999999},     {"1000000", std::nullopt, 1000000},
-                      {"-1", std::nullopt, std::nullopt}, {"0012", 12, 12},          {"12a", 0, std::nullopt},
-                      {"99999999999999999999999", std::nullopt, std::nullopt}, {"1.5", 0, std::nullopt}};
+  const Row rows[] = {{"abc", 0, std::nullopt},
+                      {"", 0, std::nullopt},
+                      {"0", 0, 0},
+                      {"999999", 999999, 999999},
+                      {"1000000", std::nullopt, 1000000},
+                      {"-1", std::nullopt, std::nullopt},
+                      {"0012", 12, 12},
+                      {"12a", 0, std::nullopt},
+                      {"99999999999999999999999", std::nullopt, std::nullopt},
+                      {"1.5", 0, std::nullopt}};
   for (const Row& r : rows) {
     EXPECT_EQ(joinRequirementOf(r.typed), r.requirement) << r.typed;
     EXPECT_EQ(guildIdOf(r.typed), r.id) << r.typed;
@@ -68,10 +77,10 @@ TEST(GuildText, TheDisplayWidthCountsOneForAsciiAndTwoForEveryOtherCharacter) {
   };
   const Row rows[] = {{"", 0},
                       {"Wolf", 4},
-                      {"\xE9\xBE\x99\xE7\x8B\xBC", 4},          // two Chinese characters
-                      {"\xC3\xA9t\xC3\xA9", 5},                  // two-byte letters
-                      {"\xF0\x9F\x90\xBA!", 3},                  // a four-byte character
-                      {"ab\xE9\xBE", 4},                         // cut short at the end: still 2, the walk ends
+                      {"\xE9\xBE\x99\xE7\x8B\xBC", 4},  // two Chinese characters
+                      {"\xC3\xA9t\xC3\xA9", 5},         // two-byte letters
+                      {"\xF0\x9F\x90\xBA!", 3},         // a four-byte character
+                      {"ab\xE9\xBE", 4},                // cut short at the end: still 2, the walk ends
                       {std::string(80, 'a'), 80}};
   for (const Row& r : rows) EXPECT_EQ(utfstrlen(r.text), r.width) << r.text;
 }
@@ -84,10 +93,10 @@ TEST(GuildText, TheOnlineStateFollowsTheHoursSinceLastSeen) {
     std::string text;
     engine::Color3 colour;
   };
-  const Row rows[] = {{0, "<GFL_onlineTime_1>", COLOR_WHITE},          {3600, "<GFL_onlineTime_1>", COLOR_WHITE},
-                      {3601, "1<GFL_onlineTime_2>", grey},             {86399, "23<GFL_onlineTime_2>", grey},
-                      {86400, "24<GFL_onlineTime_2>", grey},           {86401, "<GFL_onlineTime_3>", grey},
-                      {259200, "<GFL_onlineTime_3>", grey},            {259201, "<GFL_onlineTime_5>", grey}};
+  const Row rows[] = {{0, "<GFL_onlineTime_1>", COLOR_WHITE}, {3600, "<GFL_onlineTime_1>", COLOR_WHITE},
+                      {3601, "1<GFL_onlineTime_2>", grey},    {86399, "23<GFL_onlineTime_2>", grey},
+                      {86400, "24<GFL_onlineTime_2>", grey},  {86401, "<GFL_onlineTime_3>", grey},
+                      {259200, "<GFL_onlineTime_3>", grey},   {259201, "<GFL_onlineTime_5>", grey}};
   for (const Row& r : rows) {
     OnlineState s = GetStateByOnlineTime(r.t, key);
     EXPECT_EQ(s.text, r.text) << r.t;

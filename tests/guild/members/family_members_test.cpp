@@ -25,9 +25,7 @@ class FamilyMembersTest : public GuildTest {
     }
     tap(popupNamed("guild_member_" + std::to_string(row)));
   }
-  void pressAction(MemberAction action) {
-    tap(popupNamed("guild_action_" + std::to_string(static_cast<int>(action))));
-  }
+  void pressAction(MemberAction action) { tap(popupNamed("guild_action_" + std::to_string(static_cast<int>(action)))); }
   int positionOf(int64_t uid) {
     for (const json& m : record()["member"])
       if (m["uid"] == uid) return m["position"];
@@ -136,7 +134,8 @@ TEST_F(FamilyMembersTest, TheRequirementAndTheAnnouncementAreTheLeadersAndBounde
     std::string typed;
     const char* sent;
   };
-  for (const Row& r : {Row{"-1", nullptr}, Row{"1000000", nullptr}, Row{"abc", "power=0"}, Row{"999999", "power=999999"}}) {
+  for (const Row& r :
+       {Row{"-1", nullptr}, Row{"1000000", nullptr}, Row{"abc", "power=0"}, Row{"999999", "power=999999"}}) {
     tap(popupNamed("guild_setting"));
     type(r.typed);
     const size_t before = posts();

@@ -17,8 +17,8 @@ TEST(ExchangeGrid, CellsStandInThreeColumnsFromTheTopRow) {
     int q, n;
     float x, y;
   };
-  const Row rows[] = {{1, 1, 100, 120}, {3, 3, 500, 120}, {4, 6, 100, 120}, {1, 6, 100, 380}, {7, 7, 100, 120},
-                      {1, 7, 100, 640}};
+  const Row rows[] = {{1, 1, 100, 120}, {3, 3, 500, 120}, {4, 6, 100, 120},
+                      {1, 6, 100, 380}, {7, 7, 100, 120}, {1, 7, 100, 640}};
   for (const Row& r : rows) {
     ExchangeCell c = exchangeCellOf(r.q, r.n);
     EXPECT_EQ(c.x, r.x) << r.q << "/" << r.n;
@@ -36,9 +36,12 @@ TEST(ExchangePrices, EachShopChecksItsBalanceAndTheGuildItsStock) {
     double balance, cost, left;
     std::optional<ExchangeRefusal> refusal;
   };
-  const Row rows[] = {{2, 50, 50, 0, std::nullopt},           {2, 49, 50, 0, ExchangeRefusal::Honour},
-                      {4, 50, 50, 1, std::nullopt},           {4, 49, 50, 1, ExchangeRefusal::Contribution},
-                      {4, 50, 50, 0, ExchangeRefusal::SoldOut}, {4, 10, 50, 0, ExchangeRefusal::Contribution}};
+  const Row rows[] = {{2, 50, 50, 0, std::nullopt},
+                      {2, 49, 50, 0, ExchangeRefusal::Honour},
+                      {4, 50, 50, 1, std::nullopt},
+                      {4, 49, 50, 1, ExchangeRefusal::Contribution},
+                      {4, 50, 50, 0, ExchangeRefusal::SoldOut},
+                      {4, 10, 50, 0, ExchangeRefusal::Contribution}};
   for (const Row& r : rows)
     EXPECT_EQ(exchangeRefusal(r.shop, r.balance, r.cost, r.left), r.refusal) << r.shop << " " << r.balance;
 }
@@ -107,8 +110,10 @@ TEST_F(ExchangeShopTest, TheArenaShopBuysWithHonourAndABoughtEntryLeavesTheGrid)
   ASSERT_EQ(posts(), before + 1) << "honour equal to the cost buys";
   EXPECT_NE(lastBody().find("id=2"), std::string::npos);
   EXPECT_NE(lastBody().find("itemid=3"), std::string::npos);
-  ok({{"state", 0}, {"item", json::array({{{"prop_id", 100002}, {"num", 500}}})},
-      {"use", json::array({{{"use_type", "honor"}, {"use_num", 30}}})}, {"buy", json::array({3})}});
+  ok({{"state", 0},
+      {"item", json::array({{{"prop_id", 100002}, {"num", 500}}})},
+      {"use", json::array({{{"use_type", "honor"}, {"use_num", 30}}})},
+      {"buy", json::array({3})}});
   EXPECT_EQ(self()["honor"], 0);
   EXPECT_EQ(ids(arena), (std::vector<double>{1, 2, 4}));
   shop.buy(99);
@@ -124,7 +129,9 @@ TEST_F(ExchangeShopTest, TheGuildShopSpendsContributionKeepsItsEntriesAndTakesTh
   EXPECT_EQ(contributionNeeds, (std::vector<double>{30}));
   shop.buy(1);
   ASSERT_EQ(posts(), before + 1);
-  ok({{"state", 0}, {"item", json::array()}, {"use", json::array({{{"use_type", "contribution"}, {"use_num", 10}}})},
+  ok({{"state", 0},
+      {"item", json::array()},
+      {"use", json::array({{{"use_type", "contribution"}, {"use_num", 10}}})},
       {"left", json::array({{{"id", 1}, {"left", 2}}})}});
   EXPECT_EQ(me["contribution"], 15);
   EXPECT_EQ(ids(guild), (std::vector<double>{1, 2, 3}));
@@ -155,6 +162,20 @@ TEST_F(ExchangeShopTest, TheGuildShopNeedsAMemberEntryAndTheArenaRefreshItsPrice
   EXPECT_EQ(self()["honor"], 900);
   EXPECT_EQ(arena["refresh_num"], 2);
   EXPECT_EQ(ids(arena).size(), 7u);
+}
+
+TEST_F(ExchangeShopTest, EntriesThatAreNotRecordsAndAnOfferThatIsNoListDrawWithoutFailing) {
+  guild = {{"info", {{"list", json::array({5, nullptr, {{"id", 1}, {"prop_id", 100005}, {"cost", 5}, {"attr", 3}, {"left", 2}}})}}}};
+  shop.CommonCreateShopPopup(4);
+  EXPECT_TRUE(shop.isOpen());
+  shop.buy(1);
+  ok({{"state", 1}, {"left", json::array({{{"id", -1}, {"left", 0}}, {{"id", 1}, {"left", 0}}})}});
+  EXPECT_EQ(guild["info"]["list"][2]["left"], 0);
+  popups()->removeAllChildren();
+  arena = {{"info", "closed"}};
+  shop.CommonCreateShopPopup(2);
+  EXPECT_TRUE(shop.isOpen());
+  EXPECT_TRUE(arena["info"]["list"].empty());
 }
 
 class ExchangeScreenshots : public ExchangeShopTest {
