@@ -19,6 +19,7 @@
 #include "battle/battle_builders.h"
 #include "items/items_builders.h"
 #include "guild/guild_builders.h"
+#include "events/events_builders.h"
 #include "login/login_builders.h"
 #include "shops/exchange/exchange_builders.h"
 #include "ui/ui_builders.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   addBattleBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
   addExchangeShopBuilders(startUpState.builders);
+  addEventsBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 
   connectNativeCallbacks();

@@ -75,7 +75,8 @@ json DevState::toJson() const {
                     {"guildSigninDay", a.guild.signinDay},
                     {"guildRefreshes", a.guild.refreshes},
                     {"exchange", {{"offer", a.exchange.honourOffer}, {"refreshNum", a.exchange.refreshNum},
-                                  {"day", a.exchange.day}}}});
+                                  {"day", a.exchange.day}}},
+                    {"activity", {{"expClaimAt", a.activity.expClaimAt}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
@@ -115,6 +116,8 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.exchange.refreshNum = e->value("refreshNum", 0);
         account.exchange.day = e->value("day", int64_t{-1});
       }
+      if (const auto act = a.find("activity"); act != a.end() && act->is_object())
+        account.activity.expClaimAt = act->value("expClaimAt", 0.0);
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

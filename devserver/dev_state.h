@@ -33,6 +33,11 @@ struct GuildWorld {
   bool seeded = false;
 };
 
+// What the activities keep of one account beyond its player document's activity block.
+struct ActivityRecord {
+  double expClaimAt = 0;  // server clock of the last world-level bonus claim, 0 before the first look
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -55,6 +60,7 @@ struct Account {
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
   GuildAccountState guild;
   ExchangeAccountState exchange;
+  ActivityRecord activity;
 };
 
 class DevState {

@@ -31,6 +31,8 @@ std::string faultModeName(FaultMode mode) {
       return "chatframe";
     case FaultMode::ArenaRefuse:
       return "arenarefuse";
+    case FaultMode::ActivityRefuse:
+      return "activityrefuse";
   }
   return "none";
 }
@@ -45,7 +47,7 @@ std::optional<FaultSettings> parseFaultSettings(std::string_view text) {
   }
   bool known = false;
   for (FaultMode mode : {FaultMode::None, FaultMode::Drop, FaultMode::Delay, FaultMode::Http500, FaultMode::NotJson,
-                         FaultMode::ChatFrame, FaultMode::ArenaRefuse}) {
+                         FaultMode::ChatFrame, FaultMode::ArenaRefuse, FaultMode::ActivityRefuse}) {
     if (modeText == faultModeName(mode)) {
       settings.mode = mode;
       known = true;
@@ -115,7 +117,7 @@ bool FaultPlan::countStrike() {
 std::optional<FaultMode> FaultPlan::nextHttp(std::string_view interfaceName) {
   std::lock_guard lock(mutex_);
   if (settings_.mode == FaultMode::None || settings_.mode == FaultMode::ChatFrame ||
-      settings_.mode == FaultMode::ArenaRefuse)
+      settings_.mode == FaultMode::ArenaRefuse || settings_.mode == FaultMode::ActivityRefuse)
     return std::nullopt;
   if (!settings_.interfaceName.empty() && settings_.interfaceName != interfaceName) return std::nullopt;
   if (!countStrike()) return std::nullopt;
@@ -131,6 +133,11 @@ std::optional<ChatBreak> FaultPlan::nextChatFrame() {
 bool FaultPlan::nextArenaRefusal() {
   std::lock_guard lock(mutex_);
   return settings_.mode == FaultMode::ArenaRefuse && countStrike();
+}
+
+bool FaultPlan::nextActivityRefusal() {
+  std::lock_guard lock(mutex_);
+  return settings_.mode == FaultMode::ActivityRefuse && countStrike();
 }
 
 }  // namespace devserver

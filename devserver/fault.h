@@ -3,8 +3,9 @@
 // (retry popup, undecodable reply, lost chat connection) can be driven for real.
 //
 // Text form: MODE[:key=value,...]
-//   MODE  none | drop | delay | http500 | notjson | chatframe | arenarefuse
-//         (arenarefuse: "arena/fight" answers that the opponent's rank changed)
+//   MODE  none | drop | delay | http500 | notjson | chatframe | arenarefuse | activityrefuse
+//         (arenarefuse: "arena/fight" answers that the opponent's rank changed; activityrefuse: the activity
+//         requests answer that the activity refused the claim)
 //   every=N     act on every N-th eligible request or frame (default 1: all of them)
 //   ms=N        the delay of "delay" in milliseconds (default 2000)
 //   iface=a/b   HTTP modes only: act only on this interface
@@ -20,7 +21,7 @@
 
 namespace devserver {
 
-enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse };
+enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse, ActivityRefuse };
 enum class ChatBreak { BadBody, NegativeLength, Truncated, Drop, Stall };
 
 struct FaultSettings {
@@ -46,6 +47,8 @@ class FaultPlan {
   std::optional<ChatBreak> nextChatFrame();
   // Whether this arena challenge is refused.
   bool nextArenaRefusal();
+  // Whether this activity request is refused.
+  bool nextActivityRefusal();
 
  private:
   bool countStrike();  // under the lock: counts one eligible event, true on every `every`-th

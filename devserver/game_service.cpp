@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver/exchange_shops.h"
 #include "devserver/guild_service.h"
@@ -266,6 +267,8 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isExchangeShopRequest(interfaceName, form))
     return exchangeShopRequest(state, account, data_, interfaceName, form, now());
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
+  if (isActivityRequest(interfaceName))
+    return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
     return mailOrTask(account, interfaceName, form);
   return fixtures_.reply(interfaceName);

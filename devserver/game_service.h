@@ -50,6 +50,8 @@ struct ServiceConfig {
   std::function<double()> now;  // seconds since the epoch; the system clock when empty
   // Asked once per arena challenge: true refuses it as if the opponent's rank had changed (a fault mode).
   std::function<bool()> arenaRefusal;
+  // Asked once per activity request: true refuses it (a fault mode).
+  std::function<bool()> activityRefusal;
 };
 
 struct HttpAnswer {

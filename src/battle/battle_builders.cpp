@@ -101,6 +101,8 @@ BattleLinks linksOf(Run& run, const RunView& view) {
     native::platform().logout();
     gameEntrance();
   };
+  // The activity part of the sync block, once the activities subsystem has put its view of the registry here.
+  if (const ActivitySeam* activities = r->findPart<ActivitySeam>()) links.activities = *activities;
   return links;
 }
 

@@ -19,7 +19,7 @@ TEST(FaultSettings, ParsesModesAndParameters) {
   EXPECT_EQ(parseFaultSettings("chatframe:kind=drop")->chatBreak, ChatBreak::Drop);
   EXPECT_EQ(parseFaultSettings("chatframe:kind=stall")->chatBreak, ChatBreak::Stall);
   EXPECT_EQ(parseFaultSettings("")->mode, FaultMode::None);
-  for (const char* mode : {"none", "drop", "delay", "http500", "notjson", "chatframe", "arenarefuse"}) {
+  for (const char* mode : {"none", "drop", "delay", "http500", "notjson", "chatframe", "arenarefuse", "activityrefuse"}) {
     ASSERT_TRUE(parseFaultSettings(mode)) << mode;
     EXPECT_EQ(faultModeName(parseFaultSettings(mode)->mode), mode);
   }
@@ -50,6 +50,13 @@ TEST(FaultPlan, StrikesEveryNthMatchingRequestOnly) {
   EXPECT_FALSE(plan.nextArenaRefusal());
   EXPECT_TRUE(plan.nextArenaRefusal());
   EXPECT_FALSE(plan.nextChatFrame());
+  EXPECT_FALSE(plan.nextActivityRefusal());
+
+  // So is the activity refusal.
+  plan.set(*parseFaultSettings("activityrefuse"));
+  EXPECT_FALSE(plan.nextHttp("activity/exp"));
+  EXPECT_FALSE(plan.nextArenaRefusal());
+  EXPECT_TRUE(plan.nextActivityRefusal());
 }
 
 TEST(ChatCodec, FrameRoundTrip) {

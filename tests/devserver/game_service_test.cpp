@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 
+#include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver_paths.h"
 #include "service_fixture.h"
@@ -757,6 +758,77 @@ TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
   Session other = enter("device-43", 1, "Loud");
   request(s, "user/setting", {"ids=104"});
   EXPECT_EQ(request(other, "user/info")["data"]["info"]["setting"], json::array()) << "each account its own";
+}
+
+// ---- the activities (devserver/activity_service.h)
+
+TEST_F(ServiceTest, TheWorldLevelBonusWaitsAnHourAfterEachClaimAndChargesByTheClaim) {
+  Session s = enter("device-50", 1, "Laggard");
+  state_.with([](DevState& st) {
+    json& info = st.byLoginId("device-50")->document["info"];
+    info["gold"] = 100000;
+    info["cash"] = 100;
+  });
+  json first = request(s, "activity/exp");
+  ASSERT_EQ(first["ret"], 0);
+  EXPECT_EQ(first["data"]["world_level"], kStandInWorldLevel);
+  EXPECT_EQ(first["data"]["get_time"], clock_ - kWorldLevelFirstHours * 3600);
+  EXPECT_EQ(request(s, "activity/getexp", {"etype=4"})["ret"], codes::kBadParameter);
+
+  const double silver = document("device-50")["info"]["gold"].get<double>();
+  json paid = request(s, "activity/getexp", {"etype=2"});
+  ASSERT_EQ(paid["ret"], 0) << paid.dump();
+  EXPECT_EQ(paid["data"]["use_type"], "gold");
+  EXPECT_EQ(paid["data"]["use_num"], kWorldLevelSilverPerHour * kWorldLevelFirstHours);
+  EXPECT_GT(paid["data"]["exp"].get<double>(), 0);
+  EXPECT_EQ(document("device-50")["info"]["gold"], silver - kWorldLevelSilverPerHour * kWorldLevelFirstHours);
+  EXPECT_EQ(request(s, "activity/exp")["data"]["get_time"], clock_);
+  // No full hour since: nothing to claim, whatever the purse.
+  EXPECT_EQ(request(s, "activity/getexp", {"etype=1"})["ret"], codes::kActivityNothing);
+  clock_ += 3600;
+  EXPECT_EQ(request(s, "activity/getexp", {"etype=3"})["ret"], 0);
+  clock_ += 3600;
+  refuseActivity_ = true;
+  EXPECT_EQ(request(s, "activity/getexp", {"etype=1"})["ret"], codes::kActivityRefused);
+  refuseActivity_ = false;
+  EXPECT_EQ(request(s, "activity/getexp", {"etype=1"})["ret"], 0);
+}
+
+TEST_F(ServiceTest, AnExchangeTakesItsNeedsAcrossStacksAndGivesItsAwardsOnce) {
+  Session s = enter("device-51", 2, "Collector");
+  const json record = document("device-51")["activity"]["exchange"];
+  ASSERT_TRUE(record.is_object());
+  const std::string id = "id=" + std::to_string(record["id"].get<int>());
+  struct Case {
+    std::vector<std::string> items;
+    int ret;
+  } refused[] = {{{"id=99", "idx=1"}, codes::kBadParameter},
+                 {{id, "idx=0"}, codes::kBadParameter},
+                 {{id, "idx=9"}, codes::kBadParameter},
+                 {{id, "idx=3"}, codes::kNotEnoughProps}};
+  for (const Case& c : refused) EXPECT_EQ(request(s, "activity/exchange", c.items)["ret"], c.ret) << c.items[1];
+
+  auto amount = [this](int propId) {
+    double sum = 0;
+    const json doc = document("device-51");
+    for (const json& stack : doc["bag_prop"])
+      if (stack["prop_id"] == propId) sum += stack["amount"].get<double>();
+    return sum;
+  };
+  const double before = amount(100700);
+  json d = request(s, "activity/exchange", {id, "idx=2"})["data"];
+  EXPECT_EQ(d["use"], json::array({{{"prop_id", 100301}, {"num", 2}}, {{"prop_id", 100700}, {"num", 4}}}));
+  // Four taken, one given: the new stack record in the gains is the whole stack after both.
+  EXPECT_EQ(amount(100700), before - 4 + 1);
+  bool stackSent = false;
+  for (const json& gain : d["items"])
+    if (gain["prop_id"] == 100700) stackSent = gain["obj"]["amount"] == before - 4 + 1;
+  EXPECT_TRUE(stackSent) << d.dump();
+  refuseActivity_ = true;
+  EXPECT_EQ(request(s, "activity/exchange", {id, "idx=1"})["ret"], codes::kActivityRefused);
+  refuseActivity_ = false;
+  // The gift-code exchange still answers from its own place.
+  EXPECT_NE(request(s, "activity/cdkey", {"cdkey=abc"})["ret"], codes::kActivityRefused);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class ServiceTest : public ::testing::Test {
     config.signKey = kKey;
     config.now = [this] { return clock_; };
     config.arenaRefusal = [this] { return refuseArena_; };
+    config.activityRefusal = [this] { return refuseActivity_; };
     service_ = std::make_unique<GameService>(config, state_, fixtures, data_, *player);
     service_->setAddresses(4001, 4002);
   }
@@ -92,6 +93,7 @@ class ServiceTest : public ::testing::Test {
 
   double clock_ = 1700000000;
   bool refuseArena_ = false;
+  bool refuseActivity_ = false;
   SharedState state_;
   GameDataIndex data_;
   std::unique_ptr<GameService> service_;

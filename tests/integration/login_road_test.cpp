@@ -33,6 +33,7 @@
 #include "engine/scene/test_input.h"
 #include "core/net/chat_socket.h"
 #include "devserver/chat_server.h"
+#include "events/events_builders.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
 #include "shops/exchange/exchange_builders.h"
@@ -162,6 +163,7 @@ class LoginRoad : public ::testing::Test {
     addBattleBuilders(s.builders);
     addGuildBuilders(s.builders);
     addExchangeShopBuilders(s.builders);
+    addEventsBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
     engine::setScriptErrorHandler(

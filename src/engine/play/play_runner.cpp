@@ -120,6 +120,20 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       director().queueTouch(TouchPhase::Ended, 0, at);
       return Outcome::DoneThisFrame;
     }
+    case StepKind::Drag: {
+      // A finger's way in even steps, so a scroll view follows it as it follows a mouse.
+      constexpr int kDragSteps = 10;
+      pressed();
+      director().queueTouch(TouchPhase::Began, 0, s.point);
+      for (int i = 1; i <= kDragSteps; ++i) {
+        const float t = static_cast<float>(i) / kDragSteps;
+        director().queueTouch(TouchPhase::Moved, 0, s.point + (s.to - s.point) * t);
+      }
+      // The finger rests before it lifts, so a scroll view stops where it was let go instead of flinging on.
+      director().queueTouch(TouchPhase::Moved, 0, s.to);
+      director().queueTouch(TouchPhase::Ended, 0, s.to);
+      return Outcome::DoneThisFrame;
+    }
     case StepKind::Type: {
       EditBox* box = EditBox::focused();
       if (!box) return fail("no edit box has the focus");

@@ -105,6 +105,19 @@ Step stepOf(const std::vector<std::string>& w) {
       s.kind = StepKind::TapPoint;
       s.point = {static_cast<float>(*x), static_cast<float>(*y)};
     }
+  } else if (verb == "drag") {
+    wantCount(w, 5, 5, "drag X1 Y1 X2 Y2");
+    Vec2 points[2];
+    for (int i = 0; i < 2; ++i) {
+      auto x = numberOf(w[1 + 2 * i]), y = numberOf(w[2 + 2 * i]);
+      if (!x) throw LineError{"'" + w[1 + 2 * i] + "' is not a number"};
+      if (!y) throw LineError{"'" + w[2 + 2 * i] + "' is not a number"};
+      if (*x < 0 || *x > 640 || *y < 0 || *y > 960) throw LineError{"the point lies outside the 640x960 canvas"};
+      points[i] = {static_cast<float>(*x), static_cast<float>(*y)};
+    }
+    s.kind = StepKind::Drag;
+    s.point = points[0];
+    s.to = points[1];
   } else if (verb == "type") {
     wantCount(w, 2, 2, "type TEXT");
     s.kind = StepKind::Type;

@@ -10,6 +10,8 @@
 //   wait node NAME [SECONDS]     until a visible node of that layout name that a touch reaches exists
 //   tap NAME                     press and release at the centre of that node (the topmost when several)
 //   tap X Y                      press and release at canvas point (X, Y): 640x960, origin bottom left
+//   drag X1 Y1 X2 Y2             press at (X1, Y1), move in steps to (X2, Y2), rest and release there (a scroll
+//                                that stops where it is let go)
 //   type TEXT                    the text into the focused edit box
 //   key back                     the back key
 //   sleep SECONDS                let that many game seconds pass
@@ -27,7 +29,7 @@
 
 namespace engine::play {
 
-enum class StepKind { WaitScreen, WaitPopup, WaitNode, TapNode, TapPoint, Type, KeyBack, Sleep, Shot, Memory, ExpectScreen };
+enum class StepKind { WaitScreen, WaitPopup, WaitNode, TapNode, TapPoint, Drag, Type, KeyBack, Sleep, Shot, Memory, ExpectScreen };
 
 struct Step {
   StepKind kind = StepKind::Sleep;
@@ -35,6 +37,7 @@ struct Step {
   std::string text;  // the name, text or file of the step
   double seconds = 0;
   Vec2 point;
+  Vec2 to;  // where a drag ends
 };
 
 inline constexpr double kDefaultWaitSeconds = 30;

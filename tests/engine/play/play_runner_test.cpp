@@ -103,6 +103,28 @@ TEST_F(PlayRunnerTest, TapsThePointOfTheCanvasAndTheTopmostOfTwoNodesOfOneName) 
   EXPECT_EQ(other, 1);
 }
 
+TEST_F(PlayRunnerTest, ADragPressesMovesInStepsAndReleasesWhereItEnds) {
+  auto n = std::make_unique<Node>();
+  n->setContentSize({640, 960});
+  Node* area = scene->addChild(std::move(n));
+  std::vector<std::string> seen;
+  TouchHandlers h;
+  h.began = [&seen](const Touch& t) {
+    seen.push_back("began " + std::to_string(static_cast<int>(t.getLocation().y)));
+    return true;
+  };
+  h.moved = [&seen](const Touch&) { seen.push_back("moved"); };
+  h.ended = [&seen](const Touch& t) { seen.push_back("ended " + std::to_string(static_cast<int>(t.getLocation().y))); };
+  h.hits = [](Vec2) { return true; };
+  director().events().addTouchListener(area, std::move(h));
+  start("drag 320 300 320 650\n");
+  EXPECT_EQ(turns(3), State::Done);
+  ASSERT_EQ(seen.size(), 13u);
+  EXPECT_EQ(seen.front(), "began 300");
+  EXPECT_EQ(seen[5], "moved");
+  EXPECT_EQ(seen.back(), "ended 650");
+}
+
 TEST_F(PlayRunnerTest, ANodeUnderASwallowingLayerIsNotThereForAPlay) {
   int presses = 0;
   Button* ok = button("ok", 100, 100, &presses);

@@ -54,6 +54,16 @@ TEST(PlayScript, ReadsEveryStep) {
   }
 }
 
+TEST(PlayScript, ReadsADragFromItsStartToItsEnd) {
+  std::string error;
+  auto play = parsePlay("p.play", "drag 320 300 320 650", &error);
+  ASSERT_TRUE(play.has_value()) << error;
+  ASSERT_EQ(play->steps.size(), 1u);
+  EXPECT_EQ(play->steps[0].kind, StepKind::Drag);
+  EXPECT_EQ(play->steps[0].point, Vec2(320, 300));
+  EXPECT_EQ(play->steps[0].to, Vec2(320, 650));
+}
+
 TEST(PlayScript, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
   std::string error;
   auto play = parsePlay("p.play", "# a play\n\nwait screen login\r\n   \n  # indented comment\ntap ok\n", &error);
@@ -94,6 +104,9 @@ TEST(PlayScript, NamesTheFileAndLineOfTheFirstMalformedStep) {
       {"tap 10 20 30", "p.play:1: expected 'tap NAME' or 'tap X Y'"},
       {"tap 641 10", "p.play:1: the point lies outside the 640x960 canvas"},
       {"tap 10 -1", "p.play:1: the point lies outside the 640x960 canvas"},
+      {"drag 10 20 30", "p.play:1: expected 'drag X1 Y1 X2 Y2'"},
+      {"drag 10 20 30 up", "p.play:1: 'up' is not a number"},
+      {"drag 10 20 30 961", "p.play:1: the point lies outside the 640x960 canvas"},
       {"type", "p.play:1: expected 'type TEXT'"},
       {"type Road Runner", "p.play:1: expected 'type TEXT'"},
       {"type \"Road Runner", "p.play:1: a quote is not closed"},

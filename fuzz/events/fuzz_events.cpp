@@ -1,0 +1,111 @@
+// The activities under server data: the registry built from a mutated activity block and player record, the
+// activity list drawn from it, the world-level panel fed mutated "activity/exp" and "activity/getexp" replies, the
+// exchange panel fed a mutated "activity/exchange" reply, the battle sync's activity part on a mutated sync block,
+// then a player's taps, drags and waiting on the tab, every request answered with a mutated stand-in reply.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "battle/loop/battle_sync.h"
+#include "devserver/activity_service.h"
+#include "devserver/game_data_index.h"
+#include "devserver/signed_form.h"
+#include "events/events_fixture.h"
+#include "events/registry/registry_links.h"
+#include "support/reply_mutation.h"
+#include "support/screen_driver.h"
+#include "support/stand_in.h"
+
+namespace {
+
+using nlohmann::json;
+
+// An activity block with every record the registry reads, so each kind's rules meet mutated data.
+json everyRecord() {
+  return {{"stone_maker", {{"countdown", 500}}},
+          {"Indiana_Jones", {{"countdown", 600}, {"free_per_day", 2}, {"free_used_today", 1}}},
+          {"limit_purchase", {{"countdown", 700}}},
+          {"rank", {{"countdown", 800}}},
+          {"daily_pay", {{"countdown", 900}, {"accpay", 300}, {"accpay_reward", 1},
+                         {"reward", json::array({{{"price", 100}}, {{"price", 300}}})}}},
+          {"conpay", {{"mtime", 1000}, {"reward", json::array({json::array()})}}},
+          {"actconpay", {{"mtime", 1100}, {"reward", json::array()}}},
+          {"accpay", {{"countdown", 1200}, {"accpay", 0}, {"award", json::array({{{"price", 10}}})}, {"reward", {}}}},
+          {"newserver_pay", {{"countdown", 1300}, {"count", 0}, {"config", json::array()}, {"reward", {}}}},
+          {"daily_lottery", {{"countdown", 1400}, {"left", 1}}},
+          {"exchange", eventstest::exchangeRecord()},
+          {"daily_boxBlessing", {{"countdown", 1600}, {"awardId", 2}}},
+          {"has_life_vip_card", 1},
+          {"life_vip_card", 0},
+          {"profit", 3}};
+}
+
+class EventsRig final : public eventstest::EventsTest {
+ public:
+  void begin() { SetUp(); }
+  void end() {
+    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
+    TearDown();
+  }
+  void TestBody() override {}
+
+  void run(FuzzedDataProvider& in) {
+    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
+    rig.path->USER_TOKEN = "fuzz-token";
+    if (auto block = fuzzsupport::decodedMutation(everyRecord(), in)) data()["activity"] = *block;
+    if (auto me = fuzzsupport::decodedMutation(self(), in)) self() = *me;
+    start(2000000);
+    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
+
+    // The stand-in's own answers for an account like this one.
+    std::string error;
+    const devserver::GameDataIndex gameIndex =
+        devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
+    devserver::Account account;
+    account.document = servers.newPlayerReply()["data"];
+    const auto standIn = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
+      devserver::SignedForm form{std::move(items), ""};
+      return devserver::activityRequest(account, gameIndex, iface, form, 2000000, false);
+    };
+    if (registry.position(ACT_KIND_LEVEL) != 0) {
+      tab.openPosition(registry.position(ACT_KIND_LEVEL));
+      if (auto reply = fuzzsupport::decodedMutation(standIn("activity/exp", {}), in)) answer(*reply);
+      worldLevel->claim(in.ConsumeIntegralInRange(0, 4));
+      if (auto reply = fuzzsupport::decodedMutation(standIn("activity/getexp", {{"etype", "1"}}), in)) answer(*reply);
+      tab.resetActLayer();
+    }
+    if (registry.position(ACT_KIND_EXC) != 0) {
+      tab.openPosition(registry.position(ACT_KIND_EXC));
+      exchange->onTab(in.ConsumeIntegralInRange(0, 5));
+      tap(exchange->mActExcButton);
+      if (auto reply = fuzzsupport::decodedMutation(standIn("activity/exchange", {{"id", "1"}, {"idx", "1"}}), in))
+        answer(*reply);
+    }
+    const json sync = {{"profit", 4},
+                       {"daily_pay", {{"accpay", 600}}},
+                       {"daily_lottery", {{"left", 0}}},
+                       {"accpay", {{"countdown", 50}, {"accpay", 20}}}};
+    if (auto block = fuzzsupport::decodedMutation(sync, in)) {
+      ActivitySeam seam = battleSyncSeam(registry, [this] { return jsonx::member(data(), "activity"); }, [] {});
+      applyActivitySync(*block, in.ConsumeFloatingPoint<double>(), seam);
+    }
+    registry.dailySpendAdded(in.ConsumeFloatingPoint<double>());
+    registry.addRoamingMerchant();
+    frame->ShowNew(kTabHome);
+    frame->ShowNew(kTabAct);
+    driver.play(in);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::initResourceTarget();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzsupport::runScreenInput<EventsRig>(data, size);
+}

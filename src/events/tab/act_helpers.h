@@ -1,0 +1,74 @@
+#pragma once
+// What the activity tab's panels (and a few other screens) share: the remaining-time text, the reward row and
+// the collect row of item icons, and the help key of the tab's help button.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/layout/layout_reader.h"
+#include "engine/render/sprite_frames.h"
+#include "engine/scene/node.h"
+#include "events/registry/activity_registry.h"
+#include "events/registry/activity_kinds.h"
+#include "events/registry/claim_predicates.h"
+
+class GameData;
+
+using ActText = std::function<std::string(const std::string& key)>;
+
+// `TurnSecendsToDay`: type 1 (or none) "d day h hour m minute" without the zero day and hour parts, at least one
+// minute, and the finished text at 0 or less; type 2 the hours rounded up followed by the hour text, empty at 0;
+// any other type empty.
+std::string TurnSecendsToDay(double seconds, std::optional<int> type, const ActText& text);
+
+// What the two rows need: the game data for the static rows, the texts for names and captions, and (the collect
+// row only) the bag's amounts.
+struct ItemRowDeps {
+  const GameData* gameData = nullptr;
+  ActText text;
+  PropHeld held;
+};
+// `createRewardLayer`: 110 x c by 100, icon i at (55 + 110 (i - 1), 50) with its grade frame; under equipment
+// one line (place and level), under any other item its name and "x" + num. Unpositioned; the caller places it.
+std::unique_ptr<engine::Node> createRewardLayer(const nlohmann::json& items, const ItemRowDeps& deps);
+// `createCollectLayer`: 110 x c by 90, icon i at (55 + 110 (i - 1), 45), under it "held/needed", red while short.
+std::unique_ptr<engine::Node> createCollectLayer(const nlohmann::json& items, const ItemRowDeps& deps);
+
+// A panel's header: the kind's title picture laid on it (`setActTitle`) with the kind's title text over the
+// picture, so the header names the kind in every language, title pictures or not.
+void layActTitle(engine::Node& header, ActKind kind);
+
+inline constexpr const char* kEventsSheet = "Events";
+
+// The panel of a kind whose panel object is its own layout owner: the layout loaded hidden into the activity tab's
+// layer, the object handed to the registry, and the filler, a method of the object, run while the object lives.
+template <class P>
+ActivityPanel layoutPanel(const ActivityPanelContext& context, std::unique_ptr<P> object, const std::string& layout,
+                          void (P::*fill)()) {
+  ActivityPanel panel;
+  if (!context.centre) return panel;
+  engine::SpriteFrameCache::instance().loadSheet(kEventsSheet);
+  P* self = object.get();
+  engine::LayoutResult loaded = engine::loadLayout(layout, *self);
+  engine::Node* top = context.centre->addChild(std::move(loaded.root));
+  top->setVisible(false);
+  panel.layer = engine::NodeHandle(top);
+  engine::LifetimeToken alive = self->ownerToken();
+  panel.callback = [self, alive, fill] {
+    if (alive) (self->*fill)();
+  };
+  panel.object = std::move(object);
+  return panel;
+}
+
+// The built-in panel nodes in the order the help button looks at them, with their help keys ("" shows nothing).
+// The first visible one decides; none visible: the list's key "actimain". The continuous-charge panel shows its
+// key only while that kind is present.
+struct HelpChoice {
+  const char* node;
+  const char* key;
+};
+std::optional<std::string> actHelpKey(const std::function<bool(const std::string& node)>& visible,
+                                      bool conpayPresent);

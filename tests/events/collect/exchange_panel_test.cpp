@@ -1,0 +1,120 @@
+// Collect and exchange: the tab strip, the needs and rewards of the chosen group, the exchange with its check on
+// the device, the order in which a reply's uses and gains reach the bag, and the list row's dot.
+#include "events/collect/exchange_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "events/events_fixture.h"
+
+namespace {
+
+using eventstest::EventsTest;
+using nlohmann::json;
+
+TEST(ExchangeTabs, SideBySideCentredOnTheStrip) {
+  EXPECT_EQ(exchangeTabX(1, 3), 170);
+  EXPECT_EQ(exchangeTabX(2, 3), 300);
+  EXPECT_EQ(exchangeTabX(3, 3), 430);
+  const float four[] = {105, 235, 365, 495};
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(exchangeTabX(i, 4), four[i - 1]) << i;
+}
+
+class ExchangeTest : public EventsTest {
+ protected:
+  void open() {
+    start();
+    tap(showRow(ACT_KIND_EXC));
+  }
+  engine::Button* tabButton(int i) const {
+    return dynamic_cast<engine::Button*>(eventstest::named(*exchange->mActExcBtnLayer, "actExcTab" + std::to_string(i)));
+  }
+  bool dotted(int i) const { return eventstest::named(*tabButton(i), "mark") != nullptr; }
+  double amountOf(double propId) {
+    double sum = 0;
+    for (const json& s : data()["bag_prop"])
+      if (s["prop_id"] == propId) sum += s["amount"].get<double>();
+    return sum;
+  }
+  void exchangeWith(const json& use, const json& items) {
+    tap(exchange->mActExcButton);
+    ASSERT_EQ(lastInterface(), "activity/exchange");
+    answer({{"ret", 0}, {"msg", "ok"}, {"data", {{"items", items}, {"use", use}}}});
+  }
+};
+
+TEST_F(ExchangeTest, TheStripHasATabPerGroupWithTheChosenOneDisabledAndDotsOnCompleteGroups) {
+  open();
+  EXPECT_TRUE(panelOf(ACT_KIND_EXC)->isVisible());
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_NE(tabButton(i), nullptr) << i;
+    EXPECT_EQ(tabButton(i)->getPositionX(), exchangeTabX(i, 3));
+  }
+  EXPECT_FALSE(tabButton(1)->isEnabled());
+  EXPECT_TRUE(tabButton(2)->isEnabled());
+  EXPECT_TRUE(dotted(1));
+  EXPECT_TRUE(dotted(2));
+  EXPECT_FALSE(dotted(3));
+  tap(tabButton(3));
+  EXPECT_EQ(exchange->chosen, 3);
+  auto* count = dynamic_cast<engine::Label*>(eventstest::named(*exchange->mActExcCollectLayer, "collectCount1"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->getString(), "1/3");
+  EXPECT_EQ(count->getColor(), COLOR_RED);
+}
+
+TEST_F(ExchangeTest, AGroupTheBagCannotPayIsRefusedOnTheDevice) {
+  open();
+  tap(tabButton(3));
+  const size_t before = posts();
+  tap(exchange->mActExcButton);
+  EXPECT_EQ(posts(), before);
+  EXPECT_TRUE(noted("GAL_need_exchange_prop"));
+}
+
+TEST_F(ExchangeTest, TheUsedPropsLeaveTheBagBeforeTheGainsSoNothingIsTakenTwice) {
+  open();
+  tap(tabButton(2));
+  // 8 held in two stacks (5 and 3); the group takes 4 from the first and gives 1 back to it: the server's new
+  // record of that stack holds 2. Gains first would take the 4 from the new record and the next stack.
+  exchangeWith(json::array({{{"prop_id", 100700}, {"num", 4}}}),
+               json::array({{{"prop_id", 100700}, {"num", 1}, {"obj", {{"id", 2}, {"prop_id", 100700}, {"amount", 2}}}},
+                            {{"prop_id", 100001}, {"num", 20}}}));
+  EXPECT_EQ(lastItem("id"), "7");
+  EXPECT_EQ(amountOf(100700), 5);
+  EXPECT_EQ(self()["cash"], 880);
+  EXPECT_EQ(exchange->chosen, 2);  // the chosen group stays chosen
+}
+
+TEST_F(ExchangeTest, TheRowDotStaysWhileAnotherGroupIsCompleteAndGoesWhenNoneIs) {
+  open();
+  const int pos = registry.position(ACT_KIND_EXC);
+  ASSERT_NE(registry.noteNode(pos), nullptr);
+  // Group 1 spent: group 2 is still complete.
+  exchangeWith(json::array({{{"prop_id", 100300}, {"num", 2}}}), json::array({{{"prop_id", 100002}, {"num", 5000}}}));
+  EXPECT_EQ(lastItem("idx"), "1");
+  EXPECT_TRUE(registry.canReward(pos));
+  EXPECT_NE(registry.noteNode(pos), nullptr);
+  tap(tabButton(2));
+  exchangeWith(json::array({{{"prop_id", 100700}, {"num", 4}}}), json::array());
+  EXPECT_FALSE(registry.canReward(pos));
+  EXPECT_EQ(registry.noteNode(pos), nullptr);
+}
+
+TEST_F(ExchangeTest, ARefusedExchangeChangesNothing) {
+  open();
+  tap(exchange->mActExcButton);
+  answer({{"ret", 1015}, {"msg", "not enough items"}});
+  EXPECT_EQ(amountOf(100300), 2);
+  EXPECT_TRUE(registry.canReward(registry.position(ACT_KIND_EXC)));
+}
+
+TEST_F(ExchangeTest, TheChosenGroupSurvivesLeavingAndReopening) {
+  open();
+  tap(tabButton(3));
+  tap(eventstest::named(*panelOf(ACT_KIND_EXC), "btnActExcBack"));
+  tap(showRow(ACT_KIND_EXC));
+  EXPECT_FALSE(tabButton(3)->isEnabled());
+  EXPECT_TRUE(tabButton(1)->isEnabled());
+}
+
+}  // namespace
