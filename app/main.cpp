@@ -17,11 +17,13 @@
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
 #include "battle/battle_builders.h"
+#include "companions/companions_builders.h"
 #include "items/items_builders.h"
 #include "guild/guild_builders.h"
+#include "shops/shops_builders.h"
+#include "workshop/workshop_builders.h"
 #include "events/events_builders.h"
 #include "login/login_builders.h"
-#include "shops/exchange/exchange_builders.h"
 #include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
 #include "native/native_part.h"
@@ -30,7 +32,7 @@
 
 namespace {
 
-// After a play: the player's level, experience, silver and bag as this client holds them, on one line, so that
+// After a play: the player's level, experience, silver, premium currency and bag as this client holds them, on one line, so that
 // whoever ran the play can hold them against the server's.
 void printPlayerAfterPlay() {
   if (!hasRun()) return;
@@ -49,6 +51,7 @@ void printPlayerAfterPlay() {
   const nlohmann::json summary = {{"level", jsonx::numberOr(*self, "level", 0)},
                                   {"exp", jsonx::numberOr(*self, "exp", 0)},
                                   {"gold", jsonx::numberOr(*self, "gold", 0)},
+                                  {"cash", jsonx::numberOr(*self, "cash", 0)},
                                   {"props", props},
                                   {"equipment", equipment}};
   std::printf("player: %s\n", summary.dump().c_str());
@@ -103,8 +106,10 @@ int main(int argc, char** argv) {
   addLoginBuilders(startUpState.builders);
   addItemsBuilders(startUpState.builders);
   addBattleBuilders(startUpState.builders);
+  addCompanionsBuilders(startUpState.builders);
+  addWorkshopBuilders(startUpState.builders);
   addGuildBuilders(startUpState.builders);
-  addExchangeShopBuilders(startUpState.builders);
+  addShopsBuilders(startUpState.builders);
   addEventsBuilders(startUpState.builders);
   startUpState.openLogin = openLoginScreen;
 

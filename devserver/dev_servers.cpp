@@ -128,6 +128,7 @@ bool DevServers::start(const DevServerOptions& options, std::string* error) {
     config.now = [base, start, scale] { return start + (base() - start) * scale; };
   }
   config.arenaRefusal = [this] { return faults_.nextArenaRefusal(); };
+  config.payCreditAfterPolls = [this] { return faults_.payCreditAfterPolls(); };
   config.activityRefusal = [this] { return faults_.nextActivityRefusal(); };
   service_ = std::make_unique<GameService>(config, state_, fixtures, std::move(data), *newPlayer);
   faults_.set(options_.fault);

@@ -51,6 +51,46 @@ bool DevState::nameTaken(const std::string& name, int64_t exceptUid) const {
   return false;
 }
 
+json pvpStateToJson(const PvpState& p) {
+  return {{"raidStartsAt", p.raidStartsAt},
+          {"raidFought", p.raidFought},
+          {"userStatus", p.userStatus},
+          {"joinedAt", p.joinedAt},
+          {"kickLimit", p.kickLimit},
+          {"teamId", p.teamId},
+          {"nextLogId", p.nextLogId},
+          {"clashDay", p.clashDay},
+          {"clashReset", p.clashReset},
+          {"clashInspire", p.clashInspire},
+          {"clashReadyAt", p.clashReadyAt},
+          {"members", p.members},
+          {"logs", p.logs},
+          {"clashTeams", p.clashTeams},
+          {"clashAward", p.clashAward}};
+}
+
+PvpState pvpStateFromJson(const json& s) {
+  PvpState p;
+  if (!s.is_object()) return p;
+  p.raidStartsAt = s.value("raidStartsAt", 0.0);
+  p.raidFought = s.value("raidFought", false);
+  p.userStatus = s.value("userStatus", 0);
+  p.joinedAt = s.value("joinedAt", 0.0);
+  p.kickLimit = s.value("kickLimit", 0);
+  p.teamId = s.value("teamId", int64_t{0});
+  p.nextLogId = s.value("nextLogId", int64_t{1});
+  p.clashDay = s.value("clashDay", int64_t{0});
+  p.clashReset = s.value("clashReset", 0);
+  p.clashInspire = s.value("clashInspire", 0);
+  p.clashReadyAt = s.value("clashReadyAt", 0.0);
+  p.members = s.value("members", json());
+  p.logs = s.value("logs", json());
+  p.clashTeams = s.value("clashTeams", json());
+  p.clashAward = s.value("clashAward", json());
+  if (!p.logs.is_object()) p.logs = json::object();
+  return p;
+}
+
 json DevState::toJson() const {
   json list = json::array();
   for (const auto& [id, a] : accounts_) {
@@ -76,12 +116,16 @@ json DevState::toJson() const {
                     {"guildRefreshes", a.guild.refreshes},
                     {"exchange", {{"offer", a.exchange.honourOffer}, {"refreshNum", a.exchange.refreshNum},
                                   {"day", a.exchange.day}}},
+                    {"pay", {{"orders", a.pay.orders}, {"receipts", a.pay.receipts}, {"nextOrderId", a.pay.nextOrderId}}},
+                    {"pvp", pvpStateToJson(a.pvp)},
+                    {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
           {"accounts", list},
-          {"guilds", {{"list", guildWorld.guilds}, {"nextId", guildWorld.nextGuildId}, {"seeded", guildWorld.seeded}}}};
+          {"guilds", {{"list", guildWorld.guilds}, {"nextId", guildWorld.nextGuildId}, {"seeded", guildWorld.seeded}}},
+          {"market", market}};
 }
 
 bool DevState::fromJson(const json& state, std::string* error) {
@@ -116,6 +160,13 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.exchange.refreshNum = e->value("refreshNum", 0);
         account.exchange.day = e->value("day", int64_t{-1});
       }
+      if (const auto pay = a.find("pay"); pay != a.end() && pay->is_object()) {
+        account.pay.orders = pay->value("orders", nlohmann::json::array());
+        account.pay.receipts = pay->value("receipts", nlohmann::json::array());
+        account.pay.nextOrderId = pay->value("nextOrderId", int64_t{1});
+      }
+      if (a.contains("pvp")) account.pvp = pvpStateFromJson(a["pvp"]);
+      account.shops = a.value("shops", nlohmann::json());
       if (const auto act = a.find("activity"); act != a.end() && act->is_object())
         account.activity.expClaimAt = act->value("expClaimAt", 0.0);
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
@@ -130,6 +181,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       loaded.guildWorld.seeded = g->value("seeded", false);
       if (!loaded.guildWorld.guilds.is_array()) throw std::runtime_error("guilds is not a list");
     }
+    loaded.market = state.value("market", nlohmann::json());
     *this = std::move(loaded);
     return true;
   } catch (const std::exception& e) {

@@ -32,6 +32,35 @@ struct GuildWorld {
   int64_t nextGuildId = 5001;
   bool seeded = false;
 };
+// The recharge store's records of an account (devserver/pay_service.h): orders not yet credited, the store
+// receipts taken, and the next order id.
+struct PayRecords {
+  nlohmann::json orders = nlohmann::json::array();
+  nlohmann::json receipts = nlohmann::json::array();
+  int64_t nextOrderId = 1;
+};
+
+// The group raid and the companion clash of one account (devserver/pvp_service.h).
+struct PvpState {
+  double raidStartsAt = 0;  // server clock at which the account's current raid starts; 0 before the first look
+  bool raidFought = false;  // the current raid's rounds are fought (and their report mailed)
+  int userStatus = 0;       // 0 not signed up, 1 waiting to be matched, 2 member, 3 leader
+  double joinedAt = 0;      // server clock of the sign-up of a joiner
+  int kickLimit = 0;        // kicks of the account's team so far
+  int64_t teamId = 0;       // the account's team in the current raid, 0 none
+  nlohmann::json members;   // that team's GroupMemberInfo list
+  int64_t nextLogId = 1;
+  nlohmann::json logs = nlohmann::json::object();  // raid logs by id: {match, log_list}
+  int64_t clashDay = 0;                            // server day of the enemy list
+  nlohmann::json clashTeams;                       // the twelve enemy teams
+  nlohmann::json clashAward;                       // four box flags
+  int clashReset = 0;
+  int clashInspire = 0;
+  double clashReadyAt = 0;  // server clock at which the next clash fight may start
+};
+
+nlohmann::json pvpStateToJson(const PvpState& pvp);
+PvpState pvpStateFromJson(const nlohmann::json& saved);
 
 // What the activities keep of one account beyond its player document's activity block.
 struct ActivityRecord {
@@ -60,6 +89,9 @@ struct Account {
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
   GuildAccountState guild;
   ExchangeAccountState exchange;
+  PayRecords pay;
+  PvpState pvp;
+  nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;
 };
 
@@ -73,6 +105,8 @@ class DevState {
   bool nameTaken(const std::string& name, int64_t exceptUid) const;
   const std::map<std::string, Account>& accounts() const { return accounts_; }
   GuildWorld guildWorld;
+  // The market's listings, shared by every account (shops_service.h); null until the first market request.
+  nlohmann::json market;
 
   nlohmann::json toJson() const;
   bool fromJson(const nlohmann::json& state, std::string* error);

@@ -31,6 +31,10 @@ std::string faultModeName(FaultMode mode) {
       return "chatframe";
     case FaultMode::ArenaRefuse:
       return "arenarefuse";
+    case FaultMode::PayLate:
+      return "paylate";
+    case FaultMode::PayNever:
+      return "paynever";
     case FaultMode::ActivityRefuse:
       return "activityrefuse";
   }
@@ -47,7 +51,8 @@ std::optional<FaultSettings> parseFaultSettings(std::string_view text) {
   }
   bool known = false;
   for (FaultMode mode : {FaultMode::None, FaultMode::Drop, FaultMode::Delay, FaultMode::Http500, FaultMode::NotJson,
-                         FaultMode::ChatFrame, FaultMode::ArenaRefuse, FaultMode::ActivityRefuse}) {
+                         FaultMode::ChatFrame, FaultMode::ArenaRefuse, FaultMode::PayLate, FaultMode::PayNever,
+                         FaultMode::ActivityRefuse}) {
     if (modeText == faultModeName(mode)) {
       settings.mode = mode;
       known = true;
@@ -117,7 +122,8 @@ bool FaultPlan::countStrike() {
 std::optional<FaultMode> FaultPlan::nextHttp(std::string_view interfaceName) {
   std::lock_guard lock(mutex_);
   if (settings_.mode == FaultMode::None || settings_.mode == FaultMode::ChatFrame ||
-      settings_.mode == FaultMode::ArenaRefuse || settings_.mode == FaultMode::ActivityRefuse)
+      settings_.mode == FaultMode::ArenaRefuse || settings_.mode == FaultMode::PayLate ||
+      settings_.mode == FaultMode::PayNever || settings_.mode == FaultMode::ActivityRefuse)
     return std::nullopt;
   if (!settings_.interfaceName.empty() && settings_.interfaceName != interfaceName) return std::nullopt;
   if (!countStrike()) return std::nullopt;
@@ -133,6 +139,13 @@ std::optional<ChatBreak> FaultPlan::nextChatFrame() {
 bool FaultPlan::nextArenaRefusal() {
   std::lock_guard lock(mutex_);
   return settings_.mode == FaultMode::ArenaRefuse && countStrike();
+}
+
+int FaultPlan::payCreditAfterPolls() const {
+  std::lock_guard lock(mutex_);
+  if (settings_.mode == FaultMode::PayLate) return 2;
+  if (settings_.mode == FaultMode::PayNever) return -1;
+  return 0;
 }
 
 bool FaultPlan::nextActivityRefusal() {

@@ -3,9 +3,10 @@
 // (retry popup, undecodable reply, lost chat connection) can be driven for real.
 //
 // Text form: MODE[:key=value,...]
-//   MODE  none | drop | delay | http500 | notjson | chatframe | arenarefuse | activityrefuse
+//   MODE  none | drop | delay | http500 | notjson | chatframe | arenarefuse | activityrefuse | paylate | paynever
 //         (arenarefuse: "arena/fight" answers that the opponent's rank changed; activityrefuse: the activity
-//         requests answer that the activity refused the claim)
+//         requests answer that the activity refused the claim; paylate: a paid order is credited only from the
+//         third "user/payinfo" on; paynever: never)
 //   every=N     act on every N-th eligible request or frame (default 1: all of them)
 //   ms=N        the delay of "delay" in milliseconds (default 2000)
 //   iface=a/b   HTTP modes only: act only on this interface
@@ -21,7 +22,7 @@
 
 namespace devserver {
 
-enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse, ActivityRefuse };
+enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse, ActivityRefuse, PayLate, PayNever };
 enum class ChatBreak { BadBody, NegativeLength, Truncated, Drop, Stall };
 
 struct FaultSettings {
@@ -47,6 +48,8 @@ class FaultPlan {
   std::optional<ChatBreak> nextChatFrame();
   // Whether this arena challenge is refused.
   bool nextArenaRefusal();
+  // The polls that see nothing before a paid order is credited (pay_service.h).
+  int payCreditAfterPolls() const;
   // Whether this activity request is refused.
   bool nextActivityRefusal();
 

@@ -11,9 +11,14 @@
 #include "devserver/arena_ladder.h"
 #include "devserver/exchange_shops.h"
 #include "devserver/guild_service.h"
+#include "devserver/items_service.h"
 #include "devserver/mail_and_tasks.h"
+#include "devserver/pay_service.h"
+#include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
+#include "devserver/shops_service.h"
 #include "devserver/stage_fight.h"
+#include "devserver/stage_rewards.h"
 
 namespace devserver {
 
@@ -261,12 +266,22 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName == "user/guide") return guide(account, form);
   if (interfaceName == "pve/fight") return pveFight(account, form);
   if (interfaceName == "arena/fight") return arenaFight(state, account, form);
+  if (interfaceName == "pve/fast" || interfaceName == "pve/fastboss" || interfaceName == "shop/buybossnum" ||
+      (interfaceName == "item/use" && isBossTicketUse(account, form)))
+    return stageReward(account, data_, interfaceName, form);
   if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
     return arenaOrRank(state, account, interfaceName, form);
   if (interfaceName.rfind("union/", 0) == 0) return guildRequest(state, account, data_, interfaceName, form, now());
   if (isExchangeShopRequest(interfaceName, form))
     return exchangeShopRequest(state, account, data_, interfaceName, form, now());
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
+  if (auto paid = payRoute(account, interfaceName, form, data_, fixtures_.reply("pay/items"),
+                           config_.payCreditAfterPolls ? config_.payCreditAfterPolls() : kPayCreditAtOnce))
+    return *paid;
+  if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
+    return *pvp;
+  if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
+  if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)

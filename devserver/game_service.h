@@ -50,6 +50,8 @@ struct ServiceConfig {
   std::function<double()> now;  // seconds since the epoch; the system clock when empty
   // Asked once per arena challenge: true refuses it as if the opponent's rank had changed (a fault mode).
   std::function<bool()> arenaRefusal;
+  // Asked at each "user/payinfo": how many polls see nothing before a paid order is credited (-1 never; empty 0).
+  std::function<int()> payCreditAfterPolls;
   // Asked once per activity request: true refuses it (a fault mode).
   std::function<bool()> activityRefusal;
 };

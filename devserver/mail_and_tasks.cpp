@@ -13,15 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-std::optional<int64_t> wholeParam(const SignedForm& form, std::string_view key) {
-  auto text = formValue(form, key);
-  if (!text || text->empty()) return std::nullopt;
-  int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
 json& mailbox(Account& account, const json& seedMail) {
   if (!account.mailbox.is_array()) account.mailbox = seedMail.is_array() ? seedMail : json::array();
   return account.mailbox;
@@ -54,7 +45,7 @@ json mailInfo(Account& account, const json& seedMail) {
 }
 
 json mailItem(Account& account, const GameDataIndex& data, const SignedForm& form, const json& seedMail) {
-  auto id = wholeParam(form, "id");
+  auto id = formInteger(form, "id");
   json& box = mailbox(account, seedMail);
   for (auto it = box.begin(); it != box.end(); ++it) {
     if (!id || inum(*it, "id") != *id) continue;
@@ -68,7 +59,7 @@ json mailItem(Account& account, const GameDataIndex& data, const SignedForm& for
 }
 
 json mailDel(Account& account, const SignedForm& form, const json& seedMail) {
-  auto id = wholeParam(form, "ids");
+  auto id = formInteger(form, "ids");
   json& box = mailbox(account, seedMail);
   for (auto it = box.begin(); it != box.end(); ++it) {
     if (!id || inum(*it, "id") != *id) continue;
@@ -88,7 +79,7 @@ json taskInfo(Account& account) {
 }
 
 json completePreTask(Account& account, const SignedForm& form) {
-  auto id = wholeParam(form, "id");
+  auto id = formInteger(form, "id");
   json* daily = dailyBlock(account);
   if (!id || !daily || !daily->contains("task_info") || !(*daily)["task_info"].is_array())
     return envelope(codes::kBadParameter, "no such task");
@@ -103,7 +94,7 @@ json completePreTask(Account& account, const SignedForm& form) {
 }
 
 json acReward(Account& account, const GameDataIndex& data, const SignedForm& form, const json& chestItems) {
-  auto chest = wholeParam(form, "id");
+  auto chest = formInteger(form, "id");
   json* daily = dailyBlock(account);
   if (!chest || *chest < 1 || *chest > 5 || !daily) return envelope(codes::kBadParameter, "no such chest");
   json& flags = (*daily)["is_get_gift"];
@@ -118,7 +109,7 @@ json acReward(Account& account, const GameDataIndex& data, const SignedForm& for
 }
 
 json mainTaskReward(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  auto index = wholeParam(form, "index");
+  auto index = formInteger(form, "index");
   json& document = account.document;
   json* list = document.contains("task") && document["task"].is_object() && document["task"].contains("main_task")
                    ? &document["task"]["main_task"]

@@ -19,7 +19,7 @@ void usage() {
                "  --state FILE       load the state from FILE at start, save it there at stop\n"
                "  --fixtures DIR     reply fixtures (default devserver/fixtures)\n"
                "  --resources DIR    the client's resources, for the game data jsonconf (default resources)\n"
-               "  --fault MODE       none|drop|delay|http500|notjson|chatframe|arenarefuse|activityrefuse[:every=N,ms=N,iface=a/b,kind=K]\n"
+               "  --fault MODE       none|drop|delay|http500|notjson|chatframe|arenarefuse|activityrefuse|paylate|paynever[:every=N,ms=N,iface=a/b,kind=K]\n"
                "                     (default from CLIENT_DEVSERVER_FAULT)\n"
                "  --time-scale N     game time runs N times as fast (default 1), as the client's --time-scale\n"
                "  --sign-key KEY     request signature key (default from CLIENT_SIGN_KEY)\n"

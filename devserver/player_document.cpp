@@ -59,7 +59,10 @@ json newPlayerDocument(const json& fixture, const GameDataIndex& data, int64_t u
   if (!info.contains("name")) info["name"] = "";
   int firstPass = data.firstPassId();
   info["last_passid"] = firstPass;
-  ensureObject(document, "pve")["id"] = firstPass;
+  // A fixture may open more stages (plays that start further on); the idle pass is the first all the same.
+  json& pve = ensureObject(document, "pve");
+  const int opened = inum(pve, "id", firstPass);
+  pve["id"] = std::clamp(opened, firstPass, std::max(firstPass, data.lastPassId()));
 
   // One companion record per companion row of the game data, in table order; fixture records are kept.
   json& equip = ensureObject(document, "equip");
@@ -163,9 +166,6 @@ json gainProp(json& document, int propId, double amount, int64_t& nextItemId) {
   return {{"prop_id", propId}, {"num", amount}, {"obj", stack}};
 }
 
-namespace {
-
-// A bag record of an item of equipment with its main attribute from the static row.
 json equipmentRecord(const json& propRow, json extra, int64_t id) {
   int level = std::max(1, inum(propRow, "level", 1));
   int attrType = inum(propRow, "attr_type", 1);
@@ -181,8 +181,6 @@ json equipmentRecord(const json& propRow, json extra, int64_t id) {
           {"slots", 0},         {"stone", nullptr},
           {"locked", 0}};
 }
-
-}  // namespace
 
 json gainEquipment(json& document, const json& propRow, Rng& rng, int64_t& nextItemId) {
   json& bag = ensureArray(document, "bag_equip");
@@ -264,6 +262,16 @@ void fillStarterBag(json& document, const GameDataIndex& data, int role) {
   for (const auto& [propId, amount] : kStarterProps) {
     if (!data.prop(propId)) continue;
     props.push_back({{"id", nextId++}, {"prop_id", propId}, {"amount", amount}});
+  }
+  // A second level-1 ring with an extra attribute, so that a new player has two items of one place to wear and
+  // change; and a second stack of each sect's first mastery book, so that a use comes from a stack that is not
+  // the first of its prop.
+  if (const json* ring = equipmentRow(data, 7, 1, 0)) {
+    json record = equipmentRecord(*ring, json{{"sta", 3}}, nextId++);
+    equips.push_back(record);
+  }
+  for (int book : {102111, 102211, 102311}) {
+    if (data.prop(book)) props.push_back({{"id", nextId++}, {"prop_id", book}, {"amount", 1}});
   }
 }
 

@@ -43,7 +43,8 @@ void chooseCharacter(nlohmann::json& document, const GameDataIndex& data, int ro
 
 // A new account's bag: equipment of every place in every quality (some strengthened, socketed, locked, an
 // artifact and a glyph item among them; of that sect, or, for sect 0, of the sects in turn) and props of every
-// kind, two stacks of one gem. Nothing when the bag already holds equipment.
+// kind, two stacks of one gem; a second plain ring and a second stack of each sect's first mastery book. Nothing
+// when the bag already holds equipment.
 void fillStarterBag(nlohmann::json& document, const GameDataIndex& data, int role);
 
 // The name of the player-record field of one of the six currency ids, or empty.
@@ -51,6 +52,8 @@ std::string currencyField(int propId);
 // Gains, applied to the document; each returns the RewardItem for the reply's gain list.
 nlohmann::json gainCurrency(nlohmann::json& document, int propId, double amount);
 nlohmann::json gainProp(nlohmann::json& document, int propId, double amount, int64_t& nextItemId);
+// A bag record of an item of equipment with its main attribute from the static row, unworked.
+nlohmann::json equipmentRecord(const nlohmann::json& propRow, nlohmann::json extra, int64_t id);
 nlohmann::json gainEquipment(nlohmann::json& document, const nlohmann::json& propRow, Rng& rng, int64_t& nextItemId);
 // A gain by prop id: currency, equipment (by its static row) or prop stack.
 nlohmann::json gain(nlohmann::json& document, const GameDataIndex& data, int propId, double amount, Rng& rng,

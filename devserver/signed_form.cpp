@@ -1,5 +1,7 @@
 #include "devserver/signed_form.h"
 
+#include <charconv>
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -138,6 +140,15 @@ std::optional<std::string> formValue(const SignedForm& form, std::string_view ke
     if (k == key) return v;
   }
   return std::nullopt;
+}
+
+std::optional<int64_t> formInteger(const SignedForm& form, std::string_view key) {
+  auto text = formValue(form, key);
+  if (!text || text->empty()) return std::nullopt;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return value;
 }
 
 std::string buildSignedBody(std::string_view key, std::string_view interfaceName, std::vector<std::string> items) {

@@ -2,6 +2,7 @@
 // The client's request encoding as the servers see it: a form body of URL-encoded "key=value" items in byte-wise
 // sorted order, followed by "&sig=" and a lower-case hex HMAC-SHA256 over the interface name, a newline and the
 // sorted items joined by "&" with their values unencoded.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ std::optional<SignedForm> parseSignedBody(std::string_view body);
 bool verifySignature(std::string_view key, std::string_view interfaceName, const SignedForm& form);
 // The value of the first item with that key, or none.
 std::optional<std::string> formValue(const SignedForm& form, std::string_view key);
+// The item as a whole number (an optional sign and digits only); none when absent, empty or anything else.
+std::optional<int64_t> formInteger(const SignedForm& form, std::string_view key);
 
 // A client-side body for tests and tools: items given as "key=value" texts, sorted byte-wise, signed and encoded.
 std::string buildSignedBody(std::string_view key, std::string_view interfaceName, std::vector<std::string> items);

@@ -3,6 +3,15 @@
 #include <memory>
 
 #include "battle/arena/arena_layer.h"
+#include "battle/pvp/clash/team_layer.h"
+#include "battle/pvp/hub/pvp_hub.h"
+#include "battle/pvp/raid/group_raid.h"
+#include "battle/pvp/raid/group_report.h"
+#include "battle/boss/boss_attempts.h"
+#include "battle/fast/fast_fight.h"
+#include "battle/map/stage_map.h"
+#include "battle/report/outline_popup.h"
+#include "battle/reward/battle_reward.h"
 #include "battle/rankings/rank_home.h"
 #include "battle/settings/battle_setting.h"
 #include "battle/view/battle_view.h"
@@ -21,6 +30,8 @@
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
 #include "login/home/player_detail.h"
+#include "login/mail/mail_layer.h"
+#include "login/tasks/tasks_layer.h"
 #include "login/tasks/task_model.h"
 #include "native/native_part.h"
 #include "ui/frame/main_frame.h"
@@ -28,6 +39,7 @@
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/request_ui.h"
 #include "ui/toolkit/text_helpers.h"
+#include "ui/toolkit/time_down.h"
 
 using nlohmann::json;
 
@@ -48,6 +60,24 @@ FightTexts textsOf(const RunView& view) {
   const GameConfig* config = view.config ? view.config() : nullptr;
   texts.hitEffectFrames = config && config->GetProjectType() == "ORR" ? 9 : 5;
   return texts;
+}
+
+bool boxBlessingOf(Run& run) {
+  const json* data = run.userInfo().data();
+  return data && hasBoxBlessing(jsonx::member(*data, "activity"));
+}
+
+// The idle-time report: held back while a guide runs.
+OutlineDeps outlineDeps(Run& run) {
+  Run* r = &run;
+  OutlineDeps d;
+  d.texts = textsOf(RunView::of(run));
+  d.guideActive = [r] {
+    GameGuide* guide = r->findPart<GameGuide>();
+    return guide && guide->IS_HAVE_GUIDE;
+  };
+  d.boxBlessing = [r] { return boxBlessingOf(*r); };
+  return d;
 }
 
 BattleLinks linksOf(Run& run, const RunView& view) {
@@ -75,15 +105,11 @@ BattleLinks linksOf(Run& run, const RunView& view) {
   links.RefreshBagScrollLayer = [r] {
     if (BagLayer* bag = currentBagLayer(*r)) bag->RefreshBagScrollLayer();
   };
-  // The keys that opened boxes are spent: one per opened box of each colour.
   links.DeleteBattleKey = [userInfo](const json& opened) {
-    UserInfo* info = userInfo ? userInfo() : nullptr;
-    if (!info || !opened.is_array()) return;
-    for (size_t i = 0; i < KEY_ID_ARR.size() && i < opened.size(); ++i) {
-      double n = jsonx::numberOr(opened[i], 0);
-      if (n > 0) info->removepropByPropId(KEY_ID_ARR[i], n);
-    }
+    if (UserInfo* info = userInfo ? userInfo() : nullptr) DeleteBattleKey(*info, opened);
   };
+  links.OutlinePopup = [r](const json& offline, int passId) { OutlinePopup(outlineDeps(*r), "offlinereport", offline, passId); };
+  links.BossNumNeed = [r](int fightType, int passId) { r->part<BossAttempts>().BossNumNeed({fightType, passId}); };
   links.setMainTaskByType = [r](int type) {
     if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByType(type);
   };
@@ -134,6 +160,9 @@ void BattleEnter(Run& run) {
   part.view->showTitleStrip = [frame](bool shown) {
     if (frame->layers.CommonTitleLayer) frame->layers.CommonTitleLayer->setVisible(shown);
   };
+  part.view->shownOverMap = [r] {
+    if (StageMap* map = r->findPart<StageMap>()) map->SetMapRichTextNote(false);
+  };
   part.view->CommonBattleLayerInit(host);
   // The guide puts the chat's unread mark on this button as on the home tab's.
   if (GameGuide* guide = run.findPart<GameGuide>()) {
@@ -161,6 +190,7 @@ void buildBattleView(Run& run) {
     setSDKEvent("onClickBattle");
     BattleView* view = currentBattleView(*r);
     if (view) view->showBattleView();
+    r->part<StageMap>().MapEnter();
     if (GameGuide* guide = r->findPart<GameGuide>()) {
       guide->resetHandGuide();
       guide->handStepClick(21, frame->node("mMainButton2"));
@@ -172,8 +202,12 @@ void buildBattleView(Run& run) {
     if (BattleView* view = currentBattleView(*r)) view->onBattleCount();
   });
   seams.onBattleMap.fill(kBattle, [r] {
-    if (BattleView* view = currentBattleView(*r)) view->onBattleMap();
+    BattleView* view = currentBattleView(*r);
+    if (!view) return;
+    view->onBattleMap();
+    r->part<StageMap>().uncover();
   });
+  seams.onBattleQuick.fill(kBattle, [r] { r->part<FastFight>().onBattleQuick(); });
   // The boss of the highest pass opened, then the guide's boss step (also when the attempts were offered).
   seams.onFightBoss.fill(kBattle, [r, frame] {
     BattleView* view = currentBattleView(*r);
@@ -252,6 +286,196 @@ void buildBattleSetting(Run& run) {
   frame->seams.onBattleSetting.fill(kBattle, [s] { s->BattleSettingEnter(); });
 }
 
+// ---- the PvP tab: the hub (tab 8) with its two mode views, the group raid (tab 12) and the companion clash
+// (tab 13), and the raid reports that a mail opens.
+void buildPvp(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  Run* r = &run;
+  const RunView view = RunView::of(run);
+  PvpHub& hub = run.part<PvpHub>();
+  GroupRaid& raid = run.part<GroupRaid>();
+  TeamLayer& team = run.part<TeamLayer>();
+  GroupReports& reports = run.part<GroupReports>();
+  PvpHub* h = &hub;
+  GroupRaid* g = &raid;
+  TeamLayer* t = &team;
+  GroupReports* rep = &reports;
+  auto frameNode = [frame](const std::string& name) { return frame->node(name); };
+  auto timeDown = [r] { return &r->part<TimeDown>(); };
+  auto cashNeed = [r] { r->constants().CommonCashNeed(); };
+  auto mainTask = [r](int index) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
+  };
+  auto buttonNote = [frame](engine::Node& button, engine::Vec2 pos, float scale) {
+    return frame->seams.setButtonNote(button, pos, scale);
+  };
+
+  PvpHubDeps hd;
+  hd.setView(view);
+  hd.frameNode = frameNode;
+  hd.ShowNew = [frame](int tab) { frame->ShowNew(tab); };
+  hd.CheckTeam = [frame] { return !frame->seams.CheckTeam || frame->seams.CheckTeam(); };
+  hd.TeamNotOpen = [frame] { frame->seams.TeamNotOpen(); };
+  hd.IsNeedGroupNote = [r] {
+    GameGuide* guide = r->findPart<GameGuide>();
+    return guide && guide->IsNeedGroupNote();
+  };
+  hd.setButtonNote = buttonNote;
+  hd.showTitleStrip = [frame](bool shown) {
+    if (frame->layers.CommonTitleLayer) frame->layers.CommonTitleLayer->setVisible(shown);
+  };
+  hd.setGroupInfo = [g](const json& info) { g->UserGroupInfo = info; };
+  hd.setTeamInfo = [t](const json& data) { t->UserTeamInfo = data; };
+  hub.configure(std::move(hd));
+
+  GroupRaidDeps gd;
+  gd.setView(view);
+  gd.frameNode = frameNode;
+  gd.hub = [h] { return h; };
+  gd.timeDown = timeDown;
+  gd.setGroupButtonNote = [r] {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->setGroupButtonNote();
+  };
+  gd.setMainTaskByIndex = mainTask;
+  gd.CommonCashNeed = cashNeed;
+  gd.onPlayerDetailClick = playerDetailOf(run);
+  raid.configure(std::move(gd));
+
+  GroupReportDeps rd;
+  rd.selfName = [r] {
+    const json* self = r->userInfo().userSelfInfo();
+    return self ? jsonx::textOrNumber(*self, "name") : std::string();
+  };
+  rd.onPlayerDetailClick = playerDetailOf(run);
+  reports.configure(std::move(rd));
+
+  TeamLayerDeps td;
+  td.setView(view);
+  td.frameNode = frameNode;
+  td.hub = [h] { return h; };
+  td.timeDown = timeDown;
+  td.reports = [rep] { return rep; };
+  td.heroGroupLimit = [r] {
+    HomeLayer* home = r->findPart<HomeLayer>();
+    return home ? jsonx::numberOr(home->UserVipInfo, "hero_group", 0) : 0;
+  };
+  td.setPreTaskById = [r](int id) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setPreTaskById(id);
+  };
+  td.setMainTaskByIndex = mainTask;
+  td.CommonCashNeed = cashNeed;
+  td.setButtonNote = buttonNote;
+  td.rewardIcon = [r](const json& reward) -> std::unique_ptr<engine::Node> {
+    TasksTab* tasks = r->findPart<TasksTab>();
+    return tasks && tasks->deps().rewardIcon ? tasks->deps().rewardIcon(reward) : nullptr;
+  };
+  team.configure(std::move(td));
+
+  FrameSeams& seams = frame->seams;
+  seams.PvpEnter.fill(kBattle, [h] { h->PvpEnter(); });
+  seams.PvpExit.fill(kBattle, [h] { h->PvpExit(); });
+  seams.GroupEnter.fill(kBattle, [g] { g->GroupEnter(); });
+  seams.GroupExit.fill(kBattle, [g] { g->GroupExit(); });
+  seams.TeamEnter.fill(kBattle, [t] { t->TeamEnter(); });
+  seams.TeamExit.fill(kBattle, [t] { t->TeamExit(); });
+  if (GameGuide* guide = run.findPart<GameGuide>()) {
+    guide->deps().groupCanSignUp = [g]() -> std::optional<bool> {
+      if (!g->UserGroupInfo.is_object()) return std::nullopt;
+      return g->IsGroupCanBaomin();
+    };
+  }
+  if (TasksTab* tasks = run.findPart<TasksTab>()) {
+    tasks->jumps.onGroupClick.fill(kBattle, [h] { h->onGroupClick(); });
+    tasks->jumps.onTeamClick.fill(kBattle, [h] { h->onTeamClick(); });
+  }
+  if (GameMailLayer* mail = run.findPart<GameMailLayer>())
+    mail->GetGroupBattleInfo.fill(kBattle, [rep](double logid, const json& match) { rep->GetGroupBattleInfo(logid, match); });
+}
+
+// The stage map beneath the battle view, the boss attempts and sweep, and the fast fight.
+void buildStageScreens(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  Run* r = &run;
+  const FightTexts texts = textsOf(RunView::of(run));
+  StageMap& map = run.part<StageMap>();
+  BossAttempts& boss = run.part<BossAttempts>();
+  StageMap* m = &map;
+  BossAttempts* b = &boss;
+
+  StageMapDeps md;
+  md.texts = texts;
+  md.mapLayer = [frame] { return frame->layers.CommonMapLayer; };
+  md.targets = [r]() -> BattleTargets* {
+    BattleView* view = currentBattleView(*r);
+    return view ? &view->loop().targets : nullptr;
+  };
+  md.showBattleView = [r] {
+    if (BattleView* view = currentBattleView(*r)) view->showBattleView();
+  };
+  md.hideNextFight = [r] {
+    if (BattleView* view = currentBattleView(*r)) view->hideNextFightLabel();
+  };
+  md.setMapTitle = [r](int pass) {
+    if (BattleView* view = currentBattleView(*r)) view->setMapTitle(pass);
+  };
+  md.onBossChoosed = [r](int pass) {
+    if (BattleView* view = currentBattleView(*r)) view->onBossChoosed(pass);
+  };
+  md.onFarmChoosed = [b](int pass) { b->onFarmChoosed(pass); };
+  md.onMapBuy = [b] { b->onMapBuy(); };
+  map.configure(std::move(md));
+
+  BossDeps bd;
+  bd.texts = texts;
+  bd.onBossChoosed = [r](int pass) {
+    if (BattleView* view = currentBattleView(*r)) view->onBossChoosed(pass);
+  };
+  bd.showBossNum = [m](double n) { m->showBossNum(n); };
+  bd.SetUserLevelInfo = [r](const json& expinfo) { r->levelChange().SetUserLevelInfo(expinfo); };
+  bd.setMainTaskByIndex = [r](int index) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
+  };
+  bd.CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
+  bd.removePropFromBag = [r](double id, double n) -> std::optional<json> {
+    BagLayer* bag = currentBagLayer(*r);
+    if (bag && bag->isCreated) return bag->removePropFromBag(id, n);
+    // Before the bag's first build the document's stack is lowered directly.
+    r->userInfo().removepropByPropId(PROP_ID_BOSS_NUM, n);
+    return std::nullopt;
+  };
+  bd.boxBlessing = [r] { return boxBlessingOf(*r); };
+  boss.configure(std::move(bd));
+
+  FastFightDeps fd;
+  fd.texts = texts;
+  fd.NextPvepassId = [r] {
+    BattleView* view = currentBattleView(*r);
+    return view ? view->loop().targets.NextPvepassId : 0;
+  };
+  fd.getActivityDay = [r] {
+    BattleView* view = currentBattleView(*r);
+    return view ? view->getActivityDay() : 0;
+  };
+  fd.endFastFightGuide = [r, frame] {
+    if (GameGuide* guide = r->findPart<GameGuide>()) {
+      guide->IS_HAVE_GUIDE = false;
+      if (engine::Node* button = frame->node("mBattleFastFightButton")) guide->setHandEffect(button, false);
+    }
+  };
+  fd.SetUserLevelInfo = [r](const json& expinfo) { r->levelChange().SetUserLevelInfo(expinfo); };
+  fd.setPreTaskById = [r](int id, int n) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setPreTaskById(id, n);
+  };
+  fd.setMainTaskByIndex = [r](int index) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
+  };
+  fd.CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
+  fd.OutlinePopup = [r](const json& data, int pass) { OutlinePopup(outlineDeps(*r), "battlefast", data, pass); };
+  run.part<FastFight>().configure(std::move(fd));
+}
+
 // The level-up effect on the note layer: the frames played once, then removed.
 void showLevelUpEffect(Run& run, const LevelUpEffect& effect) {
   MainFrame* frame = run.findPart<MainFrame>();
@@ -281,6 +505,8 @@ void addBattleBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildArena);
   builders.screens.push_back(buildRankings);
   builders.screens.push_back(buildBattleSetting);
+  builders.screens.push_back(buildPvp);
+  builders.screens.push_back(buildStageScreens);
   builders.late.push_back(connectBattleViews);
 }
 

@@ -12,6 +12,7 @@
 #include "core/player/level_change.h"
 #include "core/player/user_info.h"
 #include "events/collect/exchange_panel.h"
+#include "events/merchant/merchant_builders.h"
 #include "events/registry/activity_registry.h"
 #include "events/registry/registry_links.h"
 #include "events/tab/act_layer.h"
@@ -172,4 +173,6 @@ void plugActivityPanels(Run& run, ActivityRegistry& registry, ActLayer& tab) {
 void addEventsBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildEvents);
   builders.late.push_back(connectEventsLate);
+  // The roaming merchant plugs its panel into the registry these builders make.
+  addMerchantBuilders(builders);
 }

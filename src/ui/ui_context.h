@@ -40,6 +40,8 @@ struct UiFactories {
   std::function<std::unique_ptr<engine::Node>()> bagItem;          // BagItem, the item icon
   std::function<std::unique_ptr<engine::Node>()> masterFilterItem;  // a row of the artifact picker
   std::function<std::unique_ptr<engine::Node>()> loginRegionItem;   // a row of the server list
+  // Where an item icon hands a tap it took (the items subsystem's tap dispatch); empty: taps do nothing.
+  std::function<void(engine::Node& icon)> itemTap;
 };
 
 // The equipment decorations the items subsystem draws; CreateEquipByInfo calls them when they are set.

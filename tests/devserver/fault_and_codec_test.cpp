@@ -19,7 +19,8 @@ TEST(FaultSettings, ParsesModesAndParameters) {
   EXPECT_EQ(parseFaultSettings("chatframe:kind=drop")->chatBreak, ChatBreak::Drop);
   EXPECT_EQ(parseFaultSettings("chatframe:kind=stall")->chatBreak, ChatBreak::Stall);
   EXPECT_EQ(parseFaultSettings("")->mode, FaultMode::None);
-  for (const char* mode : {"none", "drop", "delay", "http500", "notjson", "chatframe", "arenarefuse", "activityrefuse"}) {
+  for (const char* mode : {"none", "drop", "delay", "http500", "notjson", "chatframe", "arenarefuse", "activityrefuse",
+                           "paylate", "paynever"}) {
     ASSERT_TRUE(parseFaultSettings(mode)) << mode;
     EXPECT_EQ(faultModeName(parseFaultSettings(mode)->mode), mode);
   }
@@ -57,6 +58,14 @@ TEST(FaultPlan, StrikesEveryNthMatchingRequestOnly) {
   EXPECT_FALSE(plan.nextHttp("activity/exp"));
   EXPECT_FALSE(plan.nextArenaRefusal());
   EXPECT_TRUE(plan.nextActivityRefusal());
+
+  // The payment modes hold a credit back; they break no reply.
+  EXPECT_EQ(plan.payCreditAfterPolls(), 0);
+  plan.set(*parseFaultSettings("paylate"));
+  EXPECT_FALSE(plan.nextHttp("user/payinfo"));
+  EXPECT_EQ(plan.payCreditAfterPolls(), 2);
+  plan.set(*parseFaultSettings("paynever"));
+  EXPECT_EQ(plan.payCreditAfterPolls(), -1);
 }
 
 TEST(ChatCodec, FrameRoundTrip) {

@@ -12,6 +12,10 @@
 
 #include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
+#include "devserver/pay_service.h"
+#include "devserver/pvp_service.h"
+#include "devserver/player_document.h"
+#include "devserver/stage_rewards.h"
 #include "devserver_paths.h"
 #include "service_fixture.h"
 
@@ -758,6 +762,311 @@ TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
   Session other = enter("device-43", 1, "Loud");
   request(s, "user/setting", {"ids=104"});
   EXPECT_EQ(request(other, "user/info")["data"]["info"]["setting"], json::array()) << "each account its own";
+}
+
+// The group raid from the account's state: a sign-up window from the first look, a team made by its leader with
+// generated raiders, kicks at the counter's price, the raid fought at its start into a log that a mail names, and
+// a new window after the rounds.
+TEST_F(ServiceTest, TheGroupRaidRunsFromSignUpToItsReportMail) {
+  Session s = enter("device-51", 1, "Raider");
+  json info = request(s, "group/info");
+  ASSERT_EQ(info["ret"], 0) << info.dump();
+  EXPECT_EQ(info["data"]["info"]["fight_status"], 0);
+  EXPECT_EQ(info["data"]["info"]["user_status"], 0);
+  EXPECT_EQ(info["data"]["info"]["countdown"], kRaidSignUpSeconds);
+  const double cash = document("device-51")["info"]["cash"];
+  json made = request(s, "group/create");
+  ASSERT_EQ(made["ret"], 0);
+  EXPECT_EQ(made["data"]["cash"], kRaidCreatePrice);
+  EXPECT_EQ(made["data"]["info"]["user_status"], 3);
+  const json members = made["data"]["info"]["member"];
+  ASSERT_EQ(members.size(), 4u);
+  EXPECT_EQ(members[0]["lead"], 1);
+  EXPECT_EQ(document("device-51")["info"]["cash"], cash - kRaidCreatePrice);
+  // The device is behind: a second create gets the fresh record.
+  json again = request(s, "group/create");
+  EXPECT_EQ(again["data"]["status"], 1);
+  EXPECT_EQ(again["data"]["info"]["user_status"], 3);
+  // Kicks cost 10 x (counter + 1); the leader cannot be kicked.
+  for (int k = 0; k < 2; ++k) {
+    json kick = request(s, "group/kick", {"del=" + std::to_string(members[1 + k]["uid"].get<int64_t>())});
+    ASSERT_EQ(kick["ret"], 0) << kick.dump();
+    EXPECT_EQ(kick["data"]["cash"], 10 * (k + 1));
+    EXPECT_EQ(kick["data"]["limit"], k + 1);
+  }
+  EXPECT_EQ(request(s, "group/kick", {"del=" + std::to_string(members[0]["uid"].get<int64_t>())})["ret"], codes::kBadParameter);
+  EXPECT_EQ(request(s, "group/info")["data"]["info"]["member"].size(), 2u);
+  // The start: the raid is fought and its log mailed.
+  clock_ += kRaidSignUpSeconds;
+  json mail = request(s, "mail/info");
+  ASSERT_EQ(mail["ret"], 0);
+  ASSERT_FALSE(mail["data"].empty());
+  const json report = mail["data"][0];
+  EXPECT_EQ(report["msg"], "server_mail_group4");
+  ASSERT_GT(report["logid"].get<int64_t>(), 0);
+  json log = request(s, "group/log", {"logid=" + std::to_string(report["logid"].get<int64_t>()),
+                                      "match=" + std::to_string(report["match"].get<int64_t>())});
+  ASSERT_EQ(log["ret"], 0);
+  EXPECT_EQ(log["data"]["log"]["log_list"].size(), static_cast<size_t>(kRaidRounds));
+  EXPECT_EQ(request(s, "group/log", {"logid=999", "match=1"})["ret"], pvpcodes::kUnknownLog);
+  json running = request(s, "group/info");
+  EXPECT_EQ(running["data"]["info"]["fight_status"], 1);
+  EXPECT_EQ(running["data"]["info"]["round"], 1);
+  EXPECT_EQ(request(s, "group/join")["data"]["status"], 1) << "no sign-up while the raid runs";
+  EXPECT_EQ(request(s, "mail/info")["data"].size(), mail["data"].size()) << "one mail a raid";
+  // After its rounds a new sign-up opens.
+  clock_ += kRaidRounds * kRaidRoundSeconds;
+  json next = request(s, "group/info");
+  EXPECT_EQ(next["data"]["info"]["fight_status"], 0);
+  EXPECT_EQ(next["data"]["info"]["user_status"], 0);
+}
+
+TEST_F(ServiceTest, AJoinerIsMatchedIntoATeamAndMayCancelBefore) {
+  Session s = enter("device-52");
+  request(s, "group/info");
+  EXPECT_EQ(request(s, "group/join")["data"]["user_status"], 1);
+  EXPECT_EQ(request(s, "group/cancel")["ret"], 0);
+  EXPECT_EQ(request(s, "group/cancel")["data"]["status"], 1);
+  request(s, "group/join");
+  clock_ += kRaidMatchSeconds;
+  json matched = request(s, "group/info");
+  EXPECT_EQ(matched["data"]["info"]["user_status"], 2);
+  EXPECT_EQ(matched["data"]["info"]["member"].size(), 3u);
+  EXPECT_EQ(request(s, "group/kick", {"del=1"})["data"]["status"], 1) << "only a leader kicks";
+}
+
+// The companion clash: twelve teams a day, a cooldown after each fight, boxes at 3 x i beaten, resets by VIP
+// level, inspiration for diamonds, all kept per account and new the next day.
+TEST_F(ServiceTest, TheCompanionClashKeepsTeamsCooldownsBoxesAndResets) {
+  Session s = enter("device-53");
+  json info = request(s, "herogroup/info");
+  ASSERT_EQ(info["ret"], 0);
+  ASSERT_EQ(info["data"]["list"].size(), static_cast<size_t>(kClashTeams));
+  EXPECT_EQ(info["data"]["countdown"], 0);
+  EXPECT_EQ(request(s, "herogroup/award", {"idx=1"})["ret"], pvpcodes::kBoxNotReady);
+  int beaten = 0;
+  for (int n = 1; n <= kClashTeams && beaten < 3; ++n) {
+    json fought = request(s, "herogroup/fight", {"idx=" + std::to_string(n)});
+    ASSERT_EQ(fought["ret"], 0) << fought.dump();
+    EXPECT_EQ(fought["data"]["countdown"], kClashCooldownSeconds);
+    EXPECT_EQ(request(s, "herogroup/fight", {"idx=" + std::to_string(n % kClashTeams + 1)})["ret"],
+              pvpcodes::kCoolingDown);
+    beaten += fought["data"]["log"]["status"] == 1;
+    clock_ += kClashCooldownSeconds;
+  }
+  ASSERT_EQ(beaten, 3) << "the stand-in wins most fights";
+  json box = request(s, "herogroup/award", {"idx=1"});
+  ASSERT_EQ(box["ret"], 0);
+  EXPECT_EQ(box["data"]["award"], json::array({1, 0, 0, 0}));
+  EXPECT_EQ(box["data"]["item"].size(), 3u);
+  EXPECT_EQ(request(s, "herogroup/award", {"idx=1"})["ret"], pvpcodes::kBoxNotReady);
+  state_.with([](DevState& st) {
+    st.byLoginId("device-53")->document["info"]["cash"] = 200;
+    return 0;
+  });
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(request(s, "herogroup/inspire")["data"]["inspire"], 10 * i);
+  EXPECT_EQ(document("device-53")["info"]["cash"], 0);
+  EXPECT_EQ(request(s, "herogroup/inspire")["ret"], pvpcodes::kInspireFull);
+  json reset = request(s, "herogroup/reset");
+  ASSERT_EQ(reset["ret"], 0);
+  EXPECT_EQ(reset["data"]["reset"], 1);
+  EXPECT_EQ(reset["data"]["award"], json::array({0, 0, 0, 0}));
+  EXPECT_EQ(request(s, "herogroup/reset")["ret"], pvpcodes::kNoResetLeft) << "VIP 0: one reset a day";
+  clock_ += 86400;
+  json tomorrow = request(s, "herogroup/info");
+  EXPECT_EQ(tomorrow["data"]["reset"], 0);
+  EXPECT_EQ(tomorrow["data"]["inspire"], 0);
+  // Kept over a save and a load.
+  json saved = state_.with([](DevState& st) { return st.toJson(); });
+  DevState loaded;
+  std::string error;
+  ASSERT_TRUE(loaded.fromJson(saved, &error)) << error;
+  EXPECT_EQ(loaded.toJson(), saved);
+}
+
+// ---- the stage purchases and rewards (devserver/stage_rewards.h)
+
+class StageRewardTest : public ServiceTest {
+ protected:
+  json& info(const std::string& account) {
+    return *state_.with([&](DevState& st) { return &st.byLoginId(account)->document["info"]; });
+  }
+  void set(const std::string& account, const char* key, json value) {
+    state_.with([&](DevState& st) {
+      st.byLoginId(account)->document["info"][key] = value;
+      return 0;
+    });
+  }
+  void openPasses(const std::string& account, int highest) {
+    state_.with([&](DevState& st) {
+      st.byLoginId(account)->document["pve"]["id"] = highest;
+      return 0;
+    });
+  }
+  void giveTicket(const std::string& account, int64_t id, double amount) {
+    state_.with([&](DevState& st) {
+      st.byLoginId(account)->document["bag_prop"].push_back({{"id", id}, {"prop_id", 100012}, {"amount", amount}});
+      return 0;
+    });
+  }
+};
+
+TEST_F(StageRewardTest, AFastFightCostsTheDaysPriceUpToTheVipLimit) {
+  Session s = enter("device-60");
+  set("device-60", "cash", 200);
+  const double prices[] = {30, 50, 50};  // VIP 0 allows three a day
+  for (double price : prices) {
+    const double cash = document("device-60")["info"]["cash"];
+    json reply = request(s, "pve/fast", {"id=1001"});
+    ASSERT_EQ(reply["ret"], 0) << reply.dump();
+    EXPECT_EQ(reply["data"]["cash"], price);
+    // A level gained on the way may bring premium currency of its own.
+    double gained = 0;
+    for (const json* list : {&reply["data"]["items"], &reply["data"]["expinfo"]["upLevelItems"]}) {
+      for (const json& item : list->is_array() ? *list : json::array())
+        if (item.value("prop_id", 0) == kPropCash) gained += item.value("num", 0.0);
+    }
+    EXPECT_EQ(document("device-60")["info"]["cash"], cash - price + gained);
+    EXPECT_EQ(reply["data"]["time"], kFastFightSeconds);
+    for (const char* key : {"expinfo", "items", "wnum", "lnum", "equip_num", "sell", "box_num"})
+      EXPECT_TRUE(reply["data"].contains(key)) << key;
+  }
+  EXPECT_EQ(document("device-60")["info"]["fast_fight"], 3);
+  const json before = document("device-60");
+  EXPECT_EQ(request(s, "pve/fast", {"id=1001"})["ret"], codes::kFastFightsUsed);
+  EXPECT_EQ(document("device-60")["info"], before["info"]) << "a refusal changes nothing";
+}
+
+TEST_F(StageRewardTest, FastFightRefusals) {
+  Session s = enter("device-61");
+  set("device-61", "cash", 29);
+  EXPECT_EQ(request(s, "pve/fast", {"id=1001"})["ret"], codes::kNotEnoughCash);
+  set("device-61", "cash", 100);
+  EXPECT_EQ(request(s, "pve/fast", {"id=1002"})["ret"], codes::kStageLocked) << "a pass not opened";
+  EXPECT_EQ(request(s, "pve/fast", {"id=x"})["ret"], codes::kStageLocked);
+  EXPECT_EQ(document("device-61")["info"]["cash"], 100);
+}
+
+TEST_F(StageRewardTest, TheSweepSpendsAnAttemptOnAnOlderPassAtVipOne) {
+  Session s = enter("device-62");
+  openPasses("device-62", 1004);
+  EXPECT_EQ(request(s, "pve/fastboss", {"id=1002"})["ret"], codes::kSweepClosed) << "VIP 0";
+  set("device-62", "vip", 1);
+  EXPECT_EQ(request(s, "pve/fastboss", {"id=1004"})["ret"], codes::kSweepClosed) << "the newest pass";
+  EXPECT_EQ(request(s, "pve/fastboss", {"id=1005"})["ret"], codes::kSweepClosed) << "a pass not opened";
+  const double attempts = document("device-62")["info"]["boss_num"];
+  json reply = request(s, "pve/fastboss", {"id=1002"});
+  ASSERT_EQ(reply["ret"], 0) << reply.dump();
+  EXPECT_EQ(document("device-62")["info"]["boss_num"], attempts - 1);
+  for (const char* key : {"exp", "gold", "expinfo", "items", "box_num", "open_box_num", "box_item"})
+    EXPECT_TRUE(reply["data"].contains(key)) << key;
+  set("device-62", "boss_num", 0);
+  EXPECT_EQ(request(s, "pve/fastboss", {"id=1002"})["ret"], codes::kNoBossAttempts);
+}
+
+TEST_F(StageRewardTest, AttemptPurchasesFollowTheConsumeTableAndTheVipLimit) {
+  Session s = enter("device-63");
+  set("device-63", "cash", 1000);
+  set("device-63", "boss_num", 0);
+  const double prices[] = {50, 100};  // VIP 0 allows two a day
+  for (double price : prices) {
+    const double cash = document("device-63")["info"]["cash"];
+    json reply = request(s, "shop/buybossnum");
+    ASSERT_EQ(reply["ret"], 0) << reply.dump();
+    EXPECT_EQ(document("device-63")["info"]["cash"], cash - price);
+    EXPECT_EQ(reply["data"]["boss_num"], document("device-63")["info"]["boss_num"]);
+    EXPECT_EQ(reply["data"]["buy_boss_num"], document("device-63")["info"]["buy_boss_num"]);
+  }
+  EXPECT_EQ(document("device-63")["info"]["boss_num"], 2);
+  EXPECT_EQ(request(s, "shop/buybossnum")["ret"], codes::kBossPurchasesUsed);
+  set("device-63", "vip", 3);
+  set("device-63", "cash", 99);
+  EXPECT_EQ(request(s, "shop/buybossnum")["ret"], codes::kNotEnoughCash) << "the third at 100";
+  EXPECT_EQ(document("device-63")["info"]["buy_boss_num"], 2);
+}
+
+TEST_F(StageRewardTest, ABossTicketOfTheNamedStackAddsAnAttempt) {
+  Session s = enter("device-64");
+  giveTicket("device-64", 9001, 1);
+  giveTicket("device-64", 9002, 2);
+  const double attempts = document("device-64")["info"]["boss_num"];
+  json reply = request(s, "item/use", {"id=9002", "n=1"});
+  ASSERT_EQ(reply["ret"], 0) << reply.dump();
+  EXPECT_EQ(reply["data"], json({{"id", 9002}, {"n", 1}}));
+  EXPECT_EQ(document("device-64")["info"]["boss_num"], attempts + 1);
+  json bag = document("device-64")["bag_prop"];
+  auto amountOf = [&bag](int64_t id) {
+    for (const json& stack : bag)
+      if (stack["id"] == id) return stack["amount"].get<double>();
+    return -1.0;
+  };
+  EXPECT_EQ(amountOf(9001), 1) << "the named stack, not the first";
+  EXPECT_EQ(amountOf(9002), 1);
+  EXPECT_EQ(request(s, "item/use", {"id=9001", "n=2"})["ret"], codes::kNoTicket) << "more than the stack holds";
+  EXPECT_EQ(request(s, "item/use", {"id=9001", "n=1"})["ret"], 0);
+  bag = document("device-64")["bag_prop"];
+  EXPECT_EQ(amountOf(9001), -1) << "the empty stack leaves the bag";
+}
+
+// ---- the recharge store ----
+
+TEST_F(ServiceTest, AnOrderIsCreditedOnceWithItsFirstChargeBonus) {
+  Session s = enter("payer");
+  const json packs = request(s, "pay/items")["data"];
+  ASSERT_EQ(packs.size(), 6u);
+  EXPECT_EQ(request(s, "pay/order", {"item_id=101", "price=599", "sid=1", "platform=SDK_NONE"})["ret"],
+            codes::kBadParameter)
+      << "only at the pack's own price";
+  EXPECT_EQ(request(s, "pay/order", {"item_id=109", "price=6", "sid=1", "platform=SDK_NONE"})["ret"],
+            codes::kBadParameter);
+  const json order = request(s, "pay/order", {"item_id=104", "price=60", "sid=1", "platform=SDK_NONE"});
+  ASSERT_EQ(order["ret"], 0);
+  EXPECT_EQ(order["data"]["item_id"], 104);
+  const double cash = num(document("payer")["info"], "cash");
+  json info = request(s, "user/payinfo")["data"];
+  EXPECT_EQ(info["cash"], cash + 1200) << "twice the diamonds on the first buy";
+  EXPECT_EQ(info["pay_cash_count"], 600);
+  EXPECT_EQ(info["vip"], 3);
+  EXPECT_EQ(info["firstpay"], 8);
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 1200) << "credited once";
+  request(s, "pay/order", {"item_id=104", "price=60", "sid=1", "platform=SDK_NONE"});
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 1800) << "no bonus the second time";
+  EXPECT_EQ(document("payer")["info"]["cash"], cash + 1800);
+}
+
+TEST_F(ServiceTest, PaymentFaultModesHoldTheCreditBack) {
+  Session s = enter("late");
+  const double cash = num(document("late")["info"], "cash");
+  payPolls_ = kPayCreditLate;
+  request(s, "pay/order", {"item_id=105", "price=36", "sid=1", "platform=SDK_NONE"});
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash);
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash);
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 720) << "seen from the third poll on";
+  payPolls_ = kPayCreditNever;
+  request(s, "pay/order", {"item_id=105", "price=36", "sid=1", "platform=SDK_NONE"});
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 720);
+  payPolls_ = kPayCreditAtOnce;
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 1080) << "the held order is paid in the end";
+}
+
+TEST_F(ServiceTest, AStoreReceiptPaysItsOrderOnce) {
+  Session s = enter("store");
+  const double cash = num(document("store")["info"], "cash");
+  const json order = request(s, "pay/order", {"item_id=100", "price=30", "sid=1", "platform=SDK_WEIBO_IOS"});
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash) << "a channel's order waits for its payment";
+  const std::string receipt = "receipt-data=order:" + order["data"]["order_id"].get<std::string>();
+  const json taken = request(s, "game/appstorepaycall", {receipt, "order_id=A1"});
+  EXPECT_EQ(taken["ret"], 0);
+  EXPECT_EQ(taken["itemid"], 100);
+  EXPECT_EQ(request(s, "game/appstorepaycall", {receipt, "order_id=A1"})["itemid"], 100) << "a resend, answered alike";
+  json info = request(s, "user/payinfo")["data"];
+  EXPECT_EQ(info["cash"], cash + 300);
+  EXPECT_EQ(info["vipcard_days"], 30);
+  EXPECT_EQ(request(s, "game/googleplaypaycall", {"inapp_purchase_data=nonsense", "inapp_data_signature=x"})["ret"],
+            codes::kBadParameter);
+  EXPECT_EQ(request(s, "game/googleplaypaycall", {"inapp_purchase_data=pack:105", "inapp_data_signature=x"})["itemid"],
+            105);
+  EXPECT_EQ(request(s, "user/payinfo")["data"]["cash"], cash + 300 + 720);
 }
 
 // ---- the activities (devserver/activity_service.h)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devserver/game_service.h"
+#include "devserver/pay_service.h"
 #include "devserver/reply_fixtures.h"
 #include "devserver/signed_form.h"
 #include "devserver_paths.h"
@@ -37,6 +38,7 @@ class ServiceTest : public ::testing::Test {
     config.signKey = kKey;
     config.now = [this] { return clock_; };
     config.arenaRefusal = [this] { return refuseArena_; };
+    config.payCreditAfterPolls = [this] { return payPolls_; };
     config.activityRefusal = [this] { return refuseActivity_; };
     service_ = std::make_unique<GameService>(config, state_, fixtures, data_, *player);
     service_->setAddresses(4001, 4002);
@@ -93,6 +95,7 @@ class ServiceTest : public ::testing::Test {
 
   double clock_ = 1700000000;
   bool refuseArena_ = false;
+  int payPolls_ = kPayCreditAtOnce;
   bool refuseActivity_ = false;
   SharedState state_;
   GameDataIndex data_;

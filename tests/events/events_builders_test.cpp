@@ -44,10 +44,10 @@ TEST_F(EventsBuildersTest, TheActivitySeamsAndHooksAreTheRegistrysOwn) {
   ActivityRegistry* registry = run().findPart<ActivityRegistry>();
   ASSERT_NE(registry, nullptr);
   ASSERT_NE(run().findPart<ActLayer>(), nullptr);
-  // The two panels built so far are plugged; the merchant's kind is still free for its own.
+  // The panels built so far are plugged, the roaming merchant's by its own builders, which these call.
   EXPECT_TRUE(registry->plugged(ACT_KIND_LEVEL));
   EXPECT_TRUE(registry->plugged(ACT_KIND_EXC));
-  EXPECT_FALSE(registry->plugged(ACT_KIND_SHOP));
+  EXPECT_TRUE(registry->plugged(ACT_KIND_SHOP));
 
   EXPECT_TRUE(static_cast<bool>(run().requestEntry().dailySpendAdded));
   EXPECT_TRUE(static_cast<bool>(run().levelChange().hooks().addRoamingMerchant));

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "battle/battle_builders.h"
+#include "companions/companions_builders.h"
 #include "battle/view/battle_view.h"
 #include "items/bag/bag_layer.h"
+#include "items/equip/equip_layer.h"
 #include "items/items_builders.h"
+#include "items/picker/equip_filter_layer.h"
 #include "support/fresh_director.h"
 #include "core/net/http_request.h"
 #include "core/start/start_up.h"
@@ -36,7 +39,8 @@
 #include "events/events_builders.h"
 #include "guild/chat/chat_layer.h"
 #include "guild/guild_builders.h"
-#include "shops/exchange/exchange_builders.h"
+#include "shops/shops_builders.h"
+#include "workshop/workshop_builders.h"
 #include "items/icon/bag_item.h"
 #include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
@@ -161,8 +165,10 @@ class LoginRoad : public ::testing::Test {
     addLoginBuilders(s.builders);
     addItemsBuilders(s.builders);
     addBattleBuilders(s.builders);
+    addCompanionsBuilders(s.builders);
+    addWorkshopBuilders(s.builders);
     addGuildBuilders(s.builders);
-    addExchangeShopBuilders(s.builders);
+    addShopsBuilders(s.builders);
     addEventsBuilders(s.builders);
     s.openLogin = openLoginScreen;
     connectNativeCallbacks();
@@ -288,6 +294,36 @@ class LoginRoad : public ::testing::Test {
         << beside->getName() << " is not under the mask";
     tap(button);
   }
+  // The equipment chain of the guide on the home tab of a new player: intro, the equipment tab's button, its first
+  // slot, the lowest wear button of the wear picker; the item is worn and the map-and-boss chain comes next.
+  void walkEquipmentChain() {
+    GameGuide* guide = currentGameGuide();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(until([&] { return !guideClear(); })) << "no guide board over the new player's home tab";
+    EXPECT_EQ(guide->HandGuideValue, 0);
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
+    engine::test_input::tap({320, 480});
+    settle(0.5);
+    EXPECT_EQ(guide->HandGuideStep, 11);
+    MainFrame* frame = currentMainFrame();
+    tapThroughMask(frame->node("mMainButton3"), frame->node("mHomeMailButton"));
+    ASSERT_TRUE(until([&] { return frame->tabs.shownTab() == kTabEquip; }));
+    EXPECT_EQ(guide->HandGuideStep, 12);
+    ItemScreens* items = run().findPart<ItemScreens>();
+    ASSERT_NE(items, nullptr);
+    EquipLayer& tab = items->tab;
+    tapThroughMask(tab.itemTable[1], frame->node("mMainButton2"));
+    EquipFilterLayer& picker = items->wear;
+    ASSERT_TRUE(until([&] { return picker.shown(); }));
+    EXPECT_EQ(guide->HandGuideStep, 13);
+    ASSERT_FALSE(picker.wearButtons.empty());
+    tapThroughMask(picker.wearButtons.back(), picker.mButtonClose);
+    ASSERT_TRUE(until([&] { return !requestOut() && guide->HandGuideStep != 13; }));
+    EXPECT_FALSE(picker.shown());
+    EXPECT_EQ(guide->HandGuideValue & 1, 1);
+    ASSERT_NE(run().userInfo().holderList(HOLDER_PLAYER), nullptr);
+    EXPECT_EQ(run().userInfo().holderList(HOLDER_PLAYER)->size(), 1u) << "the guided item is worn";
+  }
   // The map-and-boss chain of the guide on the home tab of a new player: intro, map tab, boss button.
   void walkMapAndBossChain() {
     GameGuide* guide = currentGameGuide();
@@ -299,15 +335,15 @@ class LoginRoad : public ::testing::Test {
     settle(0.5);
     EXPECT_EQ(guide->HandGuideStep, 21);
     MainFrame* frame = currentMainFrame();
-    tapThroughMask(frame->node("mMainButton2"), frame->node("mHomeMailButton"));
+    tapThroughMask(frame->node("mMainButton2"), frame->node("mMainButton1"));
     ASSERT_TRUE(until([&] { return frame->tabs.shownTab() == kTabMap; }));
     EXPECT_TRUE(frame->layers.CommonBattleLayer->isVisibleUpToRoot());
     EXPECT_EQ(guide->HandGuideStep, 22);
     tapThroughMask(frame->node("mFightBossButton"), frame->node("mBattleMapButton"));
     ASSERT_TRUE(until([&] { return !requestOut(); }));
     EXPECT_EQ(guide->HandGuideStep, 0);
-    // The equipment chain was skipped (its tab is not built) and this one is done; the arena's chain is built
-    // and waits for the arena to open (its gate), so the hand guide as a whole is not over yet.
+    // The equipment chain and this one are done; the arena's chain is built and waits for the arena to open (its
+    // gate), so the hand guide as a whole is not over yet.
     EXPECT_EQ(guide->HandGuideValue, 3);
     EXPECT_FALSE(guide->IsHandGuideEnd);
     EXPECT_TRUE(guideClear()) << "a guide mask or board left over the battle view";
@@ -395,7 +431,8 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
   // The guide's map-and-boss chain, as the new player follows the hand: its intro board, closed by a touch; the
   // hand on the map tab's button and a mask with a hole that lets that one tap through; the hand on the battle
   // view's boss button; the boss button ends the chain, the server is told, and nothing stands over the screen.
-  // (The equipment chain comes first once its tab is built; this build skips it for the login.)
+  // The equipment chain comes first: the equipment tab, its first slot and the wear picker.
+  walkEquipmentChain();
   walkMapAndBossChain();
   const nlohmann::json guideOnServer = servers.servers().state().with(
       [](devserver::DevState& st) { return st.byLoginId("road-device-1")->document["info"]["guide"]; });
@@ -523,7 +560,10 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
     // Counted between two of the idle fights' requests: a request in flight holds the request path's touch
     // blocker and its timers, which go with its reply.
     if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
-    afterRestart.push_back(subscriptions());
+    Subscriptions counted = subscriptions();
+    // Every bag icon listens for its own taps, and the bag grows with the loot of the idle fights.
+    if (BagLayer* bag = currentBagLayer(run())) counted.listeners -= bag->iconCount();
+    afterRestart.push_back(counted);
   }
   // The home tab's clocks, the frame's buttons and the run's native listeners are all counted.
   EXPECT_GT(afterRestart[0].timers, 0u);

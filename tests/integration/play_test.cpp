@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,12 +33,26 @@ constexpr const char* kBattleHourPlay = "battle_hour.play";
 // The rankings open at level 10 and the arena at a power of 1000: this play's player starts at level 30, where a
 // hero's power without equipment is about 1290.
 constexpr const char* kArenaPlay = "arena_rankings.play";
+constexpr const char* kItemPlay = "item_screens.play";
 constexpr int kArenaPlayLevel = 30;
 // The guild plays: two accounts on servers whose new players start where the guild tab opens (level 12) with the
 // premium currency to found a guild, played in order, each account on its own device.
 constexpr const char* kGuildPlayPrefix = "guild_";
 constexpr int kGuildPlayLevel = 12;
 constexpr double kGuildPlayCash = 1000;
+// The PvP play's player is past the raid's power gate (1500) and the clash's level gate (20), with every guide
+// step done, and plays at a time scale the servers share, so that the raid's start countdown runs out on both.
+constexpr const char* kPvpPlay = "pvp_raid_clash.play";
+constexpr int kPvpPlayLevel = 45;
+constexpr double kAllGuidesDone = 8388607;  // the one-shot guides 1 to 20 and the three chains
+constexpr double kPvpPlayScale = 50;
+// The shop plays (the market opens at level 18, the roaming merchant at 25) run in their order on servers of their
+// own, each a new player's, so that what the first lists in the shared market the second can buy.
+constexpr const char* kShopPlayPrefix = "shops_";
+// The stage screens' play: a player of VIP 1 with five stages open and no boss attempt; then the same account back
+// after two hours away, on servers whose clock the test moves.
+constexpr const char* kStagePlay = "stage_map.play";
+constexpr const char* kStageOfflinePlay = "stage_map_offline.play";
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -67,19 +85,20 @@ class Plays : public ::testing::Test {
   Plays() : servers(options()) {}
   explicit Plays(const devserver::DevServerOptions& o) : servers(o) {}
 
-  static devserver::DevServerOptions options(int newPlayerLevel = 5, double newPlayerCash = -1) {
+  static devserver::DevServerOptions options(int newPlayerLevel = 5, double guide = 0, double newPlayerCash = -1) {
     auto o = testsupport::DevServerLauncher::testOptions();
     o.signKey = kSignKey;
-    o.fixturesDir = playFixtures(newPlayerLevel, newPlayerCash).string();
+    o.fixturesDir = playFixtures(newPlayerLevel, guide, newPlayerCash).string();
     return o;
   }
 
   // The stand-in servers' fixtures with one change: a new player starts further on than level 1, by default at
-  // the level where chat opens (5), so the chat play can speak without a long idle run first; a cash of 0 or more
-  // replaces the new player's premium currency.
-  static fs::path playFixtures(int newPlayerLevel, double newPlayerCash = -1) {
+  // the level where chat opens (5), so the chat play can speak without a long idle run first; a guide mark above 0
+  // replaces the new player's guide progress, a cash of 0 or more its premium currency.
+  static fs::path playFixtures(int newPlayerLevel, double guide = 0, double newPlayerCash = -1) {
     const fs::path dir = fs::temp_directory_path() /
                          ("plays_fixtures_" + std::to_string(::getpid()) + "_" + std::to_string(newPlayerLevel) +
+                          (guide > 0 ? "_guided" : "") +
                           (newPlayerCash >= 0 ? "_" + std::to_string(static_cast<long long>(newPlayerCash)) : ""));
     if (fs::exists(dir / "player" / "new_player.json")) return dir;
     fs::remove_all(dir);
@@ -87,6 +106,7 @@ class Plays : public ::testing::Test {
     const fs::path player = dir / "player" / "new_player.json";
     nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
     doc["info"]["level"] = newPlayerLevel;
+    if (guide > 0) doc["info"]["guide"] = guide;
     if (newPlayerCash >= 0) doc["info"]["cash"] = newPlayerCash;
     std::ofstream(player) << doc.dump(1);
     return dir;
@@ -184,8 +204,13 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
   for (const auto& p : shipped) {
     // The hour on the battle view runs at its own time scale in a test of its own.
     if (p.filename() == kBattleHourPlay) continue;
-    // The arena and rankings play's player starts further on, on servers of its own.
-    if (p.filename() == kArenaPlay) continue;
+    // The item screens' play is checked against the server's account in a test of its own.
+    if (p.filename() == kItemPlay) continue;
+    // The arena and rankings play's player starts further on, on servers of its own; so do the stage plays'.
+    if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
+    // So does the PvP play's, at a time scale of its own.
+    if (p.filename() == kPvpPlay) continue;
+    if (p.filename().string().rfind(kShopPlayPrefix, 0) == 0) continue;
     // The guild plays run in a test of their own, two accounts taking turns.
     if (p.filename().string().rfind(kGuildPlayPrefix, 0) == 0) continue;
     // A play for an account that has logged in before follows the one before it on the same device; every
@@ -212,7 +237,7 @@ TEST_F(ArenaPlays, TheArenaAndRankingsPlayFinishesInItsOrder) {
 // Servers whose new players can found a guild.
 class GuildPlays : public Plays {
  protected:
-  GuildPlays() : Plays(options(kGuildPlayLevel, kGuildPlayCash)) {}
+  GuildPlays() : Plays(options(kGuildPlayLevel, 0, kGuildPlayCash)) {}
 };
 
 // The first account founds a guild, the second finds and joins it (and signs in and buys in the contribution
@@ -235,6 +260,56 @@ TEST_F(GuildPlays, TwoAccountsFoundJoinAndRunOneGuild) {
   }
 }
 
+// Servers whose new player has the PvP tab open, on a clock at the client's time scale.
+class PvpPlays : public Plays {
+ protected:
+  PvpPlays() : Plays(scaledOptions()) {}
+  static devserver::DevServerOptions scaledOptions() {
+    auto o = options(kPvpPlayLevel, kAllGuidesDone);
+    o.timeScale = kPvpPlayScale;
+    return o;
+  }
+};
+
+TEST_F(PvpPlays, ThePvpPlayCreatesARaidTeamReadsItsReportAndFightsTheClash) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kPvpPlay).string(),
+                       {"--time-scale", std::to_string(static_cast<int>(kPvpPlayScale))});
+  EXPECT_EQ(run.status, 0) << run.text();
+  EXPECT_TRUE(run.has("play: done")) << run.text();
+  for (const char* popup : {"popup: creatdw", "popup: battleresult", "popup: checkresult", "popup: hfqunp"})
+    EXPECT_TRUE(run.has(popup)) << popup << "\n" << run.text();
+}
+
+TEST_F(ArenaPlays, TheShopPlaysFinishInTheirOrderAndOnePlayersListingIsBoughtByTheOther) {
+  std::vector<fs::path> shopPlays;
+  for (const auto& e : fs::directory_iterator(testing_support::sourceDir() / "scripts" / "plays"))
+    if (e.path().filename().string().rfind(kShopPlayPrefix, 0) == 0) shopPlays.push_back(e.path());
+  std::sort(shopPlays.begin(), shopPlays.end());
+  ASSERT_EQ(shopPlays.size(), 2u);
+  for (const auto& p : shopPlays) {
+    newDevice();
+    ClientRun run = play(p.string());
+    ASSERT_EQ(run.status, 0) << p << "\n" << run.text();
+    ASSERT_TRUE(run.has("play: done")) << p << "\n" << run.text();
+  }
+  // The seller's listing sold, and the buyer holds the item.
+  servers.servers().state().with([](devserver::DevState& st) {
+    const nlohmann::json& listings = st.market["listings"];
+    const auto mine = std::find_if(listings.begin(), listings.end(),
+                                   [](const nlohmann::json& l) { return l.value("seller", int64_t{0}) != 0; });
+    ASSERT_NE(mine, listings.end()) << st.market.dump();
+    EXPECT_TRUE(mine->value("sold", false));
+    const devserver::Account* buyer = nullptr;
+    for (auto& [id, account] : st.accounts())
+      if (account.uid != (*mine)["seller"].get<int64_t>()) buyer = &account;
+    ASSERT_NE(buyer, nullptr);
+    const auto& bag = buyer->document["bag_equip"];
+    EXPECT_TRUE(std::any_of(bag.begin(), bag.end(), [&](const nlohmann::json& e) {
+      return e["prop_id"] == (*mine)["obj"]["prop_id"] && e["extra"] == (*mine)["obj"]["extra"];
+    }));
+  });
+}
+
 // The servers' clock at the client's time scale, so that the fight cycles of both agree.
 class BattleHourPlay : public Plays {
  protected:
@@ -247,8 +322,8 @@ class BattleHourPlay : public Plays {
   }
 };
 
-// What a player's document holds, in the form the client prints after a play: level, experience, silver, the
-// prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
+// What a player's document holds, in the form the client prints after a play: level, experience, silver, premium
+// currency, the prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
 nlohmann::json playerSummary(const nlohmann::json& document) {
   auto number = [](const nlohmann::json& o, const char* key) {
     return o.contains(key) && o[key].is_number() ? o[key].get<double>() : 0.0;
@@ -261,7 +336,7 @@ nlohmann::json playerSummary(const nlohmann::json& document) {
   std::sort(equipment.begin(), equipment.end());
   const nlohmann::json& info = document["info"];
   return {{"level", number(info, "level")}, {"exp", number(info, "exp")}, {"gold", number(info, "gold")},
-          {"props", props}, {"equipment", equipment}};
+          {"cash", number(info, "cash")}, {"props", props}, {"equipment", equipment}};
 }
 
 // The ticks that the playback of a record's rounds takes: one a sub-step of each step (each buff tick,
@@ -352,6 +427,119 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
   ASSERT_EQ(kb.size(), 6u) << run.text();
   for (size_t i = 1; i < kb.size(); ++i)
     EXPECT_LE(kb[i] - kb[0], kMemorySlackKb) << "minute " << (i + 1) * 10 << ": " << kb[i] << " kB, minute 10: " << kb[0];
+}
+
+// The item screens, played by a new account: every item request is answered as asked, the refused sale of the
+// locked ring never leaves the device, the mastery book goes from the stack the player opened, and afterwards
+// the client's player document is the server's.
+TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
+  newDevice();
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kItemPlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  // The pictures of the play, kept for a look.
+  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
+  fs::create_directories(kept);
+  for (const auto& e : fs::directory_iterator(device))
+    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  EXPECT_EQ(answered["equip/load"], (std::vector<int>{0, 0})) << "the guide's weapon and the ring";
+  EXPECT_EQ(answered["equip/swap"], std::vector<int>{0});
+  EXPECT_EQ(answered["equip/lock"], std::vector<int>{0});
+  EXPECT_EQ(answered["equip/unlock"], std::vector<int>{0});
+  EXPECT_EQ(answered["item/sell"], std::vector<int>{0}) << "the locked ring's sale was refused on the device";
+  EXPECT_EQ(answered["item/use"], std::vector<int>{0});
+  EXPECT_EQ(answered["shop/bagslot"], std::vector<int>{0});
+  EXPECT_EQ(answered["item/autosell"], std::vector<int>{0});
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  const nlohmann::json mine = nlohmann::json::parse(printed);
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(mine, theirs);
+  // The sect's book: its second stack (83) went, the first (79) stays.
+  std::set<double> books;
+  for (const auto& stack : document["bag_prop"])
+    if (stack["prop_id"] == 102311) books.insert(stack["id"].get<double>());
+  EXPECT_EQ(books, std::set<double>{79});
+  EXPECT_EQ(document["info"]["bagslots"], 70);
+  EXPECT_EQ(document["equip"]["hero_1"].size(), 2u);
+}
+
+// Servers whose new player has VIP 1, five stages open and no boss attempt left, on a clock that runs ahead of the
+// system's by what the test adds.
+class StagePlays : public Plays {
+ protected:
+  StagePlays() : Plays(stageOptions()) {}
+  static std::atomic<double>& ahead() {
+    static std::atomic<double> seconds{0};
+    return seconds;
+  }
+  static devserver::DevServerOptions stageOptions() {
+    auto o = options();
+    const fs::path dir = playFixtures(5).parent_path() / ("plays_fixtures_stage_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(5), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["vip"] = 1;
+    doc["info"]["boss_num"] = 0;
+    doc["pve"] = {{"id", 1005}};
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
+    ahead() = 0;
+    o.now = [] {
+      using namespace std::chrono;
+      return duration<double>(system_clock::now().time_since_epoch()).count() + ahead().load();
+    };
+    return o;
+  }
+  // What the server holds of the one account, in the form the client prints.
+  nlohmann::json serverPlayer() {
+    return servers.servers().state().with([](devserver::DevState& st) {
+      for (auto& [id, account] : st.accounts())
+        if (account.document.contains("info")) return playerSummary(account.document);
+      return nlohmann::json();
+    });
+  }
+};
+
+// The stage screens end to end: what the client holds after the stage play (the ticket used, an attempt bought, a
+// sweep, a fast fight and the idle fights meanwhile) is what the server holds; two hours later the same account's
+// first fight brings the report of the time away.
+TEST_F(StagePlays, TheStagePlayKeepsTheServersStateAndTwoHoursAwayBringTheReport) {
+  const fs::path plays = testing_support::sourceDir() / "scripts" / "plays";
+  ClientRun run = play((plays / kStagePlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const char* popup : {"popup: buytimes", "popup: confirm", "popup: cleanboss", "popup: battlefast"})
+    EXPECT_TRUE(run.has(popup)) << popup << "\n" << run.text();
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  const nlohmann::json theirs = serverPlayer();
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  for (const auto& prop : theirs["props"]) EXPECT_NE(prop[1], 100012) << "the one ticket was used";
+
+  ahead() = 2 * 3600.0;
+  ClientRun back = play((plays / kStageOfflinePlay).string());
+  EXPECT_EQ(back.status, 0) << back.text();
+  EXPECT_TRUE(back.has("play: done")) << back.text();
+  EXPECT_TRUE(back.has("popup: offlinereport")) << back.text();
 }
 
 TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {

@@ -31,7 +31,7 @@ TEST_F(RunBuildersTest, EverySeamIsFilledByTheSubsystemThatServesIt) {
   const Row rows[] = {
       {"gameEntranceDelay", s.gameEntranceDelay.filledBy(), "ui"},
       {"ArenaInfo (the battle's)", s.ArenaInfo.filledBy(), ""},
-      {"ShopInfo", s.ShopInfo.filledBy(), "ui"},
+      {"ShopInfo (the shops')", s.ShopInfo.filledBy(), ""},
       {"FamilyInfo (the guild's)", s.FamilyInfo.filledBy(), ""},
       {"TasksInfo", s.TasksInfo.filledBy(), "login"},
       {"setMainTasks", s.setMainTasks.filledBy(), "login"},

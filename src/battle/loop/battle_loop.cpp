@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/reward/battle_reward.h"
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/user_info.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
 #include "ui/toolkit/text_helpers.h"
@@ -32,26 +34,6 @@ int cycleOf(double fightsPerHour) {
 std::string countText(double left, bool parentheses) {
   std::string n = jsonx::numberText(std::max(0.0, left));
   return parentheses ? "(" + n + ")" : n;
-}
-
-// The gain list without what the boxes held (those lines come with the boxes), for the result lines only.
-json withoutBoxContents(const json& items, const json& boxItems) {
-  json list = items.is_array() ? items : json::array();
-  if (!boxItems.is_array()) return list;
-  for (const json& box : boxItems) {
-    for (const json& content : box.is_array() ? box : json::array()) {
-      auto id = jsonx::number(content, "id");
-      double n = jsonx::numberOr(content, "num", 0);
-      if (!id) continue;
-      for (json& item : list) {
-        if (jsonx::number(item, "prop_id") == id) {
-          item["num"] = jsonx::numberOr(item, "num", 0) - n;
-          break;
-        }
-      }
-    }
-  }
-  return list;
 }
 
 }  // namespace
@@ -254,18 +236,13 @@ void BattleLoop::pveFightCallback(const json& reply) {
   }
 
   if (const json& offline = jsonx::objectOrEmpty(data, "offline"); jsonx::has(offline, "items")) {
-    if (jsonx::present(offline, "expinfo") && links_.SetUserLevelInfo) links_.SetUserLevelInfo(offline["expinfo"]);
-    if (links_.addProp) links_.addProp(offline["items"]);
-    if (links_.DeleteBattleKey) links_.DeleteBattleKey(offline.value("open_box_num", json()));
+    applyBattleReward(offline, rewardApply());
     int stage = self_ ? jsonx::integerOr<int>(*self_, "last_passid", 0) : 0;
     if (links_.OutlinePopup) links_.OutlinePopup(offline, stage);
   }
 
   if (jsonx::numberOr(data, "win", 0) > 0) {
-    if (jsonx::present(data, "expinfo") && links_.SetUserLevelInfo) links_.SetUserLevelInfo(data["expinfo"]);
-    if (links_.addProp && links_.addProp(data.value("items", json())) && links_.RefreshBagScrollLayer)
-      links_.RefreshBagScrollLayer();
-    if (links_.DeleteBattleKey) links_.DeleteBattleKey(data.value("open_box_num", json()));
+    if (applyBattleReward(data, rewardApply()) && links_.RefreshBagScrollLayer) links_.RefreshBagScrollLayer();
     if (auto id = jsonx::integer<int>(jsonx::objectOrEmpty(data, "new_pass"), "id")) {
       if (pve_) (*pve_)["id"] = *id;
       targets.NextPvepassId = *id;
@@ -280,7 +257,7 @@ void BattleLoop::pveFightCallback(const json& reply) {
     }
   }
   targets.bFightWithBoss = 0;
-  startPlayback(data.value("log", json()));
+  startPlayback(rewardField(data, "log"));
   BattleCountdown = cycle;
 }
 
@@ -303,7 +280,7 @@ void BattleLoop::pvpFightCallback(const json& reply) {
   fightType_ = 2;
   battleRequestData_["exp"] = 0;
   battleRequestData_["gold"] = 0;
-  startPlayback(data.value("log", json()));
+  startPlayback(rewardField(data, "log"));
   if (links_.setPreTaskById) links_.setPreTaskById(4, 1);
   BattleCountdown = kIdleCycleFallback;
   if (links_.setMainTaskByIndex) links_.setMainTaskByIndex(16);
@@ -357,19 +334,12 @@ void BattleLoop::BattleRest() {
     if (auto exp = jsonx::number(d, "exp")) line(text("CP_offlineReport_8") + jsonx::numberText(*exp), kRewardColor);
     if (auto gold = jsonx::number(d, "gold"))
       line(text("CP_offlineReport_11") + jsonx::numberText(*gold), kRewardColor);
-    const json items = withoutBoxContents(d.value("items", json()), d.value("box_item", json()));
-    for (const json& item : items) {
-      const json* row = texts_.data() ? texts_.data()->getPropDataTable(item.value("prop_id", json())) : nullptr;
-      if (!row) continue;
-      const std::string name = text(jsonx::textOr(*row, "name"));
-      const double count = jsonx::numberOr(item, "num", 0);
-      if (jsonx::numberOr(*row, "ptype", 0) == 7) {
+    for (const ListedGain& gain : listedGains(d, texts_)) {
+      if (gain.equipment) {
         result.add(text("GBLa_battleResult_6"), engine::kBlack);
-        line("[Lv" + jsonx::numberText(jsonx::numberOr(*row, "level", 0)) + " " + name + "]",
-             equipColorForQuality(equipGradeOf(jsonx::objectOrEmpty(item, "obj"))));
-      } else if (jsonx::numberOr(item, "prop_id", 0) != PROP_ID_GOLD && count > 0) {
-        line(text("lan_get") + name + ": " + jsonx::numberText(count),
-             equipColorForQuality(jsonx::integerOr<int>(*row, "color", 1)));
+        line("[Lv" + jsonx::numberText(gain.level) + " " + gain.name + "]", gain.colour);
+      } else {
+        line(text("lan_get") + gain.name + ": " + jsonx::numberText(gain.num), gain.colour);
       }
     }
     bool sold = false;
@@ -383,7 +353,7 @@ void BattleLoop::BattleRest() {
     }
     if (auto gold = jsonx::number(d, "sellgold"); sold && gold)
       line(text("GBLa_battleResult_8") + jsonx::numberText(*gold), kRewardColor);
-    if (links_.BattleAddBoxDesc) links_.BattleAddBoxDesc(d, result);
+    BattleAddBoxDesc(d, result, texts_, boxBlessing());
   }
   screen_.AddDescContent(result);
 
@@ -392,4 +362,14 @@ void BattleLoop::BattleRest() {
   next.add(text("GBLa_battleResult_9"), engine::kBlack);
   screen_.AddDescContent(next);
   registTimer(BattleCountdown, screen_.addLogCountLabel(countText(BattleCountdown, true), FontSize3), {}, true);
+}
+
+RewardApply BattleLoop::rewardApply() const {
+  return {links_.SetUserLevelInfo, links_.addProp, links_.DeleteBattleKey};
+}
+
+bool BattleLoop::boxBlessing() const {
+  UserInfo* info = links_.userInfo ? links_.userInfo() : nullptr;
+  const json* data = info ? info->data() : nullptr;
+  return data && hasBoxBlessing(jsonx::member(*data, "activity"));
 }

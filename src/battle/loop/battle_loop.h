@@ -22,6 +22,8 @@
 #include "engine/scene/lifetime.h"
 #include "engine/scene/types.h"
 
+struct RewardApply;
+
 enum BattleStateValue { BATTLE_NONE = 0, BATTLE_FIGHT = 1, BATTLE_REST = 2, BATTLE_QUEST = 3 };
 
 inline constexpr int RESET_FIGHT_WAIT = 3;
@@ -70,8 +72,6 @@ struct BattleLinks : RunView {
   std::function<void(int index)> setMainTaskByIndex;
   std::function<void(int id, int n)> setPreTaskById;
   std::function<void()> pveFailedPopup;
-  // BattleAddBoxDesc: the box lines of the reply appended to the result entry.
-  std::function<void(const nlohmann::json& data, LogEntry& entry)> BattleAddBoxDesc;
   // The offer of boss attempts (a ticket, else the purchase) when none are left: the stage map's boss screens,
   // with the fight to resume (fight type 2, the pass).
   std::function<void(int fightType, int passId)> BossNumNeed;
@@ -124,6 +124,9 @@ class BattleLoop {
   void failedReply();
   void applySync(const nlohmann::json& sync);
   std::string text(const std::string& key) const { return texts_.text(key); }
+  RewardApply rewardApply() const;
+  // The player takes part in the three-day blessing (its box lines are listed).
+  bool boxBlessing() const;
 
   BattleScreen& screen_;
   FightTexts texts_;

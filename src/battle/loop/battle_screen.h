@@ -4,6 +4,7 @@
 // the fight area. The battle view implements it; the loop's tests record it.
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct LogPiece {
   std::string text;
   engine::Color3 color = engine::kWhite;
   bool lineBreak = false;
+  float size = 0;  // 0: the entry's font size (a report's text may mix sizes)
   bool operator==(const LogPiece&) const = default;
 };
 
@@ -23,11 +25,21 @@ struct LogPiece {
 struct LogEntry {
   float fontSize = 30;
   std::vector<LogPiece> pieces;
-  void add(std::string text, engine::Color3 color) { pieces.push_back({std::move(text), color, false}); }
-  void br() { pieces.push_back({{}, engine::kWhite, true}); }
+  void add(std::string text, engine::Color3 color, float size = 0) {
+    pieces.push_back({std::move(text), color, false, size});
+  }
+  void br() { pieces.push_back({{}, engine::kWhite, true, 0}); }
   // The entry's text with its line breaks as '\n' (what a reader of the log sees, without colours).
   std::string plain() const;
 };
+
+namespace engine {
+class RichText;
+}
+
+// The entry drawn as a rich text wrapped at width, each piece in its size (or the entry's) and its colour in a
+// variant of the same hue that reads on background.
+std::unique_ptr<engine::RichText> drawLogEntry(const LogEntry& entry, float width, engine::Color3 background);
 
 // Rewrites one countdown label; empty when the label has gone.
 using CountLabel = std::function<void(const std::string& text)>;

@@ -31,6 +31,8 @@ class RankCellRoot final : public engine::Node {
 
 int intOf(const json& entry, const char* key) { return jsonx::integerOr<int>(entry, key, 0); }
 
+}  // namespace
+
 // A label placed `gap` right of another's right edge (both anchored at their left middle or as laid out).
 void placeRightOf(engine::Node& anchorNode, engine::Node& label, float gap) {
   const float right = anchorNode.getPositionX() + anchorNode.getContentSize().width * (1 - anchorNode.getAnchorPoint().x);
@@ -42,8 +44,6 @@ void placeLeftOf(engine::Node& anchorNode, engine::Node& label, float gap) {
   const float left = anchorNode.getPositionX() - anchorNode.getContentSize().width * anchorNode.getAnchorPoint().x;
   label.setPosition(left - gap - label.getContentSize().width * (1 - label.getAnchorPoint().x), label.getPositionY());
 }
-
-}  // namespace
 
 RankRow rankRowOf(const json& entry, int place) {
   RankRow row;

@@ -133,4 +133,7 @@ class RankLayer : public RankingPopup {
 // The sheets the ranking screens draw from (loaded on each opening).
 void loadRankingSheets();
 // The portrait frame of a role and sex as the lists show it (the head pictures of kind 2), or a neutral frame.
+// A label placed `gap` right of another's right edge, or with its right edge `gap` left of another's left edge.
+void placeRightOf(engine::Node& anchorNode, engine::Node& label, float gap);
+void placeLeftOf(engine::Node& anchorNode, engine::Node& label, float gap);
 std::string rankPortrait(int role, int sex);

@@ -127,17 +127,7 @@ void BattleView::BattleDescInit() {
 void BattleView::setFightBackground(const std::string& frame) { fight_map->setSpriteFrame(frame); }
 
 void BattleView::AddDescContent(const LogEntry& entry) {
-  auto rich = std::make_unique<engine::RichText>();
-  rich->setLayoutDeferred(true);
-  rich->setWrapWidth(kBattleLogWidth);
-  for (const LogPiece& piece : entry.pieces) {
-    if (piece.lineBreak) {
-      rich->pushLineBreak();
-    } else {
-      rich->pushText(piece.text, entry.fontSize, readableOn(piece.color, kLogParchment));
-    }
-  }
-  rich->setLayoutDeferred(false);
+  auto rich = drawLogEntry(entry, kBattleLogWidth, kLogParchment);
   float height = std::max(rich->getLaidOutSize().height, 25.0f);
   AddDescContent(std::move(rich), height);
 }
@@ -314,4 +304,5 @@ void BattleView::onBossChoosed(int passId) {
 void BattleView::showBattleView() {
   if (host_.battleLayer) host_.battleLayer->setVisible(true);
   if (showTitleStrip) showTitleStrip(false);
+  if (shownOverMap) shownOverMap();
 }

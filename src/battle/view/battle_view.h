@@ -96,6 +96,8 @@ class BattleView : public engine::LayoutOwner, public BattleScreen {
   engine::Label* mFightDesc7 = nullptr;
   // Shows or hides the title strip above the stage map (the frame's CommonTitleLayer).
   std::function<void(bool shown)> showTitleStrip;
+  // Called whenever the view is shown again over the stage map (which then hides its header note).
+  std::function<void()> shownOverMap;
 
  private:
   std::string text(const std::string& key) const { return texts_.text(key); }

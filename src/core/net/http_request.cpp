@@ -182,12 +182,14 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
       removeBlocker();
       path_.NetWorkLock = false;
       state_ = State::Done;
+      path_.sendWaiting();
       return;
     }
     stopSpinner();
     if (response.status != 200) {
       engine::logLine("request " + interface_ + " failed, status " + std::to_string(response.status));
       removeBlocker();
+      if (options_.failureToCaller) return failToCaller();
       showRetryPopup();
       return;
     }
@@ -195,6 +197,10 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
     auto reply = decodeReplyEnvelope(response.body);
     if (!reply) {
       engine::logLine("request " + interface_ + ": reply is not a JSON object");
+      if (options_.failureToCaller) {
+        removeBlocker();
+        return failToCaller();
+      }
       state_ = State::Undecodable;
       // Without a blocker (no popup layer yet, as on the login screen) no tap could ever lead on, and the held
       // lock would keep every later request out: go on as if the blocker had been tapped.
@@ -223,6 +229,18 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
       const nlohmann::json& envelope = *reply;
       engine::guard(("reply of " + interface_).c_str(), [&] { callback_(envelope); });
     }
+    path_.sendWaiting();
+  }
+
+  // The exchange failed and the caller retries it itself: it hears a null reply, with the lock already free.
+  void failToCaller() {
+    path_.NetWorkLock = false;
+    state_ = State::Done;
+    if (callback_) {
+      const nlohmann::json failed;
+      engine::guard(("failure of " + interface_).c_str(), [&] { callback_(failed); });
+    }
+    path_.sendWaiting();
   }
 
   void showErrorPopup(const std::string& code) {
@@ -261,7 +279,17 @@ HttpRequestPath::HttpRequestPath(HttpRequestPathDeps deps) : deps_(std::move(dep
 
 HttpRequestPath::~HttpRequestPath() { end(); }
 
-void HttpRequestPath::end() { lifetime_.end(); }
+void HttpRequestPath::end() {
+  lifetime_.end();
+  waiting_.clear();
+}
+
+void HttpRequestPath::sendWaiting() {
+  if (NetWorkLock || waiting_.empty() || !lifetime_.alive()) return;
+  Waiting next = std::move(waiting_.front());
+  waiting_.pop_front();
+  send(next.interfaceName, next.items, std::move(next.callback), next.options);
+}
 
 std::string HttpRequestPath::addressFor(const std::string& interfaceName) const {
   std::string base = (SERVER_ADDRESS.empty() || isLoginServerInterface(interfaceName))
@@ -274,6 +302,10 @@ void HttpRequestPath::send(const std::string& interfaceName, std::vector<std::st
                            RequestOptions options) {
   if (!lifetime_.alive()) return;
   if (NetWorkLock && !options.retry) {
+    if (options.waitsForLock) {
+      waiting_.push_back({interfaceName, items, std::move(callback), options});
+      return;
+    }
     engine::logLine("request " + interfaceName + " dropped: another request is in flight");
     return;
   }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,12 @@ struct RequestOptions {
   bool showsErrorPopup = true;  // a result code other than 0 and 501 puts up the path's error popup
   bool fireAndForget = false;   // no spinner; the reply is neither looked at nor handed on
   bool retry = false;           // a resend of the very same items: passes the lock and appends nothing
+  // Made while another request is in flight, it waits for that one instead of being dropped: waiting requests go
+  // out in the order they were made, each once the lock is free after the callback of the one before has run.
+  bool waitsForLock = false;
+  // A failed or unreadable exchange reaches the callback as a JSON null reply (no retry popup): the caller, who
+  // must not lose the request (a store receipt), retries it itself.
+  bool failureToCaller = false;
 };
 
 // The callers whose requests are not treated the default way, each used by its one caller.
@@ -137,7 +144,8 @@ class HttpRequestPath {
 
   // HttpReq:send for a new request object. items is the caller's own list: the path appends the request number
   // and the token to it and sorts it, as the caller will see it afterwards. A request made while another is in
-  // flight is dropped: nothing is sent or shown and its callback never runs (only a log line names it).
+  // flight is dropped: nothing is sent or shown and its callback never runs (only a log line names it), unless
+  // its options say it waits for the lock (its items are then copied and numbered when it goes out).
   // The path's own retry popup resends the stored body itself, without coming through here.
   void send(const std::string& interfaceName, std::vector<std::string>& items, ReplyCallback callback,
             RequestOptions options = {});
@@ -158,11 +166,22 @@ class HttpRequestPath {
   engine::LifetimeToken token() const { return lifetime_.token(); }
   // Ends every completion and timer of this path now (the run is ending).
   void end();
+  // Requests that wait for the lock.
+  size_t waitingCount() const { return waiting_.size(); }
 
  private:
   friend class HttpReq;
+  struct Waiting {
+    std::string interfaceName;
+    std::vector<std::string> items;
+    ReplyCallback callback;
+    RequestOptions options;
+  };
+  // Sends the first waiting request while the lock is free.
+  void sendWaiting();
   RequestUi* ui() const { return deps_.ui ? *deps_.ui : nullptr; }
 
   HttpRequestPathDeps deps_;
+  std::deque<Waiting> waiting_;
   engine::Lifetime lifetime_;
 };

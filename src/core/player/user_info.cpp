@@ -593,6 +593,13 @@ bool UserInfo::applySpendEntry(const json& entry) {
     return false;
   }
   const std::string& field = type->get_ref<const std::string&>();
+  if (field == "contribution") {
+    if (!amount || !contributionSpend_) {
+      log("contribution spend without a guild member entry");
+      return false;
+    }
+    return contributionSpend_(*amount);
+  }
   if (!isSpendField(field)) {
     log("spend from an unexpected field ignored: " + field);
     return false;

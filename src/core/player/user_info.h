@@ -160,7 +160,12 @@ class UserInfo {
   // field of the player record. Only the currency and counter fields that replies pay from are accepted; any
   // other name is ignored with a log line, so a reply cannot rewrite the level, the VIP level or an id. True
   // when applied. The caller reports a "cash" spend to the daily-spend total where its reply calls for it.
+  // "contribution" is the guild contribution of the player's own member entry, which the guild keeps: it goes
+  // to the contribution spend that the guild sets (refused while none is set).
   bool applySpendEntry(const nlohmann::json& entry);
+  // Lowers the player's guild contribution by the amount; true when applied.
+  using ContributionSpend = std::function<bool(double amount)>;
+  void setContributionSpend(ContributionSpend spend) { contributionSpend_ = std::move(spend); }
   // The fields a spend may name.
   static bool isSpendField(std::string_view field);
 
@@ -191,6 +196,7 @@ class UserInfo {
   UserInfoViews views_;
   FloatingNotes notes_;
   BetterEquipmentCheck better_;
+  ContributionSpend contributionSpend_;
   nlohmann::json UserInfoTable_ = nlohmann::json::object();
   // Bumped by every change of `bag_prop` that does not keep the stacks' positions.
   std::uint64_t propsGeneration_ = 0;

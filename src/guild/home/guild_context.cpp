@@ -39,6 +39,20 @@ json GuildContext::selfUid() const {
 
 json* GuildContext::myMember() { return getMyMemberInfo(record, selfUid()); }
 
+bool GuildContext::spendContribution(double amount) {
+  json* me = myMember();
+  if (!me) return false;
+  (*me)["contribution"] = jsonx::numberOr(*me, "contribution", 0) - amount;
+  return true;
+}
+
+void GuildContext::connectContributionSpend() {
+  UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
+  if (!info) return;
+  engine::LifetimeToken alive = life_.token();
+  info->setContributionSpend([this, alive](double amount) { return alive && spendContribution(amount); });
+}
+
 int GuildContext::myPosition() {
   const json* me = myMember();
   return me ? jsonx::integerOr<int>(*me, "position", kPositionMember) : kPositionMember;

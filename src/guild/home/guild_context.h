@@ -74,6 +74,11 @@ class GuildContext {
   // The player's own member entry (`getMyMemberInfo`), and its position (a member's when there is none).
   nlohmann::json* myMember();
   int myPosition();
+  // Lowers the contribution of the player's own member entry (a reply's "contribution" spend); false without one.
+  bool spendContribution(double amount);
+  // Makes the player document's contribution spend (UserInfo::applySpendEntry) this guild's, once the document
+  // is built: the guild record arrives after it.
+  void connectContributionSpend();
   const GameData* gameData() const;
   engine::Node* frameNode(const std::string& name) const { return deps.frameNode ? deps.frameNode(name) : nullptr; }
   // Writes a new premium-currency amount into the player record.

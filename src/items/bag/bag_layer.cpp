@@ -39,6 +39,7 @@ BagLayer::BagLayer() {
   bindMember("mboardCapacityBg", mboardCapacityBg);
   bindHandler("onBagLayerEquipBtnClick", &BagLayer::onBagLayerEquipBtnClick);
   bindHandler("onBagLayerThingBtnClick", &BagLayer::onBagLayerThingBtnClick);
+  tools.bindInto(*this);
 }
 
 json* BagLayer::bagList(const char* name) const {
@@ -110,6 +111,22 @@ void BagLayer::build() {
   auto text = [lan](const char* key) { return lan ? lan->MultiLan(key) : std::string(key); };
   setCaptions(mBagLayerEquipBtn, text("lan_equip"));
   setCaptions(mEquipLayerThing, text("lan_item"));
+  BagToolsDeps toolDeps;
+  toolDeps.setView(deps_);
+  toolDeps.CommonCashNeed = deps_.CommonCashNeed;
+  toolDeps.SetBagFullEffect = deps_.SetBagFullEffect;
+  BagToolsHost host;
+  host.applyFilter = [this](int filter) {
+    refreshEquipList(filter);
+    refreshEquipLayer();
+  };
+  host.relayoutFromTop = [this] {
+    oldEquipCount.reset();
+    RefreshBagScrollLayer();
+  };
+  host.refrehBagCapCapbility = [this] { refrehBagCapCapbility(); };
+  tools.configure(std::move(toolDeps), std::move(host));
+  tools.attach();
 }
 
 void BagLayer::createBagScrollLayer() {
@@ -143,6 +160,8 @@ BagItem* BagLayer::makeIcon(json& record, List list, std::optional<std::int64_t>
   icon->setItemInfoTable(&record);
   if (viewRect_) icon->setScrollViewRect(*viewRect_);
   icon->setPosition(kWaitingX, 0);
+  // Named by the record's id, so a play can press the icon of a given item.
+  icon->setName("bagItem" + jsonx::textOrNumber(record, "id"));
   BagItem* made = (list == List::Prop ? propLayer : equipLayer)->addChild(std::move(icon));
   const std::int64_t id = cell.value_or(nextCell_++);
   cells_[id] = engine::WeakHandle<BagItem>(made);

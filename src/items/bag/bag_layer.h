@@ -23,6 +23,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
+#include "items/bag/bag_tools.h"
 #include "items/icon/bag_item.h"
 
 inline constexpr int kBagTab = 4;
@@ -38,6 +39,9 @@ struct BagLayerDeps : RunView {
   std::function<engine::Node*()> scene;
   std::function<void()> GameEnteringFinish;
   std::function<void()> resetHandGuide;
+  // For the bag tools: the shortage note of premium currency and the bag-full mark.
+  std::function<void()> CommonCashNeed;
+  std::function<void()> SetBagFullEffect;
 };
 
 class BagLayer : public engine::LayoutOwner {
@@ -100,6 +104,8 @@ class BagLayer : public engine::LayoutOwner {
   engine::Button* mEquipLayerThing = nullptr;
   engine::Label* mBagLayerCapbility = nullptr;
   engine::Node* mboardCapacityBg = nullptr;
+  // The filter, batch-sell and expansion tools of the equipment list.
+  BagTools tools;
 
  private:
   enum class List { None, Prop, Equip };

@@ -3,6 +3,7 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
+#include "engine/scene/director.h"
 #include "items/icon/equip_helper.h"
 #include "login/guide/attention_marks.h"
 #include "ui/toolkit/widget_builders.h"
@@ -75,6 +76,26 @@ std::string propFrameName(const json& propId) {
 BagItem::BagItem() {
   setContentSize({BAG_ITEM_SIZE, BAG_ITEM_SIZE});
   setAnchorPoint({0.5f, 0.5f});
+  // One listener for the icon's life. It does not swallow: the list below still scrolls under a finger that
+  // began on an icon. A taken touch acts when it ends, wherever that is; moves are not looked at.
+  engine::TouchHandlers h;
+  h.hits = [this](Vec2 world) { return canTouch && takesTouchAt(world); };
+  h.began = [this](const engine::Touch& t) { return canTouch && takesTouchAt(t.getLocation()); };
+  h.ended = [this](const engine::Touch&) { dispatchIconTap(*this); };
+  h.swallow = false;
+  engine::director().events().addTouchListener(this, std::move(h));
+}
+
+bool BagItem::takesTouchAt(Vec2 world) const {
+  const Vec2 p = convertToNodeSpace(world);
+  if (p.x < 0 || p.y < 0 || p.x > BAG_ITEM_SIZE || p.y > BAG_ITEM_SIZE) return false;
+  if (!getVisibleRecur(this)) return false;
+  return !scrollViewRect || scrollViewRect->contains(world);
+}
+
+void dispatchIconTap(BagItem& icon) {
+  const UiContext* ctx = currentUiContext();
+  if (ctx && ctx->factories.itemTap) ctx->factories.itemTap(icon);
 }
 
 void BagItem::setItemInfoTable(json* record, json extra) {

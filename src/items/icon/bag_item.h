@@ -10,8 +10,10 @@
 // A record whose prop id has no static row draws the "unknown item" picture (the id is logged once by the game
 // data) and never a named placeholder.
 //
-// Taps: the icon keeps what its tap dispatch reads (`canTouch`, the scroll-view rectangle, type and record); the
-// dispatch that opens the detail popups attaches its listener to the icon when it is built.
+// Taps: the icon takes its own taps (a touch that begins inside its box while it and its parents show, its taps
+// are on and, inside a scroll view, the point lies in the view's rectangle) and hands each to the tap dispatch
+// that the UI context's `itemTap` names when the touch ends; the dispatch reads `itemType`, the record and
+// `extraData`.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -69,7 +71,10 @@ class BagItem : public engine::Layer {
   void setItemInfoTable(nlohmann::json* record, nlohmann::json extra = nullptr);
   // The same for a record the caller keeps no longer than the call (a display-only item).
   void setItemInfoTable(const nlohmann::json& record, nlohmann::json extra = nullptr);
+  // Read when a touch begins: a touch taken before a change still acts.
   void setCanTouch(bool on) { canTouch = on; }
+  // Inside the box, shown up to the root and inside the scroll-view rectangle when there is one.
+  bool takesTouchAt(engine::Vec2 world) const;
   // The world rectangle of the scroll view that holds the icon: it takes taps only inside it.
   void setScrollViewRect(engine::Rect rect) { scrollViewRect = rect; }
 
@@ -136,6 +141,9 @@ void SetEquipStone(engine::Node& row, const nlohmann::json& slots, const nlohman
 // The artifact and glyph effects of a record on a node. reset false removes both; no value or true adds those
 // the record has and removes both when the counted map is empty.
 void SetEquipMasterEffect(engine::Node& node, const nlohmann::json& record, std::optional<bool> reset);
+
+// Hands a tap that the icon took to the UI context's item-tap dispatch; nothing while there is none.
+void dispatchIconTap(BagItem& icon);
 
 // The picture of a prop id ("prop_" + id + ".png").
 std::string propFrameName(const nlohmann::json& propId);

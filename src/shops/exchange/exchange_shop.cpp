@@ -282,17 +282,10 @@ void ExchangeShop::buy(double id) {
                }
                if (!notes.empty()) CommonNote(notes);
                if (deps_.playEffect) deps_.playEffect("sound/buy_succeed.mp3");
-               json* self = info ? info->userSelfInfo() : nullptr;
+               // Honour from the player record, contribution from the guild's member entry (UserInfo's spend).
                for (const json& spend : reply.array("use")) {
-                 const std::string field = jsonx::textOr(spend, "use_type");
-                 const double amount = jsonx::numberOr(spend, "use_num", 0);
-                 if (field == "contribution") {
-                   if (json* me = deps_.memberEntry ? deps_.memberEntry() : nullptr)
-                     (*me)["contribution"] = jsonx::numberOr(*me, "contribution", 0) - amount;
-                 } else if (self && !field.empty()) {
-                   (*self)[field] = jsonx::numberOr(*self, field, 0) - amount;
-                   if (field == "cash") UseCash(amount);
-                 }
+                 if (info && info->applySpendEntry(spend) && jsonx::textOr(spend, "use_type") == "cash")
+                   UseCash(jsonx::numberOr(spend, "use_num", 0));
                }
                const json& newinfo = reply.object("newinfo");
                if (const json* fresh = jsonx::member(newinfo, "list"); fresh && fresh->is_array()) {
@@ -348,9 +341,7 @@ void ExchangeShop::sendRefresh(double price) {
     Reply reply(envelope);
     if (!alive || !reply.succeeded()) return;
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    json* self = info ? info->userSelfInfo() : nullptr;
-    const std::string field = reply.text("use_type");
-    if (self && !field.empty()) (*self)[field] = jsonx::numberOr(*self, field, 0) - reply.numberOr("use_num", 0);
+    if (info) info->applySpendEntry(reply.payload());
     list() = jsonx::arrayOrEmpty(reply.object("info"), "list");
     if (json* d = data()) (*d)["refresh_num"] = reply.numberOr("refresh_num", 0);
     sortList();

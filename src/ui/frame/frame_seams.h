@@ -114,6 +114,9 @@ struct FrameSeams {
   FrameSeam<void()> setMainTasks{"setMainTasks"};
   FrameSeam<void(const nlohmann::json& event)> gameEntranceDelay{"gameEntranceDelay"};
   FrameSeam<void(const nlohmann::json& event)> googlePlayRefreshDiamond{"googlePlayRefreshDiamond"};
+  // Once the login's frame listens for the store's events: the store receipts that an earlier session could not
+  // deliver go to the login server again.
+  FrameSeam<void()> resendKeptReceipts{"resendKeptReceipts"};
 
   // ---- the guide (marks and hands)
   FrameSeam<void()> initGuide{"GameGuide:initGuide"};
@@ -146,6 +149,8 @@ struct FrameSeams {
   FrameSeam<void()> onMainMail{"GameMailLayer:onMainMail"};
   FrameSeam<void()> onFeedbackBtnClick{"onFeedbackBtnClick"};
   FrameSeam<void()> onHomeCompensateClick{"onHomeCompensateClick"};
+  // The home tab's market button: the market screen, which no tab of the table shows.
+  FrameSeam<void()> onHomeMarketClick{"onHomeMarketClick"};
   FrameSeam<void()> onFightBoss{"onFightBoss"};
   FrameSeam<void()> onBattleQuick{"onBattleQuick"};
   FrameSeam<void()> onBattleMap{"onBattleMap"};

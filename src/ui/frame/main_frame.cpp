@@ -214,6 +214,7 @@ void MainFrame::bindCallbacks() {
   });
   plain("onArenaClick", [this] { nav.onArenaClick(); });
   plain("onShopClick", [this] { nav.onShopClick(); });
+  plain("onHomeMarketClick", [this] { seams.onHomeMarketClick(); });
   plain("onFamilyClick", [this] { nav.onFamilyClick(); });
   plain("onHomeCompensateClick", [this] { seams.onHomeCompensateClick(); });
 }
@@ -582,6 +583,7 @@ void MainFrame::listenNativeEvents() {
         if (alive) seams.googlePlayRefreshDiamond(event);
       },
       ownerToken(), 1);
+  seams.resendKeptReceipts();
 }
 
 void MainFrame::GameBagInfoInit() {

@@ -341,6 +341,85 @@ TEST_F(BattleTest, RewardsAndTheOfflineBlockApplyOnArrival) {
   EXPECT_TRUE(logHas(formatTextOf(lan.MultiLan("GBLa_battleResult_1"), 4)));
 }
 
+// The gain list carries the key stack as the server holds it after the boxes were opened, so the used keys
+// leave the bag before the gains are applied: in the offline block and in the fight alike.
+TEST_F(BattleTest, UsedKeysLeaveTheBagBeforeTheGains) {
+  BattleLinks l = links();
+  start();
+  std::vector<std::string> order;
+  json keyed = {{"items", json::array()}, {"open_box_num", {1, 0, 0}}, {"expinfo", {{"exp", 1}, {"level", 3}}}};
+  // The loop keeps its own copy of the links: rebuild it with recorders that note the order.
+  l.addProp = [&order](const json&) {
+    order.push_back("items");
+    return false;
+  };
+  l.DeleteBattleKey = [&order](const json&) { order.push_back("keys"); };
+  l.SetUserLevelInfo = [&order](const json&) { order.push_back("level"); };
+  FightTexts texts;
+  texts.lan = [this] { return &lan; };
+  texts.gameData = [this] { return &gameData; };
+  loop = std::make_unique<BattleLoop>(*screen, texts, l, lifetime.token());
+  loop->start(&self, &pve);
+  tick();
+  json reply = fightReply(120, 1);
+  for (auto& [k, v] : keyed.items()) reply["data"][k] = v;
+  reply["data"]["offline"] = keyed;
+  answer(reply);
+  EXPECT_EQ(order, (std::vector<std::string>{"level", "keys", "items", "level", "keys", "items"}));
+}
+
+// The result lines of a won fight, field by field: each reward field present, absent or null.
+TEST_F(BattleTest, TheResultLinesFollowTheRewardFields) {
+  const std::string sold = lan.MultiLan("GBLa_battleResult_7");
+  const std::string paid = lan.MultiLan("GBLa_battleResult_8");
+  const std::string exp = lan.MultiLan("CP_offlineReport_8");
+  const std::string gold = lan.MultiLan("CP_offlineReport_11");
+  const std::string get = lan.MultiLan("lan_get");
+  struct Case {
+    const char* name;
+    json fields;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"everything",
+       {{"exp", 10}, {"gold", 20}, {"sell", {0, 2, 0, 1, 0}}, {"sellgold", 80},
+        {"items", json::array({{{"prop_id", 100003}, {"num", 4}}, {{"prop_id", 100002}, {"num", 20}}})}},
+       {exp + "10\n", gold + "20\n", sold + lan.MultiLan("CD_equipColor_2") + "\n",
+        sold + lan.MultiLan("CD_equipColor_4") + "\n", paid + "80\n", get},
+       {sold + lan.MultiLan("CD_equipColor_1")}},
+      {"no experience, silver or sales",
+       {{"exp", nullptr}, {"items", json::array({{{"prop_id", 100002}, {"num", 20}}})}},
+       {},
+       {exp, gold, sold, paid, get}},
+      {"sales null, paid silver alone",
+       {{"sell", nullptr}, {"sellgold", 80}},
+       {},
+       {sold, paid}},
+      {"nothing sold", {{"sell", {0, 0, 0, 0, 0}}, {"sellgold", 0}}, {}, {sold, paid}},
+      // A box content lowers every gain of its prop: neither of the two is listed again beside the box's line.
+      {"a box content matching two gains",
+       {{"items", json::array({{{"prop_id", 100003}, {"num", 1}}, {{"prop_id", 100003}, {"num", 1}}})},
+        {"box_num", {1, 0, 0}}, {"open_box_num", {1, 0, 0}},
+        {"box_item", {json::array({{{"id", 100003}, {"num", 1}}}), nullptr, nullptr}}},
+       {"Opened the "},
+       {get}},
+  };
+  for (const Case& c : cases) {
+    screen->log.clear();
+    start();
+    tick();
+    json reply = fightReply(120, 0);
+    reply["data"].erase("exp");
+    reply["data"].erase("gold");
+    for (auto& [k, v] : c.fields.items()) reply["data"][k] = v;
+    answer(reply);
+    tick();  // the record without rounds ends
+    tick();  // the rest: the result lines
+    for (const std::string& line : c.present) EXPECT_TRUE(logHas(line)) << c.name << ": " << line;
+    for (const std::string& line : c.absent) EXPECT_FALSE(logHas(line)) << c.name << ": " << line;
+  }
+}
+
 TEST_F(BattleTest, TheSyncBlockTakesOnlyKeysThePlayerRecordHas) {
   start();
   tick();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_fixture.h"
+#include "battle/frame_host.h"
 #include "engine/render/sdl_renderer.h"
 #include "support/reference_image.h"
 #include "engine/widgets/button.h"
@@ -47,16 +48,7 @@ class BattleViewTest : public frametest::FrameTest {
       };
       view = std::make_unique<BattleView>(texts, links, runLife.token());
     }
-    BattleViewHost host;
-    host.battleLayer = frame->layers.CommonBattleLayer;
-    host.fightDataLayer = node("mFightDataLayer");
-    host.mapButton = node("mBattleMapButton");
-    host.bossButton = node("mFightBossButton");
-    host.quickButton = node("mBattleFastFightButton");
-    host.userSelfInfo = &self();
-    host.userActiveInfo = jsonx::member(data(), "activity");
-    host.pveInfo = jsonx::member(data(), "pve");
-    view->CommonBattleLayerInit(host);
+    view->CommonBattleLayerInit(battletest::frameHost(*frame, *userInfo));
   }
   std::string value(int row) { return view->dataLabel(row)->getString(); }
   engine::Color3 colour(int row) { return view->dataLabel(row)->getColor(); }

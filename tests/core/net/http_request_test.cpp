@@ -496,3 +496,89 @@ TEST(RequestPath, NeitherTokenNorSignatureIsLogged) {
     EXPECT_EQ(l.find("sig="), std::string::npos) << l;
   }
 }
+
+// ---- Requests that must not be lost: waiting for the lock, failures handed to the caller ----
+
+TEST(RequestPath, AWaitingRequestGoesOutAfterTheCallbackOfTheOneInFlight) {
+  PathRig rig;
+  std::vector<std::string> order;
+  std::vector<std::string> first;
+  std::vector<std::string> fromCallback;
+  rig.path->send("pay/order", first, [&](const nlohmann::json&) {
+    order.push_back("order reply");
+    // The reply handler's own request comes first: the lock is free while the callback runs.
+    rig.path->send("user/payinfo", fromCallback, [&](const nlohmann::json&) { order.push_back("payinfo reply"); });
+  });
+  RequestOptions waits;
+  waits.waitsForLock = true;
+  std::vector<std::string> receipt{"receipt-data=R"};
+  rig.path->send("game/appstorepaycall", receipt, [&](const nlohmann::json&) { order.push_back("receipt reply"); },
+                 waits);
+  std::vector<std::string> dropped;
+  rig.path->send("equip/strengthen", dropped, [&](const nlohmann::json&) { order.push_back("dropped"); });
+  ASSERT_EQ(rig.transport.posts.size(), 1u);
+  EXPECT_EQ(rig.path->waitingCount(), 1u);
+  EXPECT_EQ(receipt, (std::vector<std::string>{"receipt-data=R"})) << "numbered when it goes out";
+
+  rig.transport.answerLast(200, R"({"ret":0})");
+  ASSERT_EQ(rig.transport.posts.size(), 2u);
+  EXPECT_NE(rig.transport.posts[1].url.find("user/payinfo"), std::string::npos);
+  rig.transport.answerLast(200, R"({"ret":0})");
+  ASSERT_EQ(rig.transport.posts.size(), 3u);
+  EXPECT_NE(rig.transport.posts[2].url.find("game/appstorepaycall"), std::string::npos);
+  EXPECT_EQ(itemsOf(rig.transport.posts[2].body),
+            (std::vector<std::string>{"receipt-data=R", "request_num=3", "token="}));
+  rig.transport.answerLast(200, R"({"ret":0})");
+  EXPECT_EQ(order, (std::vector<std::string>{"order reply", "payinfo reply", "receipt reply"}));
+  EXPECT_EQ(rig.path->waitingCount(), 0u);
+  EXPECT_FALSE(rig.path->NetWorkLock);
+}
+
+TEST(RequestPath, AWaitingRequestWaitsThroughARetryAndAnEndedPathSendsNone) {
+  PathRig rig;
+  std::vector<std::string> a;
+  rig.path->send("equip/strengthen", a, [](const nlohmann::json&) {});
+  RequestOptions waits;
+  waits.waitsForLock = true;
+  int heard = 0;
+  std::vector<std::string> poll1;
+  rig.path->send("user/payinfo", poll1, [&](const nlohmann::json&) { ++heard; }, waits);
+  rig.transport.answerLast(500, "");
+  EXPECT_EQ(rig.transport.posts.size(), 1u) << "the failed request holds the lock until its retry";
+  rig.ui.pressRetry();
+  rig.transport.answerLast(200, R"({"ret":0})");
+  ASSERT_EQ(rig.transport.posts.size(), 3u);
+  rig.transport.answerLast(200, R"({"ret":0})");
+  EXPECT_EQ(heard, 1);
+
+  std::vector<std::string> b;
+  rig.path->send("equip/strengthen", b, [](const nlohmann::json&) {});
+  std::vector<std::string> poll2;
+  rig.path->send("user/payinfo", poll2, [&](const nlohmann::json&) { ++heard; }, waits);
+  rig.path->end();
+  EXPECT_EQ(rig.path->waitingCount(), 0u);
+  rig.transport.answerLast(200, R"({"ret":0})");
+  EXPECT_EQ(rig.transport.posts.size(), 4u);
+  EXPECT_EQ(heard, 1);
+}
+
+TEST(RequestPath, AFailureForTheCallerIsANullReplyWithoutARetryPopup) {
+  struct Row {
+    int status;
+    std::string body;
+  };
+  for (const Row& row : {Row{500, ""}, Row{0, ""}, Row{200, "junk"}, Row{200, "[1]"}}) {
+    PathRig rig;
+    RequestOptions options;
+    options.failureToCaller = true;
+    std::vector<nlohmann::json> heard;
+    std::vector<std::string> items{"receipt-data=R"};
+    rig.path->send("game/appstorepaycall", items, [&](const nlohmann::json& r) { heard.push_back(r); }, options);
+    rig.transport.answerLast(row.status, row.body);
+    ASSERT_EQ(heard.size(), 1u) << row.status << " " << row.body;
+    EXPECT_TRUE(heard[0].is_null());
+    EXPECT_EQ(rig.ui.popups.size(), 0u);
+    EXPECT_TRUE(rig.ui.blockers.empty());
+    EXPECT_FALSE(rig.path->NetWorkLock);
+  }
+}

@@ -364,6 +364,24 @@ TEST_F(UserInfoTest, SpendEntriesPayOnlyFromCurrencyAndCounterFields) {
   EXPECT_EQ(self()["coupon"], "broken");
 }
 
+// Guild contribution lives in the player's guild member entry: a spend of it goes to the guild's hook, and with
+// no hook (no guild) changes nothing.
+TEST_F(UserInfoTest, AContributionSpendGoesToTheGuildsMemberEntry) {
+  const json entry = {{"use_type", "contribution"}, {"use_num", 40}};
+  const json before = self();
+  EXPECT_FALSE(info.applySpendEntry(entry));
+  double contribution = 100;
+  info.setContributionSpend([&contribution](double amount) {
+    contribution -= amount;
+    return true;
+  });
+  EXPECT_TRUE(info.applySpendEntry(entry));
+  EXPECT_EQ(contribution, 60);
+  EXPECT_FALSE(info.applySpendEntry(json{{"use_type", "contribution"}}));
+  EXPECT_EQ(contribution, 60);
+  EXPECT_EQ(self(), before) << "the player record has no contribution field to change";
+}
+
 // Records whose order is fixed by every comparator's keys, with ties on some keys.
 json sortSample() {
   json red = equip(1, 2001, {{"str", 1}}, {{"str", 1}});  // grade 2, red

@@ -178,4 +178,17 @@ TEST_F(FamilyBossTest, TheContributionShopOpensOnlyWithAMemberEntry) {
   EXPECT_EQ(shops.size(), 1u);
 }
 
+// A reply's contribution spend (the contribution shop's purchase) goes to the player's own member entry once the
+// guild record is in; with no entry (no guild) it changes nothing.
+TEST_F(FamilyBossTest, AContributionSpendLowersTheOwnMemberEntry) {
+  const json spend = {{"use_type", "contribution"}, {"use_num", 45}};
+  EXPECT_FALSE(userInfo->applySpendEntry(spend)) << "no guild record yet";
+  openWith(boss(STATE_NOT_OPEN));
+  EXPECT_TRUE(userInfo->applySpendEntry(spend));
+  EXPECT_EQ(ctx().myMember()->value("contribution", 0.0), 75);
+  EXPECT_EQ(record()["member"][1]["contribution"], 120) << "only the player's entry";
+  ctx().record.members().erase(ctx().record.members().begin());
+  EXPECT_FALSE(userInfo->applySpendEntry(spend));
+}
+
 }  // namespace

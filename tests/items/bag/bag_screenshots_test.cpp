@@ -7,6 +7,7 @@
 #include "devserver/player_document.h"
 #include "engine/render/sdl_renderer.h"
 #include "items/bag/bag_fixture.h"
+#include "items/screens_fixture.h"
 #include "support/reference_image.h"
 #include "support/test_paths.h"
 
@@ -17,13 +18,7 @@ using nlohmann::json;
 class BagScreenshots : public bagtest::BagInFrame {
  protected:
   void SetUp() override {
-    std::string error;
-    devserver::GameDataIndex index =
-        devserver::GameDataIndex::fromResources((testing_support::sourceDir() / "resources").string(), &error);
-    ASSERT_TRUE(index.loaded()) << error;
-    json doc = json::object();
-    devserver::fillStarterBag(doc, index, 0);
-    starter = doc;
+    starter = screentest::starterBag();
     BagInFrame::SetUp();
     renderer = engine::SdlRenderer::createOffscreen(640, 960);
     ASSERT_NE(renderer, nullptr);

@@ -75,6 +75,12 @@ class ExchangeShopTest : public frametest::FrameTest {
     d.CommonHonorNeed = [this](std::optional<double> c) { honourNeeds.push_back(c.value_or(-1)); };
     d.CommonContributionNeed = [this](std::optional<double> c) { contributionNeeds.push_back(c.value_or(-1)); };
     shop.configure(std::move(d));
+    // The guild's contribution spend, as its builders set it: the member entry, when there is one.
+    userInfo->setContributionSpend([this](double amount) {
+      if (!withMember) return false;
+      me["contribution"] = me["contribution"].get<double>() - amount;
+      return true;
+    });
     arena = {{"info", {{"list", goods(4, false)}}}, {"refresh_num", 0}};
     guild = {{"info", {{"list", goods(3, true)}}}};
   }

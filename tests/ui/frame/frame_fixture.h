@@ -108,7 +108,7 @@ class FrameTest : public uitest::UiTest {
           &s.TeamNotOpen, &s.InitActArr, &s.BattleEnter, &s.ChatLayerEnter, &s.ChatLayerExit, &s.setMainTasks,
           &s.initGuide, &s.initHandGuide, &s.SetBagFullEffect, &s.freeMastry, &s.setTaskButtonNote,
           &s.enteringBagStage, &s.GameEnteringFinish, &s.EquipMeltLayerEnter, &s.onVipClick, &s.onFeedbackBtnClick,
-          &s.onHomeCompensateClick, &s.onMainMail, &s.onFightBoss, &s.onBattleQuick, &s.onBattleMap, &s.onBattleCount,
+          &s.onHomeCompensateClick, &s.onHomeMarketClick, &s.onMainMail, &s.onFightBoss, &s.onBattleQuick, &s.onBattleMap, &s.onBattleCount,
           &s.onBattleSetting})
       rec(*seam);
     auto gate = [this](FrameSeam<bool()>& seam, bool* open) {

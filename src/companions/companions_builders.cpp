@@ -1,0 +1,3 @@
+#include "companions/companions_builders.h"
+
+void addCompanionsBuilders(RunBuilders& builders) { (void)builders; }

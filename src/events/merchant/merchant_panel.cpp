@@ -1,0 +1,113 @@
+#include "events/merchant/merchant_panel.h"
+
+#include <utility>
+
+#include "core/data/multi_lan.h"
+#include "core/net/http_send.h"
+#include "core/net/json_access.h"
+#include "core/player/user_info.h"
+#include "engine/widgets/label.h"
+#include "shops/luck/money_bar.h"
+#include "shops/luck/shop_goods.h"
+#include "ui/toolkit/common_note.h"
+#include "ui/toolkit/widget_builders.h"
+
+using nlohmann::json;
+
+namespace {
+const MoneyBarLabels kRoamMoney{"mRoamMoneyLevel", "mRoamMoneyGold", "mRoamMoneyCash", "mRoamMoneyVip"};
+}  // namespace
+
+MerchantPanel::MerchantPanel() {
+  bindMember("mActShopScrollLayer", mActShopScrollLayer);
+  bindMember("pic_Title_ActShop", pic_Title_ActShop);
+}
+
+void MerchantPanel::configure(MerchantDeps deps) {
+  deps_ = std::move(deps);
+  GoodsGridDeps g;
+  g.setView(deps_);
+  g.list = [this] { return list(); };
+  g.onBuy = [this](int p) { onMerchantBuy(p); };
+  g.playEffect = deps_.playEffect;
+  g.note = [](const std::string& t) { CommonNote(t); };
+  grid_.configure(std::move(g));
+}
+
+std::string MerchantPanel::khText(const std::string& key) const {
+  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
+  return lan ? lan->KHMultiLan(key) : key;
+}
+
+std::string MerchantPanel::text(const std::string& key) const {
+  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
+  return lan ? lan->MultiLan(key) : key;
+}
+
+const json& MerchantPanel::self() const {
+  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  const json* s = info ? info->userSelfInfo() : nullptr;
+  static const json kNone = json::object();
+  return s ? *s : kNone;
+}
+
+json* MerchantPanel::list() {
+  json* info = jsonx::objectAt(offer, "info");
+  return info ? jsonx::arrayAt(*info, "list") : nullptr;
+}
+
+bool MerchantPanel::ensurePage() {
+  if (page_.get() && !page_.get()->isCleanedUp()) return true;
+  engine::Node* panel = deps_.frameNode ? deps_.frameNode("mActShop") : nullptr;
+  if (!panel) return false;
+  loadShopSheets();
+  engine::LayoutResult layout = engine::loadLayout("events/merchant/MerchantPanel", *this);
+  // Below the panel's own title label, which names the merchant over the title picture.
+  page_ = engine::WeakHandle<engine::Node>(panel->addChild(std::move(layout.root), -1));
+  return true;
+}
+
+void MerchantPanel::setShopAct() {
+  if (!ensurePage()) return;
+  page_.get()->getParent()->setVisible(true);
+  setActTitle(*pic_Title_ActShop, "board_title_yunyousr.png");
+  if (auto* title = dynamic_cast<engine::Label*>(deps_.frameNode("lbActShopTitle")))
+    title->setString(khText("act_title_yunyousr"));
+  setRoamMoney();
+  fetchPayload("shop/info", {"id=" + std::to_string(kMerchantShopId)}, life_.token(), [this](const json& payload) {
+    if (payload.is_null()) return;
+    offer = payload.is_object() ? payload : json::object();
+    if (page_.get()) grid_.build(*mActShopScrollLayer);
+  });
+}
+
+void MerchantPanel::setRoamMoney() {
+  auto node = [this](const std::string& name) -> engine::Node* { return page_.get() ? this->node(name) : nullptr; };
+  SetCommonMoneyLayer(node, self(), kRoamMoney);
+}
+
+void MerchantPanel::onMerchantBuy(int p) {
+  if (buyLock) return;
+  json* l = list();
+  if (!l || p < 1 || static_cast<size_t>(p) > l->size()) return;
+  const json& entry = (*l)[static_cast<size_t>(p - 1)];
+  if (jsonx::numberOr(self(), "vip", 0) <= 0 && jsonx::integerOr<int>(entry, "id", 0) == kVipOnlyGoodsId) {
+    CommonNote(text("shop_desc2"));
+    return;
+  }
+  if (refuseForShortage(entry, self(), {deps_.CommonGoldNeed, deps_.CommonCashNeed, deps_.CommonCouponNeed})) return;
+  fetchPayload("shop/buy", {"id=" + std::to_string(kMerchantShopId), "itemid=" + jsonx::textOrNumber(entry, "id")},
+               life_.token(), [this](const json& payload) { bought(payload); });
+}
+
+void MerchantPanel::bought(const json& payload) {
+  grid_.applyBuyReply(deps_.userInfo ? deps_.userInfo() : nullptr, payload, buyLock, deps_.useCash,
+                      [this](const json& newOffer) {
+                        json* info = jsonx::ensureObject(offer, "info");
+                        if (!info) return;
+                        (*info)["list"] = newOffer;
+                        sortGoods((*info)["list"]);
+                        if (page_.get()) grid_.build(*mActShopScrollLayer);
+                      });
+  setRoamMoney();
+}

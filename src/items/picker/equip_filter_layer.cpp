@@ -1,0 +1,269 @@
+#include "items/picker/equip_filter_layer.h"
+
+#include "core/data/constants.h"
+#include "core/data/game_data.h"
+#include "core/data/multi_lan.h"
+#include "core/net/http_send.h"
+#include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/user_attr.h"
+#include "core/player/user_info.h"
+#include "engine/render/sprite_frames.h"
+#include "engine/scene/screen_events.h"
+#include "items/equip/equip_layer.h"
+#include "items/icon/equip_helper.h"
+#include "items/picker/picker_row.h"
+#include "login/guide/game_guide.h"
+#include "ui/toolkit/common_note.h"
+#include "ui/toolkit/popup_kit.h"
+#include "ui/toolkit/widget_builders.h"
+
+using nlohmann::json;
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kLayout = "items/picker/EquipFilterLayer";
+
+std::string text(const RunView& view, const std::string& key) {
+  const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
+  return lan ? lan->MultiLan(key) : key;
+}
+
+double playerLevel(const RunView& view) {
+  UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
+  const json* self = info ? info->userSelfInfo() : nullptr;
+  return self ? jsonx::numberOr(*self, "level", 1) : 1;
+}
+
+// The bag record of that id passes the level test; else the note, and false.
+bool levelAllows(const RunView& view, double id) {
+  UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
+  json* record = info ? info->getEquipByIdAndObj(id, HOLDER_BAG) : nullptr;
+  const GameData* data = view.gameData ? view.gameData() : nullptr;
+  const json* row = record ? EquipHelper::getStaticData(*record, data) : nullptr;
+  if (wearLevelAllowed(row, playerLevel(view))) return true;
+  CommonNote(text(view, "EFC_note1"));
+  return false;
+}
+
+// Rows of the candidates for (place, sect), in candidate order, each wear button calling wear(id).
+std::vector<std::unique_ptr<engine::Node>> candidateRows(const RunView& view, double place, double sect,
+                                                         const PickerRowStyle& style,
+                                                         const std::function<void(double)>& wear,
+                                                         std::vector<engine::Button*>& buttons) {
+  std::vector<std::unique_ptr<engine::Node>> rows;
+  buttons.clear();
+  UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
+  if (!info) return rows;
+  const json candidates = info->sortBagEquipByScore(place, sect);
+  for (const json& record : candidates) {
+    const double id = jsonx::numberOr(record, "id", 0);
+    engine::Button* button = nullptr;
+    rows.push_back(makePickerRow(view, record, style, false, [wear, id] { wear(id); }, &button));
+    buttons.push_back(button);
+  }
+  return rows;
+}
+
+}  // namespace
+
+// ---- replies
+
+void equipLoaded(const PickerDeps& deps, const json& reply) {
+  const Reply r(reply);
+  if (!r.succeeded()) return;
+  UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
+  UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
+  const std::optional<double> id = r.number("id");
+  const int wearer = r.integerOr<int>("obj", 0);
+  if (!info || !id || wearer == HOLDER_BAG) return;
+  // The worn item's better-item notes go once it has moved: a refused or lost request keeps them.
+  if (std::optional<json> record = info->removeEquipByIdAndObj(*id, HOLDER_BAG)) {
+    info->addEquipByObj(*record, wearer);
+    if (attr) attr->compareAaEquipScore(*id);
+  }
+  if (attr) attr->equipAttrChange(wearer, true);
+  if (wearer == HOLDER_PLAYER) {
+    if (GameGuide* g = deps.guide ? deps.guide() : nullptr) g->handStepClick(GUIDE_STEP_WEAR);
+  }
+}
+
+void equipSwapped(const PickerDeps& deps, const json& reply) {
+  const Reply r(reply);
+  if (!r.succeeded()) return;
+  UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
+  UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
+  const std::optional<double> off = r.number("id");
+  const std::optional<double> on = r.number("obj_id");
+  const int wearer = r.integerOr<int>("obj", 0);
+  if (!info || !off || !on || wearer == HOLDER_BAG) return;
+  if (std::optional<json> record = info->removeEquipByIdAndObj(*on, HOLDER_BAG)) info->addEquipByObj(*record, wearer);
+  if (attr) attr->compareAaEquipScore(*on);
+  json takenOff;
+  if (std::optional<json> record = info->removeEquipByIdAndObj(*off, wearer)) {
+    if (json* inBag = info->addEquipByObj(*record, HOLDER_BAG)) takenOff = *inBag;
+  }
+  if (!attr) return;
+  attr->equipAttrChange(wearer, true);
+  if (takenOff.is_null()) return;
+  if (wearer == HOLDER_PLAYER) {
+    attr->compareAllyEquipScore(takenOff);
+  } else {
+    attr->compareEquipScore(takenOff);
+    attr->compareAllyEquipScore(takenOff, wearer);
+  }
+}
+
+// ---- the wear picker
+
+EquipFilterLayer::EquipFilterLayer() {
+  bindMember("mTitleFilterLabel", mTitleFilterLabel);
+  bindMember("mEquipFilterChoose", mEquipFilterChoose);
+  bindMember("mEquipFilterNoEquip", mEquipFilterNoEquip);
+  bindMember("mButtonClose", mButtonClose);
+  bindHandler("onEquipFilterLayerClose", &EquipFilterLayer::onEquipFilterLayerClose);
+}
+
+bool EquipFilterLayer::shown() const {
+  const engine::Node* root = topNode_.get();
+  return root && root->isVisible();
+}
+
+void EquipFilterLayer::EquipFilterLayerEnter(double wearer, double place, double sect) {
+  // The picker belongs to the frame's popup layer; a new frame builds it anew.
+  if (isCreated && !topNode_.alive()) isCreated = false;
+  if (!isCreated) {
+    engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
+    engine::SpriteFrameCache::instance().loadSheet("Tasks");
+    engine::LayoutResult layout = engine::loadLayout(kLayout, *this);
+    PopupRoot* root = CommonCreatePopup(std::move(layout.root), "");
+    if (!root) return;
+    root->setBackButton(mButtonClose);
+    topNode_ = engine::WeakHandle<engine::Node>(root);
+    isCreated = true;
+    if (mButtonClose) mButtonClose->setTitle(engine::Button::State::Normal, text(deps_, "button_close"));
+  } else if (engine::Node* root = topNode_.get()) {
+    root->setVisible(true);
+  }
+  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
+  if (mTitleFilterLabel) mTitleFilterLabel->setString(lan ? lan->KHMultiLan("equip_title_filter") : "");
+  actorType = wearer;
+  equipType = place;
+  roleType = sect;
+  auto content = std::make_unique<engine::Node>();
+  content->setContentSize(mEquipFilterChoose->getContentSize());
+  filterScroll = CreateScrollViewByFather(*mEquipFilterChoose, std::move(content), Vec2(0, 0));
+  fill();
+  engine::popupShown("EquipFilterLayer");
+}
+
+void EquipFilterLayer::fill() {
+  auto rows = candidateRows(deps_, equipType, roleType, kWearRowStyle, [this](double id) { wear(id); }, wearButtons);
+  const bool none = rows.empty();
+  if (mEquipFilterNoEquip) {
+    mEquipFilterNoEquip->setVisible(none);
+    if (none) mEquipFilterNoEquip->setString(text(deps_, "EFC_noFitEquip"));
+  }
+  fillPickerList(*filterScroll, std::move(rows), wearButtons);
+  if (!wearButtons.empty()) {
+    GameGuide* g = deps_.guide ? deps_.guide() : nullptr;
+    // The guide points at the lowest row; a list taller than its area opens at its end then, so that the row
+    // the hand stands on is there to be pressed (the rows' clip keeps a button out of view from taking a tap).
+    if (g && g->HandGuideStep == GUIDE_STEP_WEAR) filterScroll->setContentOffset(Vec2(0, 0));
+    if (g) g->setHandGuide(GUIDE_STEP_WEAR, wearButtons.back());
+  }
+}
+
+void EquipFilterLayer::wear(double id) {
+  if (!levelAllows(deps_, id)) return;
+  PickerDeps deps = deps_;
+  HttpSend("equip/load", {"id=" + jsonx::numberText(id), "obj=" + jsonx::numberText(actorType)},
+           [deps](const json& reply) { equipLoaded(deps, reply); });
+  EquipFilterLayerExit();
+}
+
+void EquipFilterLayer::EquipFilterLayerExit() {
+  if (engine::Node* root = topNode_.get()) root->setVisible(false);
+  if (filterScroll) filterScroll->removeFromParent();
+  filterScroll = nullptr;
+  wearButtons.clear();
+}
+
+void EquipFilterLayer::onEquipFilterLayerClose(engine::Node&) {
+  EquipFilterLayerExit();
+  GameGuide* g = deps_.guide ? deps_.guide() : nullptr;
+  if (g && g->HandGuideStep == GUIDE_STEP_WEAR) {
+    g->HandGuideStep = GUIDE_STEP_EMPTY_SLOT;
+    g->setHandGuide(GUIDE_STEP_EMPTY_SLOT, deps_.firstSlot ? deps_.firstSlot() : nullptr);
+  }
+}
+
+// ---- the change picker
+
+bool EquipFilterChange::shown() const {
+  const engine::Node* root = topNode_.get();
+  return root && root->isVisible();
+}
+
+void EquipFilterChange::EquipFilterChangeEnter(const json& worn) {
+  if (isCreated && !topNode_.alive()) isCreated = false;
+  if (!isCreated) {
+    engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
+    engine::SpriteFrameCache::instance().loadSheet("Tasks");
+    std::unique_ptr<engine::Layer> board = createEquipPopupBoard(1);
+    if (engine::Node* blocker = board->getChildByTag(kBoardBlockerTag)) {
+      SetTouchEventForLayer(*blocker, [](const engine::Touch&) {});
+    }
+    engine::Node* inner = board->getChildByTag(kBoardTag);
+    filterLayer = inner->getChildByTag(kBoardFilterTag);
+    if (auto* close = dynamic_cast<engine::Button*>(inner->getChildByTag(kBoardButtonTag))) {
+      close->setName("mEquipFilterChangeClose");
+      close->setOnTouchUpInside([this](engine::Button&) { EquipFilterChangeExit(); });
+    }
+    auto note = CreateCommonLabel(text(deps_, "EFC_noFitEquip"), Pos(filterLayer->getContentSize()), FontSize4,
+                                  COLOR_RED);
+    label = filterLayer->addChild(std::move(note));
+    auto content = std::make_unique<engine::Node>();
+    content->setContentSize(filterLayer->getContentSize());
+    filterScroll = CreateScrollViewByFather(*filterLayer, std::move(content), Vec2(0, 0), std::nullopt, {}, true);
+    PopupRoot* root = CommonCreatePopup(std::move(board), "");
+    if (!root) return;
+    if (auto* close = dynamic_cast<engine::Button*>(inner->getChildByTag(kBoardButtonTag))) root->setBackButton(close);
+    topNode_ = engine::WeakHandle<engine::Node>(root);
+    isCreated = true;
+  } else if (engine::Node* root = topNode_.get()) {
+    root->setVisible(true);
+  }
+  itemInfo = worn;
+  role = pickerSect(deps_, jsonx::numberOr(worn, "obj", 0));
+
+  // The header: the worn item, short description, no button, at the top of the list area.
+  if (equipedLayer) equipedLayer->removeFromParent();
+  const engine::Size area = filterLayer->getContentSize();
+  auto header = makePickerRow(deps_, itemInfo, kChangeRowStyle, true, {});
+  const float headerHeight = header->getContentSize().height;
+  header->setPosition((area.width - kPickerRowWidth) / 2, area.height - headerHeight);
+  equipedLayer = filterLayer->addChild(std::move(header));
+
+  filterScroll->setViewSize({area.width, std::max(0.0f, area.height - headerHeight)});
+  const GameData* data = deps_.gameData ? deps_.gameData() : nullptr;
+  const json* row = EquipHelper::staticDataOf(itemInfo, data);
+  const double place = row ? jsonx::numberOr(*row, "place", 0) : 0;
+  auto rows = candidateRows(deps_, place, role, kChangeRowStyle, [this](double id) { wear(id); }, wearButtons);
+  label->setVisible(rows.empty());
+  fillPickerList(*filterScroll, std::move(rows), wearButtons);
+  engine::popupShown("EquipFilterChange");
+}
+
+void EquipFilterChange::wear(double id) {
+  if (!levelAllows(deps_, id)) return;
+  PickerDeps deps = deps_;
+  HttpSend("equip/swap", {"id=" + jsonx::textOrNumber(itemInfo, "id"), "obj_id=" + jsonx::numberText(id)},
+           [deps](const json& reply) { equipSwapped(deps, reply); });
+  EquipFilterChangeExit();
+}
+
+void EquipFilterChange::EquipFilterChangeExit() {
+  if (engine::Node* root = topNode_.get()) root->setVisible(false);
+}

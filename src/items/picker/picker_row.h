@@ -1,0 +1,42 @@
+#pragma once
+// What the wear and the change picker share: the candidate row (description, place label, icon and a wear
+// button), the list they fill top-down, the level rule and the sect that a wearer's picker filters by.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/run_view.h"
+#include "engine/scene/node.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/scroll_view.h"
+
+inline constexpr float kPickerRowWidth = 496;
+// An item more than this many levels above the player cannot be worn.
+inline constexpr double kWearLevelMargin = 10;
+
+struct PickerRowStyle {
+  float iconScale = 1;
+  float buttonX = 430;
+  float buttonScale = 0.7f;
+};
+inline constexpr PickerRowStyle kWearRowStyle{1, 430, 0.7f};
+inline constexpr PickerRowStyle kChangeRowStyle{0.9f, 420, 0.8f};
+
+// One row; with onWear a wear button that calls it.
+std::unique_ptr<engine::Node> makePickerRow(const RunView& view, nlohmann::json record, const PickerRowStyle& style,
+                                            bool shortDescription, std::function<void()> onWear,
+                                            engine::Button** button = nullptr);
+
+// Lays the rows into the view top-down (the first at the top), the content as tall as the rows (at least the
+// view), opened at the top; the wear buttons take touches only inside the view. The buttons are named from the
+// lowest row up, "btEquipWear1" the lowest (the one the guide points at), so a play can press them.
+void fillPickerList(engine::ScrollView& view, std::vector<std::unique_ptr<engine::Node>> rows,
+                    const std::vector<engine::Button*>& buttons);
+
+// The level test of a wear button: false (too high) when the item's static level is more than 10 above the
+// player's.
+bool wearLevelAllowed(const nlohmann::json* staticRow, double playerLevel);
+
+// The sect a picker filters by for a holder: 0 for the bag, the player's sect, a companion's static sect.
+double pickerSect(const RunView& view, double holder);

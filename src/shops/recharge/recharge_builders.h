@@ -1,0 +1,9 @@
+#pragma once
+// The recharge group's builders, the only place that fills its seams: the frame's recharge store
+// (`showPayShop`, the store's close) and VIP popup (`onVipClick`), the Google Play completion
+// (`googlePlayRefreshDiamond`), the compensation page's `sendRefreshCash`, and the native part's store calls back
+// (`googleBuySuccess`, `AppStoreBuyOrderid`), and the frame's `resendKeptReceipts` at each login.
+#include "core/run.h"
+
+// Appends the recharge store's builders to `builders`; after the login, items, battle and guild builders.
+void addRechargeBuilders(RunBuilders& builders);

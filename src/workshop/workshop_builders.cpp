@@ -1,0 +1,3 @@
+#include "workshop/workshop_builders.h"
+
+void addWorkshopBuilders(RunBuilders& builders) { (void)builders; }

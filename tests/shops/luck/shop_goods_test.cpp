@@ -1,0 +1,113 @@
+#include "shops/luck/shop_goods.h"
+
+#include <gtest/gtest.h>
+
+#include "shops/luck/silver_popup.h"
+#include "ui/ui_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+TEST(ShopGoods, TheDiscountBadgeFollowsThePriceFactor) {
+  struct Row {
+    double sale;
+    std::optional<std::string> badge;
+    std::string factor;  // the number written on it
+    std::string saving;  // on the channels that show the saving
+  };
+  const Row rows[] = {{0.85, "pic_discount02.png", "85", "15"},
+                      {0.5, "pic_discount02.png", "50", "50"},
+                      {0.49, "pic_discount01.png", "49", "51"},
+                      {0.1, "pic_discount01.png", "10", "90"},
+                      {1, std::nullopt, "100", "0"},
+                      {1.2, std::nullopt, "120", "-20"}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(discountBadge(r.sale), r.badge) << r.sale;
+    EXPECT_EQ(discountText(r.sale, false), r.factor) << r.sale;
+    EXPECT_EQ(discountText(r.sale, true), r.saving) << r.sale;
+  }
+}
+
+TEST(ShopGoods, EachCurrencyIsTestedAgainstItsOwnFieldAndExactlyThePriceBuys) {
+  const json self = {{"gold", 100}, {"cash", 20}, {"coupon", 5}};
+  struct Row {
+    int type;
+    double cost;
+    GoodsShortage shortage;
+  };
+  const Row rows[] = {{kGoodsPaidInSilver, 100, GoodsShortage::None},   {kGoodsPaidInSilver, 101, GoodsShortage::Silver},
+                      {kGoodsPaidInCash, 20, GoodsShortage::None},      {kGoodsPaidInCash, 21, GoodsShortage::Cash},
+                      {kGoodsPaidInCoupons, 5, GoodsShortage::None},    {kGoodsPaidInCoupons, 6, GoodsShortage::Coupons},
+                      {3, 1000000, GoodsShortage::None}};
+  for (const Row& r : rows)
+    EXPECT_EQ(goodsShortage({{"type", r.type}, {"cost", r.cost}}, self), r.shortage) << r.type << " " << r.cost;
+  EXPECT_EQ(goodsCurrencyIcon(kGoodsPaidInSilver), "icon_silver.png");
+  EXPECT_EQ(goodsCurrencyIcon(kGoodsPaidInCash), "icon_gold.png");
+  EXPECT_EQ(goodsCurrencyIcon(kGoodsPaidInCoupons), "icon_drafts.png");
+  EXPECT_EQ(goodsCurrencyIcon(3), std::nullopt);
+}
+
+TEST(ShopGoods, CouponPricesNeverMakeTheOfferAffordableForBuyAll) {
+  const json self = {{"gold", 100}, {"cash", 20}, {"coupon", 500}};
+  EXPECT_FALSE(anyGoodsAffordable(json::array({{{"type", 6}, {"cost", 1}}, {{"type", 1}, {"cost", 101}}}), self));
+  EXPECT_TRUE(anyGoodsAffordable(json::array({{{"type", 6}, {"cost", 1}}, {{"type", 2}, {"cost", 20}}}), self));
+  EXPECT_FALSE(anyGoodsAffordable(json::array(), self));
+  EXPECT_FALSE(anyGoodsAffordable(json(nullptr), self));
+}
+
+TEST(ShopGoods, TheGridHasThreeColumnsAndScrollsFromItsThirdRow) {
+  struct Row {
+    int n;
+    float height;
+    bool scrolls;
+  };
+  for (const Row& r : {Row{0, 535, false}, Row{1, 535, false}, Row{6, 535, false}, Row{7, 730, true},
+                       Row{9, 730, true}, Row{10, 980, true}}) {
+    EXPECT_EQ(goodsContentHeight(r.n), r.height) << r.n;
+    EXPECT_EQ(goodsGridScrolls(r.n), r.scrolls) << r.n;
+  }
+  // Seven entries: three rows, the first at the top, the seventh alone in the bottom row's first column.
+  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 1, 7), engine::Vec2(100, 610));
+  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 3, 7), engine::Vec2(500, 610));
+  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 4, 7), engine::Vec2(100, 360));
+  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 7, 7), engine::Vec2(100, 110));
+  EXPECT_EQ(goodsCellCentre(kMerchantGrid, 2, 3), engine::Vec2(300, 110));
+}
+
+TEST(ShopGoods, OnlyTheBoughtIdsThatNameAnEntryCount) {
+  const json list = json::array({{{"id", 2}}, {{"id", 5}}, {{"id", 5}}});
+  EXPECT_EQ(boughtIds(json::array({5, 9, 2, "x", 5}), list), (std::vector<json>{5, 2, 5}));
+  EXPECT_TRUE(boughtIds(json::array({9}), list).empty());
+  EXPECT_TRUE(boughtIds(json(nullptr), list).empty());
+}
+
+TEST(ShopGoods, SortingIsByIdThenPropId) {
+  json list = json::array({{{"id", 3}, {"prop_id", 1}}, {{"id", 1}, {"prop_id", 9}}, {{"id", 1}, {"prop_id", 4}},
+                           {{"id", 2}, {"prop_id", 7}}});
+  sortGoods(list);
+  json order = json::array();
+  for (const auto& e : list) order.push_back({e["id"], e["prop_id"]});
+  EXPECT_EQ(order, json::parse("[[1,4],[1,9],[2,7],[3,1]]"));
+}
+
+class SilverPrices : public uitest::UiTest {};
+
+TEST_F(SilverPrices, ThePurchasesFollowTheConsumeAndVipTables) {
+  // Silver per purchase at a price of 20, 50 and 100, per player level.
+  EXPECT_EQ(silverPerPurchase(30, 20), 60000);
+  EXPECT_EQ(silverPerPurchase(1, 50), 3500);
+  EXPECT_EQ(silverPerPurchase(2, 100), 10000);
+  // The game data's first consume rows price silver at 10, 12, 14.
+  EXPECT_EQ(silverPrice(gameData, 0), 10);
+  EXPECT_EQ(silverPrice(gameData, 2), 14);
+  EXPECT_EQ(silverPriceOfAll(gameData, 0, 3), 36);
+  EXPECT_EQ(silverPriceOfAll(gameData, 3, 3), 0);
+  EXPECT_EQ(silverPrice(gameData, 101), std::nullopt) << "past the table: no price";
+  EXPECT_EQ(silverPriceOfAll(gameData, 99, 103), std::nullopt);
+  EXPECT_EQ(silverQuota(gameData, 0), 5);
+  EXPECT_EQ(silverQuota(gameData, 1), 7);
+  EXPECT_EQ(silverQuota(gameData, 99), 0);
+}
+
+}  // namespace
