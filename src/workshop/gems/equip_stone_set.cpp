@@ -214,7 +214,6 @@ void EquipStoneSet::EquipOpenStoneClick(int pore) {
   if (pore <= slots) {
     if (static_cast<int>(gems.size()) >= pore) {
       engine::LifetimeToken alive = life_.token();
-      WorkshopDeps deps = deps_;
       HttpSend("equip/unloadstone",
                {"id=" + jsonx::numberText(item_->id), "stone=" + jsonx::numberText(gems[static_cast<std::size_t>(pore - 1)])},
                [this, alive](const json& reply) {
