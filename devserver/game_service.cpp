@@ -10,6 +10,7 @@
 #include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver/items_service.h"
+#include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
 #include "devserver/pvp_service.h"
@@ -276,6 +277,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
+  if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
