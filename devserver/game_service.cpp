@@ -13,6 +13,7 @@
 #include "devserver/guild_service.h"
 #include "devserver/items_service.h"
 #include "devserver/workshop_service.h"
+#include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
 #include "devserver/pvp_service.h"
@@ -283,6 +284,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
+  if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
