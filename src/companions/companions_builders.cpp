@@ -1,3 +1,5 @@
 #include "companions/companions_builders.h"
 
-void addCompanionsBuilders(RunBuilders& builders) { (void)builders; }
+#include "companions/wings/wings_builders.h"
+
+void addCompanionsBuilders(RunBuilders& builders) { addWingsBuilders(builders); }
