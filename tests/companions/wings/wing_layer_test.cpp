@@ -206,6 +206,20 @@ TEST_F(WingLayerTest, TheGalleryShowsAStageOfTenLevelsWithItsMark) {
   EXPECT_TRUE(hooked("title on"));
 }
 
+// The equipment tab empties its wing host when it is left: the screen goes without its back steps, and a reply
+// that comes after it is gone changes nothing.
+TEST_F(WingLayerTest, AScreenRemovedWithItsHostRunsNoBackStepsAndHearsNoLateReply) {
+  WingLayer* w = openWing();
+  tap(w->btUpdate);
+  hooks.clear();
+  removeSelf(wingRoot);
+  run(0.05);
+  answer(reply(true, 0));
+  EXPECT_TRUE(hooks.empty());
+  EXPECT_EQ(data()["wing"]["lv"], 0);
+  EXPECT_EQ(amountOf(100700), 30);
+}
+
 json rankList(int n) {
   json list = json::array();
   for (int i = 1; i <= n; ++i)
