@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "companions/companions_fixture.h"
+#include "companions/wings_fixture.h"
 #include "companions/tokens/hero_token_layer.h"
 #include "companions/tokens/hero_token_merge_layer.h"
 #include "devserver/dev_state.h"
@@ -45,7 +45,7 @@ struct StandInWings {
   devserver::Account* me = nullptr;
 };
 
-class WingsRig final : public companionstest::WingsTest {
+class WingsRig final : public wingstest::WingsTest {
  public:
   void begin() { SetUp(); }
   void end() {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "companions/companions_fixture.h"
+#include "companions/wings_fixture.h"
 #include "companions/tokens/hero_token_layer.h"
 #include "companions/tokens/hero_token_merge_layer.h"
 #include "engine/render/sdl_renderer.h"
@@ -16,7 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-class CompanionsScreenshots : public companionstest::WingsTest {
+class CompanionsScreenshots : public wingstest::WingsTest {
  protected:
   void SetUp() override {
     WingsTest::SetUp();

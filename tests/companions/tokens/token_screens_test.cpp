@@ -3,14 +3,14 @@
 // popup's grades, refusals, reply and its close over the screen.
 #include <gtest/gtest.h>
 
-#include "companions/companions_fixture.h"
+#include "companions/wings_fixture.h"
 #include "companions/tokens/hero_token_layer.h"
 #include "companions/tokens/hero_token_merge_layer.h"
 #include "companions/tokens/hero_token_task_layer.h"
 
 namespace {
 
-using companionstest::WingsTest;
+using wingstest::WingsTest;
 using nlohmann::json;
 
 class TokenScreensTest : public WingsTest {

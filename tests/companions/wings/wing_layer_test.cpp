@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "companions/companions_fixture.h"
+#include "companions/wings_fixture.h"
 #include "core/data/constants.h"
 
 namespace {
 
-using companionstest::WingsTest;
+using wingstest::WingsTest;
 using nlohmann::json;
 
 class WingLayerTest : public WingsTest {
