@@ -46,6 +46,11 @@ struct ActivityRecord {
   double expClaimAt = 0;  // server clock of the last world-level bonus claim, 0 before the first look
 };
 
+// What the charge activities keep of one account beyond its player document (devserver/charge_activity_service.h).
+struct ChargeActivityState {
+  int64_t lastChargeDay = -1;  // server day of the last credited payment, which the continuous charge counted
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -67,6 +72,7 @@ struct Account {
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
   PayRecords pay;
+  ChargeActivityState charge;
   PvpState pvp;
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;
