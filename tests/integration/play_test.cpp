@@ -306,6 +306,14 @@ nlohmann::json playerSummary(const nlohmann::json& document) {
           {"cash", number(info, "cash")}, {"props", props}, {"equipment", equipment}};
 }
 
+// The pictures a play took on the device, kept under the render folder's plays/ for a look.
+void keepPlayPictures(const fs::path& device) {
+  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
+  fs::create_directories(kept);
+  for (const auto& e : fs::directory_iterator(device))
+    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
 // The player summary the client printed on quitting; null when it printed none.
 nlohmann::json printedPlayer(const ClientRun& run) {
   std::string printed;
@@ -414,11 +422,7 @@ TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
   ASSERT_EQ(run.status, 0) << run.text();
   ASSERT_TRUE(run.has("play: done")) << run.text();
   for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
-  // The pictures of the play, kept for a look.
-  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
-  fs::create_directories(kept);
-  for (const auto& e : fs::directory_iterator(device))
-    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+  keepPlayPictures(device);
 
   std::map<std::string, std::vector<int>> answered;
   for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
@@ -451,6 +455,7 @@ TEST_F(Plays, TheChargeActivitiesPlayLeavesTheClaimsOnTheServersAccount) {
   ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kChargePlay).string());
   ASSERT_EQ(run.status, 0) << run.text();
   ASSERT_TRUE(run.has("play: done")) << run.text();
+  keepPlayPictures(device);
   for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
   std::map<std::string, std::vector<int>> answered;
   for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
