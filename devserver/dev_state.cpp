@@ -120,6 +120,8 @@ json DevState::toJson() const {
                     {"pvp", pvpStateToJson(a.pvp)},
                     {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
+                    {"workshop", {{"rng", a.workshop.rng}}}},
+                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
                     {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}}});
   }
   return {{"version", 1},
@@ -170,6 +172,12 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.shops = a.value("shops", nlohmann::json());
       if (const auto act = a.find("activity"); act != a.end() && act->is_object())
         account.activity.expClaimAt = act->value("expClaimAt", 0.0);
+      if (const auto ws = a.find("workshop"); ws != a.end() && ws->is_object())
+        account.workshop.rng = ws->value("rng", uint64_t{0});
+      if (const auto w = a.find("wings"); w != a.end() && w->is_object()) {
+        account.wings.tokenDay = w->value("tokenDay", int64_t{0});
+        account.wings.tasks = w->value("tasks", nlohmann::json::array());
+      }
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
