@@ -120,9 +120,9 @@ json DevState::toJson() const {
                     {"pvp", pvpStateToJson(a.pvp)},
                     {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
-                    {"workshop", {{"rng", a.workshop.rng}}}},
-                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
-                    {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}}});
+                    {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}},
+                    {"workshop", {{"rng", a.workshop.rng}}},
+                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
