@@ -67,6 +67,11 @@ struct ActivityRecord {
   double expClaimAt = 0;  // server clock of the last world-level bonus claim, 0 before the first look
 };
 
+// What the charge activities keep of one account beyond its player document (devserver/charge_activity_service.h).
+struct ChargeActivityState {
+  int64_t lastChargeDay = -1;  // server day of the last credited payment, which the continuous charge counted
+};
+
 // The workshop's own seeded draws of one account (devserver/workshop_service.h): the refine values and the gem
 // upgrades' successes.
 struct WorkshopRecord {
@@ -103,6 +108,7 @@ struct Account {
   GuildAccountState guild;
   ExchangeAccountState exchange;
   PayRecords pay;
+  ChargeActivityState charge;
   PvpState pvp;
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;

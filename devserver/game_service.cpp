@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "devserver/activity_service.h"
+#include "devserver/charge_activity_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver/exchange_shops.h"
 #include "devserver/guild_service.h"
@@ -286,6 +287,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
+  if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))
@@ -331,6 +333,7 @@ json GameService::dailyReset(Account& account) {
     set("hero_star", counters);
   }
   set("regdays", num(info, "regdays", 1) + static_cast<double>(daysPassed));
+  chargeActivitiesNewDay(account);
   set("logon_days", num(info, "logon_days", 1) + 1);
   if (document.contains("sign_day") && document["sign_day"].is_object()) {
     json& sign = document["sign_day"];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "devserver/charge_activity_service.h"
 #include "devserver/game_service.h"
 
 namespace devserver {
@@ -56,6 +57,7 @@ void credit(Account& account, const GameDataIndex& data, const json& pack) {
   for (const json& row : data.table("vip"))
     if (num(row, "count", 1e18) <= num(info, "pay_cash_count")) vip = std::max(vip, inum(row, "level"));
   info["vip"] = std::max(vip, inum(info, "vip"));
+  chargeActivitiesCredited(account, num(pack, "cash"));
 }
 
 }  // namespace
@@ -96,6 +98,7 @@ json payInfo(Account& account, const GameDataIndex& data, const json& packs, int
                 {"coupon", num(info, "coupon")},
                 {"vipcard_days", num(info, "vipcard_days")},
                 {"firstpay", num(info, "firstpay")}};
+  addChargeActivityPayInfo(account, reply);
   return envelope(kOk, "ok", reply);
 }
 

@@ -11,6 +11,7 @@
 #include "core/net/json_access.h"
 #include "core/player/level_change.h"
 #include "core/player/user_info.h"
+#include "events/charge/charge_builders.h"
 #include "events/collect/exchange_panel.h"
 #include "events/merchant/merchant_builders.h"
 #include "events/registry/activity_registry.h"
@@ -19,6 +20,7 @@
 #include "events/worldlevel/world_level.h"
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
+#include "shops/recharge/charge_activity_seams.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/time_down.h"
 
@@ -80,6 +82,8 @@ void buildEvents(Run& run) {
   s.ActEnter.fill(kEvents, [t] { t->ActEnter(); });
   s.ActExit.fill(kEvents, [t] { t->ActExit(); });
 
+  // A credited payment's records and claim marks.
+  run.part<ChargeActivitySeams>().paymentRefreshed.fill(kEvents, [g](const json& p) { g->paymentRefreshed(p); });
   // The daily spend of every reply that spent premium currency.
   run.requestEntry().dailySpendAdded = [g](double amount) { g->dailySpendAdded(amount); };
   // The battle loop copies this when the battle view is made, after the builders.
@@ -175,4 +179,6 @@ void addEventsBuilders(RunBuilders& builders) {
   builders.late.push_back(connectEventsLate);
   // The roaming merchant plugs its panel into the registry these builders make.
   addMerchantBuilders(builders);
+  // The charge activities plug theirs the same way.
+  addChargeActivityBuilders(builders);
 }

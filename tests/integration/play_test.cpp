@@ -34,6 +34,7 @@ constexpr const char* kBattleHourPlay = "battle_hour.play";
 // hero's power without equipment is about 1290.
 constexpr const char* kArenaPlay = "arena_rankings.play";
 constexpr const char* kItemPlay = "item_screens.play";
+constexpr const char* kChargePlay = "charge_activities.play";
 constexpr int kArenaPlayLevel = 30;
 // The guild plays: two accounts on servers whose new players start where the guild tab opens (level 12) with the
 // premium currency to found a guild, played in order, each account on its own device.
@@ -223,6 +224,8 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kBattleHourPlay) continue;
     // The item screens' play is checked against the server's account in a test of its own.
     if (p.filename() == kItemPlay) continue;
+    // So is the charge activities' play.
+    if (p.filename() == kChargePlay) continue;
     // The arena and rankings play's player starts further on, on servers of its own; so do the stage plays'.
     if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
     // So does the PvP play's, at a time scale of its own.
@@ -391,6 +394,23 @@ nlohmann::json playerSummary(const nlohmann::json& document) {
           {"cash", number(info, "cash")}, {"props", props}, {"equipment", equipment}};
 }
 
+// The player summary the client printed on quitting; null when it printed none.
+nlohmann::json printedPlayer(const ClientRun& run) {
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  return printed.empty() ? nlohmann::json() : nlohmann::json::parse(printed);
+}
+
+// The document of the account that played (the one with a player record) on the stand-in server.
+nlohmann::json playedDocument(testsupport::DevServerLauncher& servers) {
+  return servers.servers().state().with([](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) return account.document;
+    return nlohmann::json();
+  });
+}
+
 // The ticks that the playback of a record's rounds takes: one a sub-step of each step (each buff tick,
 // regeneration, the action, with a lifesteal's second part, reflected and extra damage; at least one), and one
 // a round to move on (after the last, to end).
@@ -459,17 +479,9 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
   EXPECT_LE(expectedSpan, 3600 + 120) << fought << " fights";
 
   // The client's player after the run is the server's.
-  std::string printed;
-  for (const auto& line : run.lines)
-    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
-  ASSERT_FALSE(printed.empty()) << run.text();
-  const nlohmann::json mine = nlohmann::json::parse(printed);
-  const nlohmann::json theirs = servers.servers().state().with([](devserver::DevState& st) {
-    for (auto& [id, account] : st.accounts())
-      if (account.document.contains("info")) return playerSummary(account.document);
-    return nlohmann::json();
-  });
-  EXPECT_EQ(mine, theirs);
+  const nlohmann::json mine = printedPlayer(run);
+  ASSERT_FALSE(mine.is_null()) << run.text();
+  EXPECT_EQ(mine, playerSummary(playedDocument(servers)));
   EXPECT_GT(mine["level"].get<double>(), 1);
 
   // The resident size from minute 10 on: no growth beyond the allocator's own slack.
@@ -503,21 +515,10 @@ TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
   EXPECT_EQ(answered["shop/bagslot"], std::vector<int>{0});
   EXPECT_EQ(answered["item/autosell"], std::vector<int>{0});
 
-  std::string printed;
-  for (const auto& line : run.lines)
-    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
-  ASSERT_FALSE(printed.empty()) << run.text();
-  const nlohmann::json mine = nlohmann::json::parse(printed);
-  nlohmann::json document;
-  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
-    for (auto& [id, account] : st.accounts())
-      if (account.document.contains("info")) {
-        document = account.document;
-        return playerSummary(account.document);
-      }
-    return nlohmann::json();
-  });
-  EXPECT_EQ(mine, theirs);
+  const nlohmann::json mine = printedPlayer(run);
+  ASSERT_FALSE(mine.is_null()) << run.text();
+  const nlohmann::json document = playedDocument(servers);
+  EXPECT_EQ(mine, playerSummary(document));
   // The sect's book: its second stack (83) went, the first (79) stays.
   std::set<double> books;
   for (const auto& stack : document["bag_prop"])
@@ -525,6 +526,38 @@ TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
   EXPECT_EQ(books, std::set<double>{79});
   EXPECT_EQ(document["info"]["bagslots"], 70);
   EXPECT_EQ(document["equip"]["hero_1"].size(), 2u);
+}
+
+// The charge activities' play: a pack bought, then every charge panel's claim and both spins accepted by the
+// stand-in server, whose account holds the claims afterwards; the client's document is the server's.
+TEST_F(Plays, TheChargeActivitiesPlayLeavesTheClaimsOnTheServersAccount) {
+  newDevice();
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kChargePlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  keepShots();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  for (const char* iface : {"activity/rewardFirstPay", "activity/activeLifeVipCard", "activity/rewardLifeVipCard",
+                            "activity/conpayaward", "activity/rewardNServerPay", "activity/lottery",
+                            "activity/lotteryTen", "activity/freecard", "activity/vip"})
+    EXPECT_EQ(answered[iface], std::vector<int>{0}) << iface;
+
+  const nlohmann::json mine = printedPlayer(run);
+  ASSERT_FALSE(mine.is_null()) << run.text();
+  const nlohmann::json document = playedDocument(servers);
+  EXPECT_EQ(mine, playerSummary(document));
+  const nlohmann::json& info = document["info"];
+  EXPECT_EQ(info["firstpay_extra"], nlohmann::json({{"103", 1}}));
+  EXPECT_EQ(info["conpay_reward"], 1);
+  EXPECT_EQ(info["free_card"], nlohmann::json::array({1}));
+  EXPECT_EQ(info["vip_benefit"], 1);
+  const nlohmann::json& act = document["activity"];
+  EXPECT_EQ(act["newserver_pay"]["reward"], nlohmann::json({{"300", 1}}));
+  EXPECT_EQ(act["daily_lottery"]["left"], 1);
+  EXPECT_EQ(act["has_life_vip_card"], 1);
+  EXPECT_EQ(act["life_vip_card"], 1);
 }
 
 // Servers whose new player has VIP 1, five stages open and no boss attempt left, on a clock that runs ahead of the

@@ -99,7 +99,10 @@ bool IsZhuanCanReward(const json& record) { return jsonx::numberOr(record, "left
 bool IsActFreeCanReward(const json& self) {
   const json* cards = jsonx::member(self, "free_card");
   const json& list = cards ? *cards : json();
-  if (!holdsCard(list, 1) || !holdsCard(list, 2)) return true;
+  // Each card counts only where its press would claim it: card 2 from level 15, card 3 from VIP 4, so the dot
+  // never asks for a claim that the card's gate refuses.
+  if (!holdsCard(list, 1)) return true;
+  if (!holdsCard(list, 2) && jsonx::numberOr(self, "level", 0) >= 15) return true;
   return !holdsCard(list, 3) && jsonx::numberOr(self, "vip", 0) >= 4;
 }
 

@@ -25,7 +25,7 @@ bool IsShouchong(const nlohmann::json& self);
 bool IsShouchongCanReward(const nlohmann::json& self);
 // Spins left above 0.
 bool IsZhuanCanReward(const nlohmann::json& record);
-// Card 1 or card 2 not yet claimed, or card 3 not yet claimed at VIP 4 or more.
+// Card 1 not yet claimed, card 2 not yet claimed at level 15 or more, or card 3 not yet claimed at VIP 4 or more.
 bool IsActFreeCanReward(const nlohmann::json& self);
 // Today's VIP benefit unclaimed and a VIP level above 0.
 bool IsActVipCanReward(const nlohmann::json& self);

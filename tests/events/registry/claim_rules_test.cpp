@@ -115,11 +115,15 @@ TEST(ClaimPredicates, FirstChargeExistsUntilAllFivePacksAndBonusesAreTaken) {
 TEST(ClaimPredicates, FreeCardsVipBenefitLifetimeCardAndTurntable) {
   struct Card {
     json cards;
-    double vip;
+    double level, vip;
     bool can;
-  } cards[] = {{{1, 2}, 3, false}, {{1, 2}, 4, true}, {{1, 3}, 0, true}, {nullptr, 0, true}, {{1, 2, 3}, 9, false}};
+  } cards[] = {{{1, 2}, 20, 3, false}, {{1, 2}, 20, 4, true},   {{1, 3}, 15, 0, true},
+               {nullptr, 1, 0, true},   {{1, 2, 3}, 30, 9, false},
+               // card 2 counts only from level 15, where its press claims it
+               {{1, 3}, 14, 0, false},  {{1}, 14, 3, false},     {{1}, 14, 4, true}};
   for (const Card& c : cards)
-    EXPECT_EQ(IsActFreeCanReward({{"free_card", c.cards}, {"vip", c.vip}}), c.can) << c.cards << " vip " << c.vip;
+    EXPECT_EQ(IsActFreeCanReward({{"free_card", c.cards}, {"level", c.level}, {"vip", c.vip}}), c.can)
+        << c.cards << " level " << c.level << " vip " << c.vip;
   EXPECT_TRUE(IsActVipCanReward({{"vip_benefit", 0}, {"vip", 1}}));
   EXPECT_FALSE(IsActVipCanReward({{"vip_benefit", 0}, {"vip", 0}}));
   EXPECT_FALSE(IsActVipCanReward({{"vip_benefit", 1}, {"vip", 5}}));

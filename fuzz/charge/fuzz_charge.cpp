@@ -1,0 +1,136 @@
+// The charge activities under server data: their panels built from a mutated activity block and player record,
+// each panel's fill, claims and spins answered with mutated stand-in replies of the charge activities' service,
+// the payment refresh's records and redraws on a mutated "user/payinfo" payload, then a player's taps, drags and
+// waiting on the tab (a turn of the wheel included).
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "devserver/charge_activity_service.h"
+#include "devserver/game_data_index.h"
+#include "devserver/signed_form.h"
+#include "events/charge/charge_fixture.h"
+#include "events/charge/first/prepaid_gift_layer.h"
+#include "events/charge/turntable/zhuan_panel.h"
+#include "support/reply_mutation.h"
+#include "support/screen_driver.h"
+#include "support/stand_in.h"
+
+namespace {
+
+using nlohmann::json;
+
+class ChargeRig final : public chargetest::ChargeTest {
+ public:
+  void begin() { SetUp(); }
+  void end() {
+    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
+    TearDown();
+  }
+  void TestBody() override {}
+
+  void run(FuzzedDataProvider& in) {
+    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
+    rig.path->USER_TOKEN = "fuzz-token";
+    if (auto block = fuzzsupport::decodedMutation(data()["activity"], in)) data()["activity"] = *block;
+    if (auto me = fuzzsupport::decodedMutation(self(), in)) self() = *me;
+    start(2000000);
+    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
+
+    std::string error;
+    const devserver::GameDataIndex gameIndex =
+        devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
+    devserver::Account account;
+    account.document = servers.newPlayerReply()["data"];
+    devserver::chargeActivitiesCredited(account, 1200);
+    account.document["info"]["firstpay"] = 31;
+    account.document["info"]["vip"] = 5;
+    account.document["info"]["level"] = 30;
+    const auto standIn = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
+      devserver::SignedForm form{std::move(items), ""};
+      auto reply = devserver::chargeActivityReply(account, gameIndex, iface, form);
+      return reply ? *reply : json();
+    };
+    // Each kind present: its panel filled, its first control pressed, the stand-in's answer mutated.
+    struct Press {
+      ActKind kind;
+      const char* button;
+      const char* iface;
+      std::vector<devserver::FormItem> form;
+    };
+    const Press presses[] = {
+        {ACT_KIND_CONPAY, "claimRow1", "activity/conpayaward", {{"days", "1"}}},
+        {ACT_KIND_CONPAY_TEMP, "claimRow1", "activity/actconpayaward", {{"days", "1"}}},
+        {ACT_KIND_DAILY, "claimRow1", "activity/dailypayaward", {{"id", "1"}}},
+        {ACT_KIND_FREE, "freeClaim1", "activity/freecard", {{"id", "1"}}},
+        {ACT_KIND_VIP_FREE, "mActVipReward", "activity/vip", {}},
+        {ACT_KIND_ZHUAN, "btZhuanpan1", "activity/lottery", {}},
+        {ACT_KIND_LIFETIME, "btGetGold", "activity/lifeVipCardInfo", {}},
+    };
+    for (const Press& p : presses) {
+      const int pos = registry.position(p.kind);
+      if (pos == 0 || !registry.entry(pos)) continue;
+      tab.openPosition(pos);
+      if (p.kind == ACT_KIND_DAILY || p.kind == ACT_KIND_LIFETIME) {
+        const char* info = p.kind == ACT_KIND_DAILY ? "activity/dailypayinfo" : "activity/lifeVipCardInfo";
+        if (auto reply = fuzzsupport::decodedMutation(standIn(info, {}), in)) answer(*reply);
+      }
+      if (engine::Node* panel = panelOf(p.kind)) {
+        if (engine::Node* b = eventstest::named(*panel, p.button)) engine::test_input::tapNode(*b);
+      }
+      if (auto reply = fuzzsupport::decodedMutation(standIn(p.iface, p.form), in)) answer(*reply);
+      clock.advance(in.ConsumeFloatingPointInRange<double>(0, 5));
+      engine::director().stepFrame(0.1f);
+      tab.resetActLayer();
+    }
+    for (ActKind kind : {ACT_KIND_FIRST, ACT_KIND_PAY, ACT_KIND_PAY_TEMP}) {
+      const int pos = registry.position(kind);
+      ActivityPanel* panel = pos ? registry.panel(pos) : nullptr;
+      auto* layer = panel ? dynamic_cast<PrepaidGiftLayer*>(panel->object.get()) : nullptr;
+      if (!layer) continue;
+      tab.openPosition(pos);
+      if (!layer->cells.empty()) {
+        const std::size_t row = in.ConsumeIntegralInRange<std::size_t>(0, layer->cells.size() - 1);
+        engine::test_input::tapNode(*layer->cells[row]->buttonclike);
+      }
+      const char* iface = kind == ACT_KIND_FIRST ? "activity/rewardFirstPay"
+                          : kind == ACT_KIND_PAY ? "activity/rewardNServerPay"
+                                                 : "activity/rewardAccPay";
+      if (auto reply = fuzzsupport::decodedMutation(standIn(iface, {{"itemid", "105"}, {"price", "300"}}), in))
+        answer(*reply);
+      tab.resetActLayer();
+    }
+    // A payment refresh with the panel of a mutated kind on show.
+    const json payinfo = {{"cash", 5000},        {"firstpay", 7},   {"conpay_days", 3}, {"actconpay_days", 2},
+                          {"newserver_pay", {{"count", 4000}, {"countdown", 100}}}, {"accpay", 900},
+                          {"daily_lottery", {{"left", 12}}}};
+    if (auto p = fuzzsupport::decodedMutation(payinfo, in)) {
+      const int pos = in.ConsumeIntegralInRange(1, std::max(1, registry.highestPosition()));
+      if (registry.entry(pos)) tab.openPosition(pos);
+      registry.paymentRefreshed(*p);
+      seams.IsLeijiCanReward();
+      seams.setConAct();
+      seams.setFirstAct();
+      seams.setPayAct();
+      seams.setPayTempAct();
+      seams.setZhuanAct();
+      seams.setLifeTime();
+    }
+    frame->ShowNew(kTabHome);
+    frame->ShowNew(kTabAct);
+    driver.play(in);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::initResourceTarget();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzsupport::runScreenInput<ChargeRig>(data, size);
+}

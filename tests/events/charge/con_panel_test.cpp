@@ -1,0 +1,136 @@
+// The continuous-charge and daily-spend panel: the header and rows of each of its three kinds, the claims with
+// their bit and dot, a claim pressed twice, the daily amount fetched on opening, and the payment refresh's
+// redraw of the panel on show.
+#include "events/charge/continuous/con_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "events/charge/charge_fixture.h"
+
+namespace {
+
+using chargetest::ChargeTest;
+using nlohmann::json;
+
+class ConPanelTest : public ChargeTest {
+ protected:
+  engine::Button* claim(int row) { return button(ACT_KIND_CONPAY, "claimRow" + std::to_string(row)); }
+  ConPanel& con() { return shared.con; }
+};
+
+TEST_F(ConPanelTest, TheNewbieRowsFollowTheDaysAndTheClaimMask) {
+  open(ACT_KIND_CONPAY);
+  ASSERT_TRUE(con().mActCon->isVisible());
+  EXPECT_EQ(con().lbActConTitle->getString(), lan.KHMultiLan("lbActConTitleConPayNew"));
+  // The day count directly followed by its unit, no blank between.
+  EXPECT_EQ(con().lb_livelayer_daysnum->getString(), "2" + text("GAL_Chargeday_2"));
+  EXPECT_FLOAT_EQ(con().lb_livelayer_daysnum->getPositionX(),
+                  con().lb_livelayer_days->getPositionX() + con().lb_livelayer_days->getContentSize().width);
+  EXPECT_EQ(con().lb_livelayer_timenum->getString(), "3 " + text("lan_day") + " 2 " + text("lan_hour") + " 0 " + text("lan_minute"));
+  // Mask 1 and two days: row 1 claimed, row 2 claimable, row 3 not reached.
+  EXPECT_EQ(title(claim(1)), text("GAL_collected"));
+  EXPECT_FALSE(claim(1)->isEnabled());
+  EXPECT_EQ(title(claim(2)), text("button_collect"));
+  EXPECT_TRUE(claim(2)->isEnabled());
+  EXPECT_EQ(claim(3)->getBackgroundFrameName(engine::Button::State::Normal), "Event_btn_06.png");
+  EXPECT_FALSE(claim(3)->isEnabled());
+  EXPECT_FALSE(claim(2)->isSwallowTouches());  // the list drags from its buttons
+}
+
+TEST_F(ConPanelTest, AClaimSetsItsBitOnceGreysTheRowAndRemovesTheLastDot) {
+  start();
+  ASSERT_TRUE(dot(ACT_KIND_CONPAY));
+  open(ACT_KIND_CONPAY);
+  const size_t before = posts();
+  tap(claim(2));
+  tap(claim(2));  // the second press while the first is out is dropped
+  ASSERT_EQ(posts(), before + 1);
+  EXPECT_EQ(lastInterface(), "activity/conpayaward");
+  EXPECT_EQ(lastItem("days"), "2");
+  ok({{"items", json::array()}, {"days", 2}});
+  EXPECT_EQ(self()["conpay_reward"], 3);
+  EXPECT_EQ(title(claim(2)), text("GAL_collected"));
+  EXPECT_FALSE(claim(2)->isEnabled());
+  EXPECT_FALSE(registry.canReward(registry.position(ACT_KIND_CONPAY)));
+  EXPECT_FALSE(dot(ACT_KIND_CONPAY));
+}
+
+TEST_F(ConPanelTest, ARefusedClaimLeavesTheRowClaimable) {
+  open(ACT_KIND_CONPAY);
+  tap(claim(2));
+  answer({{"ret", 1301}, {"msg", "nothing to claim"}});
+  EXPECT_EQ(self()["conpay_reward"], 1);
+  EXPECT_TRUE(claim(2)->isEnabled());
+}
+
+TEST_F(ConPanelTest, TheOldServerKindUsesItsOwnDaysRequestAndMask) {
+  open(ACT_KIND_CONPAY_TEMP);
+  EXPECT_EQ(con().lbActConTitle->getString(), lan.KHMultiLan("lbActConTitleConPay"));
+  EXPECT_EQ(con().lb_livelayer_daysnum->getString(), "1" + text("GAL_Chargeday_2"));
+  engine::Button* first = button(ACT_KIND_CONPAY_TEMP, "claimRow1");
+  ASSERT_TRUE(first->isEnabled());
+  tap(first);
+  EXPECT_EQ(lastInterface(), "activity/actconpayaward");
+  ok({{"items", json::array()}, {"days", 1}});
+  EXPECT_EQ(self()["actconpay_reward"], 1);
+  EXPECT_EQ(self()["conpay_reward"], 1);
+}
+
+TEST_F(ConPanelTest, TheDailySpendFetchesItsAmountAndRedrawsOnlyOnAChange) {
+  open(ACT_KIND_DAILY);
+  EXPECT_EQ(con().lbActConTitle->getString(), lan.KHMultiLan("lbActConTitleNxf"));
+  EXPECT_EQ(con().lb_livelayer_daysnum->getString(), "100");
+  ASSERT_EQ(lastInterface(), "activity/dailypayinfo");
+  engine::Button* second = button(ACT_KIND_DAILY, "claimRow2");
+  EXPECT_FALSE(second->isEnabled());
+  engine::WeakHandle<engine::Button> kept(button(ACT_KIND_DAILY, "claimRow1"));
+  ok({{"accpay", 100}});
+  EXPECT_TRUE(kept.alive());  // the same amount redraws nothing
+  tab.resetActLayer();
+  tap(showRow(ACT_KIND_DAILY));
+  ok({{"accpay", 250}});
+  EXPECT_EQ(con().lb_livelayer_daysnum->getString(), "250");
+  EXPECT_TRUE(button(ACT_KIND_DAILY, "claimRow2")->isEnabled());
+  EXPECT_EQ(registry.info(ACT_KIND_DAILY)->at("accpay"), 250);
+}
+
+TEST_F(ConPanelTest, ADailyClaimMarksTheRowFromTheReplysIndex) {
+  open(ACT_KIND_DAILY);
+  ok({{"accpay", 100}});
+  tap(button(ACT_KIND_DAILY, "claimRow1"));
+  EXPECT_EQ(lastInterface(), "activity/dailypayaward");
+  EXPECT_EQ(lastItem("id"), "1");
+  ok({{"items", json::array()}, {"idx", 1}});
+  EXPECT_EQ(registry.info(ACT_KIND_DAILY)->at("accpay_reward"), 1);
+  EXPECT_FALSE(button(ACT_KIND_DAILY, "claimRow1")->isEnabled());
+  EXPECT_FALSE(registry.canReward(registry.position(ACT_KIND_DAILY)));
+}
+
+TEST_F(ConPanelTest, ThePaymentRefreshRedrawsTheContinuousPanelOnShowOnly) {
+  open(ACT_KIND_CONPAY);
+  registry.paymentRefreshed({{"conpay_days", 3}, {"firstpay", 0}});
+  seams.setConAct();
+  EXPECT_EQ(con().lb_livelayer_daysnum->getString(), "3" + text("GAL_Chargeday_2"));
+  EXPECT_TRUE(claim(3)->isEnabled());
+  // Another panel on show: the continuous-charge panel stays hidden.
+  tab.resetActLayer();
+  tap(showRow(ACT_KIND_FREE));
+  seams.setConAct();
+  EXPECT_FALSE(con().mActCon->isVisible());
+}
+
+TEST_F(ConPanelTest, AnEmptyRewardListGivesAnEmptyArea) {
+  data()["activity"]["conpay"]["reward"] = json::array();
+  open(ACT_KIND_CONPAY);
+  EXPECT_EQ(claim(1), nullptr);
+  EXPECT_TRUE(con().mActCon->isVisible());
+}
+
+TEST_F(ConPanelTest, TheChargeButtonOpensTheStore) {
+  open(ACT_KIND_CONPAY);
+  tap(con().mActConPay);
+  ASSERT_EQ(pays.size(), 1u);
+  EXPECT_TRUE(pays.back().is_null());
+}
+
+}  // namespace

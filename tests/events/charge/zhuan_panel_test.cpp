@@ -1,0 +1,140 @@
+// The turntable: the spins line, the one and ten spins with their conditions, the pointer's turn onto the drawn
+// prize with the gains told at its end, a prize the wheel lacks, a turn that ends after the player left, and the
+// red dot of the last spin.
+#include "events/charge/turntable/zhuan_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "events/charge/charge_fixture.h"
+
+namespace {
+
+using chargetest::ChargeTest;
+using nlohmann::json;
+
+class ZhuanTest : public ChargeTest {
+ protected:
+  ZhuanPanel* wheel() {
+    ActivityPanel* p = registry.panel(registry.position(ACT_KIND_ZHUAN));
+    return p ? dynamic_cast<ZhuanPanel*>(p->object.get()) : nullptr;
+  }
+  double rest() const { return std::fmod(zhen->getRotation(), 360.0); }
+  void openWheel() {
+    open(ACT_KIND_ZHUAN);
+    ASSERT_NE(wheel(), nullptr);
+    zhen = wheel()->mActZhuanZhen;
+  }
+  json spinReply(int idx, int left, int count, const char* gainsKey = "item") {
+    return {{gainsKey, json::array({{{"prop_id", 100002}, {"num", 300}, {"amount", 300}}})},
+            {"idx", idx},
+            {"left", left},
+            {"count", count}};
+  }
+  engine::Sprite* zhen = nullptr;
+};
+
+TEST_F(ZhuanTest, TheSpinsLineAndThePrizesOfTheFirstOpening) {
+  openWheel();
+  EXPECT_TRUE(wheel()->mActZhuan->isVisible());
+  EXPECT_EQ(wheel()->mActZhuanDesc3->getString(), text("GAL_zhuan_desc4") + " 9/10");
+  for (engine::Node* holder : wheel()->mActZhuanItem) EXPECT_EQ(holder->getChildrenCount(), 1u);
+  tab.resetActLayer();
+  tap(showRow(ACT_KIND_ZHUAN));
+  for (engine::Node* holder : wheel()->mActZhuanItem) EXPECT_EQ(holder->getChildrenCount(), 1u);  // built once
+}
+
+TEST_F(ZhuanTest, NineSpinsLeftRefuseTheTenButNotTheOne) {
+  openWheel();
+  const size_t before = posts();
+  tap(wheel()->btZhuanpan10);
+  EXPECT_EQ(posts(), before);
+  tap(wheel()->btZhuanpan1);
+  tap(wheel()->btZhuanpan1);  // pressed twice: one request
+  EXPECT_EQ(posts(), before + 1);
+  EXPECT_EQ(lastInterface(), "activity/lottery");
+}
+
+TEST_F(ZhuanTest, TheTurnEndsOnTheDrawnPrizeAndOnlyThenTellsTheGains) {
+  openWheel();
+  tap(wheel()->btZhuanpan1);
+  ok(spinReply(3, 8, 2));
+  // In the bag at once; the buttons are off for the turn.
+  EXPECT_TRUE(wheel()->turning());
+  EXPECT_FALSE(wheel()->btZhuanpan1->isEnabled());
+  EXPECT_FALSE(wheel()->mActZhuanBack->isEnabled());
+  EXPECT_EQ(registry.info(ACT_KIND_ZHUAN)->at("left"), 8);
+  EXPECT_EQ(wheel()->mActZhuanDesc3->getString(), text("GAL_zhuan_desc4") + " 9/10");
+  run(3.9);
+  EXPECT_FALSE(wheel()->turning());
+  EXPECT_NEAR(rest(), 90, 0.01);
+  EXPECT_TRUE(wheel()->btZhuanpan1->isEnabled());
+  EXPECT_EQ(wheel()->mActZhuanDesc3->getString(), text("GAL_zhuan_desc4") + " 8/10");
+  // From 90 degrees onto prize 8.
+  tap(wheel()->btZhuanpan1);
+  ok(spinReply(8, 7, 3));
+  run(4.2);
+  EXPECT_NEAR(rest(), 315, 0.01);
+}
+
+TEST_F(ZhuanTest, TenSpinsStopOnTheRepliesOnePrize) {
+  data()["activity"]["daily_lottery"]["left"] = 12;
+  openWheel();
+  tap(wheel()->btZhuanpan10);
+  EXPECT_EQ(lastInterface(), "activity/lotteryTen");
+  ok(spinReply(5, 2, 11, "items"));
+  run(4.2);
+  EXPECT_NEAR(rest(), 180, 0.01);
+  EXPECT_EQ(wheel()->mActZhuanDesc3->getString(), text("GAL_zhuan_desc4") + " 2/13");
+}
+
+TEST_F(ZhuanTest, APrizeTheWheelLacksIsToldWithoutATurn) {
+  openWheel();
+  tap(wheel()->btZhuanpan1);
+  ok(spinReply(9, 8, 2));
+  EXPECT_FALSE(wheel()->turning());
+  EXPECT_DOUBLE_EQ(zhen->getRotation(), 0);
+  EXPECT_TRUE(wheel()->btZhuanpan1->isEnabled());
+  EXPECT_EQ(wheel()->mActZhuanDesc3->getString(), text("GAL_zhuan_desc4") + " 8/10");
+}
+
+TEST_F(ZhuanTest, ATurnThatEndsAfterThePlayerLeftRedrawsNothing) {
+  openWheel();
+  tap(wheel()->btZhuanpan1);
+  ok(spinReply(2, 8, 2));
+  tab.resetActLayer();  // the player leaves for the list
+  run(4.2);
+  EXPECT_FALSE(wheel()->turning());
+  EXPECT_FALSE(wheel()->mActZhuan->isVisible());
+  EXPECT_TRUE(tab.mActMain->isVisible());
+}
+
+TEST_F(ZhuanTest, TheLastSpinRemovesTheDotAndARefusedSpinTurnsNothing) {
+  data()["activity"]["daily_lottery"]["left"] = 1;
+  start();
+  ASSERT_TRUE(dot(ACT_KIND_ZHUAN));
+  openWheel();
+  tap(wheel()->btZhuanpan1);
+  answer({{"ret", 1303}, {"msg", "no spins"}});
+  EXPECT_FALSE(wheel()->turning());
+  EXPECT_TRUE(dot(ACT_KIND_ZHUAN));
+  tap(wheel()->btZhuanpan1);
+  ok(spinReply(1, 0, 2));
+  EXPECT_FALSE(dot(ACT_KIND_ZHUAN));
+  run(4);
+  const size_t before = posts();
+  tap(wheel()->btZhuanpan1);
+  EXPECT_EQ(posts(), before);
+}
+
+TEST_F(ZhuanTest, NoTimeLeftNoSpin) {
+  data()["activity"]["daily_lottery"]["countdown"] = 0;
+  openWheel();
+  const size_t before = posts();
+  tap(wheel()->btZhuanpan1);
+  EXPECT_EQ(posts(), before);
+  EXPECT_EQ(wheel()->lb_fkzzz_timenub->getString(), text("GAL_actStateFinish"));
+}
+
+}  // namespace
