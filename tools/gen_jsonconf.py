@@ -594,7 +594,7 @@ CORE_TEXTS = {
     "CD_propIsNotEnough_4": "Not enough diamonds.",
     "CD_propIsNotEnough_5": "Not enough melt points.",
     "CD_propIsNotEnough_6": "Not enough prestige.",
-    "CD_propIsNotEnough_7": "Not enough guild contribution.",
+    "CD_propIsNotEnough_7": "You do not have enough for that.",
     "CD_propIsNotEnough_8": "Not enough honor.",
     "lan_get": "Obtained ",
     "lan_day": "d",
