@@ -280,6 +280,35 @@ TEST_F(CompletionTest, ARestartSendsAKeptReceiptAgain) {
   EXPECT_EQ(postsTo("paycall"), 2u) << "nothing is kept any more";
 }
 
+TEST_F(CompletionTest, APurchaseFinishedBetweenTwoRunsIsKeptByTheNextRunAndCreditedOnce) {
+  // The run ends (a restart's update screen stands) and the store finishes a purchase before the next run is
+  // built; its completion event has no listener left and is lost, its two calls back are held.
+  runLife.end();
+  fake.sendGoogleBuySuccess("order:6");
+  fake.sendAppStoreBuyOrderid("SIG6");
+  EXPECT_TRUE(PayRefresh::keptReceipts().empty()) << "no run has heard it yet";
+  EXPECT_EQ(inbox.heldCount(), 2u);
+  // The next run's refresh attaches and hears both; its login sends the kept receipt.
+  engine::Lifetime nextRun;
+  PayRefresh next;
+  next.configure(refresh.deps());
+  attachStorePurchases(inbox, next, nextRun.token());
+  EXPECT_EQ(inbox.heldCount(), 0u);
+  ASSERT_EQ(PayRefresh::keptReceipts().size(), 1u);
+  next.resendKeptReceipts();
+  ASSERT_EQ(postsTo("game/googleplaypaycall"), 1u);
+  EXPECT_EQ(item("inapp_purchase_data"), "order%3A6");
+  EXPECT_EQ(item("inapp_data_signature"), "SIG6");
+  acceptAndCredit(600);
+  EXPECT_EQ(noteLists, 1);
+  EXPECT_EQ(fake.count("serverCheckFinished"), 1u);
+  EXPECT_TRUE(PayRefresh::keptReceipts().empty());
+  // A purchase while the run lives goes straight to it.
+  fake.sendGoogleBuySuccess("order:7");
+  EXPECT_EQ(inbox.heldCount(), 0u);
+  EXPECT_EQ(PayRefresh::keptReceipts().size(), 1u);
+}
+
 TEST_F(CompletionTest, AnEventWithoutAReceiptSendsTheCallOnceAndKeepsNothing) {
   fake.sendAppStoreBuyOrderid("SIG");
   fake.raiseEvent(native::kNotificationGooglePayBuyFinish);
