@@ -204,7 +204,6 @@ PVP_FRAMES = [
     ("pic_hffail.png", banner_result(260, 180, (90, 90, 96), (150, 150, 156), True)),
     ("board_dbresult.png", board(580, 110, (52, 44, 60), (28, 24, 34), GOLD_DARK, 12)),
     ("pic_vspic.png", versus(64, 56)),
-    ("board_guildthings.png", board(600, 76, (80, 40, 30), (40, 20, 16), GOLD, 14)),
     ("board_dbteammb.png", board(272, 76, (40, 70, 130), (20, 34, 70), (120, 170, 230), 10)),
     ("board_dbenemymb.png", board(272, 76, (72, 30, 34), (40, 16, 20), (200, 110, 100), 10)),
     ("board_overmap.png", board(64, 64, (40, 60, 70), (22, 32, 38), GOLD_DARK, 10)),
