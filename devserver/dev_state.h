@@ -67,6 +67,19 @@ struct ActivityRecord {
   double expClaimAt = 0;  // server clock of the last world-level bonus claim, 0 before the first look
 };
 
+// The workshop's own seeded draws of one account (devserver/workshop_service.h): the refine values and the gem
+// upgrades' successes.
+struct WorkshopRecord {
+  uint64_t rng = 0;  // 0 until the first draw, then the draws' state
+};
+
+// The wings and hero tokens of one account beyond its player document (devserver/wings_service.h): the day whose
+// accepts the document's `wing.day_limit` counts, and the accepted tasks with the server clock of their accept.
+struct WingsState {
+  int64_t tokenDay = 0;
+  nlohmann::json tasks = nlohmann::json::array();  // {prop_id, total, acceptedAt}
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -93,6 +106,8 @@ struct Account {
   PvpState pvp;
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;
+  WorkshopRecord workshop;
+  WingsState wings;
 };
 
 class DevState {
