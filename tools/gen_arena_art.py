@@ -115,7 +115,6 @@ ARENA_FRAMES = [
     ("pic_pvpthird.png", medal(56, (225, 150, 90), (130, 70, 30))),
     ("pic_pvpnum.png", plate(56, (60, 64, 90))),
     ("board_rankcell.png", board(64, 64, ((52, 44, 60), (30, 26, 36)), GOLD_DARK)),
-    ("board_challengemap.png", board(64, 64, ((96, 70, 36), (54, 38, 22)), GOLD)),
     ("board_arena_self.png", board(64, 64, ((36, 56, 80), (20, 30, 46)), GOLD)),
     ("box_setting.png", toggle_box(44)),
     ("pic_setting_choose.png", tick(44)),

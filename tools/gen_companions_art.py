@@ -126,7 +126,6 @@ FRAMES = [
     ("Ally_bady_1.png", figure(170, 220, 0)),
     ("Ally_bady_2.png", figure(170, 220, 1)),
     ("Ally_bady_3.png", figure(170, 220, 2)),
-    ("pic_shstar.png", star(28, (255, 236, 120), (220, 150, 30), (255, 250, 210))),
     ("pic_star_empty.png", star(28, (70, 64, 60), (40, 36, 34), (120, 110, 100))),
 ]
 

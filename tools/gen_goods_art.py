@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the sprite sheet of the shops and the roaming merchant: resources/sheets/Goods (the goods board and buy
 button of the luck shop's grid, the VIP and discount badges, the three currency icons, the silver chest, the
-market's listing board, buy button, check box and selling slots, the price button, and the merchant's title
-ribbon and activity row), with its frame table.
+market's listing board, buy button, check box and selling slots and the price button), with its frame table.
+The merchant's title and activity row are the activity kind's pictures of the events sheet.
 
 Stand-in art in the style of the main frame's sheet, whose drawing helpers, packing and PNG writer it uses.
 
@@ -137,16 +137,6 @@ def lock_board(w, h):
     return w, h, fn
 
 
-def ribbon(w, h):
-    def fn(x, y):
-        d = sd_round_rect(x, y, w / 2, h / 2, w / 2 - 12, h / 2 - 2, 6)
-        tails = min(abs(x - 8) + abs(y - h / 2) * 0.6 - 12, abs(x - (w - 8)) + abs(y - h / 2) * 0.6 - 12)
-        out = [((120, 30, 40), cov(tails)), (mix((180, 50, 60), (110, 24, 34), y / h), cov(d))]
-        out.append((GOLD, cov(max(d, -(d + 2)))))
-        return out
-    return w, h, fn
-
-
 GOODS_FRAMES = [
     ("board_pvpgoods.png", board(184, 238, ((70, 52, 84), (34, 26, 44)), GOLD)),
     ("Event_btn_05.png", button(144, 50, (90, 190, 80), (36, 110, 40))),
@@ -164,8 +154,6 @@ GOODS_FRAMES = [
     ("board_sjsmsuodi.png", lock_board(164, 226)),
     ("board_sjsmwup.png", board(150, 112, ((36, 30, 46), (20, 18, 28)), GOLD_DARK, radius=8)),
     ("button_sjsmjg.png", button(150, 48, (80, 120, 200), (34, 60, 130))),
-    ("board_title_yunyousr.png", ribbon(580, 48)),
-    ("board_yunyousr.png", board(600, 120, ((84, 60, 40), (44, 30, 20)), GOLD)),
 ]
 
 

@@ -3,7 +3,7 @@
 figures' skeleton files resources/skeletons/<figure>.json that character creation shows.
 
 Stand-in art for the login, server list, entering and character-creation screens: the dawn landscape, the title
-plate, buttons and panels (with the inner panel "ease.png"), the server rows, the loading bar, the name box, the
+plate, buttons and panels (the user id box's inner panel "ease.png" is the popup kit's), the server rows, the loading bar, the name box, the
 chosen-slot glow (21 frames), the six portraits, the figures, arrows and the pedestal. Every picture is drawn from signed distances, so edges are
 smooth without supersampling. Deterministic and standard library only: running it twice gives the same bytes.
 
@@ -498,8 +498,6 @@ def frames():
         ("pic_enterloading02.png", bar_fill(508, 22)),
         ("pic_suiyiaaa.png", rimmed_plate(120, 60, 14, (250, 240, 216), (222, 206, 172), rim=(170, 120, 60),
                                           rim_w=2.5, shine=0.0)),
-        ("ease.png", rimmed_plate(40, 40, 8, (46, 42, 88), (26, 22, 54), alpha=0.9, rim=(176, 136, 72), rim_w=1.5,
-                                  shine=0.0)),
         ("create_arrow.png", arrow(64, 96)),
         ("create_dice.png", dice(68)),
         ("create_pedestal.png", pedestal(320, 90)),

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the sprite sheets of the PvP tab: resources/sheets/Pvp (the hub's tiles and placeholders, the panel
 board of the raid and clash views, the clash's enemy tile, beaten cover, boxes and result pictures, the report
-rows, the versus badge and the companions' portraits) and resources/sheets/SkillIcon (one icon per skill of the
+rows and the versus badge; the companions' portraits and skill-set boards are the companions sheet's, the report
+header strip the guild sheet's) and resources/sheets/SkillIcon (one icon per skill of the
 three sects, skill_<id>.png), each with its frame table.
 
 Stand-in art in the style of the main frame's sheet, whose drawing helpers, packing and PNG writer it uses.
@@ -158,20 +159,6 @@ def versus(w, h):
     return w, h, fn
 
 
-def companion(size, colour):
-    c = size / 2
-
-    def fn(x, y):
-        d = sd_circle(x, y, c, c, c - 2)
-        out = [(mix(colour, (20, 20, 30), y / size), cov(d)), (GOLD, cov(max(d, -(d + 3))))]
-        head = sd_circle(x, y, c, c * 0.80, c * 0.28)
-        body = max(sd_circle(x, y, c, c * 1.72, c * 0.60), d)
-        out.append(((225, 196, 160), cov(head)))
-        out.append((mix(colour, (255, 255, 255), 0.3), cov(body)))
-        return out
-    return size, size, fn
-
-
 def skill_icon(size, colour, n):
     """A square skill badge whose sign is n points on a ring (the skill's place in its sect's list)."""
     c = size / 2
@@ -204,13 +191,8 @@ PVP_FRAMES = [
     ("pic_hffail.png", banner_result(260, 180, (90, 90, 96), (150, 150, 156), True)),
     ("board_dbresult.png", board(580, 110, (52, 44, 60), (28, 24, 34), GOLD_DARK, 12)),
     ("pic_vspic.png", versus(64, 56)),
-    ("board_guildthings.png", board(600, 76, (80, 40, 30), (40, 20, 16), GOLD, 14)),
     ("board_dbteammb.png", board(272, 76, (40, 70, 130), (20, 34, 70), (120, 170, 230), 10)),
     ("board_dbenemymb.png", board(272, 76, (72, 30, 34), (40, 16, 20), (200, 110, 100), 10)),
-    ("board_overmap.png", board(64, 64, (40, 60, 70), (22, 32, 38), GOLD_DARK, 10)),
-    ("hero_icon_1.png", companion(96, (160, 50, 40))),
-    ("hero_icon_2.png", companion(96, (60, 70, 170))),
-    ("hero_icon_3.png", companion(96, (50, 130, 60))),
 ]
 
 SECT_COLOURS = {1: (150, 44, 36), 2: (50, 64, 160), 3: (44, 120, 56)}

@@ -92,7 +92,6 @@ def ribbon_badge(w, h):
 
 FRAMES = [
     ("pic_equiptiao01.png", bar_back(360, 26)),
-    ("pic_equiptiao02.png", art.bar(352, 18, (60, 170, 255), (150, 235, 255))),
     ("vip.png", vip_emblem(70, 56)),
     ("title_rechargeway.png", arrow(80, 120)),
     ("board_paycell.png", art.panel(80, 80, 12, (58, 40, 30), (28, 18, 14), 0.96)),

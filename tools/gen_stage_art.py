@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the sprite sheet of the stage map: resources/sheets/StageMap (the header and row boards, the buy, boss
-and sweep buttons, the footer ribbon and one picture per pass, city_1001 to city_1100), with its frame table.
+"""Draws the sprite sheet of the stage map: resources/sheets/StageMap (the header and row boards, the buy and
+sweep buttons (the boss button "button_killboss.png" is the tasks sheet's), the footer ribbon and one picture per pass, city_1001 to city_1100), with its frame table.
 
 Stand-in art in the style of the main frame's sheet, whose drawing helpers, packing and PNG writer it uses.
 
@@ -79,7 +79,6 @@ STAGE_FRAMES = [
     ("board_map_header.png", board(64, 64, ((58, 42, 30), (34, 24, 18)), GOLD, 14)),
     ("board_map_cell.png", board(64, 64, ((70, 54, 40), (40, 30, 22)), GOLD_DARK, 14)),
     ("button_map_buy.png", board(64, 40, ((220, 160, 50), (150, 96, 20)), GOLD, 12, 1.0)),
-    ("button_killboss.png", board(64, 40, ((200, 60, 50), (120, 24, 20)), GOLD, 12, 1.0)),
     ("button_saodang.png", board(64, 40, ((60, 140, 200), (24, 70, 130)), GOLD, 12, 1.0)),
     ("board_nextmap.png", ribbon(320, 36, (110, 40, 30), (60, 20, 14))),
 ] + [("city_%d.png" % (1000 + n), city(120, 82, n)) for n in range(1, 101)]

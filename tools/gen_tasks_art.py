@@ -4,7 +4,9 @@ resources/sheets/Tasks.png with its frame table Tasks.json.
 
 Stand-in art in the style of the main frame's sheet (whose drawing helpers it uses): panels and rows, the
 activity bar, the five chests closed, ready and claimed (open), the claim and go buttons, the list tabs, the
-mail row board, date plate and parcel, the popup boards, a few icons and the pictures of the chests' previews.
+mail row board, date plate and parcel, the popup boards and a few icons. The chests' previews draw the item
+pictures of the item icon sheet, which owns every "prop_<id>.png"; the red "button_killboss.png" is this sheet's
+and serves the stage map's sweep button too.
 
 Deterministic and standard library only: running it twice gives the same bytes.
 
@@ -162,98 +164,6 @@ def parcel(size):
     return size, size, fn
 
 
-def prop_icon(size, tint, glyph):
-    """A reward's picture on its tile: a rounded slot in the tint of its kind, the glyph drawn on top."""
-    c = size / 2
-
-    def fn(x, y):
-        d = sd_round_rect(x, y, c, c, c - 2, c - 2, 12)
-        out = [((0, 0, 0), cov(d - 2) * 0.35), (mix(tint, (16, 14, 28), clamp(math.hypot(x - c, y - c) / c)), cov(d))]
-        out.append((mix(GOLD, GOLD_DARK, y / size), cov(max(d, -(d + 3)))))
-        out.extend(glyph(x, y, size))
-        return out
-    return size, size, fn
-
-
-def diamonds(x, y, s):
-    out = []
-    for cx, cy, r in ((0.40, 0.56, 0.22), (0.62, 0.42, 0.17), (0.64, 0.68, 0.13)):
-        d = (abs(x - s * cx) / (s * r) + abs(y - s * cy) / (s * r * 1.25) - 1) * s * r
-        out.append(((40, 200, 240), cov(d)))
-        facet = (x < s * cx) != (y < s * cy)
-        out.append(((210, 250, 255) if facet else (20, 110, 190), cov(d + 3) * 0.5))
-    return out
-
-
-def coins(x, y, s):
-    out = []
-    for i in range(4):
-        cy = s * (0.70 - i * 0.11)
-        d = math.hypot((x - s * 0.5) / 1.0, (y - cy) / 0.42) - s * 0.26
-        out.append(((110, 114, 130), cov(d)))
-        out.append(((214, 218, 228), cov(d + 2.5)))
-    out.append(((255, 255, 255), cov(sd_circle(x, y, s * 0.42, s * 0.36, s * 0.05)) * 0.7))
-    return out
-
-
-def flask(x, y, s):
-    bulb = sd_circle(x, y, s * 0.5, s * 0.60, s * 0.24)
-    neck = sd_round_rect(x, y, s * 0.5, s * 0.30, s * 0.08, s * 0.12, 3)
-    body = min(bulb, neck)
-    out = [((220, 236, 240), cov(body)), ((90, 220, 120), cov(max(bulb + 3, -(y - s * 0.52))))]
-    out.append(((200, 255, 210), cov(sd_circle(x, y, s * 0.42, s * 0.62, s * 0.05)) * 0.8))
-    out.append(((150, 100, 60), cov(sd_round_rect(x, y, s * 0.5, s * 0.17, s * 0.10, s * 0.04, 2))))
-    return out
-
-
-def crate(x, y, s):
-    box = sd_round_rect(x, y, s * 0.5, s * 0.54, s * 0.30, s * 0.26, 3)
-    out = [((150, 100, 54), cov(box)), ((96, 60, 30), cov(max(box, -(box + 3))))]
-    for band in (abs(y - s * 0.40) - 2, abs(y - s * 0.68) - 2):
-        out.append(((96, 60, 30), cov(max(band, box))))
-    diag = abs((x - s * 0.5) - (y - s * 0.54)) - 2.5
-    out.append(((120, 78, 40), cov(max(diag, box + 3))))
-    return out
-
-
-def ticket(x, y, s):
-    body = sd_round_rect(x, y, s * 0.5, s * 0.5, s * 0.32, s * 0.20, 4)
-    notch = min(sd_circle(x, y, s * 0.18, s * 0.5, s * 0.07), sd_circle(x, y, s * 0.82, s * 0.5, s * 0.07))
-    d = max(body, -notch)
-    out = [((240, 196, 90), cov(d)), ((170, 60, 40), cov(max(d, -(d + 2.5))))]
-    skull = sd_circle(x, y, s * 0.5, s * 0.47, s * 0.10)
-    out.append(((120, 40, 30), cov(skull)))
-    for ex in (0.46, 0.54):
-        out.append(((240, 196, 90), cov(sd_circle(x, y, s * ex, s * 0.46, s * 0.025))))
-    out.append(((120, 40, 30), cov(sd_round_rect(x, y, s * 0.5, s * 0.58, s * 0.05, s * 0.03, 1))))
-    return out
-
-
-def pouch(x, y, s):
-    bag = sd_circle(x, y, s * 0.5, s * 0.60, s * 0.25)
-    tie = sd_round_rect(x, y, s * 0.5, s * 0.33, s * 0.13, s * 0.05, 3)
-    out = [((130, 70, 150), cov(min(bag, tie))), ((70, 30, 90), cov(max(bag, -(bag + 2.5))))]
-    out.append(((255, 214, 90), cov(sd_round_rect(x, y, s * 0.5, s * 0.38, s * 0.15, s * 0.02, 1))))
-    for cx, cy, col in ((0.42, 0.26, (220, 60, 70)), (0.58, 0.25, (60, 200, 110)), (0.5, 0.20, (70, 140, 240))):
-        out.append((col, cov(sd_circle(x, y, s * cx, s * cy, s * 0.06))))
-    return out
-
-
-def star_pill(x, y, s):
-    c = s / 2
-    pill = sd_circle(x, y, c, c, s * 0.26)
-    out = [((200, 60, 50), cov(pill)), ((255, 140, 110), cov(pill + 4) * 0.5 * clamp(1 - y / s * 1.4))]
-    a = math.atan2(y - c, x - c) + math.pi / 2
-    k = (math.cos(5 * a) + 1) / 2
-    d = math.hypot(x - c, y - c) - s * (0.07 + 0.09 * k)
-    out.append(((255, 226, 120), cov(d)))
-    return out
-
-
-PROP_ICONS = [(100001, (40, 70, 130), diamonds), (100002, (70, 74, 96), coins), (100003, (40, 96, 70), flask),
-              (100004, (110, 80, 50), crate), (100012, (130, 50, 40), ticket), (100013, (90, 50, 110), pouch),
-              (100302, (120, 50, 60), star_pill)]
-
 FRAMES = [
     ("board_tasks.png", art.panel(96, 96, 20, (34, 32, 64), (16, 14, 32), 0.92, rim_w=3.0)),
     ("board_task_head.png", art.panel(72, 72, 16, (70, 46, 86), (32, 22, 46), 0.95)),
@@ -268,6 +178,8 @@ FRAMES = [
     ("button_reward.png", art.panel(64, 56, 16, (250, 196, 80), (186, 110, 30), 1.0, rim=(255, 238, 180))),
     ("button_killboss.png", art.panel(64, 56, 16, (200, 70, 56), (110, 26, 26), 1.0)),
     ("button_blue.png", art.panel(64, 64, 18, (70, 110, 190), (30, 50, 110), 1.0)),
+    # The popup kit's red button, drawn as the kit's sheet draws it: the item, task and raid screens show it
+    # without the kit's sheet, and the update screen shows the kit's sheet without this one.
     ("Event_btn_01.png", art.panel(144, 50, 14, (200, 70, 56), (110, 26, 26), 1.0)),
     ("loading_task_1.png", art.bar(60, 30, (10, 10, 20), (10, 10, 20))),
     ("loading_task_2.png", art.bar(512, 18, (250, 170, 40), (255, 230, 110))),
@@ -283,9 +195,6 @@ for i, (body, lid) in enumerate(CHEST_COLOURS, 1):
     FRAMES.append(("box_task_%d.png" % i, chest(76, 70, body, lid, False)))
     FRAMES.append(("box_task_%d_2.png" % i, chest(76, 70, body, lid, True)))
     FRAMES.append(("box_task_%d_3.png" % i, open_chest(76, 70, body, lid)))
-# The pictures of the chests' previews, until the item icons have a sheet of their own.
-for prop_id, tint, glyph in PROP_ICONS:
-    FRAMES.append(("prop_%d.png" % prop_id, prop_icon(92, tint, glyph)))
 
 
 def main():

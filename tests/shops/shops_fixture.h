@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/render/sprite_frames.h"
+#include "events/tab/act_helpers.h"
+#include "items/icon/bag_item.h"
+#include "shops/luck/goods_grid.h"
 #include "shops/luck/luck_shop.h"
 #include "shops/market/market_layer.h"
 #include "ui/frame/frame_fixture.h"
@@ -82,6 +85,10 @@ class ShopsTest : public frametest::FrameTest {
     m.CheckMarket = [this] { return marketOpen; };
     m.MarketNotOpen = [this] { hooks.push_back("market not open"); };
     m.marketGuide = [this] { hooks.push_back("market guide"); };
+    // As the events' builders fill it.
+    m.TurnSecendsToDay = [this](double seconds, int type) {
+      return TurnSecendsToDay(seconds, type, [this](const std::string& key) { return lan.MultiLan(key); });
+    };
     market->configure(std::move(m));
     MarketLayer* mk = market.get();
     frame->seams.onHomeMarketClick = [mk] { mk->onHomeMarketClick(); };
@@ -123,6 +130,21 @@ class ShopsTest : public frametest::FrameTest {
     frame->nav.onShopClick();
     ASSERT_EQ(lastUrl(), "http://game.test/shop/info");
     answer(record);
+  }
+  // Taps the item icon of every cell of a goods grid, through the icons' own touch listeners; what reaches the
+  // item taps' dispatch, as "<display type> <prop id>".
+  std::vector<std::string> tapGoodsIcons(const GoodsGrid& grid) {
+    std::vector<std::string> taps;
+    ctx.factories.itemTap = [&taps](engine::Node& node) {
+      auto* icon = dynamic_cast<BagItem*>(&node);
+      taps.push_back(icon ? std::to_string(icon->itemType.value_or(-1)) + " " +
+                                jsonx::textOrNumber(icon->itemInfoTable, "prop_id")
+                          : "not an item icon");
+    };
+    for (int p = 1; p <= grid.cellCount(); ++p)
+      for (BagItem* icon : uitest::nodesOf<BagItem>(*grid.cell(p))) tap(icon);
+    ctx.factories.itemTap = {};
+    return taps;
   }
   static json record(json list, double luck = 7, double refreshes = 0, double silverBought = 0) {
     return {{"info", {{"list", std::move(list)}}}, {"luck", luck}, {"refresh_num", refreshes}, {"buy_gold", silverBought}};

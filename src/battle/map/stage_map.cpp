@@ -60,6 +60,7 @@ void StageMap::ensureSetUp() {
   if (!layer) return;
   setUp_ = true;
   engine::SpriteFrameCache::instance().loadSheet("StageMap");
+  engine::SpriteFrameCache::instance().loadSheet("Tasks");  // the boss button's picture
   engine::LayoutResult layout = engine::loadLayout("battle/map/StageMap", *this);
   // Beneath the battle view, which lies over the map in the same tab layer.
   page_ = engine::WeakHandle<engine::Node>(layer->addChild(std::move(layout.root), -1));

@@ -16,7 +16,8 @@ using nlohmann::json;
 namespace {
 
 // Medals and row boards; the popup's board and the portraits.
-constexpr const char* kSheets[] = {"Arena", "Tasks", "Home", "MainFrame"};
+// The companions' sheet owns the companions' heads and the two skill-set boards that the rows lie on.
+constexpr const char* kSheets[] = {"Arena", "Tasks", "Home", "MainFrame", "Companions"};
 constexpr const char* kMedals[] = {"pic_pvpfirst.png", "pic_pvpsecond.png", "pic_pvpthird.png"};
 
 class RankPopupRoot final : public PopupRoot {

@@ -147,6 +147,7 @@ void HeroPage::oneTimeSetUp() {
   setUp = true;
   engine::SpriteFrameCache::instance().loadSheet("SkillIcon");
   engine::SpriteFrameCache::instance().loadSheet("Companions");
+  engine::SpriteFrameCache::instance().loadSheet("Wings");  // the star picture is the wing screen's
   engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
   engine::LayoutResult layout = engine::loadLayout(kLayout, *this);
   // Below the frame's head buttons and switch, which stand in the same layer.

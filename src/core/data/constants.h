@@ -26,6 +26,10 @@ inline constexpr int FontSize4 = 26;
 inline constexpr int FontSize5 = 24;  // titles
 inline constexpr int FontSize6 = 22;  // buttons
 
+// The sheet of item pictures ("prop_<id>.png"), frames, pore marks and the artifact and glyph effects: the one
+// owner of every item picture, loaded by each screen that draws one.
+inline constexpr const char* kItemIconSheet = "ItemIcon";
+
 inline constexpr engine::Color3 COLOR_BLACK{0, 0, 0};
 inline constexpr engine::Color3 COLOR_WHITE{255, 255, 255};
 inline constexpr engine::Color3 COLOR_RED{220, 0, 0};

@@ -72,6 +72,7 @@ void connectNativeCallbacks() {
   c.AssetsUpdateUpdate = [&screen] { screen.AssetsUpdateUpdate(); };
   c.AssetsUpdateExit = [&screen] { screen.AssetsUpdateExit(); };
   c.ModulesClear = [] { ModulesClear(); };
+  startUp().storePurchases.connectNative();
   c.raiseEvent = [](const std::string& name, const nlohmann::json& data) {
     engine::director().events().dispatchCustom(name, data);
   };

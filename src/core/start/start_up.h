@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/start/assets_update.h"
+#include "core/start/store_purchases.h"
 #include "core/data/game_config.h"
 #include "core/data/multi_lan.h"
 #include "core/run.h"
@@ -30,6 +31,8 @@ class StartUp {
   MultiLanTables lan;  // the update screen's texts: loaded by the entry step, then those of every reset
   UiSeams seams;       // filled by the app with the UI toolkit
   AssetsUpdate updateScreen;
+  // The store's calls back, held while no run serves them.
+  StorePurchaseInbox storePurchases;
 
   // Registered by the app at start.
   RunBuilders builders;
@@ -45,7 +48,7 @@ class StartUp {
 
 StartUp& startUp();
 
-// Fills the native part's calls back (AssetsUpdate*, ModulesClear) and forwards its events to the director's
+// Fills the native part's calls back (AssetsUpdate*, ModulesClear, the store's two through storePurchases) and forwards its events to the director's
 // custom events, where the runs' listeners hear them.
 void connectNativeCallbacks();
 // Makes ScriptErrorHandler the engine's script-error handler.

@@ -44,6 +44,7 @@ class Label : public Node {
   void enableOutline(Color4 color);
   void disableOutline();
   bool hasOutline() const { return outline_.has_value(); }
+  std::optional<Color4> getOutline() const { return outline_; }
 
   // The text's own extent: the widest line by the number of lines times the line height.
   Size getMeasuredSize() const { return measured_; }

@@ -33,13 +33,15 @@ RichText::RichText() {
   holder_ = makeChild<Node>();
 }
 
-void RichText::pushText(std::string text, float fontSize, Color3 color, uint8_t opacity, std::string fontName) {
+void RichText::pushText(std::string text, float fontSize, Color3 color, uint8_t opacity, std::string fontName,
+                        std::optional<Color4> outline) {
   Element e;
   e.kind = Element::Kind::Text;
   e.text = std::move(text);
   e.font = FontSpec{std::move(fontName), fontSize};
   e.color = color;
   e.opacity = opacity;
+  e.outline = outline;
   elements_.push_back(std::move(e));
   formatText();
   changed();
@@ -210,6 +212,7 @@ void RichText::formatText() {
         label->setPosition(x, bottom);
         label->setColor(e.color);
         label->setOpacity(e.opacity);
+        if (e.outline) label->enableOutline(*e.outline);
       } else if (e.kind == Element::Kind::Image) {
         auto* sprite = holder_->makeChild<Sprite>(e.text);
         sprite->setAnchorPoint({0, 0});

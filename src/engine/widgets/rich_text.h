@@ -4,6 +4,7 @@
 // line heights. With a fixed size the node keeps that size (lines wrap at its width) and the text runs down from
 // its top edge. Elements in one line stand on a common bottom edge.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ class RichText : public Node {
  public:
   RichText();
 
+  // An outline (the label's 1 px one) goes round every piece that the run wraps into.
   void pushText(std::string text, float fontSize, Color3 color = kWhite, uint8_t opacity = 255,
-                std::string fontName = kDefaultFontName);
+                std::string fontName = kDefaultFontName, std::optional<Color4> outline = std::nullopt);
   void pushLineBreak();
   void pushImage(const std::string& frameName, Color3 color = kWhite, uint8_t opacity = 255);
   void pushCustomNode(std::unique_ptr<Node> node);
@@ -46,6 +48,7 @@ class RichText : public Node {
     FontSpec font;
     Color3 color = kWhite;
     uint8_t opacity = 255;
+    std::optional<Color4> outline;
     std::unique_ptr<Node> pending;  // a custom node not yet placed
     Node* placed = nullptr;         // a custom node in the holder
   };

@@ -6,7 +6,10 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
+#include "events/tab/act_helpers.h"
 #include "shops/luck/money_bar.h"
 #include "shops/luck/shop_goods.h"
 #include "ui/toolkit/common_note.h"
@@ -61,6 +64,7 @@ bool MerchantPanel::ensurePage() {
   engine::Node* panel = deps_.frameNode ? deps_.frameNode("mActShop") : nullptr;
   if (!panel) return false;
   loadShopSheets();
+  engine::SpriteFrameCache::instance().loadSheet(kEventsSheet);  // the kind's title picture
   engine::LayoutResult layout = engine::loadLayout("events/merchant/MerchantPanel", *this);
   // Below the panel's own title label, which names the merchant over the title picture.
   page_ = engine::WeakHandle<engine::Node>(panel->addChild(std::move(layout.root), -1));
@@ -70,7 +74,12 @@ bool MerchantPanel::ensurePage() {
 void MerchantPanel::setShopAct() {
   if (!ensurePage()) return;
   page_.get()->getParent()->setVisible(true);
-  setActTitle(*pic_Title_ActShop, "board_title_yunyousr.png");
+  // The kind's title picture is drawn for the activity rows; here it spans from its place at 5 % of the width to
+  // 95 %, under the merchant's title, which stands at the middle.
+  if (engine::Sprite* picture = setActTitle(*pic_Title_ActShop, "board_title_yunyousr.png")) {
+    const float width = picture->getContentSize().width;
+    if (width > 0) picture->setScaleX(pic_Title_ActShop->getContentSize().width * 0.9f / width);
+  }
   if (auto* title = dynamic_cast<engine::Label*>(deps_.frameNode("lbActShopTitle")))
     title->setString(khText("act_title_yunyousr"));
   setRoamMoney();

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "core/data/constants.h"  // kItemIconSheet
 #include "engine/scene/node.h"
 #include "engine/scene/types.h"
 #include "engine/widgets/label.h"
@@ -50,8 +51,6 @@ inline constexpr int kBagItemTypeCount = 18;
 inline constexpr float BAG_ITEM_SMALL_SLOT_SIZE = 18;
 // The picture of an item whose prop id the game data lacks.
 inline constexpr const char* kUnknownItemFrame = "prop_unknown.png";
-// The sheet of item pictures, frames, pore marks and the artifact and glyph effects.
-inline constexpr const char* kItemIconSheet = "ItemIcon";
 
 // Depths of the parts, bottom to top.
 namespace bag_item_z {

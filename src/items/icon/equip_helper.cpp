@@ -235,20 +235,43 @@ std::vector<RichTextItem> EquipHelper::itemInfoItems(const RunView& view, json& 
   return items;
 }
 
+std::optional<engine::Color4> EquipHelper::descriptionOutline(engine::Color3 color) {
+  // Relative luminance (sRGB); below this a text is hardly told from the boards' near-black purple.
+  constexpr double kDarkest = 0.1;
+  auto linear = [](uint8_t c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double luminance = 0.2126 * linear(color.r) + 0.7152 * linear(color.g) + 0.0722 * linear(color.b);
+  if (luminance >= kDarkest) return std::nullopt;
+  // The hue at full brightness, halfway to white: a brown gets a tan rim, a blue a light blue one.
+  const int strongest = std::max({color.r, color.g, color.b});
+  auto light = [strongest](uint8_t c) {
+    const int bright = strongest > 0 ? c * 255 / strongest : 255;
+    return static_cast<uint8_t>(bright + (255 - bright) / 2);
+  };
+  return engine::Color4{light(color.r), light(color.g), light(color.b), 255};
+}
+
+void EquipHelper::pushItemInfoItems(engine::RichText& rich, const std::vector<RichTextItem>& items) {
+  rich.setLayoutDeferred(true);
+  for (const RichTextItem& item : items) {
+    if (item.size) {
+      const engine::Color3 color = item.color.value_or(COLOR_WHITE);
+      rich.pushText(item.str, static_cast<float>(*item.size), color, 255, DefaultFontName, descriptionOutline(color));
+    } else {
+      rich.pushLineBreak();
+    }
+  }
+  rich.setLayoutDeferred(false);
+}
+
 std::unique_ptr<engine::RichText> EquipHelper::doCreateItemInfoRichtext(const RunView& view, json& record,
                                                                          std::optional<engine::Color3> showColor,
                                                                          bool bChangedEquip, bool bShowOthers) {
   auto rich = std::make_unique<engine::RichText>();
   rich->setFixedSize({kEquipDescWidth, kEquipDescHeight});
-  rich->setLayoutDeferred(true);
-  for (const RichTextItem& item : itemInfoItems(view, record, showColor, bChangedEquip, bShowOthers)) {
-    if (item.size) {
-      rich->pushText(item.str, static_cast<float>(*item.size), item.color.value_or(COLOR_WHITE), 255, DefaultFontName);
-    } else {
-      rich->pushLineBreak();
-    }
-  }
-  rich->setLayoutDeferred(false);
+  pushItemInfoItems(*rich, itemInfoItems(view, record, showColor, bChangedEquip, bShowOthers));
   return rich;
 }
 

@@ -54,6 +54,12 @@ class EquipHelper {
   static std::vector<RichTextItem> itemInfoItems(const RunView& view, nlohmann::json& record,
                                                  std::optional<engine::Color3> showColor = std::nullopt,
                                                  bool bChangedEquip = false, bool bShowOthers = false);
+  // The description's halo for a text colour: the item boards are dark, and the darkest colours of the grade
+  // and gem palette (the green items' brown, the blue items' blue, the gems' purple) vanish on them; such text
+  // keeps its colour and gets a light outline of its own hue. Lighter colours read as they are and get none.
+  static std::optional<engine::Color4> descriptionOutline(engine::Color3 color);
+  // Pushes the description's items into a rich text (a line break is an item without a size).
+  static void pushItemInfoItems(engine::RichText& rich, const std::vector<RichTextItem>& items);
   // The description as a rich-text widget of fixed size 270 x 500.
   static std::unique_ptr<engine::RichText> doCreateItemInfoRichtext(const RunView& view, nlohmann::json& record,
                                                                      std::optional<engine::Color3> showColor = {},

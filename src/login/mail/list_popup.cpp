@@ -39,6 +39,7 @@ bool ListPopup::openLayout(const std::string& layout, std::unique_ptr<PopupRoot>
   engine::Layer* layer = popupLayer();
   if (!layer) return false;
   engine::SpriteFrameCache::instance().loadSheet(kSheet);
+  engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);  // the attachments' pictures
   engine::LayoutResult loaded = engine::loadLayout(layout, owner, callbacks);
   root->setContentSize(CommonSize);
   root->addChild(std::move(loaded.root));

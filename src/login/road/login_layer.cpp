@@ -179,6 +179,7 @@ void LoginLayer::buildScreen() {
   // placeholders.
   engine::SpriteFrameCache::instance().loadSheet("Login");
   engine::SpriteFrameCache::instance().loadSheet("MainFrame");
+  engine::SpriteFrameCache::instance().loadSheet("Popup");  // the user id box's inner panel
 
   engine::LayoutResult layout = engine::loadLayout(kLayoutName, *this);
   engine::Node* root = scene->addChild(std::move(layout.root));

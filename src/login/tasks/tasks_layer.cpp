@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
 #include "core/net/reply.h"
@@ -352,6 +353,7 @@ TasksLayer::TasksLayer(TasksTab& tab_) : tab(tab_) {
 
 std::unique_ptr<engine::Node> TasksLayer::create(TasksTab& tab, const json& /*data*/) {
   engine::SpriteFrameCache::instance().loadSheet(kSheet);
+  engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);  // the chests' previews
   auto root = std::make_unique<TasksRoot>();
   root->setContentSize(CommonSize);
   root->owner = std::make_unique<TasksLayer>(tab);

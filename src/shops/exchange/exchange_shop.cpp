@@ -16,6 +16,7 @@
 #include "engine/widgets/scale9_sprite.h"
 #include "engine/widgets/scroll_view.h"
 #include "items/icon/bag_item.h"
+#include "shops/luck/shop_goods.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
@@ -30,7 +31,6 @@ json fieldOf(const json& record, const char* key, json fallback = nullptr) {
   const json* found = jsonx::member(record, key);
   return found ? *found : fallback;
 }
-constexpr const char* kExchangeSheet = "Exchange";
 constexpr engine::Color3 kGoodsNameColour{190, 120, 255};
 }  // namespace
 
@@ -103,8 +103,8 @@ void ExchangeShop::CommonCreateShopPopup(int shopType) {
   shopType_ = shopType;
   if (!data()) return;
   if (shopType == kExchangeShopGuild && !(deps_.memberEntry && deps_.memberEntry())) return;
-  engine::SpriteFrameCache::instance().loadSheet(kExchangeSheet);
-  engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
+  // The goods board and buy button of the luck shop's grid, and the item pictures.
+  loadShopSheets();
   sortList();
   // The kit adds a Max popup's content as it stands: it is placed on the frame's inner panel.
   const engine::Size size{600, 688};

@@ -91,6 +91,7 @@ std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engi
     icon->setItemName(std::string());
   }
   icon->setScrollViewRect(clip);
+  icon->setName("goods_icon_" + jsonx::textOrNumber(entry, "id"));  // for a play to press
   icon->setPosition(cx, 180);
   cell->addChild(std::move(icon));
 

@@ -1,8 +1,5 @@
 #include "shops/market/equip_static_icon.h"
 
-#include <cmath>
-
-#include "core/net/json_access.h"
 #include "engine/widgets/rich_text.h"
 #include "items/icon/bag_item.h"
 #include "items/icon/equip_helper.h"
@@ -27,7 +24,3 @@ void addItemDescription(engine::Node& content, const RunView& view, nlohmann::js
   content.addChild(std::move(desc));
 }
 
-std::string marketHoursText(double seconds, const std::string& hourUnit) {
-  const double hours = std::isfinite(seconds) && seconds > 0 ? std::floor(seconds / 3600) : 0;
-  return jsonx::numberText(hours) + hourUnit;
-}

@@ -1,5 +1,5 @@
 #pragma once
-// What the market's cells and popups show of a listed item: the item icon of its record, and its time left.
+// What the market's cells and popups show of a listed item: the item icon of its record and its description.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,5 +11,3 @@
 std::unique_ptr<engine::Node> EquipStaticIcon(const nlohmann::json& record);
 // The icon of the record and its description beside it, in the upper part of a middle popup's content.
 void addItemDescription(engine::Node& content, const RunView& view, nlohmann::json& record);
-// The remaining time of a listing as the market writes it: whole hours followed by the unit.
-std::string marketHoursText(double seconds, const std::string& hourUnit);

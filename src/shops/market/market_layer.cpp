@@ -54,7 +54,12 @@ void MarketLayer::configure(MarketDeps deps) {
   s.setView(deps_);
   s.CommonGoldNeed = deps_.CommonGoldNeed;
   s.showSellerShareInCoupons = deps_.showSellerShareInCoupons;
+  s.hoursLeft = [this](double seconds) { return hoursLeft(seconds); };
   sell_.configure(std::move(s));
+}
+
+std::string MarketLayer::hoursLeft(double seconds) const {
+  return deps_.TurnSecendsToDay ? deps_.TurnSecendsToDay(seconds, 2) : std::string();
 }
 
 std::string MarketLayer::text(const std::string& key) const {
@@ -320,7 +325,7 @@ void MarketLayer::openDetail(int i) {
   content->addChild(CreateCommonLabel(jsonx::textOrNumber(listing, "price"), engine::Vec2(left + 172, 255), 22,
                                       COLOR_GREEN, engine::Vec2(0, 0.5f)));
   row(text("market_desc2") + jsonx::textOrNumber(listing, "name"), 215);
-  row(text("market_desc3") + marketHoursText(jsonx::numberOr(listing, "mtime", 0), text("market_hours")), 175);
+  row(text("market_desc3") + hoursLeft(jsonx::numberOr(listing, "mtime", 0)), 175);
   engine::LifetimeToken alive = life_.token();
   engine::Node* contentNode = content.get();
   auto buy = CreateCommonButton("Event_btn_01.png", engine::Vec2(POPUP_SIZE_MID.width / 2, 85), {180, 64},

@@ -36,6 +36,9 @@ struct MarketDeps : RunView {
   std::function<void()> MarketNotOpen;
   // The guide's one-shot market step (`GuideEnter` with `GUIDE_TYPE_MARKET`).
   std::function<void()> marketGuide;
+  // The activity centre's remaining-time text (seconds, type), which the events' builders fill; a listing's time
+  // left is its type 2, the hours rounded up. Unfilled, the time is left blank.
+  std::function<std::string(double seconds, int type)> TurnSecendsToDay;
 };
 
 
@@ -45,6 +48,8 @@ class MarketLayer : public engine::LayoutOwner {
 
   void configure(MarketDeps deps);
   MarketDeps& deps() { return deps_; }
+  // A listing's time left (`TurnSecendsToDay` of its seconds, type 2).
+  std::string hoursLeft(double seconds) const;
 
   // The entry: the gate, then "market/info" from the start with the current filter, then the screen.
   void onHomeMarketClick();

@@ -82,8 +82,8 @@ std::unique_ptr<engine::Node> MarketSell::slotCell(int slot, double vip) {
     cell->addChild(CreateCommonSprite("icon_drafts.png", engine::Vec2(52, 88)));
     cell->addChild(CreateCommonLabel(jsonx::textOrNumber(*listing, "price"), engine::Vec2(72, 88), 19, COLOR_WHITE,
                                      engine::Vec2(0, 0.5f)));
-    cell->addChild(CreateCommonLabel(text("market_desc3") +
-                                         marketHoursText(jsonx::numberOr(*listing, "mtime", 0), text("market_hours")),
+    const double mtime = jsonx::numberOr(*listing, "mtime", 0);
+    cell->addChild(CreateCommonLabel(text("market_desc3") + (deps_.hoursLeft ? deps_.hoursLeft(mtime) : std::string()),
                                      engine::Vec2(85, 62), 16, COLOR_WHITE));
     auto off = CreateCommonButton("Event_btn_01.png", engine::Vec2(85, 28), {140, 44},
                                   [this, alive, slot](engine::Button&) {

@@ -20,6 +20,8 @@
 struct MarketSellDeps : RunView {
   std::function<void()> CommonGoldNeed;
   std::function<bool()> showSellerShareInCoupons;
+  // A listing's time left from its `mtime` seconds.
+  std::function<std::string(double seconds)> hoursLeft;
 };
 
 class MarketSell {

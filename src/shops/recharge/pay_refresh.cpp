@@ -227,6 +227,28 @@ int64_t PayRefresh::keepReceipt(json record) {
   return id;
 }
 
+void PayRefresh::dropKept(int64_t id) {
+  json list = keptReceipts();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [id](const json& r) { return jsonx::integerOr<int64_t>(r, "id", 0) == id; }),
+             list.end());
+  writeKept(list);
+}
+
+bool PayRefresh::countRefusal(int64_t id) {
+  json list = keptReceipts();
+  json* r = keptById(list, id);
+  if (!r) return true;  // gone meanwhile: nothing left to send
+  const int refused = jsonx::integerOr<int>(*r, "refused", 0) + 1;
+  if (refused >= kReceiptRefusalLimit) {
+    dropKept(id);
+    return true;
+  }
+  (*r)["refused"] = refused;
+  writeKept(list);
+  return false;
+}
+
 void PayRefresh::googleBuySuccess(const std::string& text) {
   if (text == "third") {
     sendRefreshCash();
@@ -330,12 +352,13 @@ void PayRefresh::onReceiptReply(int64_t id, int attempt, const json& reply) {
   inFlight_.erase(std::remove(inFlight_.begin(), inFlight_.end(), id), inFlight_.end());
   const Reply answer(reply);
   if (answer.succeeded()) {
-    json list = keptReceipts();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [id](const json& r) { return jsonx::integerOr<int64_t>(r, "id", 0) == id; }),
-               list.end());
-    writeKept(list);
+    dropKept(id);
     receiptAccepted(reply);
+    return;
+  }
+  if (reply.is_object() && countRefusal(id)) {
+    engine::logLine("pay: the server refused a store receipt " + std::to_string(kReceiptRefusalLimit) +
+                    " times; it is given up and stays unconfirmed at the store");
     return;
   }
   if (attempt + 1 >= kReceiptAttempts) {

@@ -10,6 +10,8 @@
 //   there until its store-receipt call is answered with result 0; the call waits for the request lock instead of
 //   being dropped, a failed or refused call is sent again with a growing delay, and the next login sends a kept
 //   receipt again; `serverCheckFinished` follows only that success;
+// - a receipt that the server keeps refusing (kReceiptRefusalLimit readable refusals) is given up, so it is not
+//   sent and its error shown at every login for ever; the store still holds the purchase unconfirmed;
 // - the polling requests wait for the lock too, so a credit is always seen;
 // - a run that uses up its resends without a credit tells the player the payment is pending and looks again when
 //   the store next opens.
@@ -26,8 +28,8 @@
 
 struct ChargeActivitySeams;
 
-// The local-storage key of the kept store receipts: a JSON list as text of {id, receipt, order, call}, the receipt
-// and the order id written as hex of their bytes.
+// The local-storage key of the kept store receipts: a JSON list as text of {id, receipt, order, call, refused},
+// the receipt and the order id written as hex of their bytes, `refused` the server's refusals so far.
 inline constexpr const char* kKeptReceiptsKey = "PayKeptReceipts";
 
 struct PayRefreshDeps : RunView {
@@ -58,6 +60,10 @@ class PayRefresh {
   static constexpr int kReceiptAttempts = 6;
   static constexpr float kReceiptFirstDelay = 5;
   static constexpr float kReceiptDelayCap = 300;
+  // A receipt that the server has read and refused at every call of three logins is given up: it is no longer
+  // kept, sent or shown as an error at each login. The purchase stays unconfirmed at the store
+  // (`serverCheckFinished` never ran), which hands it over again. Calls that got no readable reply never count.
+  static constexpr int kReceiptRefusalLimit = 3 * kReceiptAttempts;
 
   void configure(PayRefreshDeps deps) { deps_ = std::move(deps); }
   PayRefreshDeps& deps() { return deps_; }
@@ -99,6 +105,9 @@ class PayRefresh {
   void storeEvent(const char* call);
   void sendReceipt(int64_t id, int attempt);
   void onReceiptReply(int64_t id, int attempt, const nlohmann::json& reply);
+  static void dropKept(int64_t id);
+  // Counts a readable refusal of a kept receipt; true when the receipt is given up (and no longer kept).
+  bool countRefusal(int64_t id);
   // A result-0 store-receipt reply: the refresh, then the native part hears the item id.
   void receiptAccepted(const nlohmann::json& reply);
   static void writeKept(const nlohmann::json& list);

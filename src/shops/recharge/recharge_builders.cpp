@@ -3,6 +3,7 @@
 #include "core/data/game_config.h"
 #include "core/net/json_access.h"
 #include "core/run_view.h"
+#include "core/start/start_up.h"
 #include "engine/scene/log.h"
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
@@ -129,22 +130,18 @@ void buildRecharge(Run& run) {
   if (GameCompensateLayer* compensation = run.findPart<GameCompensateLayer>())
     compensation->sendRefreshCash.fill(kShops, [pay] { pay->sendRefreshCash(); });
 
-  // The native part's store calls back reach this run's refresh while it lives.
-  engine::LifetimeToken alive = run.token();
-  native::ClientCallbacks& native = native::client();
-  native.googleBuySuccess = [pay, alive](const std::string& text) {
-    if (alive) pay->googleBuySuccess(text);
-  };
-  native.setAppStoreBuyOrderid = [pay, alive](const std::string& orderId) {
-    if (alive) pay->setAppStoreBuyOrderid(orderId);
-  };
-  run.atEnd([] {
-    native::client().googleBuySuccess = {};
-    native::client().setAppStoreBuyOrderid = {};
-  });
+  attachStorePurchases(startUp().storePurchases, refresh, run.token());
 }
 
 }  // namespace
+
+void attachStorePurchases(StorePurchaseInbox& inbox, PayRefresh& refresh, engine::LifetimeToken alive) {
+  // The store's calls back reach this run's refresh while it lives; those that came between two runs first.
+  PayRefresh* pay = &refresh;
+  inbox.attach({[pay](const std::string& text) { pay->googleBuySuccess(text); },
+                [pay](const std::string& orderId) { pay->setAppStoreBuyOrderid(orderId); }},
+               std::move(alive));
+}
 
 void addRechargeBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildRecharge);

@@ -76,10 +76,7 @@ void ShopLayer::initUI() {
   lb_month_card->setString(text("lan_monthCard"));
   lb_mouthcard_desc->setString(text("CL_monthcard"));
   for (engine::Label* badge : lb_three_times) badge->setString(text("CL_FirstCharge"));
-  auto made = CreateCommonBar("pic_equiptiao02.png");
-  const engine::Size back = im_bar_bg->getContentSize();
-  made->setPosition({back.width / 2, back.height / 2});
-  bar = im_bar_bg->addChild(std::move(made));
+  bar = addVipBar(*im_bar_bg);
   setBuyCallback();
 }
 

@@ -6,7 +6,9 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
+#include "engine/render/sprite_frames.h"
 #include "ui/toolkit/color_markup.h"
+#include "ui/toolkit/widget_builders.h"
 #include "engine/widgets/rich_text.h"
 
 VipProgress vipProgressOf(const GameData& data, double vipRowLevel, double vip, double payCashCount) {
@@ -53,4 +55,17 @@ std::unique_ptr<engine::Node> markupLine(const std::string& markupText, int font
   line->setLayoutDeferred(false);
   line->setAnchorPoint({0.5f, 0.5f});
   return line;
+}
+
+engine::ProgressBar* addVipBar(engine::Node& back) {
+  constexpr float kRim = 4;
+  engine::SpriteFrameCache::instance().loadSheet("Guild");
+  auto bar = CreateCommonBar("pic_equiptiao02.png");
+  const engine::Size room = back.getContentSize(), picture = bar->getContentSize();
+  bar->setPosition({room.width / 2, room.height / 2});
+  if (picture.width > 0 && picture.height > 0) {
+    bar->setScaleX((room.width - 2 * kRim) / picture.width);
+    bar->setScaleY((room.height - 2 * kRim) / picture.height);
+  }
+  return back.addChild(std::move(bar));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/scene/node.h"
+#include "engine/widgets/progress_bar.h"
 
 class GameData;
 
@@ -23,6 +24,10 @@ VipProgress vipProgressOf(const GameData& data, double vipRowLevel, double vip, 
 
 // The "CL_vipLvlUpNeedGold_1" text filled in ({#gemNum}, {#vipLevel}), still with its colour marks.
 std::string vipNeedText(const std::string& templateText, const VipProgress& progress);
+
+// The progress bar on its back ("pic_equiptiao01.png"), at the back's centre and as large as the back less its
+// rim: the bar picture "pic_equiptiao02.png" is the guild sheet's (the guild's experience bar), loaded here.
+engine::ProgressBar* addVipBar(engine::Node& back);
 
 // A colour-markup text on one line 39 high and as wide as its text: one label per coloured run, side by side,
 // the node's anchor at its centre.

@@ -121,11 +121,7 @@ void VipPopup::setVipNeedInfo(engine::Node& content) {
     content.addChild(vipEmblem(v + 1, {size.width - 70, row2}));
   }
   auto back = CreateCommonSprite("pic_equiptiao01.png", engine::Vec2{size.width / 2, row2}, 0.7f);
-  auto bar = CreateCommonBar("pic_equiptiao02.png");
-  const engine::Size backSize = back->getContentSize();
-  bar->setPosition({backSize.width / 2, backSize.height / 2});
-  bar->setPercentage(static_cast<float>(std::clamp(progress.percent, 0.0, 100.0)));
-  back->addChild(std::move(bar));
+  addVipBar(*back)->setPercentage(static_cast<float>(std::clamp(progress.percent, 0.0, 100.0)));
   content.addChild(std::move(back));
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "engine/widgets/label.h"
 #include "engine/widgets/rich_text.h"
@@ -196,6 +198,23 @@ TEST_F(RichTextTest, WrapsRunsAcrossLinesAtTheWrapWidth) {
   EXPECT_GT(rt.getLineCount(), 2);
   EXPECT_LE(rt.getLaidOutSize().width, 150);
   EXPECT_FLOAT_EQ(rt.getLaidOutSize().height, h * static_cast<float>(rt.getLineCount()));
+}
+
+TEST_F(RichTextTest, AnOutlinedRunOutlinesEveryPieceItWrapsInto) {
+  RichText rt;
+  rt.setWrapWidth(150);
+  const Color4 halo{230, 230, 255, 255};
+  rt.pushText("plain ", 20);
+  for (int i = 0; i < 4; ++i) rt.pushText("word word ", 20, {0, 32, 255}, 255, kDefaultFontName, halo);
+  std::vector<const Label*> labels;
+  std::function<void(const Node&)> collect = [&](const Node& n) {
+    if (const auto* label = dynamic_cast<const Label*>(&n)) labels.push_back(label);
+    for (const auto& child : n.getChildren()) collect(*child);
+  };
+  collect(rt);
+  ASSERT_GT(labels.size(), 2u);
+  EXPECT_FALSE(labels.front()->hasOutline());  // "plain " and nothing of the outlined run
+  for (size_t i = 1; i < labels.size(); ++i) EXPECT_EQ(labels[i]->getOutline(), halo) << labels[i]->getString();
 }
 
 TEST_F(RichTextTest, ImagesAndCustomNodesTakeTheirPlaceInTheLine) {

@@ -1,5 +1,6 @@
 // The merchant's builder on a whole run's list: the activity registry's merchant kind is plugged with the
-// merchant's panel, and the luck shop's merchant button opens the same panel.
+// merchant's panel, the luck shop's merchant button opens the same panel, and the market has the activity
+// centre's remaining-time text.
 #include "events/merchant/merchant_builders.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "items/items_builders.h"
 #include "login/road/login_fixture.h"
 #include "shops/luck/luck_shop.h"
+#include "shops/market/market_layer.h"
 #include "shops/shops_builders.h"
 #include "ui/frame/main_frame.h"
 
@@ -37,6 +39,11 @@ TEST_F(MerchantBuildersTest, TheRegistrysMerchantKindAndTheShopTabsButtonOpenThe
   LuckShopLayer* shop = r.findPart<LuckShopLayer>();
   ASSERT_NE(shop, nullptr);
   EXPECT_TRUE(static_cast<bool>(shop->deps().openMerchant));
+  // The market's listings tell their time left with the activity centre's text, in hours rounded up.
+  MarketLayer* market = r.findPart<MarketLayer>();
+  ASSERT_NE(market, nullptr);
+  EXPECT_EQ(market->hoursLeft(3601), "2" + r.lan().MultiLan("lan_hour"));
+  EXPECT_EQ(market->hoursLeft(0), "");
 }
 
 }  // namespace

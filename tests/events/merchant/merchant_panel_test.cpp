@@ -68,6 +68,14 @@ TEST_F(Merchant, OpeningShowsThePanelWithItsMoneyBarAndTheOfferInTheServersOrder
   EXPECT_EQ(merchant->grid().cellCount(), 4);
 }
 
+TEST_F(Merchant, AGoodsIconTapOpensThePropDetailInShopMode) {
+  frame->ShowNew(kTabAct);  // the panel stands over the activity tab
+  open(offer());
+  const std::string shopMode = std::to_string(BAG_ITEM_TYPE_THING_SHOP) + " ";
+  EXPECT_EQ(tapGoodsIcons(merchant->grid()),
+            (std::vector<std::string>{shopMode + "100004", shopMode + "100013", shopMode + "110004", shopMode + "100700"}));
+}
+
 TEST_F(Merchant, AVipZeroPlayerGetsTheNoteAndExactlyThePriceBuys) {
   open(offer());
   self()["vip"] = 0;

@@ -85,7 +85,7 @@ class ExchangeShopTest : public frametest::FrameTest {
     guild = {{"info", {{"list", goods(3, true)}}}};
   }
   void TearDown() override {
-    engine::SpriteFrameCache::instance().unloadSheet("Exchange");
+    engine::SpriteFrameCache::instance().unloadSheet("Goods");
     FrameTest::TearDown();
   }
   void answer(const json& reply) { rig.transport.answerLast(200, reply.dump()); }

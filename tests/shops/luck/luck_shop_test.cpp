@@ -63,6 +63,17 @@ TEST_F(LuckShop, TheBadgesShowOnTheVipEntryAndTheDiscountedOnes) {
   EXPECT_NE(uitest::labelWithText(*shop->grid().cell(2), "80%"), nullptr);
 }
 
+TEST_F(LuckShop, AGoodsIconTapOpensThePropDetailInShopModeAndAnEquipmentIconTakesNone) {
+  json list = six();
+  list[3] = goods(3, 200108, 1, 9000);  // an item of equipment
+  list[3]["attr"] = {{"damage", 10}};
+  openShop(record(list));
+  const std::string shopMode = std::to_string(BAG_ITEM_TYPE_THING_SHOP) + " ";
+  EXPECT_EQ(tapGoodsIcons(shop->grid()), (std::vector<std::string>{shopMode + "100012", shopMode + "110004",
+                                                                    shopMode + "100003", shopMode + "100300",
+                                                                    shopMode + "100600"}));
+}
+
 TEST_F(LuckShop, ADeviceRefusalSendsNothing) {
   struct Row {
     double vip, gold, cash, coupon;

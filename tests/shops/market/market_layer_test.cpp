@@ -207,7 +207,8 @@ TEST_F(Market, TheDetailPopupShowsTheListingAndBuysIt) {
   tap(button("market_detail_2"));
   ASSERT_EQ(popupCount(), 1u);
   EXPECT_NE(uitest::labelWithText(*popups(), text("market_desc2") + "Trader"), nullptr);
-  EXPECT_NE(uitest::labelWithText(*popups(), text("market_desc3") + "2" + text("market_hours")), nullptr);
+  // 7202 s left: the activity centre's remaining time in hours, rounded up.
+  EXPECT_NE(uitest::labelWithText(*popups(), text("market_desc3") + "3" + text("lan_hour")), nullptr);
   tap(popupButton("market_detail_buy"));
   run(0.1);
   ASSERT_NE(popupButton("popup_ok"), nullptr) << "the detail gives way to the confirmation";

@@ -63,6 +63,8 @@ TEST_F(MarketSelling, TheSlotsOpenByVipLevelAndShowTheOwnListings) {
   own["pos"] = 1;
   openPopup(json::array({own}));
   EXPECT_NE(in(sell().popup(), "market_off_1"), nullptr);
+  EXPECT_NE(uitest::labelWithText(*sell().popup(), text("market_desc3") + "3" + text("lan_hour")), nullptr)
+      << "7205 s left: the hours rounded up";
   EXPECT_EQ(in(sell().popup(), "market_slot_2"), nullptr);
   for (int vip : {1, 3, 6, 10, 15})
     EXPECT_NE(uitest::labelWithText(*sell().popup(), "VIP " + std::to_string(vip)), nullptr) << vip;

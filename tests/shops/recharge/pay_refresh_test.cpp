@@ -280,6 +280,76 @@ TEST_F(CompletionTest, ARestartSendsAKeptReceiptAgain) {
   EXPECT_EQ(postsTo("paycall"), 2u) << "nothing is kept any more";
 }
 
+TEST_F(CompletionTest, APurchaseFinishedBetweenTwoRunsIsKeptByTheNextRunAndCreditedOnce) {
+  // The run ends (a restart's update screen stands) and the store finishes a purchase before the next run is
+  // built; its completion event has no listener left and is lost, its two calls back are held.
+  runLife.end();
+  fake.sendGoogleBuySuccess("order:6");
+  fake.sendAppStoreBuyOrderid("SIG6");
+  EXPECT_TRUE(PayRefresh::keptReceipts().empty()) << "no run has heard it yet";
+  EXPECT_EQ(inbox.heldCount(), 2u);
+  // The next run's refresh attaches and hears both; its login sends the kept receipt.
+  engine::Lifetime nextRun;
+  PayRefresh next;
+  next.configure(refresh.deps());
+  attachStorePurchases(inbox, next, nextRun.token());
+  EXPECT_EQ(inbox.heldCount(), 0u);
+  ASSERT_EQ(PayRefresh::keptReceipts().size(), 1u);
+  next.resendKeptReceipts();
+  ASSERT_EQ(postsTo("game/googleplaypaycall"), 1u);
+  EXPECT_EQ(item("inapp_purchase_data"), "order%3A6");
+  EXPECT_EQ(item("inapp_data_signature"), "SIG6");
+  acceptAndCredit(600);
+  EXPECT_EQ(noteLists, 1);
+  EXPECT_EQ(fake.count("serverCheckFinished"), 1u);
+  EXPECT_TRUE(PayRefresh::keptReceipts().empty());
+  // A purchase while the run lives goes straight to it.
+  fake.sendGoogleBuySuccess("order:7");
+  EXPECT_EQ(inbox.heldCount(), 0u);
+  EXPECT_EQ(PayRefresh::keptReceipts().size(), 1u);
+}
+
+TEST_F(CompletionTest, AReceiptTheServerKeepsRefusingIsGivenUpAndOneWithoutRepliesIsKept) {
+  // Two receipts kept by an earlier session: the server reads and refuses the first at every call; the second's
+  // calls never get a readable reply.
+  engine::localStorage().setString(
+      kKeptReceiptsKey, R"([{"id":1,"receipt":"6f726465723a3930","order":"","call":"game/googleplaypaycall"},
+                           {"id":2,"receipt":"6f726465723a3931","order":"","call":"game/appstorepaycall"}])");
+  size_t calls = 0;
+  auto answerEveryCall = [&] {
+    // One login: each receipt goes up to kReceiptAttempts times, with the back-off between the calls.
+    for (int step = 0; step < 400; ++step) {
+      const size_t sent = postsTo("paycall");
+      if (sent > calls) {
+        calls = sent;
+        if (lastUrl().find("googleplaypaycall") != std::string::npos) {
+          answer({{"ret", 1004}, {"msg", "invalid receipt"}});
+        } else {
+          rig.transport.answerLast(500, "");
+        }
+      }
+      run(1, 0.25);
+    }
+  };
+  for (int login = 1; login <= 3; ++login) {
+    refresh.resendKeptReceipts();
+    answerEveryCall();
+    if (login < 3) {
+      EXPECT_EQ(PayRefresh::keptReceipts().size(), 2u) << "login " << login << ": both still kept";
+    }
+  }
+  const json kept = PayRefresh::keptReceipts();
+  ASSERT_EQ(kept.size(), 1u) << "refused at every call of three logins: given up";
+  EXPECT_EQ(kept[0]["id"], 2) << "a receipt the server never answered is kept";
+  EXPECT_EQ(postsTo("googleplaypaycall"), static_cast<size_t>(PayRefresh::kReceiptRefusalLimit));
+  const size_t before = postsTo("paycall");
+  refresh.resendKeptReceipts();
+  run(1);
+  EXPECT_EQ(postsTo("googleplaypaycall"), static_cast<size_t>(PayRefresh::kReceiptRefusalLimit));
+  EXPECT_EQ(postsTo("paycall"), before + 1) << "only the unanswered receipt goes again";
+  EXPECT_EQ(fake.count("serverCheckFinished"), 0u);
+}
+
 TEST_F(CompletionTest, AnEventWithoutAReceiptSendsTheCallOnceAndKeepsNothing) {
   fake.sendAppStoreBuyOrderid("SIG");
   fake.raiseEvent(native::kNotificationGooglePayBuyFinish);

@@ -14,7 +14,9 @@
 #include "battle/screenshot_fixture.h"
 #include "shops/recharge/channel_purchase.h"
 #include "shops/recharge/charge_activity_seams.h"
+#include "core/start/store_purchases.h"
 #include "shops/recharge/pay_refresh.h"
+#include "shops/recharge/recharge_builders.h"
 #include "shops/recharge/shop_layer.h"
 #include "shops/vip/vip_popup.h"
 #include "support/reference_image.h"
@@ -129,9 +131,9 @@ class RechargeTest : public frametest::FrameTest {
 
     frame->seams.showPayShop = [this](const json& packs, const json& flag) { return store.showPayShop(packs, flag); };
     frame->seams.closePayShop = [this](engine::Node& root) { store.closeShopOf(root); };
+    // The store's calls back reach the refresh the way the recharge builder attaches it.
+    attachStorePurchases(inbox, refresh, runLife.token());
     native::ClientCallbacks& c = native::client();
-    c.googleBuySuccess = [this](const std::string& t) { refresh.googleBuySuccess(t); };
-    c.setAppStoreBuyOrderid = [this](const std::string& o) { refresh.setAppStoreBuyOrderid(o); };
     c.raiseEvent = [](const std::string& name, const json& data) {
       engine::director().events().dispatchCustom(name, data);
     };
@@ -191,6 +193,9 @@ class RechargeTest : public frametest::FrameTest {
   std::unique_ptr<testing_support::TempDir> storageDir;
   std::unique_ptr<engine::LocalStorage> storage;
   ChargeActivitySeams activities;
+  // The process-wide inbox of the store's calls back, and the lifetime of the run that the fixture stands for.
+  StorePurchaseInbox inbox;
+  engine::Lifetime runLife;
   PayRefresh refresh;
   ChannelPurchase purchase;
   RechargeStore store;

@@ -10,6 +10,7 @@
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
+#include "engine/widgets/scale9_sprite.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
 #include "ui/toolkit/popup_kit.h"
@@ -151,6 +152,7 @@ PopupRoot* GroupReports::ShowGroupFight(json report) {
   const int status = statusOf(report);
   if (!jsonx::has(report, "status") || status == kReportBye || !jsonx::number(report, "status")) return nullptr;
   engine::SpriteFrameCache::instance().loadSheet("Pvp");
+  engine::SpriteFrameCache::instance().loadSheet("Guild");  // the header strip is the guild pages' strip
   loadRankingSheets();
   json ownSide = jsonx::arrayOrEmpty(report, "self_log");
   json otherSide = jsonx::arrayOrEmpty(report, "vs_log");
@@ -160,7 +162,10 @@ PopupRoot* GroupReports::ShowGroupFight(json report) {
   content->setContentSize(POPUP_SIZE_MAX);
   const engine::Size size = POPUP_SIZE_MAX;
   const std::string self = selfName();
-  content->addChild(CreateCommonSprite("board_guildthings.png", Pos(size, 0.5, 0.855)));
+  auto strip = std::make_unique<engine::Scale9Sprite>("board_guildthings.png", engine::Insets(10));
+  strip->setPreferredSize({600, 76});
+  strip->setPosition(Pos(size, 0.5, 0.855));
+  content->addChild(std::move(strip));
   content->addChild(CreateCommonSprite("pic_vspic.png", Pos(size, 0.5, 0.855)), 1);
   content->addChild(CreateCommonLabel(self, Pos(size, 0.26, 0.855), FontSize2), 1);
   content->addChild(CreateCommonLabel(jsonx::textOrNumber(report, "vs"), Pos(size, 0.74, 0.855), FontSize2), 1);
