@@ -67,6 +67,12 @@ struct ActivityRecord {
   double expClaimAt = 0;  // server clock of the last world-level bonus claim, 0 before the first look
 };
 
+// The workshop's own seeded draws of one account (devserver/workshop_service.h): the refine values and the gem
+// upgrades' successes.
+struct WorkshopRecord {
+  uint64_t rng = 0;  // 0 until the first draw, then the draws' state
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -93,6 +99,7 @@ struct Account {
   PvpState pvp;
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;
+  WorkshopRecord workshop;
 };
 
 class DevState {

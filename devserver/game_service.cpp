@@ -12,6 +12,7 @@
 #include "devserver/exchange_shops.h"
 #include "devserver/guild_service.h"
 #include "devserver/items_service.h"
+#include "devserver/workshop_service.h"
 #include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
@@ -282,6 +283,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
+  if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))

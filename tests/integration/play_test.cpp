@@ -55,6 +55,9 @@ constexpr const char* kShopPlayPrefix = "shops_";
 // after two hours away, on servers whose clock the test moves.
 constexpr const char* kStagePlay = "stage_map.play";
 constexpr const char* kStageOfflinePlay = "stage_map_offline.play";
+// The workshop's play: a player of level 30 (pores open at 20) with every guide done, silver and premium currency
+// enough for five strengthen levels, refines, two pores and a gem upgrade.
+constexpr const char* kWorkshopPlay = "workshop.play";
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -229,6 +232,8 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
     // So does the PvP play's, at a time scale of its own.
     if (p.filename() == kPvpPlay) continue;
+    // So does the workshop's, checked against the server's account.
+    if (p.filename() == kWorkshopPlay) continue;
     // So does the companions' play's, checked against the server's account.
     if (p.filename() == kCompanionPlay) continue;
     if (p.filename().string().rfind(kShopPlayPrefix, 0) == 0) continue;
@@ -612,3 +617,70 @@ TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {
 }
 
 }  // namespace
+
+// Servers whose new player is far enough on for every workshop popup, with the silver and diamonds they cost.
+class WorkshopPlays : public Plays {
+ protected:
+  WorkshopPlays() : Plays(workshopOptions()) {}
+  static devserver::DevServerOptions workshopOptions() {
+    auto o = options();
+    const fs::path dir = playFixtures(30, kAllGuidesDone).parent_path() /
+                         ("plays_fixtures_workshop_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(30, kAllGuidesDone), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["gold"] = 400000;
+    doc["info"]["cash"] = 500;
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
+    return o;
+  }
+};
+
+TEST_F(WorkshopPlays, TheWorkshopPlayLeavesTheClientsDocumentAsTheServersIs) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kWorkshopPlay).string());
+  // The pictures of the play, kept for a look.
+  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
+  fs::create_directories(kept);
+  for (const auto& e : fs::directory_iterator(device))
+    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  std::string log;
+  for (const auto& [name, rets] : answered) log += name + " x" + std::to_string(rets.size()) + "; ";
+  ASSERT_EQ(run.status, 0) << run.text() << log;
+  ASSERT_TRUE(run.has("play: done")) << run.text() << log;
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+
+  EXPECT_EQ(answered["equip/strengthen"], std::vector<int>(5, 0));
+  EXPECT_EQ(answered["equip/refine"], (std::vector<int>{0, 0}));
+  EXPECT_EQ(answered["equip/slot"], (std::vector<int>{0, 0}));
+  EXPECT_EQ(answered["equip/stone"], (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(answered["equip/unloadstone"], std::vector<int>{0});
+  EXPECT_EQ(answered["item/stoneupgrade"], std::vector<int>{0});
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  // The necklace of quality 3 (instance 29): +5, four pores, its two gems, the sapphire and the ruby set again
+  // after the second refine, in the record that refine left.
+  nlohmann::json necklace;
+  for (const auto& e : document["equip"]["hero_1"])
+    if (e["id"] == 29) necklace = e;
+  ASSERT_TRUE(necklace.is_object()) << document["equip"].dump();
+  EXPECT_EQ(necklace["strengthen"], 5);
+  EXPECT_EQ(necklace["slots"], 4);
+  EXPECT_EQ(necklace["stone"], (nlohmann::json::array({101403, 101103, 101303, 101202})));
+}
