@@ -9,7 +9,9 @@
 #include "companions/companions_builders.h"
 #include "companions/roster/hero_page.h"
 #include "companions/skills/skill_layer.h"
+#include "core/data/constants.h"
 #include "items/screens_fixture.h"
+#include "support/reference_image.h"
 #include "ui/frame/tab_switch.h"
 
 namespace companiontest {
@@ -62,6 +64,37 @@ class CompanionsTest : public screentest::ItemScreensTest {
   std::string lastBody(const std::string& key) const { return lastItem(key); }
 
   CompanionScreens companions;
+};
+
+// The companion screens drawn on an offscreen canvas over a player of level 36 with three skills in the battle
+// set and three skill books, compared with tests/reference/companions/<group>/.
+class CompanionScreenshots : public CompanionsTest {
+ protected:
+  void SetUp() override {
+    CompanionsTest::SetUp();
+    canvas = std::make_unique<screentest::OffscreenCanvas>();
+    ASSERT_NE(canvas->renderer(), nullptr);
+  }
+  void TearDown() override {
+    canvas.reset();
+    CompanionsTest::TearDown();
+  }
+  json document() override {
+    json doc = CompanionsTest::document();
+    json& d = doc["data"];
+    d["info"]["level"] = 36;
+    d["info"]["pve_skill"] = {101, 103, 102};
+    d["skill"] = json::array({{{"id", 101}, {"level", 3}, {"master", 0}},
+                              {{"id", 102}, {"level", 1}, {"master", 0}},
+                              {{"id", 103}, {"level", 2}, {"master", 0}}});
+    return doc;
+  }
+  json props() override { return json::array({bagtest::stack(70, PROP_ID_BOOK, 3)}); }
+  void shoot(const std::string& name) {
+    run(0.3);
+    EXPECT_TRUE(testing_support::matchesReference(*canvas->renderer(), "companions/" + name));
+  }
+  std::unique_ptr<screentest::OffscreenCanvas> canvas;
 };
 
 }  // namespace companiontest

@@ -66,6 +66,23 @@ constexpr double kWingsPlayScale = 50;
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
+// What a player's document holds, in the form the client prints after a play: level, experience, silver, premium
+// currency, the prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
+nlohmann::json playerSummary(const nlohmann::json& document) {
+  auto number = [](const nlohmann::json& o, const char* key) {
+    return o.contains(key) && o[key].is_number() ? o[key].get<double>() : 0.0;
+  };
+  nlohmann::json props = nlohmann::json::array(), equipment = nlohmann::json::array();
+  for (const auto& stack : document.value("bag_prop", nlohmann::json::array()))
+    props.push_back({number(stack, "id"), number(stack, "prop_id"), number(stack, "amount")});
+  for (const auto& item : document.value("bag_equip", nlohmann::json::array())) equipment.push_back(number(item, "id"));
+  std::sort(props.begin(), props.end());
+  std::sort(equipment.begin(), equipment.end());
+  const nlohmann::json& info = document["info"];
+  return {{"level", number(info, "level")}, {"exp", number(info, "exp")}, {"gold", number(info, "gold")},
+          {"cash", number(info, "cash")}, {"props", props}, {"equipment", equipment}};
+}
+
 struct ClientRun {
   int status = -1;
   std::vector<std::string> lines;  // stdout and stderr, as printed
@@ -312,9 +329,11 @@ class CompanionPlays : public Plays {
 };
 
 TEST_F(CompanionPlays, TheCompanionsPlayMovesASkillLevelsOneAndSendsTheSecondCompanionToFight) {
-  // The play's press of the third slot row's move-up button is not yet reached by a touch (to be found out).
-  GTEST_SKIP() << "companions.play does not reach skillUp3 yet";
-  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kCompanionPlay).string());
+  // The character is made first; the companions play logs the same account in again on the same device.
+  const fs::path plays = testing_support::sourceDir() / "scripts" / "plays";
+  ClientRun made = play((plays / "guest_new_account.play").string());
+  ASSERT_EQ(made.status, 0) << made.text();
+  ClientRun run = play((plays / kCompanionPlay).string());
   ASSERT_EQ(run.status, 0) << run.text();
   ASSERT_TRUE(run.has("play: done")) << run.text();
   EXPECT_TRUE(run.has("popup: jnshuom")) << run.text();
@@ -333,6 +352,14 @@ TEST_F(CompanionPlays, TheCompanionsPlayMovesASkillLevelsOneAndSendsTheSecondCom
       if (stack["prop_id"] == 100600) books += stack["amount"].get<double>();
     EXPECT_EQ(books, 2);
   });
+  // And the client's player after the play is the server's (the book the level-up took among it).
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  const nlohmann::json theirs = servers.servers().state().with(
+      [](devserver::DevState& st) { return playerSummary(st.accounts().begin()->second.document); });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
 }
 
 TEST_F(ArenaPlays, TheShopPlaysFinishInTheirOrderAndOnePlayersListingIsBoughtByTheOther) {
@@ -377,22 +404,6 @@ class BattleHourPlay : public Plays {
   }
 };
 
-// What a player's document holds, in the form the client prints after a play: level, experience, silver, premium
-// currency, the prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
-nlohmann::json playerSummary(const nlohmann::json& document) {
-  auto number = [](const nlohmann::json& o, const char* key) {
-    return o.contains(key) && o[key].is_number() ? o[key].get<double>() : 0.0;
-  };
-  nlohmann::json props = nlohmann::json::array(), equipment = nlohmann::json::array();
-  for (const auto& stack : document.value("bag_prop", nlohmann::json::array()))
-    props.push_back({number(stack, "id"), number(stack, "prop_id"), number(stack, "amount")});
-  for (const auto& item : document.value("bag_equip", nlohmann::json::array())) equipment.push_back(number(item, "id"));
-  std::sort(props.begin(), props.end());
-  std::sort(equipment.begin(), equipment.end());
-  const nlohmann::json& info = document["info"];
-  return {{"level", number(info, "level")}, {"exp", number(info, "exp")}, {"gold", number(info, "gold")},
-          {"cash", number(info, "cash")}, {"props", props}, {"equipment", equipment}};
-}
 
 // The player summary the client printed on quitting; null when it printed none.
 nlohmann::json printedPlayer(const ClientRun& run) {

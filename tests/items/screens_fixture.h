@@ -145,29 +145,47 @@ inline json starterBag() {
   return doc;
 }
 
+// An offscreen 640x960 canvas the director draws on while it lives, with the sheets the app has loaded by the
+// time the item and companion screens open (the popup kit's, the boards', the figures'), so that a picture does
+// not depend on which tests ran before it.
+class OffscreenCanvas {
+ public:
+  OffscreenCanvas() : renderer_(engine::SdlRenderer::createOffscreen(640, 960)) {
+    if (!renderer_) return;
+    engine::director().setRenderer(renderer_.get());
+    for (const char* sheet : kSheets) engine::SpriteFrameCache::instance().loadSheet(sheet);
+  }
+  ~OffscreenCanvas() {
+    if (!renderer_) return;
+    engine::director().setRenderer(nullptr);
+    for (const char* sheet : kSheets) engine::SpriteFrameCache::instance().unloadSheet(sheet);
+  }
+  OffscreenCanvas(const OffscreenCanvas&) = delete;
+  OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
+  engine::SdlRenderer* renderer() const { return renderer_.get(); }
+
+ private:
+  static constexpr const char* kSheets[] = {"Popup", "Tasks", "Login"};
+  std::unique_ptr<engine::SdlRenderer> renderer_;
+};
+
 class ItemScreenshots : public ItemScreensTest {
  protected:
   void SetUp() override {
     starter = starterBag();
     ItemScreensTest::SetUp();
-    renderer = engine::SdlRenderer::createOffscreen(640, 960);
-    ASSERT_NE(renderer, nullptr);
-    engine::director().setRenderer(renderer.get());
-    // The sheets the app has loaded by the time these screens open (the popup kit's, the boards', the figures'),
-    // so that a picture does not depend on which tests ran before it.
-    for (const char* sheet : kSheets) engine::SpriteFrameCache::instance().loadSheet(sheet);
+    canvas = std::make_unique<OffscreenCanvas>();
+    ASSERT_NE(canvas->renderer(), nullptr);
   }
   void TearDown() override {
-    engine::director().setRenderer(nullptr);
-    for (const char* sheet : kSheets) engine::SpriteFrameCache::instance().unloadSheet(sheet);
+    canvas.reset();
     ItemScreensTest::TearDown();
   }
-  static constexpr const char* kSheets[] = {"Popup", "Tasks", "Login"};
   json equips() override { return starter["bag_equip"]; }
   json props() override { return starter["bag_prop"]; }
   void shoot(const std::string& name) {
     run(0.3);
-    EXPECT_TRUE(testing_support::matchesReference(*renderer, "items/" + name));
+    EXPECT_TRUE(testing_support::matchesReference(*canvas->renderer(), "items/" + name));
   }
   // Moves a bag record to the player's worn list.
   void wear(double id) {
@@ -176,7 +194,7 @@ class ItemScreenshots : public ItemScreensTest {
     userInfo->addEquipByObj(*r, HOLDER_PLAYER);
   }
   json starter;
-  std::unique_ptr<engine::SdlRenderer> renderer;
+  std::unique_ptr<OffscreenCanvas> canvas;
 };
 
 }  // namespace screentest

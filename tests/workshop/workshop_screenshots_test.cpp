@@ -26,7 +26,7 @@ class WorkshopScreenshots : public screentest::ItemScreenshots {
   }
   void shootWorkshop(const std::string& name) {
     run(0.3);
-    EXPECT_TRUE(testing_support::matchesReference(*renderer, "workshop/" + name));
+    EXPECT_TRUE(testing_support::matchesReference(*canvas->renderer(), "workshop/" + name));
   }
   WorkshopScreens workshop;
 };
