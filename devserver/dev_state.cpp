@@ -115,7 +115,8 @@ json DevState::toJson() const {
                     {"pay", {{"orders", a.pay.orders}, {"receipts", a.pay.receipts}, {"nextOrderId", a.pay.nextOrderId}}},
                     {"pvp", pvpStateToJson(a.pvp)},
                     {"shops", a.shops},
-                    {"activity", {{"expClaimAt", a.activity.expClaimAt}}}});
+                    {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
+                    {"eventPanels", eventPanelsToJson(a.eventPanels)}});
   }
   return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}, {"market", market}};
 }
@@ -154,6 +155,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.shops = a.value("shops", nlohmann::json());
       if (const auto act = a.find("activity"); act != a.end() && act->is_object())
         account.activity.expClaimAt = act->value("expClaimAt", 0.0);
+      if (a.contains("eventPanels")) account.eventPanels = eventPanelsFromJson(a["eventPanels"]);
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

@@ -46,6 +46,18 @@ struct ActivityRecord {
   double expClaimAt = 0;  // server clock of the last world-level bonus claim, 0 before the first look
 };
 
+// What the activity tab's event panels keep of one account beyond its player document (event_panels_service.h):
+// the day's flash-sale purchases and treasure hunts, and the hunt's aim.
+struct EventPanelsRecord {
+  int64_t day = 0;             // server day of the counts below
+  std::map<int, int> bought;   // flash-sale offer id -> purchases of the day
+  int huntsToday = 0;
+  int freeHuntsToday = 0;
+  int aim = 1;                 // 1-based position of the advanced prize aimed at
+};
+nlohmann::json eventPanelsToJson(const EventPanelsRecord& record);
+EventPanelsRecord eventPanelsFromJson(const nlohmann::json& saved);
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -70,6 +82,7 @@ struct Account {
   PvpState pvp;
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;
+  EventPanelsRecord eventPanels;
 };
 
 class DevState {

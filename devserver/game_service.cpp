@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "devserver/activity_service.h"
+#include "devserver/event_panels_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver/items_service.h"
 #include "devserver/mail_and_tasks.h"
@@ -277,6 +278,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
+  if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)

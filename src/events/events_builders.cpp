@@ -12,6 +12,7 @@
 #include "core/player/level_change.h"
 #include "core/player/user_info.h"
 #include "events/collect/exchange_panel.h"
+#include "events/event_panels_builders.h"
 #include "events/merchant/merchant_builders.h"
 #include "events/registry/activity_registry.h"
 #include "events/registry/registry_links.h"
@@ -175,4 +176,5 @@ void addEventsBuilders(RunBuilders& builders) {
   builders.late.push_back(connectEventsLate);
   // The roaming merchant plugs its panel into the registry these builders make.
   addMerchantBuilders(builders);
+  addEventPanelBuilders(builders);
 }
