@@ -7,6 +7,7 @@
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
 #include "core/player/user_info.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
@@ -132,6 +133,7 @@ void JewelManiaLayer::onClickBtChose(engine::Node&) {
         if (level >= kGemLowestLevel && level < kGemHighestLevel + 1) gems.push_back(&stack);
       }
   const int n = static_cast<int>(gems.size());
+  engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
   const int rows = (n + kGemPickerColumns - 1) / kGemPickerColumns;
   const engine::Size view = scrollLayer->getContentSize();
   const float height = kGemPickerRow * static_cast<float>(rows);
