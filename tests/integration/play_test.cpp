@@ -453,6 +453,11 @@ TEST_F(Plays, TheEventPanelsPlayLeavesTheClientsDocumentAsTheServersIs) {
   ASSERT_EQ(run.status, 0) << run.text();
   ASSERT_TRUE(run.has("play: done")) << run.text();
   for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  // The pictures of the play, kept for a look.
+  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
+  fs::create_directories(kept);
+  for (const auto& e : fs::directory_iterator(device))
+    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
   std::map<std::string, std::vector<int>> answered;
   for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
   EXPECT_EQ(answered["activity/makeStone"], std::vector<int>{0});
