@@ -112,13 +112,21 @@ json DevState::toJson() const {
                     {"arenaRefresh", a.arenaRefresh},
                     {"rng", a.rng},
                     {"mailbox", a.mailbox},
+                    {"guildSigninDay", a.guild.signinDay},
+                    {"guildRefreshes", a.guild.refreshes},
+                    {"exchange", {{"offer", a.exchange.honourOffer}, {"refreshNum", a.exchange.refreshNum},
+                                  {"day", a.exchange.day}}},
                     {"pay", {{"orders", a.pay.orders}, {"receipts", a.pay.receipts}, {"nextOrderId", a.pay.nextOrderId}}},
                     {"pvp", pvpStateToJson(a.pvp)},
                     {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
                     {"eventPanels", eventPanelsToJson(a.eventPanels)}});
   }
-  return {{"version", 1}, {"nextUid", nextUid_}, {"accounts", list}, {"market", market}};
+  return {{"version", 1},
+          {"nextUid", nextUid_},
+          {"accounts", list},
+          {"guilds", {{"list", guildWorld.guilds}, {"nextId", guildWorld.nextGuildId}, {"seeded", guildWorld.seeded}}},
+          {"market", market}};
 }
 
 bool DevState::fromJson(const json& state, std::string* error) {
@@ -146,6 +154,13 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.arenaRefresh = a.value("arenaRefresh", int64_t{0});
       account.rng = a.value("rng", uint64_t{1});
       account.mailbox = a.value("mailbox", nlohmann::json());
+      account.guild.signinDay = a.value("guildSigninDay", int64_t{-1});
+      account.guild.refreshes = a.value("guildRefreshes", int64_t{0});
+      if (const auto e = a.find("exchange"); e != a.end() && e->is_object()) {
+        account.exchange.honourOffer = e->value("offer", json());
+        account.exchange.refreshNum = e->value("refreshNum", 0);
+        account.exchange.day = e->value("day", int64_t{-1});
+      }
       if (const auto pay = a.find("pay"); pay != a.end() && pay->is_object()) {
         account.pay.orders = pay->value("orders", nlohmann::json::array());
         account.pay.receipts = pay->value("receipts", nlohmann::json::array());
@@ -161,6 +176,12 @@ bool DevState::fromJson(const json& state, std::string* error) {
       loaded.byUid_[account.uid] = loginId;
       if (account.uid >= loaded.nextUid_) loaded.nextUid_ = account.uid + 1;
       loaded.setToken(account, a.value("token", std::string()));
+    }
+    if (const auto g = state.find("guilds"); g != state.end() && g->is_object()) {
+      loaded.guildWorld.guilds = g->value("list", json::array());
+      loaded.guildWorld.nextGuildId = g->value("nextId", int64_t{5001});
+      loaded.guildWorld.seeded = g->value("seeded", false);
+      if (!loaded.guildWorld.guilds.is_array()) throw std::runtime_error("guilds is not a list");
     }
     loaded.market = state.value("market", nlohmann::json());
     *this = std::move(loaded);

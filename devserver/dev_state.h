@@ -11,6 +11,27 @@ namespace devserver {
 
 constexpr int kDailyArenaChallenges = 5;
 
+// The guild stand-in's per-account part: the server day of the last guild sign-in.
+struct GuildAccountState {
+  int64_t signinDay = -1;
+  int64_t refreshes = 0;  // "union/refresh" calls so far: each shows the next guilds with room
+};
+
+// The exchange shops' per-account part: the arena honour shop's offer (null until the first look), the paid
+// refreshes made on `day`.
+struct ExchangeAccountState {
+  nlohmann::json honourOffer;
+  int refreshNum = 0;
+  int64_t day = -1;
+};
+
+// The guilds, shared by every account (devserver/guild_service.h): each guild as its record (`info`, `member`,
+// the boss's state, the contribution shop's stock), with the stand-in guilds made on first use.
+struct GuildWorld {
+  nlohmann::json guilds = nlohmann::json::array();
+  int64_t nextGuildId = 5001;
+  bool seeded = false;
+};
 // The recharge store's records of an account (devserver/pay_service.h): orders not yet credited, the store
 // receipts taken, and the next order id.
 struct PayRecords {
@@ -78,6 +99,8 @@ struct Account {
   int64_t arenaRefresh = 0;                            // refreshes of the arena's opponents so far
   uint64_t rng = 0;  // per-account random state, so fights are reproducible from a saved state
   nlohmann::json mailbox;  // the account's mails; null until the first look at the mailbox
+  GuildAccountState guild;
+  ExchangeAccountState exchange;
   PayRecords pay;
   PvpState pvp;
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
@@ -94,6 +117,7 @@ class DevState {
   void setToken(Account& account, const std::string& token);
   bool nameTaken(const std::string& name, int64_t exceptUid) const;
   const std::map<std::string, Account>& accounts() const { return accounts_; }
+  GuildWorld guildWorld;
   // The market's listings, shared by every account (shops_service.h); null until the first market request.
   nlohmann::json market;
 

@@ -10,7 +10,10 @@
 #include "devserver/activity_service.h"
 #include "devserver/event_panels_service.h"
 #include "devserver/arena_ladder.h"
+#include "devserver/exchange_shops.h"
+#include "devserver/guild_service.h"
 #include "devserver/items_service.h"
+#include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
 #include "devserver/pvp_service.h"
@@ -270,6 +273,9 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return stageReward(account, data_, interfaceName, form);
   if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
     return arenaOrRank(state, account, interfaceName, form);
+  if (interfaceName.rfind("union/", 0) == 0) return guildRequest(state, account, data_, interfaceName, form, now());
+  if (isExchangeShopRequest(interfaceName, form))
+    return exchangeShopRequest(state, account, data_, interfaceName, form, now());
   if (interfaceName == "user/err") return envelope(codes::kOk, "ok");
   if (auto paid = payRoute(account, interfaceName, form, data_, fixtures_.reply("pay/items"),
                            config_.payCreditAfterPolls ? config_.payCreditAfterPolls() : kPayCreditAtOnce))
@@ -277,6 +283,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
+  if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (isActivityRequest(interfaceName))

@@ -9,7 +9,9 @@
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
 #include "login/home/player_detail.h"
+#include "login/tasks/task_model.h"
 #include "ui/frame/main_frame.h"
+#include "ui/toolkit/time_down.h"
 
 using nlohmann::json;
 
@@ -62,6 +64,78 @@ void buildChatLayer(Run& run) {
   }
 }
 
+GuildDeps guildDepsOf(Run& run, MainFrame& frame) {
+  Run* r = &run;
+  MainFrame* f = &frame;
+  engine::LifetimeToken frameAlive = frame.token();
+  GuildDeps d;
+  d.setView(RunView::of(run));
+  d.frameNode = [f, frameAlive](const std::string& name) -> engine::Node* {
+    return frameAlive ? f->node(name) : nullptr;
+  };
+  d.ShowNew = [f, frameAlive](int tab) {
+    if (frameAlive) f->ShowNew(tab);
+  };
+  d.setButtonNote = [r](engine::Node& button, bool show) {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->setButtonNote(&button, show);
+  };
+  d.timeDown = [r] { return &r->part<TimeDown>(); };
+  d.setMainTaskByIndex = [r](int index) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
+  };
+  d.setPreTaskById = [r](int id, int n) {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setPreTaskById(id, n);
+  };
+  d.CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
+  d.SetHomeUserInfo = [r] {
+    if (HomeLayer* home = r->findPart<HomeLayer>()) home->SetHomeUserInfo();
+  };
+  d.onPlayerDetailClick = [r](engine::Node& button) {
+    if (UserDetailLayer* detail = r->findPart<UserDetailLayer>()) detail->onPlayerDetailClick(button);
+  };
+  return d;
+}
+
+void buildGuildPage(Run& run) {
+  MainFrame* frame = run.findPart<MainFrame>();
+  if (!frame) return;
+  GuildScreens& s = run.part<GuildScreens>();
+  s.context.deps = guildDepsOf(run, *frame);
+  connectGuildScreens(s);
+  FamilyLayer* tab = &s.tab;
+  frame->seams.FamilyInfo.fill(kGuild, [tab](std::function<void()> open) { tab->fetchFamilyInfo(std::move(open)); });
+  frame->seams.FamilyEnter.fill(kGuild, [tab] { tab->FamilyEnter(); });
+  frame->seams.FamilyExit.fill(kGuild, [tab] { tab->FamilyExit(); });
+}
+
 }  // namespace
 
-void addGuildBuilders(RunBuilders& builders) { builders.screens.push_back(buildChatLayer); }
+void connectGuildScreens(GuildScreens& s) {
+  GuildPage& page = s.context.page;
+  FamilyLayer* tab = &s.tab;
+  FamilyFind* find = &s.find;
+  FamilyMembers* members = &s.members;
+  FamilyBoss* boss = &s.boss;
+  page.FamilyEnter = [tab] { tab->FamilyEnter(); };
+  page.SetFamilyInfo = [tab] { tab->SetFamilyInfo(); };
+  page.UpdateFamilyList = [find] { find->showRecommended(); };
+  page.onFamilyMember = [members] { members->onFamilyMember(); };
+  page.SetBossInfo = [boss](bool init) { boss->SetBossInfo(init); };
+  page.stopBossCountdown = [boss] { boss->stopCountdown(); };
+  tab->buttons = {{"mFamilyButton1", [find] { find->onFamilyRefresh(); }},
+                  {"mFamilyButton2", [find] { find->onFamilySearch(); }},
+                  {"mFamilyButton3", [find] { find->onFamilyCreate(); }},
+                  {"mFamilyButton5", [boss] { boss->onFamilySign(); }},
+                  {"mFamilyButton6", [boss] { boss->onFamilyShop(); }},
+                  {"mFamilyButton7", [members] { members->onFamilyMember(); }}};
+}
+
+void addGuildBuilders(RunBuilders& builders) {
+  builders.screens.push_back(buildChatLayer);
+  builders.screens.push_back(buildGuildPage);
+}
+
+GuildContext* currentGuildContext(Run& run) {
+  GuildScreens* s = run.findPart<GuildScreens>();
+  return s ? &s->context : nullptr;
+}

@@ -9,6 +9,7 @@
 #include "login/guide/game_guide.h"
 #include "login/tasks/task_model.h"
 #include "native/native_part.h"
+#include "shops/exchange/exchange_builders.h"
 #include "shops/luck/luck_shop.h"
 #include "shops/market/market_layer.h"
 #include "shops/recharge/recharge_builders.h"
@@ -81,6 +82,7 @@ void buildMarket(Run& run) {
 
 void addShopsBuilders(RunBuilders& builders) {
   addRechargeBuilders(builders);
+  addExchangeShopBuilders(builders);
   builders.screens.push_back(buildLuckShop);
   builders.screens.push_back(buildMarket);
 }

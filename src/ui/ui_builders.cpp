@@ -2,7 +2,6 @@
 
 #include "core/start/start_up.h"
 #include "ui/frame/main_frame.h"
-#include "ui/frame/tab_records.h"
 #include "ui/ui_context.h"
 
 namespace {
@@ -19,10 +18,4 @@ void buildMainFrame(Run& run) {
   frame.configure(frameDepsOfRun(run));
   // The restart of the native "delay enter" event belongs to the start-up.
   frame.seams.gameEntranceDelay.fill(kUi, [](const nlohmann::json&) { gameEntranceDelay(); });
-  attachTabRecords(run.part<TabRecords>(), frame);
-}
-
-void attachTabRecords(TabRecords& records, MainFrame& frame) {
-  TabRecords* t = &records;
-  frame.seams.FamilyInfo.fill(kUi, [t](std::function<void()> open) { t->fetchFamily(std::move(open)); });
 }

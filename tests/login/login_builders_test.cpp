@@ -32,7 +32,7 @@ TEST_F(RunBuildersTest, EverySeamIsFilledByTheSubsystemThatServesIt) {
       {"gameEntranceDelay", s.gameEntranceDelay.filledBy(), "ui"},
       {"ArenaInfo (the battle's)", s.ArenaInfo.filledBy(), ""},
       {"ShopInfo (the shops')", s.ShopInfo.filledBy(), ""},
-      {"FamilyInfo", s.FamilyInfo.filledBy(), "ui"},
+      {"FamilyInfo (the guild's)", s.FamilyInfo.filledBy(), ""},
       {"TasksInfo", s.TasksInfo.filledBy(), "login"},
       {"setMainTasks", s.setMainTasks.filledBy(), "login"},
       {"onMainMail", s.onMainMail.filledBy(), "login"},

@@ -2,9 +2,8 @@
 // the first accepted authentication, the 10 s tick's reconnects and heartbeats, and the timers' end.
 #include "guild/chat/chat_connection.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

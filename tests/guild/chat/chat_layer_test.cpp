@@ -1,7 +1,6 @@
 // The chat window: built hidden at login, the channel stores and their views, the marks, the speakers and
 // partners of the recent panel, the tabs, the sending path and lines whose text or name holds markup.
 #include "chat_fixture.h"
-
 #include "engine/scene/director.h"
 
 namespace chattest {
@@ -42,9 +41,8 @@ TEST_F(ChatTest, MarkupInANameOrALineIsShownAsItStands) {
     std::string name;
     std::string text;
   };
-  const std::vector<Row> rows = {{"<r>Red</r>", "<g>green</g> text"},
-                                 {"{#name}", "{#cost} %s %d %n"},
-                                 {"\\n<b>", "[7] [99] <br>"}};
+  const std::vector<Row> rows = {
+      {"<r>Red</r>", "<g>green</g> text"}, {"{#name}", "{#cost} %s %d %n"}, {"\\n<b>", "[7] [99] <br>"}};
   for (const Row& row : rows) {
     chat->addChannelString(line(7, row.name, 1, row.text));
     const auto shown = texts(1);

@@ -157,8 +157,14 @@ TEST(ChatLine, OnlyChannelsOneToThreeHaveAStore) {
     json clid;
     std::optional<int> channel;
   };
-  const std::vector<Row> rows = {{1, 1}, {2, 2}, {3, 3}, {0, std::nullopt}, {4, std::nullopt},
-                                 {1.5, std::nullopt}, {"1", std::nullopt}, {nullptr, std::nullopt}};
+  const std::vector<Row> rows = {{1, 1},
+                                 {2, 2},
+                                 {3, 3},
+                                 {0, std::nullopt},
+                                 {4, std::nullopt},
+                                 {1.5, std::nullopt},
+                                 {"1", std::nullopt},
+                                 {nullptr, std::nullopt}};
   for (const Row& row : rows) EXPECT_EQ(lineChannel({{"clid", row.clid}}), row.channel) << row.clid.dump();
   EXPECT_EQ(lineChannel(json::object()), std::nullopt);
 }
@@ -170,8 +176,7 @@ TEST(ChatFaces, TokensFromOneToSixtyFiveBecomeFaces) {
     std::vector<ChatPiece> pieces;
   };
   const std::vector<Row> rows = {
-      {"hi[07]there[66][65]",
-       {P{false, "hi"}, P{true, "face_07.png"}, P{false, "there[66]"}, P{true, "face_65.png"}}},
+      {"hi[07]there[66][65]", {P{false, "hi"}, P{true, "face_07.png"}, P{false, "there[66]"}, P{true, "face_65.png"}}},
       {"[01]", {P{false, ""}, P{true, "face_01.png"}}},
       {"[1] [00] [ab] [6]", {P{false, "[1] [00] [ab] [6]"}}},
       {"", {P{false, ""}}},

@@ -1,7 +1,6 @@
 // Headless pictures of the chat window: the world, guild and private channels with lines of players and the
 // system, and the face picker, compared with tests/reference/guild/chat/.
 #include "chat_fixture.h"
-
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_frames.h"
 #include "support/reference_image.h"
@@ -36,7 +35,8 @@ TEST_F(ChatScreenshots, ChannelsAndFaces) {
   json titled = line(7, "Mira", 1, "Anyone up for the boss at stage 12?[07]");
   titled["title"] = 104;
   chat->addChannelString(titled);
-  chat->addChannelString({{"id", 201}, {"clid", 1}, {"uid", 0}, {"iss", 1}, {"key", "welcome"}, {"params", {"Aldric"}}});
+  chat->addChannelString(
+      {{"id", 201}, {"clid", 1}, {"uid", 0}, {"iss", 1}, {"key", "welcome"}, {"params", {"Aldric"}}});
   chat->addChannelString(line(8, "<r>Tom</r>", 1, "count me in [12][33] <g>really</g>"));
   json own = line(500, "Aldric", 1, "On my way!");
   chat->addChannelString(own);

@@ -4,8 +4,6 @@
 // screens of the later subsystems that make exactly the guide calls those screens make (equipment tab and wear
 // picker, map tab and boss button, arena tab and challenge); the home tab is the real one.
 #include "login/login_builders.h"
-#include "ui/frame/tab_records.h"
-#include "ui/ui_builders.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,7 +43,6 @@ class GuideTest : public frametest::FrameTest {
          {&s.SkillNotOpen, &s.HeroNotOpen, &s.ArenaNotOpen, &s.FamilyNotOpen, &s.GroupNotOpen, &s.TeamNotOpen})
       *refusal = std::function<void()>();
     attachGuideToFrame(guide, *frame);
-    attachTabRecords(records, *frame);
     // The arena's record fetch as the battle subsystem's arena makes it: "arena/info", then the switch.
     frame->seams.ArenaInfo = [this](std::function<void()> open) {
       fetchPayload("arena/info", {}, runLife.token(), [open = std::move(open)](const json&) {
@@ -157,7 +154,6 @@ class GuideTest : public frametest::FrameTest {
 
   double fightNumber = 0;
   GameGuide guide;
-  TabRecords records;
   HomeLayer home;
   SignIn signIn;
   std::vector<std::string> events;

@@ -11,8 +11,6 @@
 #include "login/tasks/task_model.h"
 #include "login/tasks/tasks_layer.h"
 #include "ui/frame/frame_fixture.h"
-#include "ui/frame/tab_records.h"
-#include "ui/ui_builders.h"
 
 namespace taskstest {
 
@@ -37,7 +35,6 @@ class TasksInFrame : public frametest::FrameTest {
     attachTasksTabToFrame(tab, *frame, model);
     attachMailToFrame(mail, *frame);
     attachCompensationToFrame(compensation, *frame);
-    attachTabRecords(records, *frame);
     // The luck shop's record, as the shops subsystem fetches it before its tab opens.
     frame->seams.ShopInfo = [this](std::function<void()> open) {
       fetchPayload("shop/info", {"id=3"}, shopLife.token(), [open = std::move(open)](const json&) { open(); });
@@ -62,7 +59,6 @@ class TasksInFrame : public frametest::FrameTest {
   TasksTab tab;
   GameMailLayer mail;
   GameCompensateLayer compensation;
-  TabRecords records;
   engine::Lifetime shopLife;
 };
 

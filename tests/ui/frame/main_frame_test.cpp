@@ -183,9 +183,9 @@ TEST_F(FrameTest, LabelsAndIconsMoveUnderTheirButtonsWhereTheyStood) {
                       {"lbMainBtnRankTtitle", "mHomeRankButton", {578, 614}},
                       {"lbMainCompensateTtitle", "mHomeCompensateButton", {62, 194}},
                       {"lbActLevelMore", "btnActLevelMore", {540, 742}},
-                      {"lbBtnGuildRefresh", "mFamilyButton1", {80, 594}},
+                      {"lbBtnGuildRefresh", "mFamilyButton1", {110, 654}},
                       {"lbBtnGuildRank", "mFamilyButton8", {440, 474}},
-                      {"lbBtnGuildWar", "mBtnGuildAct1", {570, 594}}};
+                      {"lbBtnGuildWar", "mBtnGuildAct1", {560, 474}}};
   for (const Row& r : rows) {
     engine::Node* l = node(r.label);
     EXPECT_EQ(l->getParent(), node(r.button)) << r.label;

@@ -1,0 +1,116 @@
+// The guild page and the exchange shop under server data: the frame built on the stand-in's new account, then
+// the guild tab drawn from mutated stand-in guild records (without a guild, and as the leader of a founded guild
+// with an open boss), the member list, the damage list, the guild ranking and the contribution and honour shops
+// from mutated stand-in replies, then a player's taps, drags and waiting with the boss countdown running, every
+// request answered with a mutated stand-in reply.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "devserver/dev_state.h"
+#include "devserver/exchange_shops.h"
+#include "devserver/game_data_index.h"
+#include "devserver/guild_service.h"
+#include "devserver/signed_form.h"
+#include "guild/guild_fixture.h"
+#include "shops/exchange/exchange_shop.h"
+#include "support/reply_mutation.h"
+#include "support/screen_driver.h"
+#include "support/stand_in.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The stand-in's own guild answers for one account: before and after it founds a guild and opens the boss.
+struct GuildWorld {
+  GuildWorld() {
+    std::string error;
+    data = devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
+    devserver::Account& account = state.create("fuzz-device", 7);
+    account.document = {{"info", {{"role", 2}, {"name", "Fuzz"}, {"level", 30}, {"cash", 5000}, {"honor", 300}}}};
+    me = &account;
+  }
+  json ask(const std::string& name, std::vector<std::string> items = {}) {
+    std::optional<devserver::SignedForm> form =
+        devserver::parseSignedBody(devserver::buildSignedBody("k", name, std::move(items)));
+    if (!form) return json();
+    json reply = name.rfind("shop/", 0) == 0 ? devserver::exchangeShopRequest(state, *me, data, name, *form, now)
+                                             : devserver::guildRequest(state, *me, data, name, *form, now);
+    return reply.value("data", json());
+  }
+  devserver::DevState state;
+  devserver::GameDataIndex data;
+  devserver::Account* me = nullptr;
+  double now = 1700000000;
+};
+
+class GuildRig final : public guildtest::GuildTest {
+ public:
+  void begin() { SetUp(); }
+  void end() {
+    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
+    shop.reset();
+    TearDown();
+  }
+  void TestBody() override {}
+
+  void run(FuzzedDataProvider& in) {
+    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
+    rig.path->USER_TOKEN = "fuzz-token";
+    shop = std::make_unique<ExchangeShop>();
+    ExchangeShopDeps d;
+    d.userInfo = [this] { return userInfo.get(); };
+    d.lan = [this]() -> const MultiLanTables* { return &lan; };
+    d.gameData = [this]() -> const GameData* { return &gameData; };
+    d.shopInfo = [this](int type) { return type == kExchangeShopGuild ? &ctx().CommonShopInfo : &honourShop; };
+    d.memberEntry = [this] { return ctx().myMember(); };
+    shop->configure(std::move(d));
+    ExchangeShop* s = shop.get();
+    ctx().page.CommonCreateShopPopup = [s](int type) { s->CommonCreateShopPopup(type); };
+    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
+
+    GuildWorld world;
+    if (auto record = fuzzsupport::decodedMutation(world.ask("union/info", {"id=3"}), in)) {
+      ctx().record.store(*record);
+      frame->ShowNew(kTabFamily);
+    }
+    driver.settle(in);
+    world.ask("union/create", {"name=Fuzzers"});
+    world.ask("union/openboss");
+    if (auto record = fuzzsupport::decodedMutation(world.ask("union/info", {"id=3"}), in)) {
+      frame->ShowNew(kTabHome);
+      ctx().record.store(*record);
+      frame->ShowNew(kTabFamily);
+      screens->members.onFamilyMember();
+    }
+    driver.settle(in);
+    if (auto list = fuzzsupport::decodedMutation(world.ask("union/damage"), in)) screens->boss.showDamageList(*list);
+    if (auto rank = fuzzsupport::decodedMutation(world.ask("union/battlerank"), in))
+      screens->tab.showGuildRankList(*rank);
+    if (auto goods = fuzzsupport::decodedMutation(world.ask("shop/info", {"id=4"}), in)) {
+      ctx().CommonShopInfo = *goods;
+      shop->CommonCreateShopPopup(kExchangeShopGuild);
+    }
+    if (auto goods = fuzzsupport::decodedMutation(world.ask("shop/info", {"id=2"}), in)) {
+      honourShop = *goods;
+      shop->CommonCreateShopPopup(kExchangeShopArena);
+    }
+    driver.play(in);
+  }
+
+  json honourShop;
+  std::unique_ptr<ExchangeShop> shop;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::initResourceTarget();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzsupport::runScreenInput<GuildRig>(data, size);
+}

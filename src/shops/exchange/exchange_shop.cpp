@@ -1,0 +1,351 @@
+#include "shops/exchange/exchange_shop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/data/constants.h"
+#include "core/data/game_data.h"
+#include "core/data/multi_lan.h"
+#include "core/net/http_send.h"
+#include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/user_info.h"
+#include "engine/render/sprite_frames.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/scale9_sprite.h"
+#include "engine/widgets/scroll_view.h"
+#include "items/icon/bag_item.h"
+#include "ui/toolkit/common_note.h"
+#include "ui/toolkit/popup_kit.h"
+#include "ui/toolkit/text_helpers.h"
+#include "ui/toolkit/widget_builders.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A member of a record from a server, a copy; the fallback when the record is not an object or lacks it.
+json fieldOf(const json& record, const char* key, json fallback = nullptr) {
+  const json* found = jsonx::member(record, key);
+  return found ? *found : fallback;
+}
+constexpr const char* kExchangeSheet = "Exchange";
+constexpr engine::Color3 kGoodsNameColour{190, 120, 255};
+}  // namespace
+
+ExchangeCell exchangeCellOf(int q, int n) {
+  const int rows = (n + 2) / 3;
+  const int j = (q + 2) / 3;
+  const int k = q - 3 * (j - 1);
+  return {kExchangeCellWidth * static_cast<float>(k) - 100,
+          kExchangeCellHeight * static_cast<float>(rows) - 140 - kExchangeCellHeight * static_cast<float>(j - 1)};
+}
+
+float exchangeContentHeight(int n) {
+  const int rows = (n + 2) / 3;
+  return std::max(kExchangeAreaHeight, kExchangeCellHeight * static_cast<float>(rows) - 20);
+}
+
+bool exchangeGridScrolls(int n) {
+  const int rows = (n + 2) / 3;
+  return !(kExchangeCellHeight * static_cast<float>(rows) - 20 < kExchangeAreaHeight);
+}
+
+std::optional<ExchangeRefusal> exchangeRefusal(int shopType, double balance, double cost, double left) {
+  if (shopType == kExchangeShopArena) {
+    if (balance < cost) return ExchangeRefusal::Honour;
+    return std::nullopt;
+  }
+  if (balance < cost) return ExchangeRefusal::Contribution;
+  if (left <= 0) return ExchangeRefusal::SoldOut;
+  return std::nullopt;
+}
+
+std::string ExchangeShop::text(const std::string& key) const {
+  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
+  return lan ? lan->MultiLan(key) : key;
+}
+
+json* ExchangeShop::data() { return deps_.shopInfo ? deps_.shopInfo(shopType_) : nullptr; }
+
+json& ExchangeShop::list() {
+  json* d = data();
+  if (!d) {
+    noList_ = json::array();
+    return noList_;
+  }
+  // A shop whose offer is not a list offers nothing.
+  if (!d->is_object()) *d = json::object();
+  json& info = (*d)["info"];
+  if (!info.is_object()) info = json::object();
+  json& goods = info["list"];
+  if (!goods.is_array()) goods = json::array();
+  return goods;
+}
+
+void ExchangeShop::sortList() {
+  json& l = list();
+  std::stable_sort(l.begin(), l.end(), SortTableById);
+}
+
+double ExchangeShop::balance() {
+  if (shopType_ == kExchangeShopGuild) {
+    const json* me = deps_.memberEntry ? deps_.memberEntry() : nullptr;
+    return me ? jsonx::numberOr(*me, "contribution", 0) : 0;
+  }
+  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  const json* self = info ? info->userSelfInfo() : nullptr;
+  return self ? jsonx::numberOr(*self, "honor", 0) : 0;
+}
+
+void ExchangeShop::CommonCreateShopPopup(int shopType) {
+  shopType_ = shopType;
+  if (!data()) return;
+  if (shopType == kExchangeShopGuild && !(deps_.memberEntry && deps_.memberEntry())) return;
+  engine::SpriteFrameCache::instance().loadSheet(kExchangeSheet);
+  engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
+  sortList();
+  // The kit adds a Max popup's content as it stands: it is placed on the frame's inner panel.
+  const engine::Size size{600, 688};
+  auto content = std::make_unique<engine::Node>();
+  content->setContentSize(size);
+  content->setAnchorPoint({0.5f, 0.5f});
+  content->setPosition({320, 420});
+  content->addChild(CommonCreateScale9Backgroud({560, 40}, engine::Vec2(300, 662)));
+  const bool guild = shopType == kExchangeShopGuild;
+  content->addChild(CreateCommonLabel(text(guild ? "CP_contributionNowAndTotal" : "CP_honorValue"),
+                                      engine::Vec2(300, 662), 23, COLOR_WHITE, engine::Vec2(1, 0.5f)));
+  balance_ = engine::WeakHandle<engine::Label>(
+      content->addChild(CreateCommonLabel("", engine::Vec2(304, 662), 23, COLOR_GREEN, engine::Vec2(0, 0.5f))));
+  auto area = std::make_unique<engine::Node>();
+  area->setContentSize({600, kExchangeAreaHeight});
+  area->setScale(0.98f);
+  area->setPosition({6, 6});
+  area_ = engine::WeakHandle<engine::Node>(content->addChild(std::move(area)));
+  engine::LifetimeToken alive = life_.token();
+  auto close = CreateCommonButton(
+      "Event_btn_01.png", engine::Vec2(guild ? 300 : 180, -38), engine::Size(144, 50),
+      [](engine::Button& b) { closePopupOf(b); }, ButtonTitle{text("button_close")});
+  close->setName("popup_close");
+  engine::Button* closeButton = content->addChild(std::move(close));
+  if (!guild) {
+    auto refresh = CreateCommonButton(
+        "Event_btn_03.png", engine::Vec2(420, -38), engine::Size(144, 50),
+        [this, alive](engine::Button&) {
+          if (alive) onRefresh();
+        },
+        ButtonTitle{text("button_refresh")});
+    refresh->setName("exchange_refresh");
+    content->addChild(std::move(refresh));
+  }
+  std::function<void()> help;
+  if (!guild) help = [] { HelpPopup("arenashop"); };
+  PopupRoot* root =
+      CommonCreatePopupMax(std::string(guild ? "gxexchange" : "pvpexchange"), std::move(content), true, help);
+  if (root) root->setBackButton(closeButton);
+  popup_ = engine::WeakHandle<engine::Node>(root);
+  drawGrid();
+}
+
+void ExchangeShop::writeBalance() {
+  engine::Label* label = balance_.get();
+  if (!label) return;
+  if (shopType_ == kExchangeShopGuild) {
+    const json* me = deps_.memberEntry ? deps_.memberEntry() : nullptr;
+    label->setString(me ? jsonx::textOrNumber(*me, "contribution") + "/" +
+                              jsonx::textOrNumber(*me, "total_contribution")
+                        : std::string("0/0"));
+  } else {
+    label->setString(numberText(balance()));
+  }
+}
+
+void ExchangeShop::drawGrid() {
+  engine::Node* area = area_.get();
+  if (!area) return;
+  const json& goods = list();
+  const int n = static_cast<int>(goods.size());
+  const bool guild = shopType_ == kExchangeShopGuild;
+  const GameData* gameData = deps_.gameData ? deps_.gameData() : nullptr;
+  // A blank between the price and its currency in both shops, so the guild's price does not run into its word.
+  const std::string currency = " " + text(guild ? "CP_contribution" : "prop_name_110001");
+  auto container = std::make_unique<engine::Node>();
+  const float height = exchangeContentHeight(n);
+  container->setContentSize({600, height});
+  // The cells stand from the content's top: the base lines count down from the top row.
+  const float lift = height - std::max(0.0f, kExchangeCellHeight * static_cast<float>((n + 2) / 3) - 20);
+  std::vector<engine::Button*> buttons;
+  engine::LifetimeToken alive = life_.token();
+  for (int q = 1; q <= n; ++q) {
+    const json& entry = goods[static_cast<size_t>(q - 1)];
+    ExchangeCell cell = exchangeCellOf(q, n);
+    cell.y += lift;
+    auto board = std::make_unique<engine::Scale9Sprite>("board_pvpgoods.png", engine::Insets(14));
+    board->setPreferredSize({180, 210});
+    board->setPosition({cell.x, cell.y + 30});
+    container->addChild(std::move(board));
+    std::unique_ptr<engine::Node> made = CreateBagItem();
+    if (!dynamic_cast<BagItem*>(made.get())) made = BagItem::create();
+    auto* icon = static_cast<BagItem*>(made.get());
+    const json* attr = jsonx::member(entry, "attr");
+    if (attr && attr->is_object()) {
+      icon->setItemType(BAG_ITEM_TYPE_HERO_EQUIP);
+      icon->setCanTouch(false);
+      json record = *attr;
+      if (!record.contains("prop_id")) record["prop_id"] = fieldOf(entry, "prop_id");
+      icon->setItemInfoTable(record);
+    } else {
+      icon->setItemType(BAG_ITEM_TYPE_THING_SHOP);
+      icon->setItemInfoTable(
+          json{{"prop_id", fieldOf(entry, "prop_id")}, {"amount", fieldOf(entry, "amount", 1)}});
+      icon->setItemName(std::string());
+    }
+    if (guild) {
+      icon->setItemLeft(text("CP_left") + jsonx::textOrNumber(entry, "left"));
+      icon->setItemCount(0);
+    }
+    icon->setPosition({cell.x, cell.y + 60});
+    container->addChild(std::move(made));
+    const json* row = gameData ? gameData->getPropDataTable(fieldOf(entry, "prop_id")) : nullptr;
+    std::string name = row ? text(jsonx::textOr(*row, "name")) : jsonx::textOrNumber(entry, "prop_id");
+    if (guild) name += "*" + jsonx::textOrNumber(entry, "amount");
+    auto nameLabel = CreateCommonLabel(name, engine::Vec2(cell.x, cell.y - 8), FontSize1, kGoodsNameColour);
+    nameLabel->enableOutline({0, 0, 0, 255});
+    container->addChild(std::move(nameLabel));
+    auto cost = CreateCommonLabel(jsonx::textOrNumber(entry, "cost") + currency, engine::Vec2(cell.x, cell.y - 38),
+                                  FontSize1, COLOR_YELLOW);
+    cost->enableOutline({0, 0, 0, 255});
+    container->addChild(std::move(cost));
+    const double id = jsonx::numberOr(entry, "id", 0);
+    auto buyButton = CreateCommonButton(
+        "Event_btn_05.png", engine::Vec2(cell.x, cell.y - 90), engine::Size(144, 50),
+        [this, alive, id](engine::Button&) {
+          if (alive) buy(id);
+        },
+        ButtonTitle{text("button_buy")});
+    buyButton->setTag(static_cast<int>(id));
+    buyButton->setName("exchange_buy_" + std::to_string(q));
+    buyButton->setSwallowTouches(false);
+    buttons.push_back(container->addChild(std::move(buyButton)));
+  }
+  engine::ScrollView* view =
+      CreateScrollViewByFather(*area, std::move(container), engine::Vec2(0, kExchangeAreaHeight - height));
+  if (view) {
+    view->setTouchEnabled(exchangeGridScrolls(n));
+    const engine::Rect visible = CommonScrollViewRect(*view);
+    for (engine::Button* b : buttons) b->setTouchClipRect(visible);
+  }
+  writeBalance();
+}
+
+void ExchangeShop::buy(double id) {
+  json& goods = list();
+  auto it =
+      std::find_if(goods.begin(), goods.end(), [id](const json& e) { return jsonx::numberOr(e, "id", -1) == id; });
+  if (it == goods.end()) return;
+  const double cost = jsonx::numberOr(*it, "cost", 0);
+  if (auto refusal = exchangeRefusal(shopType_, balance(), cost, jsonx::numberOr(*it, "left", 0))) {
+    switch (*refusal) {
+      case ExchangeRefusal::Honour:
+        if (deps_.CommonHonorNeed) deps_.CommonHonorNeed(cost);
+        break;
+      case ExchangeRefusal::Contribution:
+        if (deps_.CommonContributionNeed) deps_.CommonContributionNeed(cost);
+        break;
+      case ExchangeRefusal::SoldOut:
+        CommonNote(text("CP_UnionItemIsNotEnough"));
+        break;
+    }
+    return;
+  }
+  const bool guild = shopType_ == kExchangeShopGuild;
+  setSDKEvent(guild ? "Guild_Swap_Buy" : "Arena_Redeem_Buy");
+  engine::LifetimeToken alive = life_.token();
+  HttpSend("shop/buy", {"id=" + std::to_string(shopType_), "itemid=" + numberText(id)},
+           [this, alive, guild](const json& envelope) {
+             Reply reply(envelope);
+             if (!alive || !reply.succeeded()) return;
+             if (reply.numberOr("state", 0) == 1) {
+               CommonNote(text("CP_UnionItemIsNotEnough"));
+             } else {
+               UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+               const json& items = reply.array("item");
+               if (info) info->addProp(items);
+               const GameData* gameData = deps_.gameData ? deps_.gameData() : nullptr;
+               std::vector<std::string> notes;
+               for (const json& item : items) {
+                 const json* row = gameData ? gameData->getPropDataTable(fieldOf(item, "prop_id")) : nullptr;
+                 notes.push_back(text("CP_exchangeSucceed") + text("lan_get") +
+                                 (row ? text(jsonx::textOr(*row, "name")) : std::string()) + "*" +
+                                 jsonx::textOrNumber(item, "num"));
+               }
+               if (!notes.empty()) CommonNote(notes);
+               if (deps_.playEffect) deps_.playEffect("sound/buy_succeed.mp3");
+               // Honour from the player record, contribution from the guild's member entry (UserInfo's spend).
+               for (const json& spend : reply.array("use")) {
+                 if (info && info->applySpendEntry(spend) && jsonx::textOr(spend, "use_type") == "cash")
+                   UseCash(jsonx::numberOr(spend, "use_num", 0));
+               }
+               const json& newinfo = reply.object("newinfo");
+               if (const json* fresh = jsonx::member(newinfo, "list"); fresh && fresh->is_array()) {
+                 list() = *fresh;
+                 sortList();
+               } else if (!guild) {
+                 json& goods = list();
+                 for (const json& bought : reply.array("buy")) {
+                   auto at = std::find_if(goods.begin(), goods.end(), [&](const json& e) {
+                     return jsonx::numberOr(e, "id", -1) == jsonx::numberOr(bought, -2);
+                   });
+                   if (at != goods.end()) goods.erase(at);
+                 }
+               }
+             }
+             if (guild) {
+               for (const json& stock : reply.array("left"))
+                 for (json& e : list())
+                   if (e.is_object() && jsonx::numberOr(e, "id", -1) == jsonx::numberOr(stock, "id", -2))
+                     e["left"] = fieldOf(stock, "left", 0);
+             }
+             drawGrid();
+           });
+}
+
+void ExchangeShop::onRefresh() {
+  json* d = data();
+  const GameData* gameData = deps_.gameData ? deps_.gameData() : nullptr;
+  const json* row = gameData && d ? gameData->getConsumeRow(jsonx::numberOr(*d, "refresh_num", 0)) : nullptr;
+  if (!row) {
+    CommonTodayLimit();
+    return;
+  }
+  setSDKEvent("Arena_Redeem_Refresh");
+  const double price = jsonx::numberOr(*row, "honor_shop", 0);
+  engine::LifetimeToken alive = life_.token();
+  CreateSmallPopupWithCancel(
+      std::string("surere"),
+      CreateCommonLabel(formatTextOf(text("CP_refreshHonorShop"), price), std::nullopt, FontSize3, COLOR_WHITE,
+                        std::nullopt, engine::Size(480, 180), engine::HAlign::Center, engine::VAlign::Center),
+      [this, alive, price] {
+        if (alive) sendRefresh(price);
+      });
+}
+
+void ExchangeShop::sendRefresh(double price) {
+  if (balance() < price) {
+    if (deps_.CommonHonorNeed) deps_.CommonHonorNeed(price);
+    return;
+  }
+  engine::LifetimeToken alive = life_.token();
+  HttpSend("shop/refresh", {"id=" + std::to_string(shopType_)}, [this, alive](const json& envelope) {
+    Reply reply(envelope);
+    if (!alive || !reply.succeeded()) return;
+    UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+    if (info) info->applySpendEntry(reply.payload());
+    list() = jsonx::arrayOrEmpty(reply.object("info"), "list");
+    if (json* d = data()) (*d)["refresh_num"] = reply.numberOr("refresh_num", 0);
+    sortList();
+    drawGrid();
+    CommonNote(text("CP_refreshSucceed"));
+  });
+}
