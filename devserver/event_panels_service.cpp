@@ -15,7 +15,10 @@ namespace devserver {
 json eventPanelsToJson(const EventPanelsRecord& r) {
   json bought = json::object();
   for (const auto& [id, n] : r.bought) bought[std::to_string(id)] = n;
-  return {{"day", r.day}, {"bought", bought}, {"huntsToday", r.huntsToday}, {"freeHuntsToday", r.freeHuntsToday},
+  return {{"day", r.day},
+          {"bought", bought},
+          {"huntsToday", r.huntsToday},
+          {"freeHuntsToday", r.freeHuntsToday},
           {"aim", r.aim}};
 }
 
@@ -56,9 +59,11 @@ const std::vector<Offer>& offers() {
 // The advanced prizes, three items each, aimed at in turn.
 const json& huntPrizes() {
   static const json kPrizes = json::array({
-      {{"items", json::array({{{"prop_id", 100001}, {"num", 50}}, {{"prop_id", 100801}, {"num", 1}},
+      {{"items", json::array({{{"prop_id", 100001}, {"num", 50}},
+                              {{"prop_id", 100801}, {"num", 1}},
                               {{"prop_id", 101405}, {"num", 1}}})}},
-      {{"items", json::array({{{"prop_id", 100002}, {"num", 100000}}, {{"prop_id", 100010}, {"num", 1}},
+      {{"items", json::array({{{"prop_id", 100002}, {"num", 100000}},
+                              {{"prop_id", 100010}, {"num", 1}},
                               {{"prop_id", 100304}, {"num", 2}}})}},
   });
   return kPrizes;
@@ -66,8 +71,8 @@ const json& huntPrizes() {
 
 // The ordinary items, one a hunt, in turn by the day's hunt count.
 const std::vector<std::pair<int, double>>& huntPool() {
-  static const std::vector<std::pair<int, double>> kPool = {
-      {100002, 5000}, {100005, 1}, {100009, 1}, {100300, 1}, {100002, 8000}, {100006, 1}};
+  static const std::vector<std::pair<int, double>> kPool = {{100002, 5000}, {100005, 1},    {100009, 1},
+                                                            {100300, 1},    {100002, 8000}, {100006, 1}};
   return kPool;
 }
 
@@ -77,15 +82,16 @@ struct Rival {
   const char* name;
   int level, role, arenaRank;
 };
-constexpr Rival kRivals[] = {{"Brannoc", 48, 1, 1}, {"Ilsa", 44, 2, 1}, {"Torvald", 41, 3, 1},
-                             {"Mirela", 37, 1, 2}, {"Kestrin", 33, 2, 2}, {"Odo", 29, 3, 2}};
+constexpr Rival kRivals[] = {{"Brannoc", 48, 1, 1}, {"Ilsa", 44, 2, 1},    {"Torvald", 41, 3, 1},
+                             {"Mirela", 37, 1, 2},  {"Kestrin", 33, 2, 2}, {"Odo", 29, 3, 2}};
 
 json rewardTable(double scale) {
   json table = json::object();
   const double silver[] = {300000, 200000, 100000, 50000, 30000, 10000};
   const double cash[] = {500, 300, 200, 100, 50, 20};
   for (int row = 1; row <= 6; ++row) {
-    json rewards = {{"100002", silver[row - 1] * scale}, {"100001", std::to_string(static_cast<int>(cash[row - 1] * scale))}};
+    json rewards = {{"100002", silver[row - 1] * scale},
+                    {"100001", std::to_string(static_cast<int>(cash[row - 1] * scale))}};
     if (row <= 3) rewards["100801"] = 4 - row;
     if (row == 1) rewards["100010"] = 1;
     table[std::to_string(row)] = rewards;
@@ -147,7 +153,8 @@ json rankInfo(const DevState& state) {
   json power = json::array();
   for (const Entry& e : all) power.push_back(entry(e));
   lists.push_back(power);
-  return envelope(codes::kOk, "ok", {{"power_config", rewardTable(1)}, {"arena_config", rewardTable(0.5)}, {"rankList", lists}});
+  return envelope(codes::kOk, "ok",
+                  {{"power_config", rewardTable(1)}, {"arena_config", rewardTable(0.5)}, {"rankList", lists}});
 }
 
 int boughtOf(const EventPanelsRecord& r, int id) {
@@ -159,10 +166,16 @@ json offerJson(const Offer& o, const EventPanelsRecord& r) {
   json items = json::array();
   for (const auto& [propId, n] : o.items) items.push_back({{"prop_id", propId}, {"num", n}});
   const int mine = boughtOf(r, o.id);
-  return {{"id", o.id},           {"type", o.type},     {"price", o.price},
-          {"price_co", o.priceCo}, {"items", items},    {"userBought", mine},
-          {"rn_user", o.rnUser},   {"serverBought", o.othersBought + mine},
-          {"rn_server", o.rnServer}, {"vip_min", o.vipMin}};
+  return {{"id", o.id},
+          {"type", o.type},
+          {"price", o.price},
+          {"price_co", o.priceCo},
+          {"items", items},
+          {"userBought", mine},
+          {"rn_user", o.rnUser},
+          {"serverBought", o.othersBought + mine},
+          {"rn_server", o.rnServer},
+          {"vip_min", o.vipMin}};
 }
 
 json buyOffer(Account& account, const GameDataIndex& data, const SignedForm& form, double now) {
@@ -181,7 +194,8 @@ json buyOffer(Account& account, const GameDataIndex& data, const SignedForm& for
   r.bought[o.id] = mine + 1;
   json items = json::array();
   Rng rng(account.rng);
-  for (const auto& [propId, n] : o.items) items.push_back(gain(account.document, data, propId, n, rng, account.nextItemId));
+  for (const auto& [propId, n] : o.items)
+    items.push_back(gain(account.document, data, propId, n, rng, account.nextItemId));
   return envelope(codes::kOk, "ok", {{"items", items}, {"cost_cash", o.priceCo}});
 }
 
@@ -197,9 +211,15 @@ json huntInfo(Account& account, double now) {
   EventPanelsRecord& r = today(account, now);
   syncHuntRecord(account, r);
   return envelope(codes::kOk, "ok",
-                  {{"info", {{"free_per_day", kHuntFreePerDay}, {"max_per_day", kHuntMaxPerDay},
-                             {"price_one", kHuntPriceOne}, {"price_ten", kHuntPriceTen}, {"adv_items", huntPrizes()}}},
-                   {"today_used", r.huntsToday}, {"free_used_today", r.freeHuntsToday}, {"aim_adv_id", r.aim}});
+                  {{"info",
+                    {{"free_per_day", kHuntFreePerDay},
+                     {"max_per_day", kHuntMaxPerDay},
+                     {"price_one", kHuntPriceOne},
+                     {"price_ten", kHuntPriceTen},
+                     {"adv_items", huntPrizes()}}},
+                   {"today_used", r.huntsToday},
+                   {"free_used_today", r.freeHuntsToday},
+                   {"aim_adv_id", r.aim}});
 }
 
 json hunt(Account& account, const GameDataIndex& data, const SignedForm& form, double now) {
@@ -233,8 +253,12 @@ json hunt(Account& account, const GameDataIndex& data, const SignedForm& form, d
   }
   syncHuntRecord(account, r);
   return envelope(codes::kOk, "ok",
-                  {{"cost_cash", cost}, {"normal_items", normal}, {"got_adv_id", won ? aimed : 0}, {"adv_items", adv},
-                   {"new_adv_id", r.aim}, {"free_used_today", r.freeHuntsToday}});
+                  {{"cost_cash", cost},
+                   {"normal_items", normal},
+                   {"got_adv_id", won ? aimed : 0},
+                   {"adv_items", adv},
+                   {"new_adv_id", r.aim},
+                   {"free_used_today", r.freeHuntsToday}});
 }
 
 // Takes n of a prop across its stacks, first stack first.
@@ -259,7 +283,8 @@ json makeStone(Account& account, const GameDataIndex& data, const SignedForm& fo
   const int to = static_cast<int>(number(formValue(form, "toPropId")));
   const json* gem = data.prop(from);
   const json* material = data.prop(to);
-  const json& config = document.value("activity", json::object()).value("stone_maker", json::object()).value("config", json::object());
+  const json& config =
+      document.value("activity", json::object()).value("stone_maker", json::object()).value("config", json::object());
   if (!gem || !material || inum(*gem, "ptype") != 6 || inum(*material, "ptype") != 6)
     return envelope(codes::kNoSuchOffer, "not a pair of gems");
   const int level = inum(*gem, "level");
@@ -297,7 +322,7 @@ json flashSaleOffers(const Account& account) {
 std::optional<json> eventPanelRequest(const DevState& state, Account& account, const GameDataIndex& data,
                                       const std::string& interfaceName, const SignedForm& form, double now,
                                       bool refuse) {
-  static const char* const kInterfaces[] = {"activity/rankInfo",        "activity/limitPurchaseInfo",
+  static const char* const kInterfaces[] = {"activity/rankInfo",         "activity/limitPurchaseInfo",
                                             "activity/buyLimitPurchase", "activity/IndianaJonesInfo",
                                             "activity/buyIndianaJones",  "activity/makeStone"};
   if (std::none_of(std::begin(kInterfaces), std::end(kInterfaces), [&](const char* i) { return interfaceName == i; }))

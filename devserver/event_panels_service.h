@@ -16,8 +16,8 @@
 namespace devserver {
 
 namespace codes {
-constexpr int kEventLimit = 1016;      // a flash-sale limit, its stock, the VIP level or the day's hunts
-constexpr int kNoSuchOffer = 1017;     // an offer or a gem pair the event does not have
+constexpr int kEventLimit = 1016;   // a flash-sale limit, its stock, the VIP level or the day's hunts
+constexpr int kNoSuchOffer = 1017;  // an offer or a gem pair the event does not have
 }  // namespace codes
 
 // The treasure hunt's rules.

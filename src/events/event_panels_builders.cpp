@@ -41,7 +41,8 @@ void buildEventPanels(Run& run) {
   if (items) {
     items->seams.onClickChoseJewel.fill(kEventPanels, [g](const json& stack) {
       ActivityPanel* panel = g->panel(g->position(ACT_KIND_JEWEL));
-      if (auto* jewel = panel ? dynamic_cast<JewelManiaLayer*>(panel->object.get()) : nullptr) jewel->onClickChoseJewel(stack);
+      if (auto* jewel = panel ? dynamic_cast<JewelManiaLayer*>(panel->object.get()) : nullptr)
+        jewel->onClickChoseJewel(stack);
     });
   }
 }
@@ -49,10 +50,14 @@ void buildEventPanels(Run& run) {
 }  // namespace
 
 void plugEventPanels(ActivityRegistry& registry, const std::function<EventPanelDeps()>& deps) {
-  registry.plugPanel(ACT_KIND_LIST, kEventPanels, [deps](const ActivityPanelContext& c) { return PlaceAwardLayer::make(c, deps()); });
-  registry.plugPanel(ACT_KIND_FLASH, kEventPanels, [deps](const ActivityPanelContext& c) { return FlashSaleLayer::make(c, deps()); });
-  registry.plugPanel(ACT_KIND_FIND, kEventPanels, [deps](const ActivityPanelContext& c) { return LostTreasureLayer::make(c, deps()); });
-  registry.plugPanel(ACT_KIND_JEWEL, kEventPanels, [deps](const ActivityPanelContext& c) { return JewelManiaLayer::make(c, deps()); });
+  registry.plugPanel(ACT_KIND_LIST, kEventPanels,
+                     [deps](const ActivityPanelContext& c) { return PlaceAwardLayer::make(c, deps()); });
+  registry.plugPanel(ACT_KIND_FLASH, kEventPanels,
+                     [deps](const ActivityPanelContext& c) { return FlashSaleLayer::make(c, deps()); });
+  registry.plugPanel(ACT_KIND_FIND, kEventPanels,
+                     [deps](const ActivityPanelContext& c) { return LostTreasureLayer::make(c, deps()); });
+  registry.plugPanel(ACT_KIND_JEWEL, kEventPanels,
+                     [deps](const ActivityPanelContext& c) { return JewelManiaLayer::make(c, deps()); });
 }
 
 void addEventPanelBuilders(RunBuilders& builders) { builders.screens.push_back(buildEventPanels); }

@@ -28,11 +28,13 @@ class EventPanelsService : public ::testing::Test {
   }
   Account& account(const std::string& id, const std::string& name, int role, int level) {
     Account& a = state.create(id, 7);
-    a.document = {{"info", {{"uid", a.uid}, {"name", name}, {"role", role}, {"level", level}, {"vip", 0}, {"cash", 100}}},
-                  {"bag_equip", json::array()},
-                  {"bag_prop", json::array()},
-                  {"activity", {{"Indiana_Jones", {{"countdown", 100}, {"free_per_day", 1}, {"free_used_today", 0}}},
-                                {"stone_maker", {{"countdown", 100}, {"config", {{"4", {{"s", 10}, {"ns", 20}}}}}}}}}};
+    a.document = {
+        {"info", {{"uid", a.uid}, {"name", name}, {"role", role}, {"level", level}, {"vip", 0}, {"cash", 100}}},
+        {"bag_equip", json::array()},
+        {"bag_prop", json::array()},
+        {"activity",
+         {{"Indiana_Jones", {{"countdown", 100}, {"free_per_day", 1}, {"free_used_today", 0}}},
+          {"stone_maker", {{"countdown", 100}, {"config", {{"4", {{"s", 10}, {"ns", 20}}}}}}}}}};
     a.nextItemId = 1000;
     return a;
   }
@@ -164,7 +166,8 @@ TEST_F(EventPanelsService, TheGemWorkshopRaisesAPairOfOneLevelByItsColoursPrice)
   EXPECT_EQ(held(101405), 2);
   me->document["info"]["cash"] = 5;
   me->document["bag_prop"].push_back({{"id", 10}, {"prop_id", 101404}, {"amount", 2}});
-  EXPECT_EQ(call("activity/makeStone", {{"fromPropId", "101404"}, {"toPropId", "101404"}})["ret"], codes::kNotEnoughCash);
+  EXPECT_EQ(call("activity/makeStone", {{"fromPropId", "101404"}, {"toPropId", "101404"}})["ret"],
+            codes::kNotEnoughCash);
 }
 
 TEST_F(EventPanelsService, TheRankingsHoldTheAccountsAmongTheRivals) {

@@ -65,7 +65,8 @@ std::unique_ptr<engine::Node> FlashSaleCell::create(const json& offer, FlashSale
   info = offer;
   panel_ = &panel;
   engine::LayoutResult layout = engine::loadLayout("events/flashsale/FlashSaleCell", *this);
-  setLabel(*this, "lbPurchases", formatTextOf(uiText("flashsale_desc_1"), member(offer, "userBought"), member(offer, "rn_user")));
+  setLabel(*this, "lbPurchases",
+           formatTextOf(uiText("flashsale_desc_1"), member(offer, "userBought"), member(offer, "rn_user")));
   setLabel(*this, "lbWas", formatTextOf(uiText("flashsale_desc_2"), member(offer, "price")));
   setLabel(*this, "lbNow", formatTextOf(uiText("flashsale_desc_3"), member(offer, "price_co")));
   setLabel(*this, "lbStock", uiText("flashsale_desc_4"));
@@ -123,9 +124,10 @@ std::unique_ptr<engine::Node> FlashSaleTan::create(const json& offer, Mode mode,
   setLabel(*this, "lbTanClose", uiText("button_close"));
   setLabel(*this, "lbTanBuy", uiText("button_ok"));
   setLabel(*this, "lbTanCancel", uiText("button_cancel"));
-  setLabel(*this, "lbTanTitle", jsonx::integerOr<int>(offer, "type", 0) == kFlashSaleBundle
-                                    ? uiText("flashsale_name_" + jsonx::textOrNumber(offer, "id"))
-                                    : std::string());
+  setLabel(*this, "lbTanTitle",
+           jsonx::integerOr<int>(offer, "type", 0) == kFlashSaleBundle
+               ? uiText("flashsale_name_" + jsonx::textOrNumber(offer, "id"))
+               : std::string());
   setShown(*this, "btTanClose", mode == View);
   setShown(*this, "btTanBuy", mode == Buy);
   setShown(*this, "btTanCancel", mode == Buy);
@@ -191,7 +193,8 @@ void FlashSaleLayer::build(const json& offers) {
   const engine::Size view = scrollLayer->getContentSize();
   auto content = CreateLayer({kFlashSaleCellWidth, height});
   engine::Node* rows = content.get();
-  CreateScrollViewByFather(*scrollLayer, std::move(content), {(view.width - kFlashSaleCellWidth) / 2, view.height - height});
+  CreateScrollViewByFather(*scrollLayer, std::move(content),
+                           {(view.width - kFlashSaleCellWidth) / 2, view.height - height});
   const json* me = self();
   const double vip = me ? jsonx::numberOr(*me, "vip", 0) : 0;
   // The old rows' nodes have left with the old view; their owners wait one more build, since a row's own

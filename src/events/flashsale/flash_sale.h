@@ -86,7 +86,9 @@ class FlashSaleLayer final : public EventPanel {
 
   engine::Node* scrollLayer = nullptr;
   // The open bundle popup, if any.
-  FlashSaleTan* popup() const { return tan_ && tan_->root.get() && tan_->root.get()->getParent() ? tan_.get() : nullptr; }
+  FlashSaleTan* popup() const {
+    return tan_ && tan_->root.get() && tan_->root.get()->getParent() ? tan_.get() : nullptr;
+  }
   const std::vector<std::unique_ptr<FlashSaleCell>>& cells() const { return cells_; }
 
  private:

@@ -26,7 +26,7 @@ const std::array<GemColour, 4> kGemColours = {{
 }};
 
 namespace {
-const char* const kFrames[] = {"imRedFrame",      "imYellowFrame",   "imGreenFrame",     "imBlueFrame",
+const char* const kFrames[] = {"imRedFrame",      "imYellowFrame",  "imGreenFrame",     "imBlueFrame",
                                "imOriginalFrame", "imCailiaoFrame", "imShengchengFrame"};
 constexpr float kPickerScale = 0.85f;
 }  // namespace
@@ -66,13 +66,13 @@ ActivityPanel JewelManiaLayer::make(const ActivityPanelContext& context, EventPa
 void JewelManiaLayer::initUI() {
   setText("lbActjewelmanialTitle", uiTitleText("act_title_jewelmania"));
   const std::pair<const char*, const char*> fixed[] = {
-      {"lbTimeDesc", "GAL_jewelmania_desc1"},    {"lbTimeDesc2", "GAL_jewelmania_desc2"},
-      {"lbTimeName", "GAL_jewelmania_desc8"},    {"lbupgradeName", "GAL_jewelmania_desc3"},
-      {"lbDireDesc1", "GAL_jewelmania_desc4"},   {"lbDireDesc2", "GAL_jewelmania_desc4"},
-      {"lbDireDesc3", "GAL_jewelmania_desc4"},   {"lbCost", "GAL_jewelmania_desc7"},
-      {"lbMaterials", "GAL_jewelmania_desc6"},   {"lbCraft", "GAL_jewelmania_button"},
-      {"lbCancel", "button_cancel"},             {"lbActPayBack", "button_back"},
-      {"lbChose", "GAL_jewelmania_desc5"},       {"lbUserCashName", "GAL_jewelmania_desc11"}};
+      {"lbTimeDesc", "GAL_jewelmania_desc1"},  {"lbTimeDesc2", "GAL_jewelmania_desc2"},
+      {"lbTimeName", "GAL_jewelmania_desc8"},  {"lbupgradeName", "GAL_jewelmania_desc3"},
+      {"lbDireDesc1", "GAL_jewelmania_desc4"}, {"lbDireDesc2", "GAL_jewelmania_desc4"},
+      {"lbDireDesc3", "GAL_jewelmania_desc4"}, {"lbCost", "GAL_jewelmania_desc7"},
+      {"lbMaterials", "GAL_jewelmania_desc6"}, {"lbCraft", "GAL_jewelmania_button"},
+      {"lbCancel", "button_cancel"},           {"lbActPayBack", "button_back"},
+      {"lbChose", "GAL_jewelmania_desc5"},     {"lbUserCashName", "GAL_jewelmania_desc11"}};
   for (const auto& [label, key] : fixed) setText(label, uiText(key));
   setText("lbTitle02", uiTitleText("title_jewelchoose"));
   if (tanLayer) tanLayer->setVisible(false);
@@ -150,7 +150,8 @@ void JewelManiaLayer::onClickBtChose(engine::Node&) {
     icon->setScale(kPickerScale);
     icon->setScrollViewRect(rect);
     icon->setName("jewelPick" + std::to_string(k));
-    icon->setPosition({view.width * (0.1f + 0.2f * static_cast<float>(c)), height - kGemPickerRow * static_cast<float>(r) + 60});
+    icon->setPosition(
+        {view.width * (0.1f + 0.2f * static_cast<float>(c)), height - kGemPickerRow * static_cast<float>(r) + 60});
     holder->addChild(std::move(icon));
   }
   tanLayer->setVisible(true);
@@ -167,8 +168,9 @@ void JewelManiaLayer::showGem(const std::string& stem, const std::string& frame,
     if (!frame.empty()) f->setSpriteFrame(frame);
   }
   if (auto* gem = named<engine::Sprite>("im" + stem + "Jewel")) gem->setSpriteFrame(picture);
-  setText((stem == "Original" || stem == "Cailiao" || stem == "Shengcheng" ? "lb" + stem + "Jewel" : "lb" + stem + "Num"),
-          label);
+  setText(
+      (stem == "Original" || stem == "Cailiao" || stem == "Shengcheng" ? "lb" + stem + "Jewel" : "lb" + stem + "Num"),
+      label);
 }
 
 void JewelManiaLayer::onClickChoseJewel(const json& picked) {
@@ -245,12 +247,13 @@ void JewelManiaLayer::onClickBtCraft(engine::Node&) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("activity/makeStone",
-           {"fromPropId=" + jsonx::textOrNumber(Original, "prop_id"), "toPropId=" + jsonx::textOrNumber(Cailiao, "prop_id")},
-           [this, alive](const json& envelope) {
-             const Reply reply(envelope);
-             if (alive && reply.confirmed()) crafted(reply.payload());
-           });
+  HttpSend(
+      "activity/makeStone",
+      {"fromPropId=" + jsonx::textOrNumber(Original, "prop_id"), "toPropId=" + jsonx::textOrNumber(Cailiao, "prop_id")},
+      [this, alive](const json& envelope) {
+        const Reply reply(envelope);
+        if (alive && reply.confirmed()) crafted(reply.payload());
+      });
 }
 
 void JewelManiaLayer::crafted(const json& payload) {

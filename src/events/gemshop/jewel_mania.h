@@ -71,6 +71,5 @@ class JewelManiaLayer final : public EventPanel {
   const nlohmann::json* stoneMaker() const;
   const nlohmann::json* gemRow(const nlohmann::json& stack) const;
   std::string staticGemPicture(int place, int level) const;
-  void showGem(const std::string& stem, const std::string& frame, const std::string& picture,
-               const std::string& label);
+  void showGem(const std::string& stem, const std::string& frame, const std::string& picture, const std::string& label);
 };

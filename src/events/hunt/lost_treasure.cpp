@@ -79,8 +79,8 @@ void LostTreasureLayer::setLostTreasure() {
     drawCounts(jsonx::numberOr(IndianaJonesInfo, "free_used_today", 0));
     const bool freeLeft = free_per_day - jsonx::numberOr(IndianaJonesInfo, "free_used_today", 0) > 0;
     // The row's dot is left for the next build of the list.
-    if (!freeLeft && deps_.registry)
-      if (json* entry = deps_.registry() ? deps_.registry()->entryOf(ACT_KIND_FIND) : nullptr) (*entry)["canReward"] = false;
+    ActivityRegistry* reg = deps_.registry ? deps_.registry() : nullptr;
+    if (json* entry = !freeLeft && reg ? reg->entryOf(ACT_KIND_FIND) : nullptr) (*entry)["canReward"] = false;
     drawSlots();
   });
 }
@@ -199,7 +199,8 @@ void LostTreasureLayer::closeChest() {
   chest->runAction(engine::sequence(engine::scaleTo(kChestScaleTime, 1), engine::delayTime(kChestCloseDelay),
                                     engine::callFunc([this, alive] {
                                       if (!alive) return;
-                                      if (auto* c = named<engine::Sprite>("treasureBox")) c->setSpriteFrame(kChestClosed);
+                                      if (auto* c = named<engine::Sprite>("treasureBox"))
+                                        c->setSpriteFrame(kChestClosed);
                                     })));
 }
 

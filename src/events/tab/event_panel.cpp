@@ -57,7 +57,8 @@ void drawItemSlot(const engine::NodeTable& nodes, int i, const json* item, const
   if (!item) return;
   const json id = jsonx::member(*item, "prop_id") ? (*item)["prop_id"] : json(0);
   engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
-  if (auto* frame = nodes.nodeAs<engine::Sprite>("im_item_kuang_" + n)) frame->setSpriteFrame(qualityFrame(rowOf(*item, data)));
+  if (auto* frame = nodes.nodeAs<engine::Sprite>("im_item_kuang_" + n))
+    frame->setSpriteFrame(qualityFrame(rowOf(*item, data)));
   if (auto* icon = nodes.nodeAs<engine::Sprite>("imIco" + n)) icon->setSpriteFrame(propFrameName(id));
   if (auto* num = nodes.nodeAs<engine::Label>("lbNum" + n)) num->setString("x" + jsonx::textOrNumber(*item, "num"));
   if (auto* name = nodes.nodeAs<engine::Label>("lbName" + n))
@@ -109,4 +110,3 @@ void EventPanel::showPropDetail(const json& item) const {
 void EventPanel::setText(const std::string& label, const std::string& text) const {
   if (auto* l = nodeAs<engine::Label>(label)) l->setString(text);
 }
-

@@ -4,8 +4,8 @@
 // them makes (the player's premium currency, the kind's time left, a prop's static row), its back and help
 // buttons, the quality frame of a prop and the item slots of a prize or bundle popup.
 #include <functional>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "core/run_view.h"

@@ -129,8 +129,8 @@ void PlaceAwardLayer::setScrollLayer(int tab) {
   const json& list = tabList(Activity_List, tab);
   const json* me = self();
   const int place = placeAwardOwnPlace(list, me ? jsonx::textOr(*me, "name") : std::string());
-  setText("lbpaimingnum", place > 0 ? formatTextOf(uiText("placeaward_desc2"), std::to_string(place))
-                                    : uiText("placeaward_desc1"));
+  setText("lbpaimingnum",
+          place > 0 ? formatTextOf(uiText("placeaward_desc2"), std::to_string(place)) : uiText("placeaward_desc1"));
   const float height = kPlaceAwardCellHeight * kPlaceAwardRows;
   const engine::Size view = scrollLayer->getContentSize();
   auto content = CreateLayer({view.width, height});
@@ -141,7 +141,8 @@ void PlaceAwardLayer::setScrollLayer(int tab) {
   for (int row = 1; row <= kPlaceAwardRows; ++row) {
     auto cell = std::make_unique<PlaceAwardCell>();
     auto node = cell->create(table, list, row, rect);
-    node->setPosition({(view.width - kPlaceAwardCellWidth) / 2, height - kPlaceAwardCellHeight * static_cast<float>(row)});
+    node->setPosition(
+        {(view.width - kPlaceAwardCellWidth) / 2, height - kPlaceAwardCellHeight * static_cast<float>(row)});
     rows->addChild(std::move(node));
     fresh.push_back(std::move(cell));
   }

@@ -16,9 +16,16 @@ using nlohmann::json;
 
 json offer(int id, int type, double priceCo, json items, int userBought = 0, int rnUser = 2, int serverBought = 0,
            int rnServer = 10, int vipMin = 0) {
-  return {{"id", id},          {"type", type},       {"price", priceCo * 2}, {"price_co", priceCo},
-          {"items", items},    {"userBought", userBought}, {"rn_user", rnUser},  {"serverBought", serverBought},
-          {"rn_server", rnServer}, {"vip_min", vipMin}};
+  return {{"id", id},
+          {"type", type},
+          {"price", priceCo * 2},
+          {"price_co", priceCo},
+          {"items", items},
+          {"userBought", userBought},
+          {"rn_user", rnUser},
+          {"serverBought", serverBought},
+          {"rn_server", rnServer},
+          {"vip_min", vipMin}};
 }
 json items(std::initializer_list<std::pair<int, int>> list) {
   json out = json::array();
@@ -57,9 +64,9 @@ class FlashSaleTest : public EventPanelsTest {
     ASSERT_EQ(lastInterface(), "activity/limitPurchaseInfo");
   }
   static json list() {
-    return json::array({offer(11, 1, 60, items({{100002, 1000}, {100005, 2}, {100006, 1}, {100009, 1}, {100012, 1}}), 0, 1, 3, 50),
-                        offer(12, 2, 20, items({{100013, 3}}), 1, 3, 10, 10),
-                        offer(13, 2, 500, items({{200100, 1}}))});
+    return json::array(
+        {offer(11, 1, 60, items({{100002, 1000}, {100005, 2}, {100006, 1}, {100009, 1}, {100012, 1}}), 0, 1, 3, 50),
+         offer(12, 2, 20, items({{100013, 3}}), 1, 3, 10, 10), offer(13, 2, 500, items({{200100, 1}}))});
   }
   void answerList(const json& offers, const char* msg = "ok") {
     answer({{"ret", 0}, {"msg", msg}, {"data", {{"info", offers}}}});
@@ -99,7 +106,13 @@ TEST_F(FlashSaleTest, ASingleItemIsBoughtAtOnceOncePerTapAndTheListIsFetchedAgai
   EXPECT_EQ(lastInterface(), "activity/buyLimitPurchase");
   EXPECT_EQ(lastItem("buyId"), "12");
   const std::size_t sent = posts();
-  answer({{"ret", 0}, {"msg", ""}, {"data", {{"items", json::array({{{"prop_id", 100013}, {"num", 3}, {"obj", {{"id", 50}, {"prop_id", 100013}, {"amount", 3}}}}})}, {"cost_cash", 20}}}});
+  answer(
+      {{"ret", 0},
+       {"msg", ""},
+       {"data",
+        {{"items",
+          json::array({{{"prop_id", 100013}, {"num", 3}, {"obj", {{"id", 50}, {"prop_id", 100013}, {"amount", 3}}}}})},
+         {"cost_cash", 20}}}});
   EXPECT_EQ(posts(), sent + 1);  // only the new list request
   EXPECT_EQ(self()["cash"], 80);
   EXPECT_EQ(amountOf(100013), 3);

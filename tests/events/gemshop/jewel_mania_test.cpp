@@ -106,7 +106,9 @@ TEST_F(GemWorkshopTest, ThePriceFollowsTheMaterialsColourAndAnEmptyColourTakesNo
     const char* price;
     bool material;
   };
-  const Case cases[] = {{"btChoseGreen", "10", true}, {"btChoseYellow", "20", true}, {"btChoseRed", "0", false},
+  const Case cases[] = {{"btChoseGreen", "10", true},
+                        {"btChoseYellow", "20", true},
+                        {"btChoseRed", "0", false},
                         {"btChoseGreen", "10", true}};
   for (const Case& c : cases) {
     tap(panel->node(c.button));
@@ -145,7 +147,7 @@ TEST_F(GemWorkshopTest, TheCraftIsCheckedOnTheDeviceFirst) {
 }
 
 TEST_F(GemWorkshopTest, TheUsedGemsLeaveTheirOwnStacksBeforeTheNewGemIsAdded) {
-  pick(26);  // the second yellow stack, two in it
+  pick(26);                           // the second yellow stack, two in it
   tap(panel->node("btChoseYellow"));  // its own stack, as the later one of the colour
   ASSERT_EQ(panel->Cailiao["id"], 26);
   tap(panel->node("btCraft"));
@@ -153,10 +155,13 @@ TEST_F(GemWorkshopTest, TheUsedGemsLeaveTheirOwnStacksBeforeTheNewGemIsAdded) {
   EXPECT_EQ(lastInterface(), "activity/makeStone");
   EXPECT_EQ(lastItem("fromPropId"), "101404");
   EXPECT_EQ(lastItem("toPropId"), "101404");
-  answer({{"ret", 0}, {"msg", "ok"},
-          {"data", {{"cost_cash", 10},
-                    {"newStone", json::array({{{"prop_id", 101405}, {"num", 1},
-                                               {"obj", {{"id", 40}, {"prop_id", 101405}, {"amount", 1}}}}})}}}});
+  answer({{"ret", 0},
+          {"msg", "ok"},
+          {"data",
+           {{"cost_cash", 10},
+            {"newStone",
+             json::array(
+                 {{{"prop_id", 101405}, {"num", 1}, {"obj", {{"id", 40}, {"prop_id", 101405}, {"amount", 1}}}}})}}}});
   // Both from the picked stack 26; the first stack of the gem (21) keeps its one. Taken by prop id, 21 would have
   // gone and 26 kept one.
   EXPECT_EQ(stack(26), nullptr);

@@ -43,20 +43,33 @@ class HuntTest : public EventPanelsTest {
     ASSERT_EQ(lastInterface(), "activity/IndianaJonesInfo");
   }
   static json prizes() {
-    return json::array({{{"items", json::array({{{"prop_id", 100001}, {"num", 50}}, {{"prop_id", 200100}, {"num", 1}},
-                                                {{"prop_id", 100010}, {"num", 1}}, {{"prop_id", 100011}, {"num", 1}}})}},
+    return json::array({{{"items", json::array({{{"prop_id", 100001}, {"num", 50}},
+                                                {{"prop_id", 200100}, {"num", 1}},
+                                                {{"prop_id", 100010}, {"num", 1}},
+                                                {{"prop_id", 100011}, {"num", 1}}})}},
                         {{"items", json::array({{{"prop_id", 100002}, {"num", 9000}}})}}});
   }
   void answerInfo(double todayUsed = 0, double freeUsed = 0, double aim = 1) {
-    answer({{"ret", 0}, {"msg", "ok"},
-            {"data", {{"info", {{"free_per_day", 1}, {"max_per_day", 30}, {"price_one", 20}, {"price_ten", 180},
-                                {"adv_items", prizes()}}},
-                      {"today_used", todayUsed}, {"free_used_today", freeUsed}, {"aim_adv_id", aim}}}});
+    answer(
+        {{"ret", 0},
+         {"msg", "ok"},
+         {"data",
+          {{"info",
+            {{"free_per_day", 1}, {"max_per_day", 30}, {"price_one", 20}, {"price_ten", 180}, {"adv_items", prizes()}}},
+           {"today_used", todayUsed},
+           {"free_used_today", freeUsed},
+           {"aim_adv_id", aim}}}});
   }
   void answerHunt(double cost, json normal, double got, json adv, double next, double freeUsed) {
-    answer({{"ret", 0}, {"msg", "ok"},
-            {"data", {{"cost_cash", cost}, {"normal_items", normal}, {"got_adv_id", got}, {"adv_items", adv},
-                      {"new_adv_id", next}, {"free_used_today", freeUsed}}}});
+    answer({{"ret", 0},
+            {"msg", "ok"},
+            {"data",
+             {{"cost_cash", cost},
+              {"normal_items", normal},
+              {"got_adv_id", got},
+              {"adv_items", adv},
+              {"new_adv_id", next},
+              {"free_used_today", freeUsed}}}});
   }
   std::string chest() { return panel->nodeAs<engine::Sprite>("treasureBox")->getSpriteFrameName(); }
   bool popupShown() { return panel->tanLayer->isVisible(); }
@@ -115,7 +128,9 @@ TEST_F(HuntTest, AFreeHuntLeavesAfterTheChestOpensAndFurtherTapsWaitForItsReply)
   tap(panel->node("btHunt10"));
   run(1);
   EXPECT_EQ(posts(), sent + 1);
-  answerHunt(0, json::array({{{"prop_id", 100005}, {"num", 2}, {"obj", {{"id", 60}, {"prop_id", 100005}, {"amount", 2}}}}}), 0, json::array(), 1, 1);
+  answerHunt(
+      0, json::array({{{"prop_id", 100005}, {"num", 2}, {"obj", {{"id", 60}, {"prop_id", 100005}, {"amount", 2}}}}}), 0,
+      json::array(), 1, 1);
   EXPECT_EQ(self()["cash"], 0);
   EXPECT_EQ(amountOf(100005), 2);
   EXPECT_EQ(panel->IndianaJonesInfo["today_used"], 1);
@@ -132,8 +147,10 @@ TEST_F(HuntTest, AWonPrizeGivesItsItemsOnlyAtOkAndNoneOfTheOrdinaryOnes) {
   answerInfo(9, 1);
   tap(panel->node("btHunt1"));
   run(1);
-  answerHunt(20, json::array({{{"prop_id", 100005}, {"num", 2}, {"obj", {{"id", 60}, {"prop_id", 100005}, {"amount", 2}}}}}), 1,
-             json::array({{{"prop_id", 100010}, {"num", 1}, {"obj", {{"id", 61}, {"prop_id", 100010}, {"amount", 1}}}}}), 2, 1);
+  answerHunt(
+      20, json::array({{{"prop_id", 100005}, {"num", 2}, {"obj", {{"id", 60}, {"prop_id", 100005}, {"amount", 2}}}}}),
+      1, json::array({{{"prop_id", 100010}, {"num", 1}, {"obj", {{"id", 61}, {"prop_id", 100010}, {"amount", 1}}}}}), 2,
+      1);
   EXPECT_EQ(self()["cash"], 80);
   EXPECT_TRUE(popupShown());
   EXPECT_TRUE(shown("btTanOk"));
@@ -154,7 +171,9 @@ TEST_F(HuntTest, TenHuntsAlwaysEndInThePrizePopupAndKeepTheStoredFreeCount) {
   tap(panel->node("btHunt10"));
   run(1);
   EXPECT_EQ(lastItem("times"), "10");
-  answerHunt(180, json::array({{{"prop_id", 100005}, {"num", 2}, {"obj", {{"id", 60}, {"prop_id", 100005}, {"amount", 2}}}}}), 0, nullptr, 2, 3);
+  answerHunt(
+      180, json::array({{{"prop_id", 100005}, {"num", 2}, {"obj", {{"id", 60}, {"prop_id", 100005}, {"amount", 2}}}}}),
+      0, nullptr, 2, 3);
   EXPECT_EQ(self()["cash"], 20);
   EXPECT_EQ(amountOf(100005), 2);
   EXPECT_TRUE(popupShown());

@@ -55,10 +55,13 @@ class PlaceAwardTest : public EventPanelsTest {
     for (int i = 1; i <= 6; ++i) rows[std::to_string(i)] = {{"100002", 1000 * i}};
     json power = rows;
     power["1"] = {{"100001", 500}, {"100002", 9000}, {"100801", 2}};
-    return {{"ret", 0}, {"msg", msg},
-            {"data", {{"power_config", power}, {"arena_config", rows},
-                      {"rankList", json::array({names({"Ann", "Bo", "Hero", "Cy"}), names({"Di", "Ed"}), json::array(),
-                                                names({"Fay", "Hero"})})}}}};
+    return {{"ret", 0},
+            {"msg", msg},
+            {"data",
+             {{"power_config", power},
+              {"arena_config", rows},
+              {"rankList", json::array({names({"Ann", "Bo", "Hero", "Cy"}), names({"Di", "Ed"}), json::array(),
+                                        names({"Fay", "Hero"})})}}}};
   }
   std::vector<engine::Node*> rows() {
     std::vector<engine::Node*> out;
@@ -69,8 +72,9 @@ class PlaceAwardTest : public EventPanelsTest {
   }
   engine::Label* rowLabel(int row, const char* name) {
     auto r = rows();
-    return r.size() < static_cast<std::size_t>(row) ? nullptr
-                                                   : dynamic_cast<engine::Label*>(eventstest::named(*r[row - 1], name));
+    return r.size() < static_cast<std::size_t>(row)
+               ? nullptr
+               : dynamic_cast<engine::Label*>(eventstest::named(*r[row - 1], name));
   }
   int icons(int row) {
     auto r = rows();
