@@ -120,7 +120,9 @@ json DevState::toJson() const {
                     {"pvp", pvpStateToJson(a.pvp)},
                     {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
-                    {"eventPanels", eventPanelsToJson(a.eventPanels)}});
+                    {"eventPanels", eventPanelsToJson(a.eventPanels)}},
+                    {"workshop", {{"rng", a.workshop.rng}}}},
+                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
@@ -171,6 +173,12 @@ bool DevState::fromJson(const json& state, std::string* error) {
       if (const auto act = a.find("activity"); act != a.end() && act->is_object())
         account.activity.expClaimAt = act->value("expClaimAt", 0.0);
       if (a.contains("eventPanels")) account.eventPanels = eventPanelsFromJson(a["eventPanels"]);
+      if (const auto ws = a.find("workshop"); ws != a.end() && ws->is_object())
+        account.workshop.rng = ws->value("rng", uint64_t{0});
+      if (const auto w = a.find("wings"); w != a.end() && w->is_object()) {
+        account.wings.tokenDay = w->value("tokenDay", int64_t{0});
+        account.wings.tasks = w->value("tasks", nlohmann::json::array());
+      }
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

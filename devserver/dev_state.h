@@ -78,6 +78,18 @@ struct EventPanelsRecord {
 };
 nlohmann::json eventPanelsToJson(const EventPanelsRecord& record);
 EventPanelsRecord eventPanelsFromJson(const nlohmann::json& saved);
+// The workshop's own seeded draws of one account (devserver/workshop_service.h): the refine values and the gem
+// upgrades' successes.
+struct WorkshopRecord {
+  uint64_t rng = 0;  // 0 until the first draw, then the draws' state
+};
+
+// The wings and hero tokens of one account beyond its player document (devserver/wings_service.h): the day whose
+// accepts the document's `wing.day_limit` counts, and the accepted tasks with the server clock of their accept.
+struct WingsState {
+  int64_t tokenDay = 0;
+  nlohmann::json tasks = nlohmann::json::array();  // {prop_id, total, acceptedAt}
+};
 
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
@@ -106,6 +118,8 @@ struct Account {
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;
   EventPanelsRecord eventPanels;
+  WorkshopRecord workshop;
+  WingsState wings;
 };
 
 class DevState {

@@ -13,12 +13,14 @@
 #include "devserver/exchange_shops.h"
 #include "devserver/guild_service.h"
 #include "devserver/items_service.h"
+#include "devserver/workshop_service.h"
 #include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
 #include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
 #include "devserver/shops_service.h"
+#include "devserver/wings_service.h"
 #include "devserver/stage_fight.h"
 #include "devserver/stage_rewards.h"
 
@@ -283,9 +285,11 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
+  if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
+  if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)

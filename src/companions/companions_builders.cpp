@@ -2,6 +2,7 @@
 
 #include "battle/loop/battle_sync.h"
 #include "companions/levelup/skill_up_layer.h"
+#include "companions/wings/wings_builders.h"
 #include "core/player/user_attr.h"
 #include "core/run_view.h"
 #include "login/guide/game_guide.h"
@@ -35,6 +36,7 @@ void connectCompanionViews(Run& run) {
 void addCompanionsBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildCompanionScreens);
   builders.late.push_back(connectCompanionViews);
+  addWingsBuilders(builders);
 }
 
 void wireCompanionScreens(CompanionScreens& screens, MainFrame& frame, const RunView& view,

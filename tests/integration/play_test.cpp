@@ -56,6 +56,13 @@ constexpr const char* kShopPlayPrefix = "shops_";
 // after two hours away, on servers whose clock the test moves.
 constexpr const char* kStagePlay = "stage_map.play";
 constexpr const char* kStageOfflinePlay = "stage_map_offline.play";
+// The workshop's play: a player of level 30 (pores open at 20) with every guide done, silver and premium currency
+// enough for five strengthen levels, refines, two pores and a gem upgrade.
+constexpr const char* kWorkshopPlay = "workshop.play";
+// The wings and hero tokens play: a level-50 player with every guide step done, feathers and tokens, on a clock at
+// the client's time scale, so that a token's task counts its kills while the play waits.
+constexpr const char* kWingsPlay = "wings_tokens.play";
+constexpr double kWingsPlayScale = 50;
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -164,6 +171,14 @@ class Plays : public ::testing::Test {
     return run;
   }
 
+  // The pictures of the last play, kept under the render folder for a look.
+  void keepShots() const {
+    const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
+    fs::create_directories(kept);
+    for (const auto& e : fs::directory_iterator(device))
+      if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+  }
+
   // Put before the client program's command, as NAME=VALUE words ending in a blank.
   std::string childEnvironment;
   testsupport::DevServerLauncher servers;
@@ -214,6 +229,9 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
     // So does the PvP play's, at a time scale of its own.
     if (p.filename() == kPvpPlay) continue;
+    // So does the workshop's, checked against the server's account.
+    if (p.filename() == kWorkshopPlay) continue;
+    if (p.filename() == kWingsPlay) continue;
     // So does the companions' play's, checked against the server's account.
     if (p.filename() == kCompanionPlay) continue;
     if (p.filename().string().rfind(kShopPlayPrefix, 0) == 0) continue;
@@ -474,11 +492,7 @@ TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
   ASSERT_EQ(run.status, 0) << run.text();
   ASSERT_TRUE(run.has("play: done")) << run.text();
   for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
-  // The pictures of the play, kept for a look.
-  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
-  fs::create_directories(kept);
-  for (const auto& e : fs::directory_iterator(device))
-    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+  keepShots();
 
   std::map<std::string, std::vector<int>> answered;
   for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
@@ -625,6 +639,75 @@ TEST_F(StagePlays, TheStagePlayKeepsTheServersStateAndTwoHoursAwayBringTheReport
   EXPECT_TRUE(back.has("popup: offlinereport")) << back.text();
 }
 
+// Servers whose new player is the wings play's: level 50, every guide step done, silver, diamonds, 2000
+// feathers and eight more tokens of the first grade, on a clock at the play's time scale.
+class WingsPlays : public Plays {
+ protected:
+  WingsPlays() : Plays(wingsOptions()) {}
+  static devserver::DevServerOptions wingsOptions() {
+    auto o = options();
+    const fs::path dir = playFixtures(50, kAllGuidesDone).parent_path() / ("plays_fixtures_wings_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(50, kAllGuidesDone), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["gold"] = 200000;
+    doc["info"]["cash"] = 1000;
+    doc["bag_prop"] = nlohmann::json::array({{{"id", 900001}, {"prop_id", 100700}, {"amount", 2000}},
+                                             {{"id", 900002}, {"prop_id", 100701}, {"amount", 8}}});
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
+    o.timeScale = kWingsPlayScale;
+    return o;
+  }
+};
+
+// The wings and tokens play: a token accepted, its task collected, four merged, a run of wing attempts; the
+// client's player document is the server's afterwards, and the server's wings and tasks say what was done.
+TEST_F(WingsPlays, TheWingsPlayAcceptsCollectsMergesAndUpgradesAsTheServerKeepsIt) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kWingsPlay).string(),
+                       {"--time-scale", std::to_string(static_cast<int>(kWingsPlayScale))});
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  keepShots();
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  EXPECT_EQ(answered["wing/tokenuse"], std::vector<int>{0});
+  EXPECT_EQ(answered["wing/tokenreward"], std::vector<int>{0});
+  EXPECT_EQ(answered["wing/tokenmerge"], std::vector<int>{0});
+  EXPECT_EQ(answered["wing/upgrade"].size(), 10u) << "a run of ten with the means for more";
+  for (int ret : answered["wing/upgrade"]) EXPECT_EQ(ret, 0);
+  EXPECT_FALSE(answered["wing/rank"].empty());
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  nlohmann::json document;
+  nlohmann::json tasks;
+  const nlohmann::json theirs = servers.servers().state().with([&](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        tasks = account.wings.tasks;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  EXPECT_EQ(document["wing"]["day_limit"], 1);
+  EXPECT_TRUE(document["wing"]["lv"].get<double>() > 0 || document["wing"]["luck"].get<double>() > 0);
+  EXPECT_TRUE(tasks.empty()) << tasks.dump();
+  double first = 0, second = 0;
+  for (const auto& stack : document["bag_prop"]) {
+    if (stack["prop_id"] == 100701) first += stack["amount"].get<double>();
+    if (stack["prop_id"] == 100702) second += stack["amount"].get<double>();
+  }
+  EXPECT_EQ(first, 9 - 1 - 4) << "one accepted, four merged, of eight and the starter bag's one";
+  EXPECT_EQ(second, 1);
+}
+
 TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {
   struct Case {
     const char* name;
@@ -650,3 +733,70 @@ TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {
 }
 
 }  // namespace
+
+// Servers whose new player is far enough on for every workshop popup, with the silver and diamonds they cost.
+class WorkshopPlays : public Plays {
+ protected:
+  WorkshopPlays() : Plays(workshopOptions()) {}
+  static devserver::DevServerOptions workshopOptions() {
+    auto o = options();
+    const fs::path dir = playFixtures(30, kAllGuidesDone).parent_path() /
+                         ("plays_fixtures_workshop_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(30, kAllGuidesDone), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["gold"] = 400000;
+    doc["info"]["cash"] = 500;
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
+    return o;
+  }
+};
+
+TEST_F(WorkshopPlays, TheWorkshopPlayLeavesTheClientsDocumentAsTheServersIs) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kWorkshopPlay).string());
+  // The pictures of the play, kept for a look.
+  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
+  fs::create_directories(kept);
+  for (const auto& e : fs::directory_iterator(device))
+    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  std::string log;
+  for (const auto& [name, rets] : answered) log += name + " x" + std::to_string(rets.size()) + "; ";
+  ASSERT_EQ(run.status, 0) << run.text() << log;
+  ASSERT_TRUE(run.has("play: done")) << run.text() << log;
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+
+  EXPECT_EQ(answered["equip/strengthen"], std::vector<int>(5, 0));
+  EXPECT_EQ(answered["equip/refine"], (std::vector<int>{0, 0}));
+  EXPECT_EQ(answered["equip/slot"], (std::vector<int>{0, 0}));
+  EXPECT_EQ(answered["equip/stone"], (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(answered["equip/unloadstone"], std::vector<int>{0});
+  EXPECT_EQ(answered["item/stoneupgrade"], std::vector<int>{0});
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  // The necklace of quality 3 (instance 29): +5, four pores, its two gems, the sapphire and the ruby set again
+  // after the second refine, in the record that refine left.
+  nlohmann::json necklace;
+  for (const auto& e : document["equip"]["hero_1"])
+    if (e["id"] == 29) necklace = e;
+  ASSERT_TRUE(necklace.is_object()) << document["equip"].dump();
+  EXPECT_EQ(necklace["strengthen"], 5);
+  EXPECT_EQ(necklace["slots"], 4);
+  EXPECT_EQ(necklace["stone"], (nlohmann::json::array({101403, 101103, 101303, 101202})));
+}

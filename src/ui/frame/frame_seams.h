@@ -151,6 +151,8 @@ struct FrameSeams {
   FrameSeam<void()> onHomeCompensateClick{"onHomeCompensateClick"};
   // The home tab's market button: the market screen, which no tab of the table shows.
   FrameSeam<void()> onHomeMarketClick{"onHomeMarketClick"};
+  // The home tab's hero-token button: the hero-token screen.
+  FrameSeam<void()> onMainHeroToken{"onMainHeroToken"};
   FrameSeam<void()> onFightBoss{"onFightBoss"};
   FrameSeam<void()> onBattleQuick{"onBattleQuick"};
   FrameSeam<void()> onBattleMap{"onBattleMap"};

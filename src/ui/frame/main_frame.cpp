@@ -215,6 +215,7 @@ void MainFrame::bindCallbacks() {
   plain("onArenaClick", [this] { nav.onArenaClick(); });
   plain("onShopClick", [this] { nav.onShopClick(); });
   plain("onHomeMarketClick", [this] { seams.onHomeMarketClick(); });
+  plain("onMainHeroToken", [this] { seams.onMainHeroToken(); });
   plain("onFamilyClick", [this] { nav.onFamilyClick(); });
   plain("onHomeCompensateClick", [this] { seams.onHomeCompensateClick(); });
 }

@@ -1,0 +1,127 @@
+// The wing screen and the hero-token screens under server data: the wing screen on a mutated wing record, its
+// attempt and upgrade-all run and its ranking, the hero-token screen's task list, accept and collect, the token
+// detail's accept and sale and the merge popup, each request answered with the stand-in's own reply, mutated, then
+// a player's taps, drags and waiting.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "companions/wings_fixture.h"
+#include "companions/tokens/hero_token_layer.h"
+#include "companions/tokens/hero_token_merge_layer.h"
+#include "devserver/dev_state.h"
+#include "devserver/game_data_index.h"
+#include "devserver/wings_service.h"
+#include "support/reply_mutation.h"
+#include "support/screen_driver.h"
+#include "support/stand_in.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The stand-in's own wings and tokens for one level-50 account with feathers, tokens and both currencies.
+struct StandInWings {
+  StandInWings() {
+    std::string error;
+    data = devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
+    devserver::Account& a = state.create("fuzz-device", 7);
+    a.document = {{"info", {{"uid", a.uid}, {"name", "Fuzz"}, {"role", 1}, {"level", 50}, {"cash", 900}, {"gold", 500000}}},
+                  {"wing", {{"lv", 3}, {"luck", 10}, {"day_limit", 1}}},
+                  {"bag_prop", json::array({{{"id", 1}, {"prop_id", 100700}, {"amount", 300}},
+                                            {{"id", 2}, {"prop_id", 100701}, {"amount", 6}},
+                                            {{"id", 3}, {"prop_id", 100702}, {"amount", 4}}})}};
+    me = &a;
+  }
+  json payload(const std::string& iface, std::vector<std::pair<std::string, std::string>> items, double now = 1.9e9) {
+    devserver::SignedForm form;
+    for (auto& [k, v] : items) form.items.push_back({k, v});
+    auto reply = devserver::wingsReply(state, *me, data, iface, form, now);
+    return reply ? reply->value("data", json()) : json();
+  }
+  devserver::DevState state;
+  devserver::GameDataIndex data;
+  devserver::Account* me = nullptr;
+};
+
+class WingsRig final : public wingstest::WingsTest {
+ public:
+  void begin() { SetUp(); }
+  void end() {
+    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
+    TearDown();
+  }
+  void TestBody() override {}
+
+  void answerWith(const json& stand, FuzzedDataProvider& in) {
+    if (rig.transport.posts.empty() || !rig.transport.posts.back().done) return;
+    json envelope = {{"ret", 0}, {"msg", "ok"}, {"data", stand}};
+    rig.transport.answerLast(200, fuzzsupport::mutateReply(envelope, in));
+  }
+
+  void run(FuzzedDataProvider& in) {
+    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
+    rig.path->USER_TOKEN = "fuzz-token";
+    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
+    StandInWings stand;
+    // The document's wing record and bag from a mutated copy of the stand-in's.
+    json doc = json::parse(fuzzsupport::mutateReply(stand.me->document, in), nullptr, false);
+    if (doc.is_object()) {
+      data()["wing"] = doc.value("wing", json());
+      data()["bag_prop"] = doc.value("bag_prop", json());
+    }
+
+    WingLayer* w = openWing();
+    if (w) {
+      tap(w->btUpdate);
+      answerWith(stand.payload("wing/upgrade", {}), in);
+      tap(w->btUpdateAll);
+      for (int i = 0; i < 10; ++i) answerWith(stand.payload("wing/upgrade", {}), in);
+      tap(w->btTan);
+      tap(w->btRank);
+      answerWith(stand.payload("wing/rank", {}), in);
+      driver.settle(in);
+      removeSelf(wingRoot);
+    }
+
+    if (HeroTokenTaskLayer* s = HeroTokenTaskLayer::onMainHeroToken(tokenDeps())) {
+      answerWith(stand.payload("wing/info", {}), in);
+      tap(s->btAct);
+      answerWith(stand.payload("wing/tokenuse", {{"propId", "100701"}}), in);
+      answerWith(stand.payload("wing/info", {}, 1.9e9 + 500), in);
+      if (!s->rows().empty()) tap(s->rows().front()->bt_lingqu);
+      answerWith(stand.payload("wing/tokenreward", {{"propId", "100701"}}, 1.9e9 + 500), in);
+      tap(s->btMerge);
+      driver.settle(in, 0.2);
+      driver.play(in, 8);
+    }
+    if (popups()) popups()->removeAllChildren();
+    const json& bag = data().value("bag_prop", json());
+    if (bag.is_array() && !bag.empty() && popups()) {
+      popups()->addChild(HeroTokenLayer::create(tokenDeps(), bag[0]));
+      HeroTokenLayer* d = HeroTokenLayer::of(*popups()->getChildren().back());
+      tap(d->btSell);
+      tap(d->btTanSell);
+      answerWith(stand.payload("wing/tokensell", {{"pid", "2"}}), in);
+    }
+    if (popups()) {
+      popups()->addChild(HeroTokenMergeLayer::create(tokenDeps()));
+      HeroTokenMergeLayer* m = HeroTokenMergeLayer::of(*popups()->getChildren().back());
+      tap(m->btMerge);
+      answerWith(stand.payload("wing/tokenmerge", {{"propId", "100701"}}), in);
+    }
+    driver.play(in);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::initResourceTarget();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzsupport::runScreenInput<WingsRig>(data, size);
+}

@@ -1,0 +1,224 @@
+#include "workshop/gems/stone_upgrade_layer.h"
+
+#include "core/data/constants.h"
+#include "core/data/game_data.h"
+#include "core/net/http_send.h"
+#include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/user_info.h"
+#include "engine/render/sprite_frames.h"
+#include "ui/toolkit/common_note.h"
+#include "ui/toolkit/popup_kit.h"
+#include "ui/toolkit/widget_builders.h"
+
+using nlohmann::json;
+using workshop::caption;
+using workshop::text;
+
+namespace {
+
+constexpr const char* kLayout = "workshop/gems/StoneUpGradeLayer";
+constexpr std::array<double, 15> kLuckLimit = {10, 20, 40, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 0};
+
+
+double stoneLuck(const UserInfo* info) {
+  const json* self = info ? info->userSelfInfo() : nullptr;
+  return self ? jsonx::numberOr(*self, "stone_luck", 0) : 0;
+}
+
+}  // namespace
+
+double upGradeLuckLimit(double level) {
+  if (!(level >= 1 && level <= 15) || level != static_cast<double>(static_cast<int>(level))) return 0;
+  return kLuckLimit[static_cast<std::size_t>(level) - 1];
+}
+
+std::optional<StoneUpgradeNeeds> stoneUpgradeNeeds(const RunView& view, const json& gemStack) {
+  const GameData* data = view.gameData ? view.gameData() : nullptr;
+  const json* row = workshop::staticRow(view, jsonx::numberOr(gemStack, "prop_id", 0));
+  if (!data || !row) return std::nullopt;
+  const json* up = data->getStoneUpGradeByLevel(jsonx::numberOr(*row, "level", 0));
+  if (!up) return std::nullopt;
+  StoneUpgradeNeeds n;
+  n.gold = jsonx::numberOr(*up, "gold", 0);
+  const json* prop = up->contains("prop") ? &(*up)["prop"] : nullptr;
+  if (prop && prop->is_array() && prop->size() >= 2 && (*prop)[0].is_number() && (*prop)[1].is_number()) {
+    const json* used = data->getPropDataTableByLevel(jsonx::numberOr(*row, "place", 0),
+                                                     jsonx::numberOr(*row, "ptype", 0), (*prop)[0].get<double>());
+    n.useCount = (*prop)[1].get<double>();
+    if (used) {
+      n.usePropId = jsonx::numberOr(*used, "id", 0);
+      const UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
+      n.useHeld = info ? workshop::propHeld(*info, *n.usePropId) : 0;
+    }
+  }
+  return n;
+}
+
+StoneUpGradeLayer::StoneUpGradeLayer() {
+  bindMember("mTitleStoneUpgrade", mTitleStoneUpgrade);
+  bindMember("mButtonUpgrade", mButtonUpgrade);
+  bindMember("mStoneUpGradeClose", mStoneUpGradeClose);
+  bindMember("mDesc1", mDesc[0]);
+  bindMember("mDesc2", mDesc[1]);
+  bindMember("mDesc3", mDesc[2]);
+  bindMember("mUpGradeStoneItemLayer", mUpGradeStoneItemLayer);
+  bindMember("mStoneUpGradeName", mStoneUpGradeName);
+  bindMember("mStoneUpGradeCost", mStoneUpGradeCost);
+  bindMember("mStoneUpGradeConsume", mStoneUpGradeConsume);
+  bindMember("mStoneUpGradeLuck", mStoneUpGradeLuck);
+  bindMember("StoneUpGradePerDi", StoneUpGradePerDi);
+  bindHandler("onStoneUpGradeBtnClick", &StoneUpGradeLayer::onStoneUpGradeBtnClick);
+  bindHandler("onStoneUpGradeHelpBtnClick", &StoneUpGradeLayer::onStoneUpGradeHelpBtnClick);
+  bindHandler("onCloseStoneUpGradeBtnClick", &StoneUpGradeLayer::onCloseStoneUpGradeBtnClick);
+}
+
+json* StoneUpGradeLayer::stack() const {
+  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  return info && entry_ ? workshop::stackOf(*info, *entry_) : nullptr;
+}
+
+void StoneUpGradeLayer::StoneUpGradeLayerEnter(const json& gemStack) {
+  if (isOpen()) return;
+  engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
+  engine::SpriteFrameCache::instance().loadSheet("Tasks");
+  engine::SpriteFrameCache::instance().loadSheet("Shop");
+  engine::LayoutResult layout = engine::loadLayout(kLayout, *this);
+  PopupRoot* root = CommonCreatePopup(std::move(layout.root), "StoneUpGradeLayer");
+  if (!root) return;
+  root->setBackButton(mStoneUpGradeClose);
+  topNode_ = engine::WeakHandle<engine::Node>(root);
+  caption(mButtonUpgrade, text(deps_, "stoneup_button1"));
+  static const char* fixed[] = {"stoneup_desc4", "stoneup_desc5", "stoneup_desc6"};
+  for (std::size_t i = 0; i < 3; ++i)
+    if (mDesc[i]) mDesc[i]->setString(text(deps_, fixed[i]));
+  if (mTitleStoneUpgrade) mTitleStoneUpgrade->setString(workshop::khText(deps_, "mTitleStoneUpgrade"));
+  if (StoneUpGradePerDi) {
+    const engine::Size s = StoneUpGradePerDi->getContentSize();
+    StoneUpGradePerDi->addChild(CreateCommonSprite("pic_equiptiao01.png", engine::Vec2(s.width / 2, s.height / 2)));
+    StoneUpGradePer = StoneUpGradePerDi->addChild(
+        CreateCommonBar("pic_equiptiao02.png", engine::Vec2(s.width / 2, s.height / 2)));
+  }
+  auto icon = BagItem::create();
+  icon->setItemType(BAG_ITEM_TYPE_THING);
+  icon->setCanTouch(false);
+  icon->setPosition(50, 50);
+  upGradeStoneItem = mUpGradeStoneItemLayer ? mUpGradeStoneItemLayer->addChild(std::move(icon)) : nullptr;
+  StoneUpGradeLayerRefreshItem(gemStack);
+}
+
+void StoneUpGradeLayer::StoneUpGradeLayerRefreshItem(const json& gemStack) {
+  entry_ = jsonx::number(gemStack, "id");
+  propId_ = jsonx::numberOr(gemStack, "prop_id", 0);
+  if (upGradeStoneItem) {
+    upGradeStoneItem->setItemInfoTable(gemStack);
+    upGradeStoneItem->setItemCount(std::nullopt);
+    upGradeStoneItem->setItemName(std::nullopt);
+  }
+  refreshStoneUpGradeValue();
+}
+
+void StoneUpGradeLayer::StoneUpGradeLayerExit() {
+  if (engine::Node* root = topNode_.get()) root->removeFromParent();
+  topNode_ = {};
+  upGradeStoneItem = nullptr;
+  StoneUpGradePer = nullptr;
+}
+
+void StoneUpGradeLayer::onCloseStoneUpGradeBtnClick(engine::Node&) { StoneUpGradeLayerExit(); }
+void StoneUpGradeLayer::onStoneUpGradeHelpBtnClick(engine::Node&) { HelpPopup("stoneupgrade"); }
+
+void StoneUpGradeLayer::refreshStoneUpGradeValue() {
+  if (!isOpen()) return;
+  const json* row = workshop::staticRow(deps_, propId_);
+  const double level = row ? jsonx::numberOr(*row, "level", 0) : 0;
+  const json shown = {{"id", entry_ ? json(*entry_) : json()}, {"prop_id", propId_}};
+  const std::optional<StoneUpgradeNeeds> needs = stoneUpgradeNeeds(deps_, shown);
+  // A gem at the top level, or one the game data does not know how to upgrade, has nothing to show.
+  if (!row || level >= STONE_LEVEL_MAX || !needs) {
+    StoneUpGradeLayerExit();
+    return;
+  }
+  stoneLevel = level;
+  const UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  const double gold = info ? info->getGold() : 0;
+  if (mStoneUpGradeName) mStoneUpGradeName->setString(text(deps_, jsonx::textOr(*row, "name")));
+  if (mStoneUpGradeCost) {
+    mStoneUpGradeCost->setString(text(deps_, "prop_name_100002") + ":" + jsonx::numberText(needs->gold) + "(" +
+                                 text(deps_, "desc_now_have") + jsonx::numberText(gold) + ")");
+    mStoneUpGradeCost->setColor(needs->gold > gold ? COLOR_RED : COLOR_WHITE);
+  }
+  const double luck = stoneLuck(info);
+  const double limit = upGradeLuckLimit(level);
+  if (mStoneUpGradeLuck) mStoneUpGradeLuck->setString(jsonx::numberText(luck) + "/" + jsonx::numberText(limit));
+  bNeedProp = false;
+  if (mStoneUpGradeConsume) {
+    const bool consumes = needs->useCount > 0;
+    mStoneUpGradeConsume->setVisible(consumes);
+    if (consumes) {
+      const json* used = needs->usePropId ? workshop::staticRow(deps_, *needs->usePropId) : nullptr;
+      bNeedProp = needs->useHeld < needs->useCount;
+      mStoneUpGradeConsume->setString((used ? text(deps_, jsonx::textOr(*used, "name")) : std::string()) + "*" +
+                                      jsonx::numberText(needs->useCount) + "(" + text(deps_, "desc_now_have") +
+                                      jsonx::numberText(needs->useHeld) + ")");
+      mStoneUpGradeConsume->setColor(bNeedProp ? COLOR_RED : COLOR_GREEN);
+    }
+  }
+  if (StoneUpGradePer) StoneUpGradePer->setPercentage(static_cast<float>(workshop::luckPercent(luck, limit)));
+}
+
+void StoneUpGradeLayer::onStoneUpGradeBtnClick(engine::Node&) {
+  if (!entry_ || !stack()) return;
+  if (stoneLevel >= STONE_LEVEL_MAX) {
+    CommonNote(text(deps_, "stoneup_desc1"));
+    return;
+  }
+  const UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  const std::optional<StoneUpgradeNeeds> needs = stoneUpgradeNeeds(deps_, *stack());
+  if (!info || !needs) return;
+  const bool silverShort = needs->gold > info->getGold();
+  if (silverShort) CommonNote(text(deps_, "CD_propIsNotEnough_3"));
+  if (bNeedProp) CommonNote(text(deps_, "lan_jewelIsShort"));
+  if (silverShort || bNeedProp) return;
+  setSDKEvent("Jewel_Upgrade");
+  engine::LifetimeToken alive = life_.token();
+  HttpSend("item/stoneupgrade", {"id=" + jsonx::numberText(*entry_)}, [this, alive](const json& reply) {
+    if (alive) upgraded(reply);
+  });
+}
+
+void StoneUpGradeLayer::upgraded(const json& reply) {
+  if (reply.is_null() || !Reply(reply).succeeded()) return;
+  const Reply r(reply);
+  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  json* self = info ? info->userSelfInfo() : nullptr;
+  if (!info || !self) return;
+  const double luck = r.numberOr("luck", 0);
+  (*self)["stone_luck"] = luck > 0 ? jsonx::numberOr(*self, "stone_luck", 0) + luck : 0.0;
+  info->setGold(info->getGold() - r.numberOr("gold", 0));
+  const json& items = r.array("items");
+  if (!jsonx::present(r.payload(), "items")) {
+    CommonNote(text(deps_, "stoneup_desc2"));
+  } else {
+    CommonNote(text(deps_, "stoneup_desc3"));
+    // The gem upgraded is the one of the stack the request named, not the first stack of its prop.
+    if (entry_) workshop::takeFromStack(*info, *entry_, 1);
+    info->addProp(items);
+    const json* first = items.empty() ? nullptr : &items[0];
+    const json* obj = first && first->is_object() && first->contains("obj") ? &(*first)["obj"] : nullptr;
+    if (obj && obj->is_object()) {
+      entry_ = jsonx::number(*obj, "id");
+      propId_ = jsonx::numberOr(*obj, "prop_id", 0);
+      if (upGradeStoneItem) {
+        upGradeStoneItem->setItemInfoTable(*obj);
+        upGradeStoneItem->setItemCount(std::nullopt);
+        upGradeStoneItem->setItemName(std::nullopt);
+      }
+    }
+  }
+  if (const std::optional<double> used = r.number("use_prop_id"))
+    info->removepropByPropId(*used, r.numberOr("use_prop_num", 0));
+  if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(26);
+  refreshStoneUpGradeValue();
+  if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
+}
