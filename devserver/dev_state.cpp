@@ -120,8 +120,8 @@ json DevState::toJson() const {
                     {"pvp", pvpStateToJson(a.pvp)},
                     {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
-                    {"eventPanels", eventPanelsToJson(a.eventPanels)}},
-                    {"workshop", {{"rng", a.workshop.rng}}}},
+                    {"eventPanels", eventPanelsToJson(a.eventPanels)},
+                    {"workshop", {{"rng", a.workshop.rng}}},
                     {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
   }
   return {{"version", 1},
