@@ -121,6 +121,7 @@ json DevState::toJson() const {
                     {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
                     {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}},
+                    {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
                     {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
   }
@@ -172,6 +173,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       account.shops = a.value("shops", nlohmann::json());
       if (const auto act = a.find("activity"); act != a.end() && act->is_object())
         account.activity.expClaimAt = act->value("expClaimAt", 0.0);
+      if (a.contains("eventPanels")) account.eventPanels = eventPanelsFromJson(a["eventPanels"]);
       if (const auto ws = a.find("workshop"); ws != a.end() && ws->is_object())
         account.workshop.rng = ws->value("rng", uint64_t{0});
       if (const auto w = a.find("wings"); w != a.end() && w->is_object()) {

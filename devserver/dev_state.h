@@ -72,6 +72,17 @@ struct ChargeActivityState {
   int64_t lastChargeDay = -1;  // server day of the last credited payment, which the continuous charge counted
 };
 
+// What the activity tab's event panels keep of one account beyond its player document (event_panels_service.h):
+// the day's flash-sale purchases and treasure hunts, and the hunt's aim.
+struct EventPanelsRecord {
+  int64_t day = 0;             // server day of the counts below
+  std::map<int, int> bought;   // flash-sale offer id -> purchases of the day
+  int huntsToday = 0;
+  int freeHuntsToday = 0;
+  int aim = 1;                 // 1-based position of the advanced prize aimed at
+};
+nlohmann::json eventPanelsToJson(const EventPanelsRecord& record);
+EventPanelsRecord eventPanelsFromJson(const nlohmann::json& saved);
 // The workshop's own seeded draws of one account (devserver/workshop_service.h): the refine values and the gem
 // upgrades' successes.
 struct WorkshopRecord {
@@ -112,6 +123,7 @@ struct Account {
   PvpState pvp;
   nlohmann::json shops;    // the luck shop's and the merchant's offers and the day's counts (shops_service.h)
   ActivityRecord activity;
+  EventPanelsRecord eventPanels;
   WorkshopRecord workshop;
   WingsState wings;
 };

@@ -9,6 +9,7 @@
 
 #include "devserver/activity_service.h"
 #include "devserver/charge_activity_service.h"
+#include "devserver/event_panels_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver/exchange_shops.h"
 #include "devserver/guild_service.h"
@@ -289,6 +290,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
+  if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());

@@ -96,6 +96,56 @@ def tab_button(w, h, colour, chosen):
 TABS = [("zhongji", (60, 90, 130)), ("jingzhi", (60, 120, 80)), ("youzhi", (120, 70, 130)),
         ("shouji", (130, 80, 50))]
 
+def tab_marker(w, h):
+    """The marker laid on the chosen tab of a panel: a bright rim just inside the button's edge."""
+    def fn(x, y):
+        d = sd_round_rect(x, y, w / 2, h / 2, w / 2 - 2, h / 2 - 2, 10)
+        return [((255, 236, 150), clamp(1 - abs(d + 1.5) / 2.5) * 0.95)]
+    return w, h, fn
+
+
+def chest(w, h, full):
+    """The treasure chest: a wooden box with golden bands; open and brimming with gems, or shut."""
+    def fn(x, y):
+        y = h - y  # drawn from the bottom up
+        body = sd_round_rect(x, y, w / 2, h * 0.32, w * 0.42, h * 0.3, 10)
+        out = [(mix((150, 96, 44), (90, 52, 22), y / h), cov(body))]
+        for bx in (w * 0.3, w * 0.7):
+            out.append((GOLD, cov(max(body, abs(x - bx) - 7))))
+        out.append((GOLD_DARK, cov(max(body, -(body + 3)))))
+        if full:
+            glow = sd_circle(x, y, w / 2, h * 0.62, w * 0.36)
+            out.append(((255, 230, 140), cov(glow) * 0.55))
+            for i, (gx, gy, colour) in enumerate([(0.36, 0.7, (80, 200, 90)), (0.5, 0.78, (220, 60, 60)),
+                                                   (0.64, 0.7, (70, 120, 230)), (0.44, 0.64, (240, 200, 60)),
+                                                   (0.58, 0.63, (170, 80, 200))]):
+                g = abs(x - w * gx) + abs(y - h * gy) - 13 - (i % 2) * 3
+                out.append((colour, cov(g)))
+                out.append(((255, 255, 230), cov(max(g, -(g + 2))) * 0.6))
+        else:
+            lid = sd_round_rect(x, y, w / 2, h * 0.68, w * 0.44, h * 0.12, 12)
+            out.append((mix((170, 110, 52), (110, 66, 28), y / h), cov(lid)))
+            out.append((GOLD_DARK, cov(max(lid, -(lid + 3)))))
+            lock = sd_round_rect(x, y, w / 2, h * 0.56, 12, 15, 4)
+            out.append((GOLD, cov(lock)))
+        return out
+    return w, h, fn
+
+
+def bundle(w, h, colour):
+    """A bundle of the flash sale: a wrapped parcel with a ribbon in the offer's colour."""
+    def fn(x, y):
+        y = h - y  # drawn from the bottom up
+        box = sd_round_rect(x, y, w / 2, h * 0.44, w * 0.36, h * 0.32, 8)
+        out = [(mix(tuple(min(255, c + 60) for c in colour), colour, y / h), cov(box))]
+        out.append(((255, 230, 160), cov(max(box, min(abs(x - w / 2), abs(y - h * 0.44)) - 6))))
+        bow = min(sd_circle(x, y, w * 0.4, h * 0.8, 11), sd_circle(x, y, w * 0.6, h * 0.8, 11))
+        out.append(((255, 210, 110), cov(bow)))
+        out.append((GOLD_DARK, cov(max(box, -(box + 2)))))
+        return out
+    return w, h, fn
+
+
 EVENTS_FRAMES = []
 for i, (stem, colour) in enumerate(STEMS):
     EVENTS_FRAMES.append(("board_" + stem + ".png", row_board(548, 140, colour, i)))
@@ -104,6 +154,12 @@ EVENTS_FRAMES.append(("eff_act_glow.png", row_glow(548, 140)))
 for stem, colour in TABS:
     EVENTS_FRAMES.append(("button_sj" + stem + "01.png", tab_button(116, 53, colour, True)))
     EVENTS_FRAMES.append(("button_sj" + stem + "02.png", tab_button(116, 53, colour, False)))
+
+EVENTS_FRAMES.append(("Event_btn_eff.png", tab_marker(144, 50)))
+EVENTS_FRAMES.append(("duobao_closebox.png", chest(200, 170, False)))
+EVENTS_FRAMES.append(("duobao_fullbox.png", chest(200, 170, True)))
+for i, colour in enumerate([(170, 60, 40), (60, 100, 170), (120, 60, 150), (40, 130, 90)], start=1):
+    EVENTS_FRAMES.append(("flashsale_" + str(i) + ".png", bundle(100, 100, colour)))
 
 
 def main():

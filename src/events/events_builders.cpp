@@ -13,6 +13,7 @@
 #include "core/player/user_info.h"
 #include "events/charge/charge_builders.h"
 #include "events/collect/exchange_panel.h"
+#include "events/event_panels_builders.h"
 #include "events/merchant/merchant_builders.h"
 #include "events/registry/activity_registry.h"
 #include "events/registry/registry_links.h"
@@ -179,6 +180,7 @@ void addEventsBuilders(RunBuilders& builders) {
   builders.late.push_back(connectEventsLate);
   // The roaming merchant plugs its panel into the registry these builders make.
   addMerchantBuilders(builders);
-  // The charge activities plug theirs the same way.
+  // The charge activities and the event panels plug theirs the same way.
   addChargeActivityBuilders(builders);
+  addEventPanelBuilders(builders);
 }

@@ -48,6 +48,10 @@ TEST_F(EventsBuildersTest, TheActivitySeamsAndHooksAreTheRegistrysOwn) {
   EXPECT_TRUE(registry->plugged(ACT_KIND_LEVEL));
   EXPECT_TRUE(registry->plugged(ACT_KIND_EXC));
   EXPECT_TRUE(registry->plugged(ACT_KIND_SHOP));
+  for (ActKind kind : {ACT_KIND_LIST, ACT_KIND_FLASH, ACT_KIND_FIND, ACT_KIND_JEWEL}) EXPECT_TRUE(registry->plugged(kind)) << kind;
+  ItemScreens* items = run().findPart<ItemScreens>();
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->seams.onClickChoseJewel.filledBy(), "events");
 
   EXPECT_TRUE(static_cast<bool>(run().requestEntry().dailySpendAdded));
   EXPECT_TRUE(static_cast<bool>(run().levelChange().hooks().addRoamingMerchant));

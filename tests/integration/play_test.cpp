@@ -35,6 +35,7 @@ constexpr const char* kBattleHourPlay = "battle_hour.play";
 constexpr const char* kArenaPlay = "arena_rankings.play";
 constexpr const char* kItemPlay = "item_screens.play";
 constexpr const char* kChargePlay = "charge_activities.play";
+constexpr const char* kEventPanelsPlay = "event_panels.play";
 constexpr int kArenaPlayLevel = 30;
 // The guild plays: two accounts on servers whose new players start where the guild tab opens (level 12) with the
 // premium currency to found a guild, played in order, each account on its own device.
@@ -243,6 +244,7 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kItemPlay) continue;
     // So is the charge activities' play.
     if (p.filename() == kChargePlay) continue;
+    if (p.filename() == kEventPanelsPlay) continue;
     // The arena and rankings play's player starts further on, on servers of its own; so do the stage plays'.
     if (p.filename() == kArenaPlay || p.filename() == kStagePlay || p.filename() == kStageOfflinePlay) continue;
     // So does the PvP play's, at a time scale of its own.
@@ -569,6 +571,53 @@ TEST_F(Plays, TheChargeActivitiesPlayLeavesTheClaimsOnTheServersAccount) {
   EXPECT_EQ(act["daily_lottery"]["left"], 1);
   EXPECT_EQ(act["has_life_vip_card"], 1);
   EXPECT_EQ(act["life_vip_card"], 1);
+}
+
+// The activity tab's event panels, played by a new account: each request answered as asked, the server's account
+// as the client holds it afterwards, and the day's purchases and hunt kept by the server.
+TEST_F(Plays, TheEventPanelsPlayLeavesTheClientsDocumentAsTheServersIs) {
+  newDevice();
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kEventPanelsPlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  // The pictures of the play, kept for a look.
+  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
+  fs::create_directories(kept);
+  for (const auto& e : fs::directory_iterator(device))
+    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  EXPECT_EQ(answered["activity/makeStone"], std::vector<int>{0});
+  EXPECT_EQ(answered["activity/IndianaJonesInfo"], std::vector<int>{0});
+  EXPECT_EQ(answered["activity/buyIndianaJones"], std::vector<int>{0});
+  EXPECT_EQ(answered["activity/buyLimitPurchase"], (std::vector<int>{0, 0}));
+  EXPECT_EQ(answered["activity/limitPurchaseInfo"], (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(answered["activity/rankInfo"], std::vector<int>{0});
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  devserver::EventPanelsRecord record;
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        record = account.eventPanels;
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  EXPECT_EQ(record.bought, (std::map<int, int>{{1, 1}, {2, 1}}));
+  EXPECT_EQ(record.huntsToday, 1);
+  EXPECT_EQ(record.freeHuntsToday, 1);
+  EXPECT_EQ(document["activity"]["Indiana_Jones"]["free_used_today"], 1);
+  double raised = 0;
+  for (const auto& stack : document["bag_prop"])
+    if (stack["prop_id"] == 101405) raised += stack["amount"].get<double>();
+  EXPECT_EQ(raised, 1) << document["bag_prop"].dump();
 }
 
 // Servers whose new player has VIP 1, five stages open and no boss attempt left, on a clock that runs ahead of the

@@ -531,6 +531,31 @@ void UserInfo::removepropByPropId(double propId, double n) {
   }
 }
 
+void UserInfo::removepropFromStack(double stackId, double propId, double n) {
+  json* d = data();
+  json* props = d ? jsonx::arrayAt(*d, "bag_prop") : nullptr;
+  if (!props) return;
+  auto& items = props->get_ref<json::array_t&>();
+  auto it = std::find_if(items.begin(), items.end(), [&](const json& s) {
+    return propIdEquals(s, propId) && jsonx::numberOr(s, "id", -1) == stackId;
+  });
+  if (it == items.end()) {
+    removepropByPropId(propId, n);
+    return;
+  }
+  ++propsGeneration_;
+  const double amount = jsonx::numberOr(*it, "amount", 0);
+  const double left = n - std::min(amount, n);
+  if (amount - n <= 0) {
+    if (views_.removeItem) views_.removeItem(*it);
+    items.erase(it);
+  } else {
+    (*it)["amount"] = amount - n;
+    if (views_.updateItem) views_.updateItem(*it);
+  }
+  if (left > 0) removepropByPropId(propId, left);
+}
+
 json UserInfo::getBookList(double level) const {
   json out = json::array();
   const json* d = data();

@@ -144,6 +144,9 @@ class UserInfo {
   // Takes n from the stacks of that prop id in list order: the first stack first, the rest from the next stacks
   // of the same prop. A stack that reaches 0 or less leaves the bag with its cell; the others are redrawn.
   void removepropByPropId(double propId, double n);
+  // The same starting with one stack (by instance id): it takes what it can of n, the other stacks of the prop the
+  // rest in list order. Without such a stack of that prop, as removepropByPropId.
+  void removepropFromStack(double stackId, double propId, double n);
   // A new list of the stacks whose static row is a skill book (`ptype` 16) of that level.
   nlohmann::json getBookList(double level) const;
 

@@ -265,6 +265,39 @@ TEST_F(UserInfoTest, PropDecreaseLeavesLaterStacksAloneWhenTheFirstSuffices) {
   EXPECT_EQ(info.getPropByPropid(4001), nullptr);
 }
 
+TEST_F(UserInfoTest, PropDecreaseFromOneStackStartsThereAndTakesTheRestFromTheOthers) {
+  auto bag = [] {
+    return json{{{"id", 1}, {"prop_id", 5001}, {"amount", 2}},
+                {{"id", 2}, {"prop_id", 4001}, {"amount", 1}},
+                {{"id", 3}, {"prop_id", 5001}, {"amount", 1}}};
+  };
+  struct Case {
+    double stack, n;
+    json left;
+  };
+  const Case cases[] = {
+      // The named stack first, although another stack of the prop comes before it.
+      {3, 1, {{{"id", 1}, {"prop_id", 5001}, {"amount", 2}}, {{"id", 2}, {"prop_id", 4001}, {"amount", 1}}}},
+      // More than it holds: the rest from the other stacks in list order.
+      {3, 2, {{{"id", 1}, {"prop_id", 5001}, {"amount", 1}}, {{"id", 2}, {"prop_id", 4001}, {"amount", 1}}}},
+      {1, 1, {{{"id", 1}, {"prop_id", 5001}, {"amount", 1}}, {{"id", 2}, {"prop_id", 4001}, {"amount", 1}},
+              {{"id", 3}, {"prop_id", 5001}, {"amount", 1}}}},
+      // A stack of another prop, or none of that id: as the plain decrease.
+      {2, 1, {{{"id", 1}, {"prop_id", 5001}, {"amount", 1}}, {{"id", 2}, {"prop_id", 4001}, {"amount", 1}},
+              {{"id", 3}, {"prop_id", 5001}, {"amount", 1}}}},
+      {9, 3, {{{"id", 2}, {"prop_id", 4001}, {"amount", 1}}}},
+  };
+  for (const Case& c : cases) {
+    d()["bag_prop"] = bag();
+    info.removepropFromStack(c.stack, 5001, c.n);
+    EXPECT_EQ(d()["bag_prop"], c.left) << c.stack << " " << c.n;
+  }
+  log.calls.clear();
+  d()["bag_prop"] = bag();
+  info.removepropFromStack(3, 5001, 1);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"remove 3"}));
+}
+
 TEST_F(UserInfoTest, EquipmentByHolder) {
   json e = equip(70, 2001, {{"hp", 45}});
   setEquipGradeAndScore(e);

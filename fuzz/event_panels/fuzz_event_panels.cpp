@@ -1,0 +1,114 @@
+// The activity tab's event panels under server data: the four kinds' records mutated in the activity block, each
+// panel opened and fed the stand-in's own replies mutated ("activity/rankInfo", "activity/limitPurchaseInfo",
+// "activity/buyLimitPurchase", "activity/IndianaJonesInfo", "activity/buyIndianaJones", "activity/makeStone"), with
+// a player's presses between them, then taps, drags and waiting on the tab.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "devserver/event_panels_service.h"
+#include "devserver/game_data_index.h"
+#include "devserver/signed_form.h"
+#include "events/event_panels_fixture.h"
+#include "support/reply_mutation.h"
+#include "support/screen_driver.h"
+#include "support/stand_in.h"
+
+namespace {
+
+using nlohmann::json;
+
+class EventPanelsRig final : public eventstest::EventPanelsTest {
+ public:
+  void begin() { SetUp(); }
+  void end() {
+    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
+    TearDown();
+  }
+  void TestBody() override {}
+
+  void run(FuzzedDataProvider& in) {
+    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
+    rig.path->USER_TOKEN = "fuzz-token";
+    if (auto block = fuzzsupport::decodedMutation(data()["activity"], in)) data()["activity"] = *block;
+    if (auto bag = fuzzsupport::decodedMutation(json::array({{{"id", 1}, {"prop_id", 101404}, {"amount", 3}},
+                                                             {{"id", 2}, {"prop_id", 101104}, {"amount", 1}}}),
+                                                in))
+      data()["bag_prop"] = *bag;
+    if (auto me = fuzzsupport::decodedMutation(self(), in)) self() = *me;
+    start(2000000);
+    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
+
+    std::string error;
+    const devserver::GameDataIndex gameIndex =
+        devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
+    devserver::DevState state;
+    devserver::Account account;
+    account.document = servers.newPlayerReply()["data"];
+    const auto standIn = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
+      devserver::SignedForm form{std::move(items), ""};
+      return devserver::eventPanelRequest(state, account, gameIndex, iface, form, 2000000, false).value_or(json());
+    };
+    const auto feed = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
+      if (auto reply = fuzzsupport::decodedMutation(standIn(iface, std::move(items)), in)) answer(*reply);
+    };
+    if (auto* tribute = panelObject<PlaceAwardLayer>(ACT_KIND_LIST)) {
+      tab.openPosition(registry.position(ACT_KIND_LIST));
+      feed("activity/rankInfo", {});
+      tribute->setScrollLayer(in.ConsumeIntegralInRange(0, 5));
+      tab.resetActLayer();
+    }
+    if (auto* flash = panelObject<FlashSaleLayer>(ACT_KIND_FLASH)) {
+      tab.openPosition(registry.position(ACT_KIND_FLASH));
+      feed("activity/limitPurchaseInfo", {});
+      if (!flash->cells().empty()) {
+        const std::size_t row = in.ConsumeIntegralInRange<std::size_t>(0, flash->cells().size() - 1);
+        const json offer = flash->cells()[row]->info;
+        flash->refreshFlashSela(offer);
+        if (FlashSaleTan* tan = flash->popup()) tap(tan->node("btTanBuy"));
+        feed("activity/buyLimitPurchase", {{"buyId", jsonx::textOrNumber(offer, "id")}});
+        feed("activity/limitPurchaseInfo", {});
+        flash->showFlasjsela(offer);
+      }
+      tab.resetActLayer();
+    }
+    if (auto* hunt = panelObject<LostTreasureLayer>(ACT_KIND_FIND)) {
+      tab.openPosition(registry.position(ACT_KIND_FIND));
+      feed("activity/IndianaJonesInfo", {});
+      const bool ten = in.ConsumeBool();
+      tap(hunt->node(ten ? "btHunt10" : "btHunt1"));
+      UiTest::run(1);
+      feed("activity/buyIndianaJones", {{"times", ten ? "10" : "1"}});
+      tap(hunt->node("btTanOk"));
+      tab.resetActLayer();
+    }
+    if (auto* gems = panelObject<JewelManiaLayer>(ACT_KIND_JEWEL)) {
+      tab.openPosition(registry.position(ACT_KIND_JEWEL));
+      tap(gems->node("btChose"));
+      const json& bag = jsonx::arrayOrEmpty(data(), "bag_prop");
+      if (!bag.empty()) gems->onClickChoseJewel(bag[in.ConsumeIntegralInRange<std::size_t>(0, bag.size() - 1)]);
+      const char* const colours[] = {"btChoseGreen", "btChoseRed", "btChoseBlue", "btChoseYellow"};
+      tap(gems->node(colours[in.ConsumeIntegralInRange(0, 3)]));
+      tap(gems->node("btCraft"));
+      feed("activity/makeStone", {{"fromPropId", jsonx::textOrNumber(gems->Original, "prop_id")},
+                                  {"toPropId", jsonx::textOrNumber(gems->Cailiao, "prop_id")}});
+      tab.resetActLayer();
+    }
+    frame->ShowNew(kTabHome);
+    frame->ShowNew(kTabAct);
+    driver.play(in);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::initResourceTarget();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzzsupport::runScreenInput<EventPanelsRig>(data, size);
+}
