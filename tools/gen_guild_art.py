@@ -17,11 +17,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 _found = importlib.util.spec_from_file_location("gen_frame_art", os.path.join(HERE, "gen_frame_art.py"))
 art = importlib.util.module_from_spec(_found)
 _found.loader.exec_module(art)
+_pvp = importlib.util.spec_from_file_location("gen_pvp_art", os.path.join(HERE, "gen_pvp_art.py"))
+pvp = importlib.util.module_from_spec(_pvp)
+_pvp.loader.exec_module(pvp)
+# The header board is one picture under one name: the PvP sheet draws it too, and whichever sheet is loaded last
+# must show the same board.
+HEADER_BOARD = dict(pvp.PVP_FRAMES)["board_guildthings.png"]
 
 GUILD_FRAMES = [
     ("board_guildpanel.png", art.panel(64, 64, 12, (44, 40, 58), (24, 22, 32), 0.92)),
     ("board_guildrow.png", art.panel(64, 40, 8, (62, 54, 44), (38, 32, 26), 0.95, rim=art.GOLD_DARK, rim_w=1.5)),
-    ("board_guildthings.png", art.panel(64, 40, 8, (96, 64, 30), (60, 38, 18), 1.0)),
+    ("board_guildthings.png", HEADER_BOARD),
     ("pic_equiptiao02.png", art.bar(260, 22, (70, 170, 60), (170, 230, 80))),
     ("pic_bossblood2.png", art.bar(460, 24, (150, 20, 20), (236, 70, 50))),
 ]
