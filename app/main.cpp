@@ -1,8 +1,10 @@
 // The client program: the desktop native part, the frame loop, and the game's start-up wired into both.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/net/http_request.h"
@@ -31,6 +33,16 @@
 #include "ui/ui_context.h"
 
 namespace {
+
+// A play that quits while a request is out would print the document one reply behind the servers, which have
+// already applied it: the replies on their way land first (a few seconds at most, a follow-up request included).
+void settleRequestsInFlight() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (engine::httpClient().pending() > 0 && std::chrono::steady_clock::now() < until) {
+    engine::httpClient().poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 // After a play: the player's level, experience, silver, premium currency and bag as this client holds them, on one line, so that
 // whoever ran the play can hold them against the server's.
@@ -119,7 +131,10 @@ int main(int argc, char** argv) {
     runEntryStep();
     app.setWindowTitle(startUp().config.GetGameName());
   });
-  if (!options->play.empty()) printPlayerAfterPlay();
+  if (!options->play.empty()) {
+    settleRequestsInFlight();
+    printPlayerAfterPlay();
+  }
   shutDownGame();
   setUiContext(nullptr);
   startUpState.seams = UiSeams{};

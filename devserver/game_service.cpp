@@ -13,6 +13,7 @@
 #include "devserver/guild_service.h"
 #include "devserver/guild_war_service.h"
 #include "devserver/items_service.h"
+#include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
 #include "devserver/pvp_service.h"
@@ -283,6 +284,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
+  if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());

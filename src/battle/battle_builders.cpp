@@ -127,6 +127,10 @@ BattleLinks linksOf(Run& run, const RunView& view) {
     native::platform().logout();
     gameEntrance();
   };
+  links.HeroLayerInit = [r] {
+    if (const CompanionSyncSeam* companions = r->findPart<CompanionSyncSeam>(); companions && companions->HeroLayerInit)
+      companions->HeroLayerInit();
+  };
   // The activity part of the sync block, once the activities subsystem has put its view of the registry here.
   if (const ActivitySeam* activities = r->findPart<ActivitySeam>()) links.activities = *activities;
   return links;

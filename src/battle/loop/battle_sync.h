@@ -7,6 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+// The companion page's rebuild after a sync reset of the companions' daily pill counts ("hero_star"), a part of
+// the run that the companions subsystem fills; read at each call, so it may be filled after the loop was made.
+struct CompanionSyncSeam {
+  std::function<void()> HeroLayerInit;
+};
+
 struct ActivitySeam {
   // Activity_ActArr: the entries by slot (slot n is element n - 1; JSON null is an empty slot).
   std::function<nlohmann::json*()> Activity_ActArr;
