@@ -129,6 +129,16 @@ json DevState::toJson() const {
           {"nextUid", nextUid_},
           {"accounts", list},
           {"guilds", {{"list", guildWorld.guilds}, {"nextId", guildWorld.nextGuildId}, {"seeded", guildWorld.seeded}}},
+          {"guildWar",
+           {{"seasonStart", guildWar.seasonStart},
+            {"entrants", guildWar.entrants},
+            {"matrix", guildWar.matrix},
+            {"matrixPre", guildWar.matrixPre},
+            {"lastPos", guildWar.lastPos},
+            {"inspires", guildWar.inspires},
+            {"roundsDrawn", guildWar.roundsDrawn},
+            {"roundsFought", guildWar.roundsFought},
+            {"rng", guildWar.rng}}},
           {"market", market}};
 }
 
@@ -193,6 +203,19 @@ bool DevState::fromJson(const json& state, std::string* error) {
       loaded.guildWorld.nextGuildId = g->value("nextId", int64_t{5001});
       loaded.guildWorld.seeded = g->value("seeded", false);
       if (!loaded.guildWorld.guilds.is_array()) throw std::runtime_error("guilds is not a list");
+    }
+    if (const auto w = state.find("guildWar"); w != state.end() && w->is_object()) {
+      GuildWarWorld& war = loaded.guildWar;
+      war.seasonStart = w->value("seasonStart", 0.0);
+      war.entrants = w->value("entrants", json::array());
+      war.matrix = w->value("matrix", json::object());
+      war.matrixPre = w->value("matrixPre", json());
+      war.lastPos = w->value("lastPos", json::object());
+      war.inspires = w->value("inspires", json::object());
+      war.roundsDrawn = w->value("roundsDrawn", 0);
+      war.roundsFought = w->value("roundsFought", 0);
+      war.rng = w->value("rng", uint64_t{1});
+      if (!war.entrants.is_array() || !war.matrix.is_object()) throw std::runtime_error("guild war is malformed");
     }
     loaded.market = state.value("market", nlohmann::json());
     *this = std::move(loaded);

@@ -32,6 +32,19 @@ struct GuildWorld {
   int64_t nextGuildId = 5001;
   bool seeded = false;
 };
+// The guild war's season, shared by every account (devserver/guild_war_service.h).
+struct GuildWarWorld {
+  double seasonStart = 0;                              // server clock of the season's sign-up; 0 before the first look
+  nlohmann::json entrants = nlohmann::json::array();   // {id, name, total_power} in ranking order
+  nlohmann::json matrix = nlohmann::json::object();    // this season's bracket: match key -> match
+  nlohmann::json matrixPre;                            // last season's bracket; null before a season ended
+  nlohmann::json lastPos = nlohmann::json::object();   // guild id -> placement code of last season
+  nlohmann::json inspires = nlohmann::json::object();  // guild id -> inspires bought for the round to be fought
+  int roundsDrawn = 0;
+  int roundsFought = 0;
+  uint64_t rng = 1;
+};
+
 // The recharge store's records of an account (devserver/pay_service.h): orders not yet credited, the store
 // receipts taken, and the next order id.
 struct PayRecords {
@@ -138,6 +151,7 @@ class DevState {
   bool nameTaken(const std::string& name, int64_t exceptUid) const;
   const std::map<std::string, Account>& accounts() const { return accounts_; }
   GuildWorld guildWorld;
+  GuildWarWorld guildWar;
   // The market's listings, shared by every account (shops_service.h); null until the first market request.
   nlohmann::json market;
 

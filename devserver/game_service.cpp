@@ -13,6 +13,7 @@
 #include "devserver/arena_ladder.h"
 #include "devserver/exchange_shops.h"
 #include "devserver/guild_service.h"
+#include "devserver/guild_war_service.h"
 #include "devserver/items_service.h"
 #include "devserver/workshop_service.h"
 #include "devserver/companions_service.h"
@@ -276,6 +277,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return stageReward(account, data_, interfaceName, form);
   if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
     return arenaOrRank(state, account, interfaceName, form);
+  if (isGuildWarRequest(interfaceName)) return guildWarRequest(state, account, interfaceName, form, now());
   if (interfaceName.rfind("union/", 0) == 0) return guildRequest(state, account, data_, interfaceName, form, now());
   if (isExchangeShopRequest(interfaceName, form))
     return exchangeShopRequest(state, account, data_, interfaceName, form, now());

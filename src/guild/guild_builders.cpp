@@ -116,18 +116,21 @@ void connectGuildScreens(GuildScreens& s) {
   FamilyFind* find = &s.find;
   FamilyMembers* members = &s.members;
   FamilyBoss* boss = &s.boss;
+  GuildWar* war = &s.war;
   page.FamilyEnter = [tab] { tab->FamilyEnter(); };
   page.SetFamilyInfo = [tab] { tab->SetFamilyInfo(); };
   page.UpdateFamilyList = [find] { find->showRecommended(); };
   page.onFamilyMember = [members] { members->onFamilyMember(); };
   page.SetBossInfo = [boss](bool init) { boss->SetBossInfo(init); };
   page.stopBossCountdown = [boss] { boss->stopCountdown(); };
+  page.GuildWarExit = [war] { war->exitTab(); };
   tab->buttons = {{"mFamilyButton1", [find] { find->onFamilyRefresh(); }},
                   {"mFamilyButton2", [find] { find->onFamilySearch(); }},
                   {"mFamilyButton3", [find] { find->onFamilyCreate(); }},
                   {"mFamilyButton5", [boss] { boss->onFamilySign(); }},
                   {"mFamilyButton6", [boss] { boss->onFamilyShop(); }},
-                  {"mFamilyButton7", [members] { members->onFamilyMember(); }}};
+                  {"mFamilyButton7", [members] { members->onFamilyMember(); }},
+                  {"mBtnGuildAct1", [war] { war->onGuildWar(); }}};
 }
 
 void addGuildBuilders(RunBuilders& builders) {

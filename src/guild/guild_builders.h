@@ -9,6 +9,7 @@
 #include "guild/home/family_layer.h"
 #include "guild/home/guild_context.h"
 #include "guild/members/family_members.h"
+#include "guild/war/guild_war_layer.h"
 
 // The guild page's screens of one run, in the order they are made (and gone in reverse).
 struct GuildScreens {
@@ -17,6 +18,7 @@ struct GuildScreens {
   FamilyFind find{context};
   FamilyMembers members{context};
   FamilyBoss boss{context};
+  GuildWar war{context};
 };
 // Points the page's slots between the screens and the tab's button table at these screens.
 void connectGuildScreens(GuildScreens& screens);

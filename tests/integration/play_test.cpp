@@ -42,6 +42,10 @@ constexpr int kArenaPlayLevel = 30;
 constexpr const char* kGuildPlayPrefix = "guild_";
 constexpr int kGuildPlayLevel = 12;
 constexpr double kGuildPlayCash = 1000;
+// The guild war's play follows the founding play on servers and a client at this time scale, so that its season's
+// ten-minute rounds pass in seconds.
+constexpr const char* kGuildWarPlay = "guild_5_war.play";
+constexpr double kGuildWarPlayScale = 100;
 // The PvP play's player is past the raid's power gate (1500) and the clash's level gate (20), with every guide
 // step done, and plays at a time scale the servers share, so that the raid's start countdown runs out on both.
 constexpr const char* kPvpPlay = "pvp_raid_clash.play";
@@ -299,6 +303,29 @@ TEST_F(GuildPlays, TwoAccountsFoundJoinAndRunOneGuild) {
   for (const auto& [file, on] : order) {
     device = on;
     ClientRun run = play((plays / file).string());
+    ASSERT_EQ(run.status, 0) << file << "\n" << run.text();
+    ASSERT_TRUE(run.has("play: done")) << file << "\n" << run.text();
+  }
+}
+
+// Servers whose new players can found a guild, on a clock at the guild war play's time scale.
+class GuildWarPlays : public Plays {
+ protected:
+  GuildWarPlays() : Plays(scaledOptions()) {}
+  static devserver::DevServerOptions scaledOptions() {
+    auto o = options(kGuildPlayLevel, 0, kGuildPlayCash);
+    o.timeScale = kGuildWarPlayScale;
+    return o;
+  }
+};
+
+// A founder runs through a season's first rounds: the war page, a team move, an inspire, the bracket, the
+// standings, a match report with a team fight and the rewards.
+TEST_F(GuildWarPlays, TheFounderMovesInspiresAndReadsTheFirstRoundsReports) {
+  const fs::path plays = testing_support::sourceDir() / "scripts" / "plays";
+  const std::vector<std::string> scale = {"--time-scale", std::to_string(static_cast<int>(kGuildWarPlayScale))};
+  for (const char* file : {"guild_1_found.play", kGuildWarPlay}) {
+    ClientRun run = play((plays / file).string(), scale);
     ASSERT_EQ(run.status, 0) << file << "\n" << run.text();
     ASSERT_TRUE(run.has("play: done")) << file << "\n" << run.text();
   }

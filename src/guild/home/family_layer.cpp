@@ -95,9 +95,8 @@ void FamilyLayer::FamilyEnter() {
 
 void FamilyLayer::FamilyExit() {
   if (ctx_.page.stopBossCountdown) ctx_.page.stopBossCountdown();
-  // The guild war's page goes with the tab (its own page stops its timer when it is destroyed).
-  engine::Node* war = ctx_.frameNode("mGuildWarLayer");
-  if (war && war->getChildByTag(1)) war->removeAllChildren();
+  // The guild war's page goes with the tab, its countdown first.
+  if (ctx_.page.GuildWarExit) ctx_.page.GuildWarExit();
 }
 
 void FamilyLayer::SetFamilyInfo() {

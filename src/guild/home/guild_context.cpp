@@ -88,11 +88,15 @@ engine::ScrollView* fillRowList(engine::Node& holder, std::vector<std::unique_pt
   if (!view) return nullptr;
   view->setTouchEnabled(rowsHeight >= area.height);
   // The rows' buttons take taps only inside the visible area.
-  const engine::Rect visible = CommonScrollViewRect(*view);
-  for (const auto& row : view->getContainer()->getChildren())
-    for (const auto& child : row->getChildren())
-      if (auto* button = dynamic_cast<engine::Button*>(child.get())) button->setTouchClipRect(visible);
+  clipButtonsIn(*view->getContainer(), CommonScrollViewRect(*view));
   return view;
+}
+
+void clipButtonsIn(engine::Node& root, engine::Rect visible) {
+  for (const auto& child : root.getChildren()) {
+    if (auto* button = dynamic_cast<engine::Button*>(child.get())) button->setTouchClipRect(visible);
+    clipButtonsIn(*child, visible);
+  }
 }
 
 void outlineBlack(engine::Label& label) { label.enableOutline({0, 0, 0, 255}); }

@@ -50,6 +50,8 @@ struct GuildPage {
   std::function<void(bool init)> SetBossInfo;
   // Unregisters the boss countdown (the tab is left).
   std::function<void()> stopBossCountdown;
+  // The tab is left: an open guild war page stops its timer and goes.
+  std::function<void()> GuildWarExit;
   // The contribution exchange shop over `CommonShopInfo` (the shops subsystem fills it).
   std::function<void(int shopType)> CommonCreateShopPopup;
 };
@@ -95,6 +97,8 @@ class GuildContext {
 // buttons of the rows (their direct children) take taps only inside the visible area.
 engine::ScrollView* fillRowList(engine::Node& holder, std::vector<std::unique_ptr<engine::Node>> rows, float pitch,
                                 float trim);
+// Every button under `root` takes taps only inside `visible` (the world rectangle of the scroll view it lies in).
+void clipButtonsIn(engine::Node& root, engine::Rect visible);
 // A label with a black one-pixel outline, as the page's labels are drawn.
 void outlineBlack(engine::Label& label);
 // Where the content of a Max or Mid framed popup goes: the kit adds it to the frame as it stands, so the guild's

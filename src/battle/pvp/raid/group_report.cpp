@@ -151,24 +151,41 @@ PopupRoot* GroupReports::ShowGroupBattleResult(const json& log) {
 PopupRoot* GroupReports::ShowGroupFight(json report) {
   const int status = statusOf(report);
   if (!jsonx::has(report, "status") || status == kReportBye || !jsonx::number(report, "status")) return nullptr;
+  FightSides sides;
+  sides.leftName = selfName();
+  sides.rightName = jsonx::textOrNumber(report, "vs");
+  sides.selfName = sides.leftName;
+  sides.rowY = groupFighterY;
+  engine::LifetimeToken alive = life_.token();
+  sides.onPlayerDetailClick = [this, alive](engine::Button& b) {
+    if (alive && deps_.onPlayerDetailClick) deps_.onPlayerDetailClick(b);
+  };
+  return showFightSides(report, sides);
+}
+
+PopupRoot* showFightSides(json& report, const FightSides& sides) {
+  const int status = statusOf(report);
   engine::SpriteFrameCache::instance().loadSheet("Pvp");
   engine::SpriteFrameCache::instance().loadSheet("Guild");  // the header strip is the guild pages' strip
   loadRankingSheets();
-  json ownSide = jsonx::arrayOrEmpty(report, "self_log");
-  json otherSide = jsonx::arrayOrEmpty(report, "vs_log");
-  sortGroupFighters(ownSide);
-  sortGroupFighters(otherSide);
+  json* ownList = jsonx::arrayAt(report, "self_log");
+  json* otherList = jsonx::arrayAt(report, "vs_log");
+  if (ownList) sortGroupFighters(*ownList);
+  if (otherList) sortGroupFighters(*otherList);
+  static const json kNoFighters = json::array();
+  const json& ownSide = ownList ? *ownList : kNoFighters;
+  const json& otherSide = otherList ? *otherList : kNoFighters;
   auto content = std::make_unique<engine::Node>();
   content->setContentSize(POPUP_SIZE_MAX);
   const engine::Size size = POPUP_SIZE_MAX;
-  const std::string self = selfName();
+  const std::string& self = sides.selfName;
   auto strip = std::make_unique<engine::Scale9Sprite>("board_guildthings.png", engine::Insets(10));
   strip->setPreferredSize({600, 76});
   strip->setPosition(Pos(size, 0.5, 0.855));
   content->addChild(std::move(strip));
   content->addChild(CreateCommonSprite("pic_vspic.png", Pos(size, 0.5, 0.855)), 1);
-  content->addChild(CreateCommonLabel(self, Pos(size, 0.26, 0.855), FontSize2), 1);
-  content->addChild(CreateCommonLabel(jsonx::textOrNumber(report, "vs"), Pos(size, 0.74, 0.855), FontSize2), 1);
+  content->addChild(CreateCommonLabel(sides.leftName, Pos(size, 0.26, 0.855), FontSize2), 1);
+  content->addChild(CreateCommonLabel(sides.rightName, Pos(size, 0.74, 0.855), FontSize2), 1);
   const std::string win = uiTitleText("game_war_result_win"), lose = uiTitleText("game_war_result_lose");
   if (status == kReportWon || status == kReportLost) {
     const bool won = status == kReportWon;
@@ -181,7 +198,6 @@ PopupRoot* GroupReports::ShowGroupFight(json report) {
   }
   const size_t m = std::max(ownSide.size(), otherSide.size());
   auto rows = std::make_unique<engine::Node>();
-  engine::LifetimeToken alive = life_.token();
   auto putSide = [&](const json& side, float x, const char* frame) {
     for (size_t j = 1; j <= side.size(); ++j) {
       const json& f = side[j - 1];
@@ -191,12 +207,12 @@ PopupRoot* GroupReports::ShowGroupFight(json report) {
       auto cell = std::make_unique<engine::Node>();
       cell->setContentSize(bs);
       cell->setAnchorPoint({0.5f, 0.5f});
-      cell->setPosition(x, groupFighterY(m, j));
+      cell->setPosition(x, sides.rowY ? sides.rowY(m, j) : groupFighterY(m, j));
       back->setPosition(Pos(bs));
       const double uid = jsonx::numberOr(f, "uid", 0);
       if (uid != 0) {
-        auto detail = CreateCommonButton("pvp_touch_clear.png", Pos(bs), {272, 76}, [this, alive](engine::Button& b) {
-          if (alive && deps_.onPlayerDetailClick) deps_.onPlayerDetailClick(b);
+        auto detail = CreateCommonButton("pvp_touch_clear.png", Pos(bs), {272, 76}, [open = sides.onPlayerDetailClick](engine::Button& b) {
+          if (open) open(b);
         });
         detail->setName(numberText(uid));
         detail->setSwallowTouches(false);

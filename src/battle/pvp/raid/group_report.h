@@ -9,6 +9,10 @@
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
 
+namespace engine {
+class Button;
+}
+
 class PopupRoot;
 
 // GroupFightReport `status`: the player's side won, lost, or had no opponent.
@@ -26,6 +30,18 @@ float groupFighterContentHeight(size_t m);
 float groupFighterOffset(size_t m);
 // A side in report order: more kills first, equal kills by higher score.
 void sortGroupFighters(nlohmann::json& side);
+
+// One fight's two sides as a report popup ("checkresult") shows them: `self_log` on the left under `leftName`,
+// `vs_log` on the right under `rightName`, each sorted in place (sortGroupFighters); `status` 1 is a win of the
+// left side, 0 of the right one (the win word and the winner's tiles go there), any other shows no result. The
+// line whose name is `selfName` is the player's own (dimmed tile, yellow name); a line with a player id opens
+// that player's detail. `rowY` places row j (1..m, m the longer side) of the list.
+struct FightSides {
+  std::string leftName, rightName, selfName;
+  std::function<float(size_t m, size_t j)> rowY;
+  std::function<void(engine::Button& button)> onPlayerDetailClick;
+};
+PopupRoot* showFightSides(nlohmann::json& report, const FightSides& sides);
 
 struct GroupReportDeps {
   // The player's name (`UserSelfInfo.name`).
