@@ -31,6 +31,12 @@ class ChargeRig final : public chargetest::ChargeTest {
   }
   void TestBody() override {}
 
+  // A reply goes to the request that is out; a press that sent none (a refusal on the device) gets none.
+  void answerAsked(const json& reply) {
+    if (rig.transport.posts.empty() || !rig.transport.posts.back().done) return;
+    answer(reply);
+  }
+
   void run(FuzzedDataProvider& in) {
     fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
     rig.path->USER_TOKEN = "fuzz-token";
@@ -75,12 +81,12 @@ class ChargeRig final : public chargetest::ChargeTest {
       tab.openPosition(pos);
       if (p.kind == ACT_KIND_DAILY || p.kind == ACT_KIND_LIFETIME) {
         const char* info = p.kind == ACT_KIND_DAILY ? "activity/dailypayinfo" : "activity/lifeVipCardInfo";
-        if (auto reply = fuzzsupport::decodedMutation(standIn(info, {}), in)) answer(*reply);
+        if (auto reply = fuzzsupport::decodedMutation(standIn(info, {}), in)) answerAsked(*reply);
       }
       if (engine::Node* panel = panelOf(p.kind)) {
         if (engine::Node* b = eventstest::named(*panel, p.button)) engine::test_input::tapNode(*b);
       }
-      if (auto reply = fuzzsupport::decodedMutation(standIn(p.iface, p.form), in)) answer(*reply);
+      if (auto reply = fuzzsupport::decodedMutation(standIn(p.iface, p.form), in)) answerAsked(*reply);
       clock.advance(in.ConsumeFloatingPointInRange<double>(0, 5));
       engine::director().stepFrame(0.1f);
       tab.resetActLayer();
@@ -99,7 +105,7 @@ class ChargeRig final : public chargetest::ChargeTest {
                           : kind == ACT_KIND_PAY ? "activity/rewardNServerPay"
                                                  : "activity/rewardAccPay";
       if (auto reply = fuzzsupport::decodedMutation(standIn(iface, {{"itemid", "105"}, {"price", "300"}}), in))
-        answer(*reply);
+        answerAsked(*reply);
       tab.resetActLayer();
     }
     // A payment refresh with the panel of a mutated kind on show.

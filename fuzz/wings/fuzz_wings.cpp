@@ -66,10 +66,10 @@ class WingsRig final : public wingstest::WingsTest {
     fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
     StandInWings stand;
     // The document's wing record and bag from a mutated copy of the stand-in's.
-    json doc = json::parse(fuzzsupport::mutateReply(stand.me->document, in), nullptr, false);
-    if (doc.is_object()) {
-      data()["wing"] = doc.value("wing", json());
-      data()["bag_prop"] = doc.value("bag_prop", json());
+    // Read through the client's reply decoder, as the document is at login (it bounds the nesting).
+    if (auto doc = fuzzsupport::decodedMutation(stand.me->document, in); doc && doc->is_object()) {
+      data()["wing"] = doc->value("wing", json());
+      data()["bag_prop"] = doc->value("bag_prop", json());
     }
 
     WingLayer* w = openWing();
