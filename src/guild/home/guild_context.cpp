@@ -105,17 +105,17 @@ std::unique_ptr<engine::Label> leftLabel(const std::string& text, engine::Vec2 a
   return CreateCommonLabel(text, at, size, colour, engine::Vec2(0, 0.5f));
 }
 
-PopupRoot* openInputPopup(InputPopupSpec spec) {
+PopupRoot* openInputPopup(InputPopupTexts texts) {
   const engine::Size size{560, 340};
   auto content = std::make_unique<engine::Node>();
   content->setContentSize(size);
   content->setAnchorPoint({0.5f, 0.5f});
-  const bool twoLines = !spec.secondLine.empty();
-  content->addChild(CreateCommonLabel(spec.caption, Pos(size, 0.5, twoLines ? 0.86 : 0.76), 22, spec.captionColour,
+  const bool twoLines = !texts.secondLine.empty();
+  content->addChild(CreateCommonLabel(texts.caption, Pos(size, 0.5, twoLines ? 0.86 : 0.76), 22, texts.captionColour,
                                       std::nullopt, engine::Size(500, twoLines ? 40 : 100), engine::HAlign::Center,
                                       engine::VAlign::Center));
   if (twoLines)
-    content->addChild(CreateCommonLabel(spec.secondLine, Pos(size, 0.5, 0.68), 20, engine::Color3{255, 255, 255},
+    content->addChild(CreateCommonLabel(texts.secondLine, Pos(size, 0.5, 0.68), 20, engine::Color3{255, 255, 255},
                                         std::nullopt, engine::Size(500, 60), engine::HAlign::Center,
                                         engine::VAlign::Center));
   // The box is drawn on the popup kit's inner panel picture.
@@ -124,7 +124,7 @@ PopupRoot* openInputPopup(InputPopupSpec spec) {
   edit->setName("guild_input");
   edit->setPosition(Pos(size, 0.5, 0.44));
   edit->setFontSize(22);
-  edit->setPlaceholder(spec.placeholder);
+  edit->setPlaceholder(texts.placeholder);
   edit->setReturnType(engine::EditBox::ReturnType::Send);
   engine::EditBox* box = content->addChild(std::move(edit));
   engine::WeakHandle<engine::EditBox> boxHandle(box);
@@ -133,17 +133,17 @@ PopupRoot* openInputPopup(InputPopupSpec spec) {
       ButtonTitle{uiText("button_cancel")});
   cancel->setName("popup_cancel");
   engine::Button* cancelButton = content->addChild(std::move(cancel));
-  auto onOk = std::move(spec.onOk);
+  auto onOk = std::move(texts.onOk);
   auto ok = CreateCommonButton(
       "Event_btn_03.png", Pos(size, 0.7, 0.14), engine::Size(144, 50),
       [boxHandle, onOk](engine::Button& b) {
         const engine::EditBox* typed = boxHandle.get();
         if (onOk && onOk(typed ? typed->getText() : std::string())) closePopupOf(b);
       },
-      ButtonTitle{spec.okCaption});
+      ButtonTitle{texts.okCaption});
   ok->setName("guild_input_ok");
   content->addChild(std::move(ok));
-  PopupRoot* root = CommonCreatePopupSmall(spec.title, std::move(content), false);
+  PopupRoot* root = CommonCreatePopupSmall(texts.title, std::move(content), false);
   if (root) root->setBackButton(cancelButton);
   return root;
 }

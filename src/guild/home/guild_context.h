@@ -113,7 +113,7 @@ std::unique_ptr<engine::Label> leftLabel(const std::string& text, engine::Vec2 a
 // second line in white), a one-line edit box with a send key, "button_cancel" and the confirm button. `onOk`
 // gets the typed text and answers whether the popup closes now. The box is `guild_input`, the confirm button
 // `guild_input_ok`, for the plays.
-struct InputPopupSpec {
+struct InputPopupTexts {
   std::string title;  // the key after "title_"
   std::string caption;
   engine::Color3 captionColour{255, 255, 255};
@@ -122,4 +122,4 @@ struct InputPopupSpec {
   std::string okCaption;
   std::function<bool(const std::string& typed)> onOk;
 };
-PopupRoot* openInputPopup(InputPopupSpec spec);
+PopupRoot* openInputPopup(InputPopupTexts texts);
