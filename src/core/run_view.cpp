@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/data/multi_lan.h"
 #include "core/run.h"
 
 namespace {
@@ -28,4 +29,14 @@ RunView RunView::of(Run& run) {
   v.gameData = [r]() -> const GameData* { return orNull([r] { return &r->gameData(); }); };
   v.editionTables = [r]() -> const EditionTables* { return orNull([r] { return &r->editionTables(); }); };
   return v;
+}
+
+std::string RunView::text(const std::string& key) const {
+  const MultiLanTables* tables = lan ? lan() : nullptr;
+  return tables ? tables->MultiLan(key) : key;
+}
+
+std::string RunView::khText(const std::string& key) const {
+  const MultiLanTables* tables = lan ? lan() : nullptr;
+  return tables ? tables->KHMultiLan(key) : key;
 }

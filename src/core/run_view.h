@@ -5,6 +5,7 @@
 // while its component is not built. A screen's deps extend this view with the hooks of its own, so the run's
 // getters are written once (`RunView::of`) and a test fills the same few slots with its own objects.
 #include <functional>
+#include <string>
 
 class EditionTables;
 class GameConfig;
@@ -24,6 +25,9 @@ struct RunView {
 
   // The view of that run; the run outlives every screen that holds it.
   static RunView of(Run& run);
+  // The text of a key in the run's text tables (the KH table for khText); the key itself while there are none.
+  std::string text(const std::string& key) const;
+  std::string khText(const std::string& key) const;
   // Points these deps' view at what another view (another screen's deps, or the run's) reads.
   void setView(const RunView& other) { *this = other; }
 };

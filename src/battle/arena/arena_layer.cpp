@@ -123,8 +123,7 @@ ArenaLayer::ArenaLayer() {
 }
 
 std::string ArenaLayer::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 json& ArenaLayer::UserArenaInfo() {

@@ -28,8 +28,7 @@ SkillUpCell::SkillUpCell() {
 }
 
 std::string SkillUpCell::text(const std::string& key) const {
-  const MultiLanTables* lan = data_.view.lan ? data_.view.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return data_.view.text(key);
 }
 
 double SkillUpCell::skillId() const { return jsonx::numberOr(data_.skilldatamean, "id", 0); }

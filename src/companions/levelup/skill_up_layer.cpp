@@ -27,10 +27,7 @@ constexpr float kRowHeight = 140;
 // The level-up guide's hand on the skill tab's level-up button.
 constexpr int kGuideStepLevelupButton = 21;
 
-std::string lanText(const RunView& v, const std::string& key) {
-  const MultiLanTables* lan = v.lan ? v.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
-}
+std::string lanText(const RunView& v, const std::string& key) { return v.text(key); }
 
 const json* selfOf(const RunView& v) {
   UserInfo* info = v.userInfo ? v.userInfo() : nullptr;

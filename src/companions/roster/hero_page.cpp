@@ -70,8 +70,7 @@ HeroPage::HeroPage() {
 }
 
 std::string HeroPage::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 double HeroPage::playerLevel() const {

@@ -49,8 +49,7 @@ SkillLayer::SkillLayer() {
 }
 
 std::string SkillLayer::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 double SkillLayer::playerLevel() const {

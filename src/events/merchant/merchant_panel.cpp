@@ -38,13 +38,11 @@ void MerchantPanel::configure(MerchantDeps deps) {
 }
 
 std::string MerchantPanel::khText(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->KHMultiLan(key) : key;
+  return deps_.khText(key);
 }
 
 std::string MerchantPanel::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 const json& MerchantPanel::self() const {

@@ -106,13 +106,11 @@ void ChatLayer::configure(ChatDeps deps) {
 // ---- small helpers
 
 std::string ChatLayer::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 std::string ChatLayer::khText(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->KHMultiLan(key) : key;
+  return deps_.khText(key);
 }
 
 const json* ChatLayer::self() const {

@@ -71,12 +71,10 @@ std::optional<const char*> batchSellRefusal(const json& bagEquip, int grade, int
 }
 
 std::string BagTools::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 std::string BagTools::khText(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->KHMultiLan(key) : key;
+  return deps_.khText(key);
 }
 
 json* BagTools::bagEquip() const {

@@ -24,14 +24,8 @@ namespace {
 constexpr const char* kLayout = "items/detail/ItemDetail";
 constexpr float kGemRowWidth = 200, kGemRowHeight = 45;
 
-std::string text(const RunView& view, const std::string& key) {
-  const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
-}
-std::string khText(const RunView& view, const std::string& key) {
-  const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
-  return lan ? lan->KHMultiLan(key) : key;
-}
+std::string text(const RunView& view, const std::string& key) { return view.text(key); }
+std::string khText(const RunView& view, const std::string& key) { return view.khText(key); }
 
 void caption(engine::Button* button, const std::string& title) {
   if (!button) return;

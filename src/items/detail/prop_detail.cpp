@@ -94,8 +94,7 @@ PropDetail::PropDetail() {
 }
 
 std::string PropDetail::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 json* PropDetail::stack() const {

@@ -60,12 +60,10 @@ EquipLayer::EquipLayer() {
 }
 
 std::string EquipLayer::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 std::string EquipLayer::khText(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->KHMultiLan(key) : key;
+  return deps_.khText(key);
 }
 
 bool EquipLayer::shown() const {

@@ -19,10 +19,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string text(const RunView& view, const std::string& key) {
-  const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
-}
+std::string text(const RunView& view, const std::string& key) { return view.text(key); }
 const GameData* gameDataOf(const RunView& view) { return view.gameData ? view.gameData() : nullptr; }
 
 std::string num(double v) { return jsonx::numberText(v); }

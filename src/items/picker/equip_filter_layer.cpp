@@ -25,10 +25,7 @@ namespace {
 
 constexpr const char* kLayout = "items/picker/EquipFilterLayer";
 
-std::string text(const RunView& view, const std::string& key) {
-  const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
-}
+std::string text(const RunView& view, const std::string& key) { return view.text(key); }
 
 double playerLevel(const RunView& view) {
   UserInfo* info = view.userInfo ? view.userInfo() : nullptr;

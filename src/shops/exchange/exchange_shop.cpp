@@ -63,8 +63,7 @@ std::optional<ExchangeRefusal> exchangeRefusal(int shopType, double balance, dou
 }
 
 std::string ExchangeShop::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 json* ExchangeShop::data() { return deps_.shopInfo ? deps_.shopInfo(shopType_) : nullptr; }

@@ -28,8 +28,7 @@ bool standing(const engine::Node* node) { return node && !node->isCleanedUp(); }
 }  // namespace
 
 std::string GoodsGrid::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 std::string GoodsGrid::propName(const json& entry) const {

@@ -61,8 +61,7 @@ void LuckShopLayer::configure(LuckShopDeps deps) {
 }
 
 std::string LuckShopLayer::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 const json& LuckShopLayer::self() const {

@@ -46,8 +46,7 @@ double silverQuota(const GameData& data, double vip) {
 }
 
 std::string SilverPopup::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 double SilverPopup::used() const {

@@ -63,13 +63,11 @@ std::string MarketLayer::hoursLeft(double seconds) const {
 }
 
 std::string MarketLayer::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 std::string MarketLayer::khText(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->KHMultiLan(key) : key;
+  return deps_.khText(key);
 }
 
 const json& MarketLayer::self() const {

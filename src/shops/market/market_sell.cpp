@@ -35,8 +35,7 @@ engine::Node* MarketSell::alive(const engine::WeakHandle<engine::Node>& h) {
 }
 
 std::string MarketSell::text(const std::string& key) const {
-  const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
+  return deps_.text(key);
 }
 
 const json* MarketSell::listingAt(int slot) const {

@@ -18,14 +18,8 @@ std::optional<ItemRef> ItemRef::of(const json& record) {
 
 namespace workshop {
 
-std::string text(const RunView& view, const std::string& key) {
-  const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
-  return lan ? lan->MultiLan(key) : key;
-}
-std::string khText(const RunView& view, const std::string& key) {
-  const MultiLanTables* lan = view.lan ? view.lan() : nullptr;
-  return lan ? lan->KHMultiLan(key) : key;
-}
+std::string text(const RunView& view, const std::string& key) { return view.text(key); }
+std::string khText(const RunView& view, const std::string& key) { return view.khText(key); }
 
 void caption(engine::Button* button, const std::string& title) {
   if (!button) return;
