@@ -123,7 +123,8 @@ json DevState::toJson() const {
                     {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}},
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
-                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
+                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
+                    {"mastery", {{"rng", a.mastery.rng}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
@@ -190,6 +191,8 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.wings.tokenDay = w->value("tokenDay", int64_t{0});
         account.wings.tasks = w->value("tasks", nlohmann::json::array());
       }
+      if (const auto m = a.find("mastery"); m != a.end() && m->is_object())
+        account.mastery.rng = m->value("rng", uint64_t{0});
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");

@@ -109,6 +109,11 @@ struct WingsState {
   nlohmann::json tasks = nlohmann::json::array();  // {prop_id, total, acceptedAt}
 };
 
+// The skill-mastery tomes' seeded draws of one account (devserver/mastery_service.h): draws and fusions.
+struct MasteryState {
+  uint64_t rng = 0;  // 0 until the first draw, then the draws' state
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -139,6 +144,7 @@ struct Account {
   EventPanelsRecord eventPanels;
   WorkshopRecord workshop;
   WingsState wings;
+  MasteryState mastery;
 };
 
 class DevState {

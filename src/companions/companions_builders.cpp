@@ -2,6 +2,7 @@
 
 #include "battle/loop/battle_sync.h"
 #include "companions/levelup/skill_up_layer.h"
+#include "companions/mastery/mastery_builders.h"
 #include "companions/wings/wings_builders.h"
 #include "core/player/user_attr.h"
 #include "core/run_view.h"
@@ -37,6 +38,7 @@ void addCompanionsBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildCompanionScreens);
   builders.late.push_back(connectCompanionViews);
   addWingsBuilders(builders);
+  addMasteryBuilders(builders);
 }
 
 void wireCompanionScreens(CompanionScreens& screens, MainFrame& frame, const RunView& view,
