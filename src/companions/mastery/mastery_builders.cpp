@@ -3,6 +3,7 @@
 #include "companions/companions_builders.h"
 #include "companions/mastery/skill_mastery_layer.h"
 #include "core/data/constants.h"
+#include "login/guide/attention_marks.h"
 #include "login/guide/game_guide.h"
 #include "login/tasks/task_model.h"
 #include "ui/toolkit/popup_kit.h"
@@ -29,7 +30,11 @@ MasteryDeps masteryDepsOf(Run& run) {
     if (GameGuide* guide = r->findPart<GameGuide>()) guide->handMyStepClick(step, button);
   };
   d.setButtonNote = [r](engine::Node* button, bool on) {
-    if (GameGuide* guide = r->findPart<GameGuide>()) guide->setButtonNote(button, on);
+    GameGuide* guide = r->findPart<GameGuide>();
+    if (!guide || !button || (on && hasAttentionMark(*button))) return;
+    // At the button's upper right corner, clear of its caption.
+    const engine::Size s = button->getContentSize();
+    guide->setButtonNote(button, on, engine::Vec2(s.width * 0.95f, s.height * 0.85f));
   };
   d.masteryButton = [r]() -> engine::Node* {
     CompanionScreens* screens = r->findPart<CompanionScreens>();

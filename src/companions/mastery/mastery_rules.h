@@ -19,6 +19,9 @@ inline constexpr double PROP_ID_MASTERY_POINT = 110005;
 inline constexpr int kMasteryBookPtype = 16;
 inline constexpr int kFusionSlots = 5;
 inline constexpr int kMasteryTopBookLevel = 5;
+inline constexpr int GUIDE_STEP_MASTERY_DRAW = 32;
+inline constexpr double DAILY_TASK_MASTERY_DRAW = 14;
+inline constexpr double MAIN_TASK_MASTERY_DRAW = 32, MAIN_TASK_MASTERY_FUSION = 34, MAIN_TASK_MASTERY_EXCHANGE = 35;
 
 // The offers as the player record's counters set them: the single draw is free while `free_book` is 0, the
 // ten-draw at 0.6 of its price while `skill_book` is 0 (an absent counter counts as used).

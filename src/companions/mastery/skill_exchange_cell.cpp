@@ -1,7 +1,6 @@
 #include "companions/mastery/skill_exchange_cell.h"
 
 #include "companions/mastery/mastery_rules.h"
-#include "companions/mastery/skill_mastery_layer.h"
 #include "companions/skills/owned_root.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"

@@ -25,9 +25,6 @@
 
 class SkillExchangeCell;
 
-inline constexpr int GUIDE_STEP_MASTERY_DRAW = 32;
-inline constexpr double DAILY_TASK_MASTERY_DRAW = 14;
-inline constexpr double MAIN_TASK_MASTERY_DRAW = 32, MAIN_TASK_MASTERY_FUSION = 34, MAIN_TASK_MASTERY_EXCHANGE = 35;
 
 // What the popup reaches outside itself.
 struct MasteryDeps : RunView {

@@ -156,6 +156,7 @@ TEST_F(MasteryPopupTest, TheRevealShowsOnlyTheEntriesThatExist) {
   for (const Case& c : cases) {
     self()["free_book"] = 1;
     self()["skill_book"] = 1;
+    self()["cash"] = 3000;
     SkillMasteryLayer* m = open();
     tap(m->btRight);
     tap(m->btOk);
@@ -276,23 +277,27 @@ TEST_F(MasteryPopupTest, AFusionLocksTheSlotsFromTheTapUntilItsRequestEnds) {
   EXPECT_TRUE(hooked("main 34"));
 }
 
-TEST_F(MasteryPopupTest, ARefusedOrDroppedFusionFreesTheSlots) {
+TEST_F(MasteryPopupTest, ADroppedOrRefusedFusionFreesTheSlots) {
   SkillMasteryLayer* m = openFusion();
   tap(m->btMergeLv[1]);
-  tap(m->btFuse);
-  run(0.6);
-  answer(json::object(), 1402);
-  EXPECT_FALSE(m->fusing());
-  EXPECT_EQ(m->merge_count, 3);
-  EXPECT_EQ(amountOf(tome(2, 1, 2)), 2);
   // Another request out when the spin would send: the fusion is dropped without an answer.
-  run(2.5);
   rig.path->NetWorkLock = true;
+  const size_t before = posts();
   tap(m->btFuse);
   run(0.6);
+  EXPECT_EQ(posts(), before);
   EXPECT_FALSE(m->fusing());
   EXPECT_TRUE(m->btSprite[0]->isEnabled());
   rig.path->NetWorkLock = false;
+  run(2.5);
+  tap(m->btFuse);
+  run(0.6);
+  ASSERT_EQ(posts(), before + 1);
+  answer(json::object(), 1402);
+  EXPECT_FALSE(m->fusing());
+  EXPECT_TRUE(m->btFuse->isEnabled());
+  EXPECT_EQ(m->merge_count, 3);
+  EXPECT_EQ(amountOf(tome(2, 1, 2)), 2);
 }
 
 TEST_F(MasteryPopupTest, AFusionReplyWithShortListsCrashesNothing) {
