@@ -53,7 +53,7 @@ def aura(size, role, rank):
 
 
 FRAMES = [
-    ("board_attribute01.png", art.panel(230, 190, 12, (48, 58, 92), (22, 26, 46), 0.95)),
+    ("board_attribute01.png", art.panel(250, 190, 12, (48, 58, 92), (22, 26, 46), 0.95)),
     ("board_commongrow.png", art.panel(207, 84, 12, (92, 70, 40), (46, 32, 18), 0.96)),
     ("icon_arrow02.png", arrow(44, 34)),
     ("pic_blstar.png", companions.star(36, (70, 64, 60), (40, 36, 34), (120, 110, 100))),

@@ -3,6 +3,8 @@
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
+#include "core/data/constants.h"
+#include "engine/render/sprite_frames.h"
 
 using nlohmann::json;
 
@@ -43,4 +45,10 @@ std::string growthHeroName(const GrowthDeps& deps, int companionId) {
 
 void growthCall(const std::function<void()>& hook) {
   if (hook) hook();
+}
+
+void loadGrowthSheets() {
+  auto& cache = engine::SpriteFrameCache::instance();
+  for (const char* sheet : {"CompanionGrowth", "Companions", "Wings", "SkillIcon", "Goods", "Login", kItemIconSheet})
+    cache.loadSheet(sheet);
 }

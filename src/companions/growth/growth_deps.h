@@ -53,3 +53,5 @@ double growthVipValue(const GrowthDeps& deps, const char* key);
 // The companion's name (the text of its static row's name key).
 std::string growthHeroName(const GrowthDeps& deps, int companionId);
 void growthCall(const std::function<void()>& hook);
+// The growth popups' pictures (their own sheet and the companion page's), loaded before a popup is built.
+void loadGrowthSheets();

@@ -39,6 +39,7 @@ void applyPillMerge(UserInfo& info, const json& payload) {
 }
 
 PillMergePopup* PillMergePopup::open(const GrowthDeps& deps, std::optional<double> pillType) {
+  loadGrowthSheets();
   auto content = std::make_unique<OwnedRoot<PillMergePopup>>(std::make_unique<PillMergePopup>());
   PillMergePopup& popup = content->owner();
   popup.deps_ = deps;

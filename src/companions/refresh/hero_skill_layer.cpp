@@ -53,6 +53,7 @@ std::string lockParam(const std::vector<int>& locks) {
 
 HeroSkillLayer* HeroSkillLayer::onHeroSkill(const GrowthDeps& deps, GrowthCompanion companion) {
   if (!growthRecord(deps, companion.id)) return nullptr;
+  loadGrowthSheets();
   auto content = std::make_unique<OwnedRoot<HeroSkillLayer>>(std::make_unique<HeroSkillLayer>());
   HeroSkillLayer& popup = content->owner();
   popup.deps_ = deps;

@@ -127,7 +127,7 @@ double HeroStarupLayer::todayCount() const {
 HeroStarupLayer* HeroStarupLayer::onHeroStarup(const GrowthDeps& deps, GrowthCompanion companion) {
   const json* record = growthRecord(deps, companion.id);
   if (!record || !growthHeroRow(deps, companion.id)) return nullptr;
-  engine::SpriteFrameCache::instance().loadSheet("Login");  // the slot board and the experience bar
+  loadGrowthSheets();
   auto content = std::make_unique<OwnedRoot<HeroStarupLayer>>(std::make_unique<HeroStarupLayer>());
   HeroStarupLayer& popup = content->owner();
   popup.deps_ = deps;
@@ -154,10 +154,10 @@ HeroStarupLayer* HeroStarupLayer::onHeroStarup(const GrowthDeps& deps, GrowthCom
 void HeroStarupLayer::build(engine::Node& content) {
   const float cx = POPUP_SIZE_MAX.width / 2;
   const engine::Vec2 left(0, 0.5);
-  content.addChild(CreateCommonLabel(text("GHL_star_note"), engine::Vec2(cx, 790), 20, COLOR_WHITE));
+  content.addChild(CreateCommonLabel(text("GHL_star_note"), engine::Vec2(cx, 762), 20, COLOR_WHITE));
   for (size_t i = 0; i < 10; ++i) {
     const float x = i < 5 ? 36.f : 336.f;
-    const float y = 745.f - 32.f * static_cast<float>(i % 5);
+    const float y = 728.f - 30.f * static_cast<float>(i % 5);
     yellow[i] = content.addChild(CreateCommonLabel("", engine::Vec2(x, y), 17, COLOR_YELLOW, left));
     green[i] = content.addChild(CreateCommonLabel("", engine::Vec2(x, y), 17, COLOR_GREEN, left));
     closing[i] = content.addChild(CreateCommonLabel(")", engine::Vec2(x, y), 17, COLOR_YELLOW, left));
@@ -187,7 +187,7 @@ void HeroStarupLayer::build(engine::Node& content) {
     });
     own->setName("starOwn" + std::to_string(i));
     ownButtons[static_cast<size_t>(i - 1)] = content.addChild(std::move(own));
-    ownNames[static_cast<size_t>(i - 1)] = content.addChild(CreateCommonLabel("", engine::Vec2(x, 204), 17, COLOR_WHITE));
+    ownNames[static_cast<size_t>(i - 1)] = content.addChild(CreateCommonLabel("", engine::Vec2(x, 196), 15, COLOR_WHITE, std::nullopt, engine::Size(120, 40), engine::HAlign::Center, engine::VAlign::Center));
   }
   quotaLine = content.addChild(CreateCommonLabel("", engine::Vec2(cx, 166), 20, COLOR_GREEN));
   struct ButtonSpec {

@@ -19,8 +19,8 @@ namespace {
 constexpr std::array<double, 3> kCashPrices = {20, 60, 200};
 constexpr std::array<const char*, 4> kTrainEvents = {"Ally_Train_Basic", "Ally_Train_Decent", "Ally_Train_Platinum",
                                                      "Ally_Train_VIP"};
-constexpr float kPanelY = 385;
-constexpr float kLeftX = 140, kRightX = 420;
+constexpr float kPanelY = 370;
+constexpr float kLeftX = 142, kRightX = 418;
 
 double baseOf(const HeroBaseAttr& b, int k) {
   switch (k) {
@@ -64,6 +64,7 @@ HeroTrainLayer* HeroTrainLayer::onHeroTrain(const GrowthDeps& deps, GrowthCompan
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
   const HeroBaseAttr* base = attr ? attr->getHeroBaseAttr(companion.id) : nullptr;
   if (!row || !base || !growthRecord(deps, companion.id)) return nullptr;
+  loadGrowthSheets();
   auto content = std::make_unique<OwnedRoot<HeroTrainLayer>>(std::make_unique<HeroTrainLayer>());
   HeroTrainLayer& popup = content->owner();
   popup.deps_ = deps;
@@ -86,14 +87,14 @@ void HeroTrainLayer::build(engine::Node& content) {
   UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr;
   const int role = row ? jsonx::integerOr<int>(*row, "role", 1) : 1;
   const float w = POPUP_SIZE_MID.width;
-  content.addChild(CreateCommonSprite("hero_icon_" + std::to_string(role) + ".png", engine::Vec2(80, 585)));
+  content.addChild(CreateCommonSprite("hero_icon_" + std::to_string(role) + ".png", engine::Vec2(80, 545)));
   const engine::Vec2 left(0, 0.5);
   content.addChild(CreateCommonLabel("Lv." + jsonx::numberText(level_) + " " + growthHeroName(deps_, companion_.id),
-                                     engine::Vec2(140, 615), 24, COLOR_WHITE, left));
+                                     engine::Vec2(140, 575), 24, COLOR_WHITE, left));
   content.addChild(CreateCommonLabel(text("lan_career") + ":" + text("role_career_" + std::to_string(role)),
-                                     engine::Vec2(140, 583), 20, COLOR_GREEN, left));
+                                     engine::Vec2(140, 543), 20, COLOR_GREEN, left));
   const std::string mainName = attr && role >= 1 && role <= 3 ? attr->MAIN_ATTR_DESC[static_cast<size_t>(role - 1)] : "";
-  content.addChild(CreateCommonLabel(text("EH_mainProperty") + ":" + mainName, engine::Vec2(140, 553), 20, COLOR_GREEN,
+  content.addChild(CreateCommonLabel(text("EH_mainProperty") + ":" + mainName, engine::Vec2(140, 513), 20, COLOR_GREEN,
                                      left));
 
   auto panel = [&](float x, const std::string& title, std::array<engine::Label*, 4>& values,
@@ -105,9 +106,9 @@ void HeroTrainLayer::build(engine::Node& content) {
     for (size_t k = 0; k < 4; ++k) {
       const float y = s.height - 62 - 34 * static_cast<float>(k);
       const std::string name = attr ? attr->MAIN_ATTR_DESC[k] : kTrainKeys[k];
-      b->addChild(CreateCommonLabel(name + ":", engine::Vec2(16, y), 20, COLOR_ORANGE, left));
-      values[k] = b->addChild(CreateCommonLabel("", engine::Vec2(80, y), 20, COLOR_WHITE, left));
-      caps[k] = b->addChild(CreateCommonLabel("(" + text("GHL_train_2") + ")", engine::Vec2(s.width - 12, y), 18,
+      b->addChild(CreateCommonLabel(name + ":", engine::Vec2(12, y), 17, COLOR_ORANGE, left));
+      values[k] = b->addChild(CreateCommonLabel("", engine::Vec2(128, y), 19, COLOR_WHITE, left));
+      caps[k] = b->addChild(CreateCommonLabel("(" + text("GHL_train_2") + ")", engine::Vec2(s.width - 8, y - 15), 14,
                                               COLOR_YELLOW, engine::Vec2(1, 0.5)));
     }
     return b;
