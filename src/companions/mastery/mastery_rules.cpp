@@ -83,5 +83,7 @@ engine::Vec2 revealCell(int index, int count, engine::Size area) {
   if (count <= 1) return {area.width / 2, area.height / 2};
   const int col = index % 5, row = index / 5;
   const float w = area.width / 5, h = area.height / 2;
-  return {w * (static_cast<float>(col) + 0.5f), area.height - h * (static_cast<float>(row) + 0.5f)};
+  // A tome's name hangs below its icon (up to three lines), so each icon sits above its half's middle.
+  constexpr float kNameBelow = 14;
+  return {w * (static_cast<float>(col) + 0.5f), area.height - h * (static_cast<float>(row) + 0.5f) + kNameBelow};
 }

@@ -111,10 +111,10 @@ TEST_F(MasteryRulesTest, FusionParameterExchangeListAndPoints) {
 TEST(MasteryReveal, OneInTheMiddleTenInTwoRows) {
   const engine::Size area{500, 300};
   EXPECT_EQ(revealCell(0, 1, area), (engine::Vec2{250, 150}));
-  EXPECT_EQ(revealCell(0, 10, area), (engine::Vec2{50, 225}));
-  EXPECT_EQ(revealCell(4, 10, area), (engine::Vec2{450, 225}));
-  EXPECT_EQ(revealCell(5, 10, area), (engine::Vec2{50, 75}));
-  EXPECT_EQ(revealCell(9, 10, area), (engine::Vec2{450, 75}));
+  EXPECT_EQ(revealCell(0, 10, area), (engine::Vec2{50, 239}));
+  EXPECT_EQ(revealCell(4, 10, area), (engine::Vec2{450, 239}));
+  EXPECT_EQ(revealCell(5, 10, area), (engine::Vec2{50, 89}));
+  EXPECT_EQ(revealCell(9, 10, area), (engine::Vec2{450, 89}));
 }
 
 }  // namespace
