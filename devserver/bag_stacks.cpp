@@ -23,12 +23,6 @@ std::vector<json*> stacksOf(json& document, int propId) {
   return out;
 }
 
-double heldAcross(json& document, int propId) {
-  double sum = 0;
-  for (const json* s : stacksOf(document, propId)) sum += num(*s, "amount");
-  return sum;
-}
-
 void spendAcross(json& document, int propId, double n) {
   for (json* s : stacksOf(document, propId)) {
     if (n <= 0) break;
@@ -46,12 +40,14 @@ void spendAcross(json& document, int propId, double n) {
   }
 }
 
-json gainInto(json& document, int propId, double amount, int64_t& nextItemId) {
-  const std::vector<json*> stacks = stacksOf(document, propId);
-  if (stacks.empty()) return gainProp(document, propId, amount, nextItemId);
-  json& top = *stacks.front();
-  top["amount"] = num(top, "amount") + amount;
-  return {{"prop_id", propId}, {"num", amount}, {"obj", top}};
+void sortBagLikeClient(json& document) {
+  const auto it = document.find("bag_prop");
+  if (it == document.end() || !it->is_array()) return;
+  json& bag = *it;
+  std::stable_sort(bag.begin(), bag.end(), [](const json& a, const json& b) {
+    if (inum(a, "prop_id") != inum(b, "prop_id")) return inum(a, "prop_id") > inum(b, "prop_id");
+    return num(a, "id") > num(b, "id");
+  });
 }
 
 }  // namespace devserver

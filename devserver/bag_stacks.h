@@ -12,10 +12,11 @@ namespace devserver {
 nlohmann::json& bagProps(nlohmann::json& document);
 // The stacks of a prop in the client's order.
 std::vector<nlohmann::json*> stacksOf(nlohmann::json& document, int propId);
-double heldAcross(nlohmann::json& document, int propId);
-// Takes n from the stacks of a prop in the client's order; emptied stacks leave. The caller checked heldAcross.
+// Takes n from the stacks of a prop in the client's order; emptied stacks leave. The caller checked the amount
+// (player_document's spendProp, propAmount and gainProp are the ones the services call).
 void spendAcross(nlohmann::json& document, int propId, double n);
-// A gain into the client's first stack of the prop, or a new stack; the RewardItem of the reply.
-nlohmann::json gainInto(nlohmann::json& document, int propId, double amount, int64_t& nextItemId);
+// Puts the bag's stacks in the order the client sorts them into (prop id, then instance id, both descending), so
+// a client that has not sorted its copy yet spends and gains on the same stacks as one that has.
+void sortBagLikeClient(nlohmann::json& document);
 
 }  // namespace devserver

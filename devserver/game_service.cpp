@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "devserver/activity_service.h"
+#include "devserver/bag_stacks.h"
 #include "devserver/charge_activity_service.h"
 #include "devserver/event_panels_service.h"
 #include "devserver/arena_ladder.h"
@@ -366,6 +367,7 @@ json GameService::dailyReset(Account& account) {
 
 json GameService::userInfo(Account& account) {
   dailyReset(account);
+  sortBagLikeClient(account.document);
   json data = account.document;
   double t = std::floor(now());
   data["server_time"] = t;

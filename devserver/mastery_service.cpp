@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "devserver/bag_stacks.h"
 #include "devserver/game_service.h"
 #include "devserver/player_document.h"
 
@@ -59,7 +58,7 @@ json lottery(Account& account, const GameDataIndex& data, const SignedForm& form
   for (int i = 0; i < kTomesPerDraw[*type]; ++i) {
     const int level = drawLevel(rng);
     const int id = drawTome(data, role, level, rng);
-    items.push_back(gainInto(doc, id, 1, account.nextItemId));
+    items.push_back(gainProp(doc, id, 1, account.nextItemId));
     display.push_back({{"prop_id", id}});
     if (level > bestLevel) best = id, bestLevel = level;
   }
@@ -82,10 +81,10 @@ json fusion(Account& account, const GameDataIndex& data, const SignedForm& form)
     ++wanted[id];
   }
   for (const auto& [id, n] : wanted)
-    if (heldAcross(doc, id) < n) return envelope(masterycodes::kNotEnough, "tomes short");
+    if (propAmount(doc, id) < n) return envelope(masterycodes::kNotEnough, "tomes short");
   json used = json::array();
   for (const auto& [id, n] : wanted) {
-    spendAcross(doc, id, n);
+    spendProp(doc, id, n);
     used.push_back({{"prop_id", id}, {"num", n}});
   }
   const int count = static_cast<int>(ids->size());
@@ -95,10 +94,10 @@ json fusion(Account& account, const GameDataIndex& data, const SignedForm& form)
   bool success = false;
   if (level < kTopTomeLevel && rng.chance(0.2 * count)) {
     success = true;
-    gain = gainInto(doc, drawTome(data, role, level + 1, rng), 1, account.nextItemId);
+    gain = gainProp(doc, drawTome(data, role, level + 1, rng), 1, account.nextItemId);
   } else {
     const double points = level >= kTopTomeLevel ? 200.0 * count : 10.0 * level * count;
-    gain = gainInto(doc, static_cast<int>(kMasteryPointProp), points, account.nextItemId);
+    gain = gainProp(doc, static_cast<int>(kMasteryPointProp), points, account.nextItemId);
   }
   return envelope(codes::kOk, "ok", {{"use_prop", used}, {"item", json::array({gain})}, {"success", success ? 1 : 0}});
 }
@@ -115,9 +114,9 @@ json exchange(Account& account, const GameDataIndex& data, const SignedForm& for
     return envelope(masterycodes::kNotATome, "no such tome to exchange");
   const double cost = num(*price, "compose_num");
   const int points = static_cast<int>(kMasteryPointProp);
-  if (heldAcross(doc, points) < cost) return envelope(masterycodes::kNotEnough, "points short");
-  spendAcross(doc, points, cost);
-  json gain = gainInto(doc, static_cast<int>(*id), 1, account.nextItemId);
+  if (propAmount(doc, points) < cost) return envelope(masterycodes::kNotEnough, "points short");
+  spendProp(doc, points, cost);
+  json gain = gainProp(doc, static_cast<int>(*id), 1, account.nextItemId);
   return envelope(codes::kOk, "ok",
                   {{"item", json::array({gain})}, {"use_prop", json::array({{{"prop_id", points}, {"num", cost}}})}});
 }

@@ -58,8 +58,10 @@ nlohmann::json gainEquipment(nlohmann::json& document, const nlohmann::json& pro
 // A gain by prop id: currency, equipment (by its static row) or prop stack.
 nlohmann::json gain(nlohmann::json& document, const GameDataIndex& data, int propId, double amount, Rng& rng,
                     int64_t& nextItemId);
-// Lowers the first stack of a prop; the stack leaves the bag at 0. False when the bag has no such stack.
+// Props are spent and gained in the client's stack order (bag_stacks.h), so both documents keep the same stacks:
+// a spend runs across the stacks of the prop, emptied stacks leave. False when the bag has no such stack.
 bool spendProp(nlohmann::json& document, int propId, double amount);
+// What the bag holds of a prop, over all its stacks.
 double propAmount(const nlohmann::json& document, int propId);
 // Experience gained: level-ups by the `exp` table; returns the reply's `expinfo`.
 nlohmann::json gainExperience(nlohmann::json& document, const GameDataIndex& data, double exp);

@@ -71,8 +71,8 @@ json upgrade(Account& account, const GameDataIndex& data) {
   const double cvalue = num(*row, "cvalue");
   const char* field = ctype == 1 ? "gold" : "cash";
   json& info = doc["info"];
-  if (heldAcross(doc, kFeather) < feathers || num(info, field) < cvalue) return envelope(wingcodes::kNotEnough, "not enough");
-  spendAcross(doc, kFeather, feathers);
+  if (propAmount(doc, kFeather) < feathers || num(info, field) < cvalue) return envelope(wingcodes::kNotEnough, "not enough");
+  spendProp(doc, kFeather, feathers);
   info[field] = num(info, field) - cvalue;
   const double luck = num(wing, "luck");
   Rng rng(account.rng);
@@ -120,8 +120,8 @@ json tokenUse(Account& account, const GameDataIndex& data, const SignedForm& for
   if (tokenGrade(data, *propId) == 0) return envelope(wingcodes::kNotAToken, "not a token");
   json& wing = wingOf(account.document);
   if (inum(wing, "day_limit") >= kTokenAcceptsPerDay) return envelope(wingcodes::kDailyLimit, "daily limit");
-  if (heldAcross(account.document, static_cast<int>(*propId)) < 1) return envelope(wingcodes::kNotEnough, "no token");
-  spendAcross(account.document, static_cast<int>(*propId), 1);
+  if (propAmount(account.document, static_cast<int>(*propId)) < 1) return envelope(wingcodes::kNotEnough, "no token");
+  spendProp(account.document, static_cast<int>(*propId), 1);
   wing["day_limit"] = inum(wing, "day_limit") + 1;
   const json* row = data.prop(static_cast<int>(*propId));
   account.wings.tasks.push_back({{"prop_id", *propId}, {"total", num(*row, "monster_num")}, {"acceptedAt", now}});
@@ -136,7 +136,7 @@ json tokenReward(Account& account, const GameDataIndex& data, const SignedForm& 
     if (inum(*it, "prop_id") != *propId || killsOf(*it, now) < num(*it, "total")) continue;
     tasks.erase(it);
     const json* row = data.prop(static_cast<int>(*propId));
-    json paid = gainInto(account.document, kFeather, row ? num(*row, "wing") : 0, account.nextItemId);
+    json paid = gainProp(account.document, kFeather, row ? num(*row, "wing") : 0, account.nextItemId);
     return envelope(codes::kOk, "ok", {{"items", json::array({paid})}, {"wingInfo", taskList(account, now)}});
   }
   return envelope(wingcodes::kNotFinished, "not finished");
@@ -174,15 +174,15 @@ json tokenMerge(Account& account, const GameDataIndex& data, const SignedForm& f
   json& doc = account.document;
   json& info = doc["info"];
   const double cost = num(*data.prop(static_cast<int>(*propId)), "upgrade");
-  if (heldAcross(doc, static_cast<int>(*propId)) < 4 || num(info, "cash") < cost)
+  if (propAmount(doc, static_cast<int>(*propId)) < 4 || num(info, "cash") < cost)
     return envelope(wingcodes::kNotEnough, "not enough");
-  spendAcross(doc, static_cast<int>(*propId), 4);
+  spendProp(doc, static_cast<int>(*propId), 4);
   info["cash"] = num(info, "cash") - cost;
-  json made = gainInto(doc, static_cast<int>(*propId) + 1, 1, account.nextItemId);
+  json made = gainProp(doc, static_cast<int>(*propId) + 1, 1, account.nextItemId);
   return envelope(codes::kOk, "ok",
                   {{"newToken", json::array({made})},
                    {"cost_cash", cost},
-                   {"remine", heldAcross(doc, static_cast<int>(*propId))}});
+                   {"remine", propAmount(doc, static_cast<int>(*propId))}});
 }
 
 }  // namespace

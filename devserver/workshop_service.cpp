@@ -66,37 +66,6 @@ json* findStack(json& document, int64_t id) {
   return nullptr;
 }
 
-// The amount of a prop over all its stacks.
-double heldAcross(const json& document, int propId) {
-  const json& bag = document.value("bag_prop", json::array());
-  double sum = 0;
-  if (bag.is_array())
-    for (const json& s : bag)
-      if (inum(s, "prop_id") == propId) sum += num(s, "amount");
-  return sum;
-}
-
-// Takes n of a prop across its stacks in bag order, as the client does; the caller has checked the amount.
-void takeAcross(json& document, int propId, double n) {
-  json& bag = document["bag_prop"];
-  if (!bag.is_array()) return;
-  double left = n;
-  for (size_t i = 0; i < bag.size() && left > 0;) {
-    if (inum(bag[i], "prop_id") != propId) {
-      ++i;
-      continue;
-    }
-    const double amount = num(bag[i], "amount");
-    if (amount <= left) {
-      left -= amount;
-      bag.erase(bag.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      bag[i]["amount"] = amount - left;
-      left = 0;
-    }
-  }
-}
-
 // Takes n from one stack; at 0 the stack leaves the bag.
 void takeFromStack(json& document, int64_t entryId, double n) {
   json& bag = document["bag_prop"];
@@ -151,11 +120,11 @@ json strengthen(Account& account, const GameDataIndex& data, const SignedForm& f
   v = v * grade(*record);
   const double essence = std::ceil(v);
   const double silver = essence * 2000;
-  if (heldAcross(doc, kEssence) < essence) return refuse(workshop_codes::kNoEssence, "essence short");
+  if (propAmount(doc, kEssence) < essence) return refuse(workshop_codes::kNoEssence, "essence short");
   json& self = info(doc);
   if (num(self, "gold") < silver) return refuse(workshop_codes::kNoSilver, "silver short");
   self["gold"] = num(self, "gold") - silver;
-  takeAcross(doc, kEssence, essence);
+  spendProp(doc, kEssence, essence);
   (*record)["strengthen"] = target;
   return envelope(codes::kOk, "ok",
                   {{"gold", silver}, {"prop_id", kEssence}, {"prop_num", essence}, {"idx", *id}, {"obj", inum(*record, "obj")}});
@@ -224,8 +193,8 @@ json openPore(Account& account, const GameDataIndex& data, const SignedForm& for
     self["gold"] = num(self, "gold") - silver;
   } else {
     const int hammer = kHammerBase + slots;
-    if (heldAcross(doc, hammer) < 1) return refuse(workshop_codes::kNoHammer, "no hammer");
-    takeAcross(doc, hammer, 1);
+    if (propAmount(doc, hammer) < 1) return refuse(workshop_codes::kNoHammer, "no hammer");
+    spendProp(doc, hammer, 1);
   }
   (*record)["slots"] = slots + 1;
   return envelope(codes::kOk, "ok");
@@ -319,7 +288,7 @@ json upgradeGem(Account& account, const GameDataIndex& data, const SignedForm& f
     useNum = use[1].get<double>();
     // The gem upgraded is one of the stack, so a consumed gem of the same prop needs one more.
     const double need = useNum + (used && inum(*used, "id") == gem ? 1 : 0);
-    if (!used || heldAcross(doc, inum(*used, "id")) < need) return refuse(workshop_codes::kTooFewGems, "gems short");
+    if (!used || propAmount(doc, inum(*used, "id")) < need) return refuse(workshop_codes::kTooFewGems, "gems short");
   }
   self["gold"] = num(self, "gold") - gold;
   const double luck = num(self, "stone_luck");
@@ -342,7 +311,7 @@ json upgradeGem(Account& account, const GameDataIndex& data, const SignedForm& f
     reply["luck"] = earned;
     self["stone_luck"] = luck + earned;
   }
-  if (used) takeAcross(doc, inum(*used, "id"), useNum);
+  if (used) spendProp(doc, inum(*used, "id"), useNum);
   // The new gem's stack as it stands after the consumed gems went (the client applies the same steps).
   if (success) {
     for (const json& s : doc["bag_prop"])
