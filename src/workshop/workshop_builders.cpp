@@ -4,6 +4,7 @@
 #include "items/bag/bag_layer.h"
 #include "items/items_builders.h"
 #include "login/tasks/task_model.h"
+#include "workshop/artifact/artifact_builders.h"
 #include "workshop/refine/refine_layer.h"
 
 namespace {
@@ -20,6 +21,7 @@ void buildWorkshop(Run& run) {
     if (BagLayer* bag = r->findPart<BagLayer>()) bag->RefreshBagScrollLayer();
   };
   wireWorkshop(run.part<WorkshopScreens>(), deps, items->seams);
+  wireArtifactScreens(run.part<ArtifactScreens>(), deps, items->seams);
 }
 
 }  // namespace
