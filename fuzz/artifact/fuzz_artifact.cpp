@@ -1,7 +1,7 @@
 // Feeding and transfer under server data: the item screens on a player document mutated from the stand-in game
 // server's new account (its full starter bag, red items among it), then the feed screen opened on a record of that
-// document, its auto-select and feed answered with a mutation of a well-formed "equip/swallow" reply, and the
-// transfer screen on a record with another as its target, its transfer answered with a mutated "equip/inherit"
+// document, its auto-select, its picker's ticks and feed answered with a mutation of a well-formed "equip/swallow" reply, and the
+// transfer screen on a record with a target ticked in the picker or set, its transfer answered with a mutated "equip/inherit"
 // reply; then a player's taps and waiting.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -24,6 +24,7 @@ class ArtifactRig final : public workshoptest::WorkshopTest {
   void end() {
     if (!started_) return;
     errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
+    artifact_.picker.MasterEquipFilterChangeExit();
     artifact_.eat.MasterEquipEatLayerExit();
     artifact_.inherit.MasterEquipInheritLayerExit();
     TearDown();
@@ -61,6 +62,11 @@ class ArtifactRig final : public workshoptest::WorkshopTest {
     tap(eat.mButtonAuto);
     if (in.ConsumeBool()) eat.setEatEquipData({other});
     eat.MasterEquipEatLayerRefreshItem();
+    MasterEquipFilterChange& picker = artifact_.picker;
+    picker.MasterEquipFilterChangeEnter(main, 1);
+    for (MasterFilterItem* row : picker.rows)
+      if (row && in.ConsumeBool()) picker.MasterItemExternFun(*row);
+    picker.onMasterEquipFilterChangeClose();
     if (in.ConsumeBool() && eat.eatItemTable[0]) tap(eat.eatItemTable[0]);
     tap(eat.mButtonTunshi);
     json fedMain = main;
@@ -70,8 +76,14 @@ class ArtifactRig final : public workshoptest::WorkshopTest {
 
     MasterEquipInheritLayer& inherit = artifact_.inherit;
     inherit.MasterEquipInheritLayerEnter(main);
-    inherit.setInheritEquipData(other);
-    inherit.MasterEquipInheritLayerRefreshItem();
+    picker.MasterEquipFilterChangeEnter(main, 2);
+    for (MasterFilterItem* row : picker.rows)
+      if (row && in.ConsumeBool()) picker.MasterItemExternFun(*row);
+    picker.onMasterEquipFilterChangeClose();
+    if (in.ConsumeBool()) {
+      inherit.setInheritEquipData(other);
+      inherit.MasterEquipInheritLayerRefreshItem();
+    }
     tap(inherit.mButtonTunshi);
     answerMutated(ok({{"equip", main}, {"obj_equip", other}, {"gold", 10000}}), in);
     driver.play(in);

@@ -12,11 +12,15 @@ void wireArtifactScreens(ArtifactScreens& screens, const WorkshopDeps& deps, Ite
   screens.inherit.configure(deps);
   MasterEquipEatLayer* eat = &screens.eat;
   MasterEquipInheritLayer* inherit = &screens.inherit;
+  MasterEquipFilterChange* picker = &screens.picker;
+  picker->configure(deps, eat, inherit);
   seams.MasterEquipEatLayerEnter.fill(kArtifact, [eat](const json& record) { eat->MasterEquipEatLayerEnter(record); });
   seams.MasterEquipEatLayerRemoveItem.fill(kArtifact,
                                            [eat](const json& record) { eat->MasterEquipEatLayerRemoveItem(record); });
   seams.MasterEquipInheritLayerEnter.fill(
       kArtifact, [inherit](const json& record) { inherit->MasterEquipInheritLayerEnter(record); });
+  seams.MasterEquipFilterChangeEnter.fill(
+      kArtifact, [picker](const json& main, int type) { picker->MasterEquipFilterChangeEnter(main, type); });
   seams.selectEquipMaster.fill(kArtifact, [eat]() -> json {
     const json* main = eat->selectEquipMaster();
     return main ? *main : json();

@@ -1,8 +1,10 @@
 #pragma once
 // The feed and transfer screens of one run and the doors of the item screens into them: the detail popup's
-// devour and inherit buttons, a tap on a filled feed slot, and what the picker reads of the two screens.
+// devour and inherit buttons, a tap on a filled feed slot, the empty feed slots' and the target slot's picker, and
+// what the item icons' tap dispatch reads of the two screens.
 #include "items/items_seams.h"
 #include "workshop/artifact/master_equip_eat_layer.h"
+#include "workshop/artifact/master_equip_filter_change.h"
 #include "workshop/artifact/master_equip_inherit_layer.h"
 #include "workshop/common/workshop_common.h"
 
@@ -10,6 +12,7 @@
 struct ArtifactScreens {
   MasterEquipEatLayer eat;
   MasterEquipInheritLayer inherit;
+  MasterEquipFilterChange picker;
 };
 
 // Configures the screens and fills the item screens' doors into them.

@@ -33,6 +33,7 @@ class ArtifactTest : public workshoptest::WorkshopTest {
     wireArtifactScreens(artifact, deps, screens.seams);
   }
   void TearDown() override {
+    artifact.picker.MasterEquipFilterChangeExit();
     artifact.eat.MasterEquipEatLayerExit();
     artifact.inherit.MasterEquipInheritLayerExit();
     WorkshopTest::TearDown();

@@ -156,7 +156,7 @@ TEST(ArtifactPicker, TheSelectionKeepsItsOrderUpToItsLimit) {
   feed.toggle(plain(7));
   EXPECT_EQ(feed.checkHasSelect(plain(7)), 0) << "a tap at the limit does nothing";
   feed.toggle(plain(2));
-  EXPECT_EQ(feed.checkHasSelect(plain(3)), 2) << "the records after it move up";
+  EXPECT_EQ(feed.checkHasSelect(plain(3)), 3) << "the records after it move up (it stood fourth)";
   feed.toggle(plain(7));
   EXPECT_EQ(feed.checkHasSelect(plain(7)), 6);
 

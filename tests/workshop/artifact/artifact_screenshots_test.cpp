@@ -1,5 +1,6 @@
 // Pictures of the feed and transfer screens over the bag a new account of the stand-in game server starts with,
-// a few of its items made red: the feed screen after the auto-select, the transfer screen with a target chosen.
+// a few of its items made red: the feed screen after the auto-select, its picker, the transfer screen with a target
+// chosen.
 #include <gtest/gtest.h>
 
 #include "items/screens_fixture.h"
@@ -21,6 +22,7 @@ class ArtifactScreenshots : public screentest::ItemScreenshots {
     wireArtifactScreens(artifact, workshopDeps(frame->deps(), &screens), screens.seams);
   }
   void TearDown() override {
+    artifact.picker.MasterEquipFilterChangeExit();
     artifact.eat.MasterEquipEatLayerExit();
     artifact.inherit.MasterEquipInheritLayerExit();
     ItemScreenshots::TearDown();
@@ -49,11 +51,15 @@ class ArtifactScreenshots : public screentest::ItemScreenshots {
   ArtifactScreens artifact;
 };
 
-TEST_F(ArtifactScreenshots, FeedAfterTheAutoSelectAndTransferWithATarget) {
+TEST_F(ArtifactScreenshots, FeedAfterTheAutoSelectItsPickerAndTransferWithATarget) {
   screens.detail.ItemDetailEnter(*bagRecord(kRedSword));
   tap(screens.detail.mItemDetailTunshi);
   tap(artifact.eat.mButtonAuto);
   shootArtifact("feed");
+  // The sixth slot stayed empty: it opens the picker with the five chosen ticked.
+  tap(artifact.eat.eatItemTable[5]);
+  shootArtifact("picker");
+  artifact.picker.onMasterEquipFilterChangeClose();
   artifact.eat.MasterEquipEatLayerExit();
 
   screens.detail.ItemDetailEnter(*bagRecord(kRedSword));
