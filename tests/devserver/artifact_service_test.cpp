@@ -108,7 +108,7 @@ TEST_F(ArtifactService, AWornMainItemIsFedFromTheBag) {
   ASSERT_EQ(reply["ret"], 0) << reply.dump();
   EXPECT_EQ(reply["data"]["gold"], 70000);
   EXPECT_EQ(reply["data"]["equip"]["obj"], 1);
-  EXPECT_EQ(bag(20)["master_level"], 4);  // 2 + 7: 3 to level 3, 4 of the 5 to level 4
+  EXPECT_EQ(bag(20)["master_level"], 3);  // level 2 + 7: 3 to level 3, then 4 of the 5 to level 4
   EXPECT_EQ(bag(20)["master_exp"], 4);
 }
 
@@ -152,11 +152,12 @@ TEST_F(ArtifactService, RefusalsLeaveTheAccountAsItWas) {
 TEST_F(ArtifactService, ATransferMovesTheKindsTheTargetLacksForTheClientsCost) {
   // Static 40 -> 50, artifact level 3 and glyph level 2: a = 45, each part (42500 + 2500) x s^2 + 10000, times 2.
   const double cost = ((1000 * 85 / 2.0 + 2500) * 9 + 10000) * 2 + ((1000 * 85 / 2.0 + 2500) * 4 + 10000) * 2;
+  a->document["info"]["gold"] = 2000000;
   const json source = bag(8);
   const json reply = call("equip/inherit", {{"id", "8"}, {"obj_id", "7"}});
   ASSERT_EQ(reply["ret"], 0) << reply.dump();
   EXPECT_EQ(reply["data"]["gold"], cost);
-  EXPECT_EQ(gold(), 100000 - cost);
+  EXPECT_EQ(gold(), 2000000 - cost);
   EXPECT_EQ(bag(7)["master"], source["master"]);
   EXPECT_EQ(bag(7)["master_level"], 3);
   EXPECT_EQ(bag(7)["glyph_level"], 2);

@@ -137,8 +137,9 @@ void MasterEquipInheritLayer::refreshEquipInheritValue(double cost) {
   const json* target = inheritEquipData();
   artifact::drawBonusList(mInheritResult, source ? artifact::transferResultLines(deps_, *source, target)
                                                  : std::vector<std::string>{});
-  artifact::drawBonusList(mInheritTarget, target ? artifact::bonusLines(deps_, *target) : std::vector<std::string>{});
-  if (mInheritTargetTitle) mInheritTargetTitle->setVisible(target != nullptr);
+  const std::vector<std::string> present = target ? artifact::bonusLines(deps_, *target) : std::vector<std::string>{};
+  artifact::drawBonusList(mInheritTarget, present);
+  if (mInheritTargetTitle) mInheritTargetTitle->setVisible(!present.empty());
 }
 
 void MasterEquipInheritLayer::onMasterEquipInheritBtnClick(engine::Node&) {

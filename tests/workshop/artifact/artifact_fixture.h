@@ -23,6 +23,12 @@ inline json withGlyph(json e, int level = 1, double exp = 0) {
   return e;
 }
 
+// The sheets the feed screen and the picker load beyond the workshop's (the experience bars, the tick): a test
+// leaves them as it found them, so that no later picture depends on the order the tests ran in.
+inline void unloadArtifactSheets() {
+  for (const char* sheet : {"Guild", "Wings", "Home", "Goods"}) engine::SpriteFrameCache::instance().unloadSheet(sheet);
+}
+
 class ArtifactTest : public workshoptest::WorkshopTest {
  protected:
   void SetUp() override {
@@ -36,6 +42,7 @@ class ArtifactTest : public workshoptest::WorkshopTest {
     artifact.picker.MasterEquipFilterChangeExit();
     artifact.eat.MasterEquipEatLayerExit();
     artifact.inherit.MasterEquipInheritLayerExit();
+    unloadArtifactSheets();
     WorkshopTest::TearDown();
   }
   // The ids the six feed slots show, 0 for an empty one.

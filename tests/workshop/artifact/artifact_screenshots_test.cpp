@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "items/screens_fixture.h"
+#include "workshop/artifact/artifact_fixture.h"
 #include "workshop/artifact/artifact_builders.h"
 #include "workshop/workshop_builders.h"
 
@@ -25,6 +26,7 @@ class ArtifactScreenshots : public screentest::ItemScreenshots {
     artifact.picker.MasterEquipFilterChangeExit();
     artifact.eat.MasterEquipEatLayerExit();
     artifact.inherit.MasterEquipInheritLayerExit();
+    artifacttest::unloadArtifactSheets();
     ItemScreenshots::TearDown();
   }
   json equips() override {
