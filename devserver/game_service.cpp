@@ -17,6 +17,7 @@
 #include "devserver/items_service.h"
 #include "devserver/workshop_service.h"
 #include "devserver/artifact_service.h"
+#include "devserver/companion_growth_service.h"
 #include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
@@ -292,6 +293,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
   if (isArtifactInterface(interfaceName)) return artifactRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
+  if (isCompanionGrowthInterface(interfaceName)) return companionGrowthRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
