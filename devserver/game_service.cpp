@@ -17,6 +17,7 @@
 #include "devserver/guild_war_service.h"
 #include "devserver/items_service.h"
 #include "devserver/workshop_service.h"
+#include "devserver/artifact_service.h"
 #include "devserver/companion_growth_service.h"
 #include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
@@ -292,6 +293,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
+  if (isArtifactInterface(interfaceName)) return artifactRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (isCompanionGrowthInterface(interfaceName)) return companionGrowthRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;

@@ -114,6 +114,21 @@ int64_t highestItemId(const json& document) {
   return highest;
 }
 
+json* findEquipRecord(json& document, int64_t id) {
+  auto scan = [id](json& l) -> json* {
+    if (!l.is_array()) return nullptr;
+    for (json& r : l)
+      if (r.is_object() && static_cast<int64_t>(num(r, "id")) == id) return &r;
+    return nullptr;
+  };
+  if (json* r = scan(document["bag_equip"])) return r;
+  json& equip = document["equip"];
+  if (!equip.is_object()) return nullptr;
+  for (auto& [key, list] : equip.items())
+    if (json* r = scan(list)) return r;
+  return nullptr;
+}
+
 void chooseCharacter(json& document, const GameDataIndex& data, int role, int sex, const std::string& name) {
   json& info = ensureObject(document, "info");
   info["role"] = role;

@@ -38,6 +38,8 @@ class Rng {
 nlohmann::json newPlayerDocument(const nlohmann::json& fixture, const GameDataIndex& data, int64_t uid);
 // The highest instance id of any bag or worn record; new records count on from it.
 int64_t highestItemId(const nlohmann::json& document);
+// The equipment record of that instance id in the bag or in any holder's worn list, or null.
+nlohmann::json* findEquipRecord(nlohmann::json& document, int64_t id);
 // The character choice of "user/rolesex": sect, sex, name, and the sect's skills of level 1.
 void chooseCharacter(nlohmann::json& document, const GameDataIndex& data, int role, int sex, const std::string& name);
 

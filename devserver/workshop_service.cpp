@@ -42,22 +42,6 @@ json& info(json& document) {
   return i;
 }
 
-// The record of that instance id in the bag or in any holder's worn list.
-json* findRecord(json& document, int64_t id) {
-  auto scan = [id](json& l) -> json* {
-    if (!l.is_array()) return nullptr;
-    for (json& r : l)
-      if (r.is_object() && static_cast<int64_t>(num(r, "id")) == id) return &r;
-    return nullptr;
-  };
-  if (json* r = scan(document["bag_equip"])) return r;
-  json& equip = document["equip"];
-  if (!equip.is_object()) return nullptr;
-  for (auto& [key, list] : equip.items())
-    if (json* r = scan(list)) return r;
-  return nullptr;
-}
-
 json* findStack(json& document, int64_t id) {
   json& bag = document["bag_prop"];
   if (!bag.is_array()) return nullptr;
@@ -106,7 +90,7 @@ Rng workshopRng(Account& account) {
 json strengthen(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& doc = account.document;
   const std::optional<int64_t> id = number(form, "id");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   const int level = inum(*record, "strengthen");
   if (level >= kStrengthenMax) return refuse(workshop_codes::kTopLevel, "top level");
@@ -139,7 +123,7 @@ json refine(Account& account, const GameDataIndex& data, const std::string& inte
   json& doc = account.document;
   const bool advanced = interfaceName == "equip/advrefine";
   const std::optional<int64_t> id = number(form, advanced ? "idx" : "id");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   const json* row = data.prop(inum(*record, "prop_id"));
   const int level = row ? inum(*row, "level") : 0;
@@ -180,7 +164,7 @@ json refine(Account& account, const GameDataIndex& data, const std::string& inte
 json openPore(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& doc = account.document;
   const std::optional<int64_t> id = number(form, "id");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   json& self = info(doc);
   if (inum(self, "level") < kWorkshopPoreLevel) return refuse(workshop_codes::kPoreLevel, "level");
@@ -204,7 +188,7 @@ json setGem(Account& account, const GameDataIndex& data, const SignedForm& form)
   json& doc = account.document;
   const std::optional<int64_t> id = number(form, "id");
   const std::optional<int64_t> entry = number(form, "stone");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   json* stack = entry ? findStack(doc, *entry) : nullptr;
   if (!record || !stack) return refuse(workshop_codes::kNoSuchItem, "no such item");
   const int gem = inum(*stack, "prop_id");
@@ -227,7 +211,7 @@ json unloadGems(Account& account, const SignedForm& form) {
   json& doc = account.document;
   const std::optional<int64_t> id = number(form, "id");
   const std::optional<int64_t> which = number(form, "stone");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record || !which) return refuse(workshop_codes::kNoSuchItem, "no such item");
   std::vector<int> gems = gemsOf(*record);
   std::vector<int> off;

@@ -4,6 +4,9 @@
 #include "items/bag/bag_layer.h"
 #include "items/items_builders.h"
 #include "login/tasks/task_model.h"
+#include "ui/ui_context.h"
+#include "workshop/artifact/artifact_builders.h"
+#include "workshop/common/master_filter_item.h"
 #include "workshop/refine/refine_layer.h"
 
 namespace {
@@ -12,6 +15,8 @@ namespace {
 constexpr const char* kWorkshop = "workshop";
 
 void buildWorkshop(Run& run) {
+  if (UiContext* context = run.findPart<UiContext>())
+    context->factories.masterFilterItem = [] { return std::unique_ptr<engine::Node>(makeMasterFilterItem()); };
   ItemScreens* items = run.findPart<ItemScreens>();
   if (!items) return;
   WorkshopDeps deps = workshopDeps(RunView::of(run), items);
@@ -20,6 +25,7 @@ void buildWorkshop(Run& run) {
     if (BagLayer* bag = r->findPart<BagLayer>()) bag->RefreshBagScrollLayer();
   };
   wireWorkshop(run.part<WorkshopScreens>(), deps, items->seams);
+  wireArtifactScreens(run.part<ArtifactScreens>(), deps, items->seams);
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ constexpr const char* kStageOfflinePlay = "stage_map_offline.play";
 // The workshop's play: a player of level 30 (pores open at 20) with every guide done, silver and premium currency
 // enough for five strengthen levels, refines, two pores and a gem upgrade.
 constexpr const char* kWorkshopPlay = "workshop.play";
+// The feed and transfer play: red swords in the bag of a player with every guide done, checked against the
+// server's account.
+constexpr const char* kArtifactPlay = "artifact.play";
 // The wings and hero tokens play: a level-50 player with every guide step done, feathers and tokens, on a clock at
 // the client's time scale, so that a token's task counts its kills while the play waits.
 constexpr const char* kWingsPlay = "wings_tokens.play";
@@ -278,6 +281,7 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kPvpPlay) continue;
     // So does the workshop's, checked against the server's account.
     if (p.filename() == kWorkshopPlay) continue;
+    if (p.filename() == kArtifactPlay) continue;
     if (p.filename() == kWingsPlay) continue;
     if (p.filename() == kMasteryPlay) continue;
     // So does the companions' play's, checked against the server's account.
@@ -1002,4 +1006,90 @@ TEST_F(WorkshopPlays, TheWorkshopPlayLeavesTheClientsDocumentAsTheServersIs) {
   EXPECT_EQ(necklace["strengthen"], 5);
   EXPECT_EQ(necklace["slots"], 4);
   EXPECT_EQ(necklace["stone"], (nlohmann::json::array({101403, 101103, 101303, 101202})));
+}
+
+// Servers whose new player has every guide done and a bag of red swords (instances 1 to 12, static level 1, place
+// 1) and a plain level-20 sword (13), with the silver that feeding and moving their bonuses costs.
+class ArtifactPlays : public Plays {
+ protected:
+  ArtifactPlays() : Plays(artifactOptions()) {}
+  static devserver::DevServerOptions artifactOptions() {
+    auto o = options();
+    const fs::path dir = playFixtures(30, kAllGuidesDone).parent_path() /
+                         ("plays_fixtures_artifact_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(30, kAllGuidesDone), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["gold"] = 500000;
+    auto sword = [](int id, int propId, int extras) {
+      nlohmann::json extra = nlohmann::json::object();
+      static const char* keys[] = {"str", "int", "agi", "sta"};
+      for (int i = 0; i < extras; ++i) extra[keys[i]] = 3;
+      return nlohmann::json{{"id", id},      {"prop_id", propId}, {"obj", 0},         {"attr", {{"damage", 17}}},
+                            {"extra", extra}, {"strengthen", 0},  {"slots", 0},       {"stone", nullptr},
+                            {"locked", 0},   {"master", nullptr}, {"glyph", nullptr}, {"master_level", 0},
+                            {"glyph_level", 0}, {"master_exp", 0}, {"glyph_exp", 0}};
+    };
+    auto red = [](nlohmann::json e, bool artifact, bool glyph) {
+      if (artifact) e.update({{"master", {{"damage", 0.05}, {"crit", 0.02}}}, {"master_level", 1}});
+      if (glyph) e.update({{"glyph", {{"hp", 0.03}}}, {"glyph_level", 1}});
+      return e;
+    };
+    // The main item 1 names no glyph field at all; 2 to 7 are the six weakest artifacts, 8 and 9 (grades 3 and 4)
+    // the two picked by hand, 10 a glyph item, 11 locked, 12 plain; 13 (grade 5) heads the transfer's list.
+    nlohmann::json main = red(sword(1, 200100, 1), true, false);
+    main.erase("glyph");
+    main.erase("glyph_level");
+    main.erase("glyph_exp");
+    nlohmann::json bag = nlohmann::json::array({main});
+    for (int id = 2; id <= 7; ++id) bag.push_back(red(sword(id, 200100, 0), true, false));
+    bag.push_back(red(sword(8, 200100, 2), true, false));
+    bag.push_back(red(sword(9, 200100, 3), true, true));
+    bag.push_back(red(sword(10, 200100, 0), false, true));
+    nlohmann::json locked = red(sword(11, 200100, 0), true, false);
+    locked["locked"] = 1;
+    bag.push_back(locked);
+    bag.push_back(sword(12, 200100, 0));
+    bag.push_back(sword(13, 200102, 4));
+    doc["bag_equip"] = bag;
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
+    return o;
+  }
+};
+
+TEST_F(ArtifactPlays, TheArtifactPlayFeedsTwiceMovesTheBonusAndLeavesTheClientsDocumentAsTheServersIs) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kArtifactPlay).string());
+  keepShots();
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  EXPECT_EQ(answered["equip/swallow"], (std::vector<int>{0, 0}));
+  EXPECT_EQ(answered["equip/inherit"], std::vector<int>{0});
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) document = account.document;
+    return playerSummary(document);
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  std::map<int, nlohmann::json> bag;
+  for (const auto& e : document["bag_equip"]) bag[e["id"].get<int>()] = e;
+  // The auto-select fed 2 to 7 (6 to rise 1 -> 3 with 2 over), the hand 8 and 9 (2 more, 4 of the 5 to level 4);
+  // then the artifact moved from 1 to the level-20 sword 13.
+  for (int fed = 2; fed <= 9; ++fed) EXPECT_TRUE(bag[fed]["master"].is_null()) << fed;
+  EXPECT_FALSE(bag[9]["glyph"].is_null()) << "the main item has no glyph to take in";
+  EXPECT_FALSE(bag[10]["glyph"].is_null());
+  EXPECT_FALSE(bag[11]["master"].is_null()) << "never the locked one";
+  EXPECT_TRUE(bag[1]["master"].is_null());
+  EXPECT_EQ(bag[13]["master_level"], 3);
+  EXPECT_EQ(bag[13]["master_exp"], 4);
 }
