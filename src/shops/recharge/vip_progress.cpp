@@ -60,12 +60,5 @@ std::unique_ptr<engine::Node> markupLine(const std::string& markupText, int font
 engine::ProgressBar* addVipBar(engine::Node& back) {
   constexpr float kRim = 4;
   engine::SpriteFrameCache::instance().loadSheet("Guild");
-  auto bar = CreateCommonBar("pic_equiptiao02.png");
-  const engine::Size room = back.getContentSize(), picture = bar->getContentSize();
-  bar->setPosition({room.width / 2, room.height / 2});
-  if (picture.width > 0 && picture.height > 0) {
-    bar->setScaleX((room.width - 2 * kRim) / picture.width);
-    bar->setScaleY((room.height - 2 * kRim) / picture.height);
-  }
-  return back.addChild(std::move(bar));
+  return AddCommonBarOver(back, "pic_equiptiao02.png", kRim);
 }

@@ -182,6 +182,17 @@ std::unique_ptr<engine::ProgressBar> CreateCommonBar(const std::string& frame, s
   return bar;
 }
 
+engine::ProgressBar* AddCommonBarOver(engine::Node& track, const std::string& frame, float rim) {
+  auto bar = CreateCommonBar(frame);
+  const engine::Size room = track.getContentSize(), picture = bar->getContentSize();
+  bar->setPosition({room.width / 2, room.height / 2});
+  if (picture.width > 0 && picture.height > 0 && room.width > 2 * rim && room.height > 2 * rim) {
+    bar->setScaleX((room.width - 2 * rim) / picture.width);
+    bar->setScaleY((room.height - 2 * rim) / picture.height);
+  }
+  return track.addChild(std::move(bar));
+}
+
 void CreateMultiTextByFather(engine::Node& father, std::optional<std::vector<std::unique_ptr<engine::Node>>> nodes,
                              std::optional<bool> clean) {
   if (clean.value_or(false)) father.removeAllChildren();

@@ -91,6 +91,9 @@ void SetCommonButtonSprite(engine::Button& button, const std::string& frame);
 // A bar that fills from left to right; callers set the percentage.
 std::unique_ptr<engine::ProgressBar> CreateCommonBar(const std::string& frame,
                                                      std::optional<engine::Vec2> position = std::nullopt);
+// A bar stretched over its track, `rim` pixels inside each edge (the bar pictures are narrower than most tracks),
+// added to the track; the caller has loaded the picture's sheet.
+engine::ProgressBar* AddCommonBarOver(engine::Node& track, const std::string& frame, float rim);
 
 // n rows of equal height from top to bottom: node i anchored at its left middle at x 0, y (n - i + 0.5) / n of
 // the father's height. clean first removes the father's children; without nodes it stops there.

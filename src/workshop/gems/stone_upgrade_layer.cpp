@@ -83,6 +83,7 @@ void StoneUpGradeLayer::StoneUpGradeLayerEnter(const json& gemStack) {
   engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
   engine::SpriteFrameCache::instance().loadSheet("Tasks");
   engine::SpriteFrameCache::instance().loadSheet("Shop");
+  engine::SpriteFrameCache::instance().loadSheet("Guild");  // the luck bar's picture
   engine::LayoutResult layout = engine::loadLayout(kLayout, *this);
   PopupRoot* root = CommonCreatePopup(std::move(layout.root), "StoneUpGradeLayer");
   if (!root) return;
@@ -95,9 +96,9 @@ void StoneUpGradeLayer::StoneUpGradeLayerEnter(const json& gemStack) {
   if (mTitleStoneUpgrade) mTitleStoneUpgrade->setString(workshop::khText(deps_, "mTitleStoneUpgrade"));
   if (StoneUpGradePerDi) {
     const engine::Size s = StoneUpGradePerDi->getContentSize();
-    StoneUpGradePerDi->addChild(CreateCommonSprite("pic_equiptiao01.png", engine::Vec2(s.width / 2, s.height / 2)));
-    StoneUpGradePer = StoneUpGradePerDi->addChild(
-        CreateCommonBar("pic_equiptiao02.png", engine::Vec2(s.width / 2, s.height / 2)));
+    engine::Node* track =
+        StoneUpGradePerDi->addChild(CreateCommonSprite("pic_equiptiao01.png", engine::Vec2(s.width / 2, s.height / 2)));
+    StoneUpGradePer = AddCommonBarOver(*track, "pic_equiptiao02.png", 4);
   }
   auto icon = BagItem::create();
   icon->setItemType(BAG_ITEM_TYPE_THING);

@@ -237,6 +237,15 @@ TEST_F(GemsTest, TheUpgradeShowsItsCostsAndLuckAgainstTheLimit) {
   EXPECT_FALSE(upgrade().mStoneUpGradeConsume->isVisible());
 }
 
+TEST_F(GemsTest, TheUpgradesLuckBarBringsItsOwnPicture) {
+  // The bar's picture belongs to the guild's sheet, which no earlier screen need have loaded.
+  engine::SpriteFrameCache::instance().unloadSheet("Guild");
+  upgrade().StoneUpGradeLayerEnter(stackNo(605));
+  ASSERT_TRUE(upgrade().isOpen());
+  const std::string bar = upgrade().StoneUpGradePer->getSpriteFrameName();
+  EXPECT_TRUE(engine::SpriteFrameCache::instance().find(bar)) << bar << " shows as a placeholder";
+}
+
 TEST_F(GemsTest, ShortSilverAndShortGemsBothShowAndNothingIsSent) {
   userInfo->setGold(10);
   upgrade().StoneUpGradeLayerEnter(stackNo(607));  // agi 13: consumes two agi 13 (2 held)
