@@ -120,7 +120,9 @@ json DevState::toJson() const {
                     {"pvp", pvpStateToJson(a.pvp)},
                     {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
-                    {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}},
+                    {"charge", {{"lastChargeDay", a.charge.lastChargeDay},
+                                {"blessingDay", a.charge.blessingDay},
+                                {"blessingTaken", a.charge.blessingTaken}}},
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
                     {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
@@ -190,8 +192,11 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.wings.tokenDay = w->value("tokenDay", int64_t{0});
         account.wings.tasks = w->value("tasks", nlohmann::json::array());
       }
-      if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
+      if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object()) {
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
+        account.charge.blessingDay = charge->value("blessingDay", int64_t{-1});
+        account.charge.blessingTaken = charge->value("blessingTaken", 0);
+      }
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

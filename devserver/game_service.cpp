@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "devserver/activity_service.h"
+#include "devserver/blessing_service.h"
 #include "devserver/charge_activity_service.h"
 #include "devserver/event_panels_service.h"
 #include "devserver/arena_ladder.h"
@@ -291,6 +292,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
+  if (auto blessed = blessingReply(account, data_, interfaceName, now())) return *blessed;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
@@ -362,6 +364,7 @@ json GameService::dailyReset(Account& account) {
 
 json GameService::userInfo(Account& account) {
   dailyReset(account);
+  refreshBlessing(account, now());
   json data = account.document;
   double t = std::floor(now());
   data["server_time"] = t;
