@@ -87,7 +87,8 @@ TEST_F(WishesTest, ATakePressedTwiceSendsOneRequestAndItsKeyGoesIntoTheBag) {
   EXPECT_EQ((*key)["amount"], 1);
 }
 
-// The time left is written when the panel fills and stands while it is open; the next filling writes it anew.
+// The time left is written when the panel fills and stands while it is open; the back button returns to the list,
+// and the next filling writes the time anew.
 TEST_F(WishesTest, TheTimeLeftIsWrittenAtEachFillingAndDoesNotTick) {
   start();
   open(ACT_KIND_WISHES);
@@ -95,6 +96,11 @@ TEST_F(WishesTest, TheTimeLeftIsWrittenAtEachFillingAndDoesNotTick) {
   EXPECT_EQ(first, TurnSecendsToDay(5000, 1, [this](const std::string& k) { return text(k); }));
   run(125);
   EXPECT_EQ(wishes()->lbTime->getString(), first);
+  // Back: the panel hides and the list shows again.
+  tap(wishes()->mActPayBack);
+  EXPECT_FALSE(wishes()->topNode->isVisible());
+  EXPECT_TRUE(tab.mActMain->isVisible());
+  EXPECT_EQ(tab.GameActShowTag, 0);
   open(ACT_KIND_WISHES);
   EXPECT_EQ(wishes()->lbTime->getString(), TurnSecendsToDay(5000 - 125, 1, [this](const std::string& k) { return text(k); }));
 }
