@@ -125,7 +125,9 @@ json DevState::toJson() const {
                                 {"blessingTaken", a.charge.blessingTaken}}},
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
-                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
+                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
+                    {"mastery", {{"rng", a.mastery.rng}}},
+                    {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
@@ -192,6 +194,12 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.wings.tokenDay = w->value("tokenDay", int64_t{0});
         account.wings.tasks = w->value("tasks", nlohmann::json::array());
       }
+      if (const auto g = a.find("companionGrowth"); g != a.end() && g->is_object()) {
+        account.growth.rng = g->value("rng", uint64_t{0});
+        account.growth.proposals = g->value("proposals", nlohmann::json::object());
+      }
+      if (const auto m = a.find("mastery"); m != a.end() && m->is_object())
+        account.mastery.rng = m->value("rng", uint64_t{0});
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object()) {
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
         account.charge.blessingDay = charge->value("blessingDay", int64_t{-1});

@@ -17,12 +17,14 @@
 #include "devserver/guild_war_service.h"
 #include "devserver/items_service.h"
 #include "devserver/workshop_service.h"
+#include "devserver/companion_growth_service.h"
 #include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
 #include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
 #include "devserver/shops_service.h"
+#include "devserver/mastery_service.h"
 #include "devserver/wings_service.h"
 #include "devserver/stage_fight.h"
 #include "devserver/stage_rewards.h"
@@ -291,11 +293,13 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
+  if (isCompanionGrowthInterface(interfaceName)) return companionGrowthRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
   if (auto blessed = blessingReply(account, data_, interfaceName, now())) return *blessed;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
+  if (auto reply = masteryReply(account, data_, interfaceName, form)) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)

@@ -1,7 +1,9 @@
 #include "companions/companions_builders.h"
 
 #include "battle/loop/battle_sync.h"
+#include "companions/growth/growth_builders.h"
 #include "companions/levelup/skill_up_layer.h"
+#include "companions/mastery/mastery_builders.h"
 #include "companions/wings/wings_builders.h"
 #include "core/player/user_attr.h"
 #include "core/run_view.h"
@@ -36,7 +38,9 @@ void connectCompanionViews(Run& run) {
 void addCompanionsBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildCompanionScreens);
   builders.late.push_back(connectCompanionViews);
+  addCompanionGrowthBuilders(builders);
   addWingsBuilders(builders);
+  addMasteryBuilders(builders);
 }
 
 void wireCompanionScreens(CompanionScreens& screens, MainFrame& frame, const RunView& view,
