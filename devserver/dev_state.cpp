@@ -120,7 +120,9 @@ json DevState::toJson() const {
                     {"pvp", pvpStateToJson(a.pvp)},
                     {"shops", a.shops},
                     {"activity", {{"expClaimAt", a.activity.expClaimAt}}},
-                    {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}},
+                    {"charge", {{"lastChargeDay", a.charge.lastChargeDay},
+                                {"blessingDay", a.charge.blessingDay},
+                                {"blessingTaken", a.charge.blessingTaken}}},
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
                     {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
@@ -198,8 +200,11 @@ bool DevState::fromJson(const json& state, std::string* error) {
       }
       if (const auto m = a.find("mastery"); m != a.end() && m->is_object())
         account.mastery.rng = m->value("rng", uint64_t{0});
-      if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
+      if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object()) {
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
+        account.charge.blessingDay = charge->value("blessingDay", int64_t{-1});
+        account.charge.blessingTaken = charge->value("blessingTaken", 0);
+      }
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
       if (loaded.byUid_.count(account.uid)) throw std::runtime_error("uid listed twice");
       loaded.byUid_[account.uid] = loginId;

@@ -83,6 +83,8 @@ struct ActivityRecord {
 // What the charge activities keep of one account beyond its player document (devserver/charge_activity_service.h).
 struct ChargeActivityState {
   int64_t lastChargeDay = -1;  // server day of the last credited payment, which the continuous charge counted
+  int64_t blessingDay = -1;    // server day of the three-day blessing's first day, -1 before the first look
+  int blessingTaken = 0;       // the blessing's days whose gift was taken, bit n-1 for day n
 };
 
 // What the activity tab's event panels keep of one account beyond its player document (event_panels_service.h):

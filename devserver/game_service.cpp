@@ -9,6 +9,7 @@
 
 #include "devserver/activity_service.h"
 #include "devserver/bag_stacks.h"
+#include "devserver/blessing_service.h"
 #include "devserver/charge_activity_service.h"
 #include "devserver/event_panels_service.h"
 #include "devserver/arena_ladder.h"
@@ -297,6 +298,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (isCompanionGrowthInterface(interfaceName)) return companionGrowthRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
+  if (auto blessed = blessingReply(account, data_, interfaceName, now())) return *blessed;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
@@ -370,6 +372,7 @@ json GameService::dailyReset(Account& account) {
 json GameService::userInfo(Account& account) {
   dailyReset(account);
   sortBagLikeClient(account.document);
+  refreshBlessing(account, now());
   json data = account.document;
   double t = std::floor(now());
   data["server_time"] = t;

@@ -1,13 +1,14 @@
 // The charge activities under server data: their panels built from a mutated activity block and player record,
-// each panel's fill, claims and spins answered with mutated stand-in replies of the charge activities' service,
-// the payment refresh's records and redraws on a mutated "user/payinfo" payload, then a player's taps, drags and
-// waiting on the tab (a turn of the wheel included).
+// each panel's fill, claims, spins and the blessing's take answered with mutated stand-in replies of the charge
+// activities' services, the payment refresh's records and redraws on a mutated "user/payinfo" payload, then a
+// player's taps, drags and waiting on the tab (a turn of the wheel included).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "devserver/blessing_service.h"
 #include "devserver/charge_activity_service.h"
 #include "devserver/game_data_index.h"
 #include "devserver/signed_form.h"
@@ -57,6 +58,7 @@ class ChargeRig final : public chargetest::ChargeTest {
     const auto standIn = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
       devserver::SignedForm form{std::move(items), ""};
       auto reply = devserver::chargeActivityReply(account, gameIndex, iface, form);
+      if (!reply) reply = devserver::blessingReply(account, gameIndex, iface, 2000000);
       return reply ? *reply : json();
     };
     // Each kind present: its panel filled, its first control pressed, the stand-in's answer mutated.
@@ -74,6 +76,7 @@ class ChargeRig final : public chargetest::ChargeTest {
         {ACT_KIND_VIP_FREE, "mActVipReward", "activity/vip", {}},
         {ACT_KIND_ZHUAN, "btZhuanpan1", "activity/lottery", {}},
         {ACT_KIND_LIFETIME, "btGetGold", "activity/lifeVipCardInfo", {}},
+        {ACT_KIND_WISHES, "btGetKey1", "activity/boxblessingaward", {}},
     };
     for (const Press& p : presses) {
       const int pos = registry.position(p.kind);

@@ -674,7 +674,8 @@ TEST_F(Plays, TheChargeActivitiesPlayLeavesTheClaimsOnTheServersAccount) {
   for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
   for (const char* iface : {"activity/rewardFirstPay", "activity/activeLifeVipCard", "activity/rewardLifeVipCard",
                             "activity/conpayaward", "activity/rewardNServerPay", "activity/lottery",
-                            "activity/lotteryTen", "activity/freecard", "activity/vip"})
+                            "activity/lotteryTen", "activity/freecard", "activity/vip",
+                            "activity/boxblessingaward"})
     EXPECT_EQ(answered[iface], std::vector<int>{0}) << iface;
 
   const nlohmann::json mine = printedPlayer(run);
@@ -691,6 +692,7 @@ TEST_F(Plays, TheChargeActivitiesPlayLeavesTheClaimsOnTheServersAccount) {
   EXPECT_EQ(act["daily_lottery"]["left"], 1);
   EXPECT_EQ(act["has_life_vip_card"], 1);
   EXPECT_EQ(act["life_vip_card"], 1);
+  EXPECT_EQ(act["daily_boxBlessing"]["awardId"], 0);
 }
 
 // The activity tab's event panels, played by a new account: each request answered as asked, the server's account

@@ -62,6 +62,8 @@ TEST_F(ChargeScreenshots, EveryPanel) {
   shoot("vip/vip_gifts");
   open(ACT_KIND_NEW);
   shoot("vip/newbie_days");
+  open(ACT_KIND_WISHES);
+  shoot("blessing/three_day_blessing");
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ TEST_F(VipPanelTest, AVip3PlayerBuysTheGiftsUpToLevel3) {
   EXPECT_FALSE(buy(4)->isEnabled());
 }
 
+// A bought-gift list that is missing or null is made an empty list in the player record when the gifts fill.
+TEST_F(VipPanelTest, AMissingOrNullGiftListIsMadeEmpty) {
+  self()["vip_gift"] = nullptr;
+  open(ACT_KIND_VIP_GIFT);
+  EXPECT_EQ(self()["vip_gift"], json::array());
+  self().erase("vip_gift");
+  open(ACT_KIND_VIP_GIFT);
+  EXPECT_EQ(self()["vip_gift"], json::array());
+}
+
 TEST_F(VipPanelTest, TooLittleCurrencyShowsTheShortageAfterTheConfirmation) {
   self()["vip"] = 9;
   self()["cash"] = 10;

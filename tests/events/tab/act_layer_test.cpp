@@ -104,6 +104,7 @@ TEST_F(ActListTest, TheTripleFirstChargeOpensTheStoreOverTheList) {
   start();
   tap(row(ACT_KIND_THREE_TIMES));
   EXPECT_EQ(pays, (std::vector<json>{true}));
+  EXPECT_EQ(sdkEvents.back(), "Event_Three_Time");
   EXPECT_TRUE(tab.mActMain->isVisible());
   EXPECT_EQ(tab.GameActShowTag, registry.position(ACT_KIND_THREE_TIMES));
   tab.resetActLayer();  // what the store runs when it closes
