@@ -123,7 +123,12 @@ json DevState::toJson() const {
                     {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}},
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
-                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
+                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
+                    {"smelt", {{"rng", a.smelt.rng},
+                               {"forgeOffer", a.smelt.forgeOffer},
+                               {"freeRefreshes", a.smelt.freeRefreshes},
+                               {"nextOfferId", a.smelt.nextOfferId},
+                               {"specialOffers", a.smelt.specialOffers}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
@@ -189,6 +194,13 @@ bool DevState::fromJson(const json& state, std::string* error) {
       if (const auto w = a.find("wings"); w != a.end() && w->is_object()) {
         account.wings.tokenDay = w->value("tokenDay", int64_t{0});
         account.wings.tasks = w->value("tasks", nlohmann::json::array());
+      }
+      if (const auto sm = a.find("smelt"); sm != a.end() && sm->is_object()) {
+        account.smelt.rng = sm->value("rng", uint64_t{0});
+        account.smelt.forgeOffer = sm->value("forgeOffer", nlohmann::json());
+        account.smelt.freeRefreshes = sm->value("freeRefreshes", 2);
+        account.smelt.nextOfferId = sm->value("nextOfferId", int64_t{0});
+        account.smelt.specialOffers = sm->value("specialOffers", nlohmann::json());
       }
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});

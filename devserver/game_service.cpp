@@ -22,6 +22,7 @@
 #include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
 #include "devserver/shops_service.h"
+#include "devserver/smelt_service.h"
 #include "devserver/wings_service.h"
 #include "devserver/stage_fight.h"
 #include "devserver/stage_rewards.h"
@@ -291,6 +292,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
+  if (auto reply = smeltReply(account, data_, interfaceName, form)) return *reply;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;

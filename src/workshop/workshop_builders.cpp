@@ -7,6 +7,7 @@
 #include "ui/ui_context.h"
 #include "workshop/common/master_filter_item.h"
 #include "workshop/refine/refine_layer.h"
+#include "workshop/smelt/smelt_builders.h"
 
 namespace {
 
@@ -28,7 +29,10 @@ void buildWorkshop(Run& run) {
 
 }  // namespace
 
-void addWorkshopBuilders(RunBuilders& builders) { builders.screens.push_back(buildWorkshop); }
+void addWorkshopBuilders(RunBuilders& builders) {
+  builders.screens.push_back(buildWorkshop);
+  addSmeltBuilders(builders);
+}
 
 WorkshopDeps workshopDeps(const RunView& view, ItemScreens* items) {
   WorkshopDeps d;
