@@ -124,6 +124,7 @@ json DevState::toJson() const {
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
                     {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
+                    {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}},
                     {"smelt", {{"rng", a.smelt.rng},
                                {"forgeOffer", a.smelt.forgeOffer},
                                {"freeRefreshes", a.smelt.freeRefreshes},
@@ -194,6 +195,10 @@ bool DevState::fromJson(const json& state, std::string* error) {
       if (const auto w = a.find("wings"); w != a.end() && w->is_object()) {
         account.wings.tokenDay = w->value("tokenDay", int64_t{0});
         account.wings.tasks = w->value("tasks", nlohmann::json::array());
+      }
+      if (const auto g = a.find("companionGrowth"); g != a.end() && g->is_object()) {
+        account.growth.rng = g->value("rng", uint64_t{0});
+        account.growth.proposals = g->value("proposals", nlohmann::json::object());
       }
       if (const auto sm = a.find("smelt"); sm != a.end() && sm->is_object()) {
         account.smelt.rng = sm->value("rng", uint64_t{0});
