@@ -124,6 +124,7 @@ json DevState::toJson() const {
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
                     {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
+                    {"mastery", {{"rng", a.mastery.rng}}},
                     {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}},
                     {"smelt", {{"rng", a.smelt.rng},
                                {"forgeOffer", a.smelt.forgeOffer},
@@ -200,13 +201,13 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.growth.rng = g->value("rng", uint64_t{0});
         account.growth.proposals = g->value("proposals", nlohmann::json::object());
       }
-      if (const auto sm = a.find("smelt"); sm != a.end() && sm->is_object()) {
-        account.smelt.rng = sm->value("rng", uint64_t{0});
-        account.smelt.forgeOffer = sm->value("forgeOffer", nlohmann::json());
-        account.smelt.freeRefreshes = sm->value("freeRefreshes", 2);
-        account.smelt.nextOfferId = sm->value("nextOfferId", int64_t{0});
-        account.smelt.specialOffers = sm->value("specialOffers", nlohmann::json());
-      }
+                    {"mastery", {{"rng", a.mastery.rng}}},
+                    {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}},
+                    {"smelt", {{"rng", a.smelt.rng},
+                               {"forgeOffer", a.smelt.forgeOffer},
+                               {"freeRefreshes", a.smelt.freeRefreshes},
+                               {"nextOfferId", a.smelt.nextOfferId},
+                               {"specialOffers", a.smelt.specialOffers}}}});
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");

@@ -261,22 +261,6 @@ json hunt(Account& account, const GameDataIndex& data, const SignedForm& form, d
                    {"free_used_today", r.freeHuntsToday}});
 }
 
-// Takes n of a prop across its stacks, first stack first.
-void takeAcrossStacks(json& document, int propId, double n) {
-  while (n > 0) {
-    const double have = propAmount(document, propId);
-    if (have <= 0 || !spendProp(document, propId, std::min(have, n))) return;
-    n -= std::min(have, n);
-  }
-}
-
-double heldAcrossStacks(const json& document, int propId) {
-  double held = 0;
-  for (const json& stack : document.value("bag_prop", json::array()))
-    if (inum(stack, "prop_id") == propId) held += num(stack, "amount");
-  return held;
-}
-
 json makeStone(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& document = account.document;
   const int from = static_cast<int>(number(formValue(form, "fromPropId")));
@@ -297,15 +281,15 @@ json makeStone(Account& account, const GameDataIndex& data, const SignedForm& fo
       if (inum(row, "ptype") == 6 && inum(row, "place") == inum(*gem, "place") && inum(row, "level") == level + 1)
         next = inum(row, "id");
   if (next == 0) return envelope(codes::kNoSuchOffer, "no gem of the next level");
-  if (from == to ? heldAcrossStacks(document, from) < 2
-                 : heldAcrossStacks(document, from) < 1 || heldAcrossStacks(document, to) < 1)
+  if (from == to ? propAmount(document, from) < 2
+                 : propAmount(document, from) < 1 || propAmount(document, to) < 1)
     return envelope(codes::kNotEnoughProps, "not enough gems");
   const double cost = num(price, inum(*gem, "place") == inum(*material, "place") ? "s" : "ns");
   json& info = document["info"];
   if (num(info, "cash") < cost) return envelope(codes::kNotEnoughCash, "not enough cash");
   info["cash"] = num(info, "cash") - cost;
-  takeAcrossStacks(document, from, 1);
-  takeAcrossStacks(document, to, 1);
+  spendProp(document, from, 1);
+  spendProp(document, to, 1);
   Rng rng(account.rng);
   json stone = json::array({gain(document, data, next, 1, rng, account.nextItemId)});
   return envelope(codes::kOk, "ok", {{"newStone", stone}, {"cost_cash", cost}});

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "devserver/activity_service.h"
+#include "devserver/bag_stacks.h"
 #include "devserver/charge_activity_service.h"
 #include "devserver/event_panels_service.h"
 #include "devserver/arena_ladder.h"
@@ -16,6 +17,7 @@
 #include "devserver/guild_war_service.h"
 #include "devserver/items_service.h"
 #include "devserver/workshop_service.h"
+#include "devserver/artifact_service.h"
 #include "devserver/companion_growth_service.h"
 #include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
@@ -23,6 +25,7 @@
 #include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
 #include "devserver/shops_service.h"
+#include "devserver/mastery_service.h"
 #include "devserver/smelt_service.h"
 #include "devserver/wings_service.h"
 #include "devserver/stage_fight.h"
@@ -291,6 +294,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
+  if (isArtifactInterface(interfaceName)) return artifactRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
   if (isCompanionGrowthInterface(interfaceName)) return companionGrowthRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
@@ -298,6 +302,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
+  if (auto reply = masteryReply(account, data_, interfaceName, form)) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
@@ -366,6 +371,7 @@ json GameService::dailyReset(Account& account) {
 
 json GameService::userInfo(Account& account) {
   dailyReset(account);
+  sortBagLikeClient(account.document);
   json data = account.document;
   double t = std::floor(now());
   data["server_time"] = t;

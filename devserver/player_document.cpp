@@ -1,5 +1,7 @@
 #include "devserver/player_document.h"
 
+#include "devserver/bag_stacks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -112,6 +114,21 @@ int64_t highestItemId(const json& document) {
   return highest;
 }
 
+json* findEquipRecord(json& document, int64_t id) {
+  auto scan = [id](json& l) -> json* {
+    if (!l.is_array()) return nullptr;
+    for (json& r : l)
+      if (r.is_object() && static_cast<int64_t>(num(r, "id")) == id) return &r;
+    return nullptr;
+  };
+  if (json* r = scan(document["bag_equip"])) return r;
+  json& equip = document["equip"];
+  if (!equip.is_object()) return nullptr;
+  for (auto& [key, list] : equip.items())
+    if (json* r = scan(list)) return r;
+  return nullptr;
+}
+
 void chooseCharacter(json& document, const GameDataIndex& data, int role, int sex, const std::string& name) {
   json& info = ensureObject(document, "info");
   info["role"] = role;
@@ -154,13 +171,13 @@ json gainCurrency(json& document, int propId, double amount) {
 }
 
 json gainProp(json& document, int propId, double amount, int64_t& nextItemId) {
-  json& bag = ensureArray(document, "bag_prop");
-  for (json& stack : bag) {
-    if (inum(stack, "prop_id") == propId) {
-      stack["amount"] = num(stack, "amount") + amount;
-      return {{"prop_id", propId}, {"num", amount}, {"obj", stack}};
-    }
+  // Into the stack the client adds to (its first of the prop), so both documents keep the same stacks.
+  if (const std::vector<json*> stacks = stacksOf(document, propId); !stacks.empty()) {
+    json& top = *stacks.front();
+    top["amount"] = num(top, "amount") + amount;
+    return {{"prop_id", propId}, {"num", amount}, {"obj", top}};
   }
+  json& bag = ensureArray(document, "bag_prop");
   json stack = {{"id", nextItemId++}, {"prop_id", propId}, {"amount", amount}};
   bag.push_back(stack);
   return {{"prop_id", propId}, {"num", amount}, {"obj", stack}};
@@ -283,26 +300,18 @@ json gain(json& document, const GameDataIndex& data, int propId, double amount, 
 }
 
 bool spendProp(json& document, int propId, double amount) {
-  json& bag = ensureArray(document, "bag_prop");
-  for (auto it = bag.begin(); it != bag.end(); ++it) {
-    if (inum(*it, "prop_id") != propId) continue;
-    double left = num(*it, "amount") - amount;
-    if (left <= 0) {
-      bag.erase(it);
-    } else {
-      (*it)["amount"] = left;
-    }
-    return true;
-  }
-  return false;
+  if (stacksOf(document, propId).empty()) return false;
+  spendAcross(document, propId, amount);
+  return true;
 }
 
 double propAmount(const json& document, int propId) {
   if (!document.contains("bag_prop") || !document["bag_prop"].is_array()) return 0;
+  double held = 0;
   for (const json& stack : document["bag_prop"]) {
-    if (inum(stack, "prop_id") == propId) return num(stack, "amount");
+    if (inum(stack, "prop_id") == propId) held += num(stack, "amount");
   }
-  return 0;
+  return held;
 }
 
 json gainExperience(json& document, const GameDataIndex& data, double exp) {

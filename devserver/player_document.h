@@ -38,6 +38,8 @@ class Rng {
 nlohmann::json newPlayerDocument(const nlohmann::json& fixture, const GameDataIndex& data, int64_t uid);
 // The highest instance id of any bag or worn record; new records count on from it.
 int64_t highestItemId(const nlohmann::json& document);
+// The equipment record of that instance id in the bag or in any holder's worn list, or null.
+nlohmann::json* findEquipRecord(nlohmann::json& document, int64_t id);
 // The character choice of "user/rolesex": sect, sex, name, and the sect's skills of level 1.
 void chooseCharacter(nlohmann::json& document, const GameDataIndex& data, int role, int sex, const std::string& name);
 
@@ -58,8 +60,10 @@ nlohmann::json gainEquipment(nlohmann::json& document, const nlohmann::json& pro
 // A gain by prop id: currency, equipment (by its static row) or prop stack.
 nlohmann::json gain(nlohmann::json& document, const GameDataIndex& data, int propId, double amount, Rng& rng,
                     int64_t& nextItemId);
-// Lowers the first stack of a prop; the stack leaves the bag at 0. False when the bag has no such stack.
+// Props are spent and gained in the client's stack order (bag_stacks.h), so both documents keep the same stacks:
+// a spend runs across the stacks of the prop, emptied stacks leave. False when the bag has no such stack.
 bool spendProp(nlohmann::json& document, int propId, double amount);
+// What the bag holds of a prop, over all its stacks.
 double propAmount(const nlohmann::json& document, int propId);
 // Experience gained: level-ups by the `exp` table; returns the reply's `expinfo`.
 nlohmann::json gainExperience(nlohmann::json& document, const GameDataIndex& data, double exp);

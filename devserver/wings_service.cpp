@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "devserver/bag_stacks.h"
 #include "devserver/game_service.h"
 #include "devserver/player_document.h"
 
@@ -29,56 +30,6 @@ const json* wingsRow(const GameDataIndex& data, int level, int role) {
   for (const json& r : rows)
     if (inum(r, "lv", -1) == level && inum(r, "role") == role) return &r;
   return nullptr;
-}
-
-json& bagProps(json& document) {
-  json& l = document["bag_prop"];
-  if (!l.is_array()) l = json::array();
-  return l;
-}
-
-// The stacks of a prop in the order the client's bag keeps them (prop id, then instance id, descending): the
-// client takes a spend from its first stack on and puts a gain into its first stack, so the stand-in does the
-// same and the two documents stay alike.
-std::vector<json*> stacksOf(json& document, int propId) {
-  std::vector<json*> out;
-  for (json& s : bagProps(document))
-    if (inum(s, "prop_id") == propId) out.push_back(&s);
-  std::stable_sort(out.begin(), out.end(), [](const json* a, const json* b) { return num(*a, "id") > num(*b, "id"); });
-  return out;
-}
-
-double heldAcross(json& document, int propId) {
-  double sum = 0;
-  for (const json* s : stacksOf(document, propId)) sum += num(*s, "amount");
-  return sum;
-}
-
-// Takes n from the stacks of a prop in the client's order; emptied stacks leave. The caller checked heldAcross.
-void spendAcross(json& document, int propId, double n) {
-  for (json* s : stacksOf(document, propId)) {
-    if (n <= 0) break;
-    const double take = std::min(n, num(*s, "amount"));
-    n -= take;
-    (*s)["amount"] = num(*s, "amount") - take;
-  }
-  json& bag = bagProps(document);
-  for (auto it = bag.begin(); it != bag.end();) {
-    if (inum(*it, "prop_id") == propId && num(*it, "amount") <= 0) {
-      it = bag.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-// A gain into the client's first stack of the prop, or a new stack; the RewardItem of the reply.
-json gainInto(json& document, int propId, double amount, int64_t& nextItemId) {
-  const std::vector<json*> stacks = stacksOf(document, propId);
-  if (stacks.empty()) return gainProp(document, propId, amount, nextItemId);
-  json& top = *stacks.front();
-  top["amount"] = num(top, "amount") + amount;
-  return {{"prop_id", propId}, {"num", amount}, {"obj", top}};
 }
 
 int tokenGrade(const GameDataIndex& data, int64_t propId) {
@@ -120,8 +71,8 @@ json upgrade(Account& account, const GameDataIndex& data) {
   const double cvalue = num(*row, "cvalue");
   const char* field = ctype == 1 ? "gold" : "cash";
   json& info = doc["info"];
-  if (heldAcross(doc, kFeather) < feathers || num(info, field) < cvalue) return envelope(wingcodes::kNotEnough, "not enough");
-  spendAcross(doc, kFeather, feathers);
+  if (propAmount(doc, kFeather) < feathers || num(info, field) < cvalue) return envelope(wingcodes::kNotEnough, "not enough");
+  spendProp(doc, kFeather, feathers);
   info[field] = num(info, field) - cvalue;
   const double luck = num(wing, "luck");
   Rng rng(account.rng);
@@ -169,8 +120,8 @@ json tokenUse(Account& account, const GameDataIndex& data, const SignedForm& for
   if (tokenGrade(data, *propId) == 0) return envelope(wingcodes::kNotAToken, "not a token");
   json& wing = wingOf(account.document);
   if (inum(wing, "day_limit") >= kTokenAcceptsPerDay) return envelope(wingcodes::kDailyLimit, "daily limit");
-  if (heldAcross(account.document, static_cast<int>(*propId)) < 1) return envelope(wingcodes::kNotEnough, "no token");
-  spendAcross(account.document, static_cast<int>(*propId), 1);
+  if (propAmount(account.document, static_cast<int>(*propId)) < 1) return envelope(wingcodes::kNotEnough, "no token");
+  spendProp(account.document, static_cast<int>(*propId), 1);
   wing["day_limit"] = inum(wing, "day_limit") + 1;
   const json* row = data.prop(static_cast<int>(*propId));
   account.wings.tasks.push_back({{"prop_id", *propId}, {"total", num(*row, "monster_num")}, {"acceptedAt", now}});
@@ -185,7 +136,7 @@ json tokenReward(Account& account, const GameDataIndex& data, const SignedForm& 
     if (inum(*it, "prop_id") != *propId || killsOf(*it, now) < num(*it, "total")) continue;
     tasks.erase(it);
     const json* row = data.prop(static_cast<int>(*propId));
-    json paid = gainInto(account.document, kFeather, row ? num(*row, "wing") : 0, account.nextItemId);
+    json paid = gainProp(account.document, kFeather, row ? num(*row, "wing") : 0, account.nextItemId);
     return envelope(codes::kOk, "ok", {{"items", json::array({paid})}, {"wingInfo", taskList(account, now)}});
   }
   return envelope(wingcodes::kNotFinished, "not finished");
@@ -223,15 +174,15 @@ json tokenMerge(Account& account, const GameDataIndex& data, const SignedForm& f
   json& doc = account.document;
   json& info = doc["info"];
   const double cost = num(*data.prop(static_cast<int>(*propId)), "upgrade");
-  if (heldAcross(doc, static_cast<int>(*propId)) < 4 || num(info, "cash") < cost)
+  if (propAmount(doc, static_cast<int>(*propId)) < 4 || num(info, "cash") < cost)
     return envelope(wingcodes::kNotEnough, "not enough");
-  spendAcross(doc, static_cast<int>(*propId), 4);
+  spendProp(doc, static_cast<int>(*propId), 4);
   info["cash"] = num(info, "cash") - cost;
-  json made = gainInto(doc, static_cast<int>(*propId) + 1, 1, account.nextItemId);
+  json made = gainProp(doc, static_cast<int>(*propId) + 1, 1, account.nextItemId);
   return envelope(codes::kOk, "ok",
                   {{"newToken", json::array({made})},
                    {"cost_cash", cost},
-                   {"remine", heldAcross(doc, static_cast<int>(*propId))}});
+                   {"remine", propAmount(doc, static_cast<int>(*propId))}});
 }
 
 }  // namespace

@@ -42,59 +42,12 @@ json& info(json& document) {
   return i;
 }
 
-// The record of that instance id in the bag or in any holder's worn list.
-json* findRecord(json& document, int64_t id) {
-  auto scan = [id](json& l) -> json* {
-    if (!l.is_array()) return nullptr;
-    for (json& r : l)
-      if (r.is_object() && static_cast<int64_t>(num(r, "id")) == id) return &r;
-    return nullptr;
-  };
-  if (json* r = scan(document["bag_equip"])) return r;
-  json& equip = document["equip"];
-  if (!equip.is_object()) return nullptr;
-  for (auto& [key, list] : equip.items())
-    if (json* r = scan(list)) return r;
-  return nullptr;
-}
-
 json* findStack(json& document, int64_t id) {
   json& bag = document["bag_prop"];
   if (!bag.is_array()) return nullptr;
   for (json& s : bag)
     if (s.is_object() && static_cast<int64_t>(num(s, "id")) == id) return &s;
   return nullptr;
-}
-
-// The amount of a prop over all its stacks.
-double heldAcross(const json& document, int propId) {
-  const json& bag = document.value("bag_prop", json::array());
-  double sum = 0;
-  if (bag.is_array())
-    for (const json& s : bag)
-      if (inum(s, "prop_id") == propId) sum += num(s, "amount");
-  return sum;
-}
-
-// Takes n of a prop across its stacks in bag order, as the client does; the caller has checked the amount.
-void takeAcross(json& document, int propId, double n) {
-  json& bag = document["bag_prop"];
-  if (!bag.is_array()) return;
-  double left = n;
-  for (size_t i = 0; i < bag.size() && left > 0;) {
-    if (inum(bag[i], "prop_id") != propId) {
-      ++i;
-      continue;
-    }
-    const double amount = num(bag[i], "amount");
-    if (amount <= left) {
-      left -= amount;
-      bag.erase(bag.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      bag[i]["amount"] = amount - left;
-      left = 0;
-    }
-  }
 }
 
 // Takes n from one stack; at 0 the stack leaves the bag.
@@ -137,7 +90,7 @@ Rng workshopRng(Account& account) {
 json strengthen(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& doc = account.document;
   const std::optional<int64_t> id = number(form, "id");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   const int level = inum(*record, "strengthen");
   if (level >= kStrengthenMax) return refuse(workshop_codes::kTopLevel, "top level");
@@ -151,11 +104,11 @@ json strengthen(Account& account, const GameDataIndex& data, const SignedForm& f
   v = v * grade(*record);
   const double essence = std::ceil(v);
   const double silver = essence * 2000;
-  if (heldAcross(doc, kEssence) < essence) return refuse(workshop_codes::kNoEssence, "essence short");
+  if (propAmount(doc, kEssence) < essence) return refuse(workshop_codes::kNoEssence, "essence short");
   json& self = info(doc);
   if (num(self, "gold") < silver) return refuse(workshop_codes::kNoSilver, "silver short");
   self["gold"] = num(self, "gold") - silver;
-  takeAcross(doc, kEssence, essence);
+  spendProp(doc, kEssence, essence);
   (*record)["strengthen"] = target;
   return envelope(codes::kOk, "ok",
                   {{"gold", silver}, {"prop_id", kEssence}, {"prop_num", essence}, {"idx", *id}, {"obj", inum(*record, "obj")}});
@@ -170,7 +123,7 @@ json refine(Account& account, const GameDataIndex& data, const std::string& inte
   json& doc = account.document;
   const bool advanced = interfaceName == "equip/advrefine";
   const std::optional<int64_t> id = number(form, advanced ? "idx" : "id");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   const json* row = data.prop(inum(*record, "prop_id"));
   const int level = row ? inum(*row, "level") : 0;
@@ -211,7 +164,7 @@ json refine(Account& account, const GameDataIndex& data, const std::string& inte
 json openPore(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& doc = account.document;
   const std::optional<int64_t> id = number(form, "id");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   json& self = info(doc);
   if (inum(self, "level") < kWorkshopPoreLevel) return refuse(workshop_codes::kPoreLevel, "level");
@@ -224,8 +177,8 @@ json openPore(Account& account, const GameDataIndex& data, const SignedForm& for
     self["gold"] = num(self, "gold") - silver;
   } else {
     const int hammer = kHammerBase + slots;
-    if (heldAcross(doc, hammer) < 1) return refuse(workshop_codes::kNoHammer, "no hammer");
-    takeAcross(doc, hammer, 1);
+    if (propAmount(doc, hammer) < 1) return refuse(workshop_codes::kNoHammer, "no hammer");
+    spendProp(doc, hammer, 1);
   }
   (*record)["slots"] = slots + 1;
   return envelope(codes::kOk, "ok");
@@ -235,7 +188,7 @@ json setGem(Account& account, const GameDataIndex& data, const SignedForm& form)
   json& doc = account.document;
   const std::optional<int64_t> id = number(form, "id");
   const std::optional<int64_t> entry = number(form, "stone");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   json* stack = entry ? findStack(doc, *entry) : nullptr;
   if (!record || !stack) return refuse(workshop_codes::kNoSuchItem, "no such item");
   const int gem = inum(*stack, "prop_id");
@@ -258,7 +211,7 @@ json unloadGems(Account& account, const SignedForm& form) {
   json& doc = account.document;
   const std::optional<int64_t> id = number(form, "id");
   const std::optional<int64_t> which = number(form, "stone");
-  json* record = id ? findRecord(doc, *id) : nullptr;
+  json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record || !which) return refuse(workshop_codes::kNoSuchItem, "no such item");
   std::vector<int> gems = gemsOf(*record);
   std::vector<int> off;
@@ -319,7 +272,7 @@ json upgradeGem(Account& account, const GameDataIndex& data, const SignedForm& f
     useNum = use[1].get<double>();
     // The gem upgraded is one of the stack, so a consumed gem of the same prop needs one more.
     const double need = useNum + (used && inum(*used, "id") == gem ? 1 : 0);
-    if (!used || heldAcross(doc, inum(*used, "id")) < need) return refuse(workshop_codes::kTooFewGems, "gems short");
+    if (!used || propAmount(doc, inum(*used, "id")) < need) return refuse(workshop_codes::kTooFewGems, "gems short");
   }
   self["gold"] = num(self, "gold") - gold;
   const double luck = num(self, "stone_luck");
@@ -342,7 +295,7 @@ json upgradeGem(Account& account, const GameDataIndex& data, const SignedForm& f
     reply["luck"] = earned;
     self["stone_luck"] = luck + earned;
   }
-  if (used) takeAcross(doc, inum(*used, "id"), useNum);
+  if (used) spendProp(doc, inum(*used, "id"), useNum);
   // The new gem's stack as it stands after the consumed gems went (the client applies the same steps).
   if (success) {
     for (const json& s : doc["bag_prop"])

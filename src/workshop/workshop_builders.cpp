@@ -5,6 +5,7 @@
 #include "items/items_builders.h"
 #include "login/tasks/task_model.h"
 #include "ui/ui_context.h"
+#include "workshop/artifact/artifact_builders.h"
 #include "workshop/common/master_filter_item.h"
 #include "workshop/refine/refine_layer.h"
 #include "workshop/smelt/smelt_builders.h"
@@ -25,6 +26,7 @@ void buildWorkshop(Run& run) {
     if (BagLayer* bag = r->findPart<BagLayer>()) bag->RefreshBagScrollLayer();
   };
   wireWorkshop(run.part<WorkshopScreens>(), deps, items->seams);
+  wireArtifactScreens(run.part<ArtifactScreens>(), deps, items->seams);
 }
 
 }  // namespace

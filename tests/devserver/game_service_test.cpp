@@ -272,6 +272,37 @@ TEST_F(ServiceTest, NewAccountDocumentMatchesTheGameData) {
   EXPECT_EQ(d["server_time_zone"], "2023-11-14 22:13:20");
 }
 
+// The client sorts its bag (prop id, then instance id, both descending) and spends and gains from its first stack
+// of a prop on; the stand-in keeps to that order so both documents lose and gain the same stacks.
+TEST(PropStacks, SpendsAndGainsFollowTheClientsOrder) {
+  json doc = {{"bag_prop", json::array({{{"id", 10}, {"prop_id", 7}, {"amount", 5}},
+                                        {{"id", 30}, {"prop_id", 8}, {"amount", 1}},
+                                        {{"id", 20}, {"prop_id", 7}, {"amount", 2}}})}};
+  int64_t next = 100;
+  EXPECT_EQ(propAmount(doc, 7), 7);
+  EXPECT_EQ(gainProp(doc, 7, 4, next)["obj"]["id"], 20) << "the gain goes to the newest stack";
+  ASSERT_TRUE(spendProp(doc, 7, 8));
+  EXPECT_EQ(doc["bag_prop"], (json::array({{{"id", 10}, {"prop_id", 7}, {"amount", 3}},
+                                           {{"id", 30}, {"prop_id", 8}, {"amount", 1}}})))
+      << "6 from the newest stack, which leaves, and 2 from the next";
+  EXPECT_FALSE(spendProp(doc, 9, 1));
+  EXPECT_EQ(next, 100);
+}
+
+TEST_F(ServiceTest, ThePlayerDocumentListsStacksInTheClientsOrder) {
+  Session s = enter("sorter");
+  state_.with([](DevState& st) {
+    st.byLoginId("sorter")->document["bag_prop"] = json::array({{{"id", 1}, {"prop_id", 5}, {"amount", 1}},
+                                                                {{"id", 3}, {"prop_id", 9}, {"amount", 1}},
+                                                                {{"id", 2}, {"prop_id", 5}, {"amount", 1}}});
+  });
+  json ids = json::array();
+  const json reply = request(s, "user/info");
+  ASSERT_EQ(reply["ret"], 0) << reply.dump();
+  for (const json& stack : reply["data"]["bag_prop"]) ids.push_back(stack["id"]);
+  EXPECT_EQ(ids, json::array({3, 2, 1}));
+}
+
 TEST_F(ServiceTest, CharacterCreation) {
   Session s = login("device-8");
   json made = request(s, "user/rolesex", {"role=3", "sex=1", "name=Ann & Bob+"});

@@ -61,11 +61,13 @@ class WorkshopService : public ::testing::Test {
 TEST_F(WorkshopService, AStrengthenChargesTheClientsFiguresAcrossStacksAndNamesTheRecord) {
   // Sword base 1.5, grade 2, +0 -> +1: ceil(0.8 x 1.5 x 2) = 3 essence, 6000 silver.
   bagRecord(0)["extra"] = {{"str", 1}};
+  a->document["bag_prop"][0]["amount"] = 40;  // id 10
+  a->document["bag_prop"][1]["amount"] = 2;   // id 11, the stack the client spends first
   const json reply = call("equip/strengthen", {{"id", "1"}});
   ASSERT_EQ(reply["ret"], 0) << reply.dump();
   EXPECT_EQ(reply["data"], (json{{"gold", 6000}, {"prop_id", 100003}, {"prop_num", 3}, {"idx", 1}, {"obj", 0}}));
   EXPECT_EQ(self()["gold"], 94000);
-  EXPECT_EQ(amounts(100003), std::vector<double>{39}) << "2 from the first stack, 1 from the next";
+  EXPECT_EQ(amounts(100003), std::vector<double>{39}) << "2 from the newest stack, 1 from the next";
   EXPECT_EQ(bagRecord(0)["strengthen"], 1);
   // A worn item is found in its holder's list.
   EXPECT_EQ(call("equip/strengthen", {{"id", "3"}})["data"]["obj"], 1);
@@ -123,7 +125,7 @@ TEST_F(WorkshopService, PoresOpenInOrderAndGemsOfOneKindOnce) {
   const json off = call("equip/unloadstone", {{"id", "2"}, {"stone", "101101"}});
   ASSERT_EQ(off["ret"], 0);
   EXPECT_EQ(off["data"]["equip"]["stone"], json::array({101201}));
-  EXPECT_EQ(off["data"]["stone"][0]["obj"]["amount"], 2) << "back onto the first stack of its prop";
+  EXPECT_EQ(off["data"]["stone"][0]["obj"]["amount"], 3) << "back onto the client's first stack of its prop, the newest";
 }
 
 TEST_F(WorkshopService, AnUpgradeEitherGivesTheNextGemOrLuckAndIsTheSameForTheSameAccount) {

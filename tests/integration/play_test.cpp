@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -67,6 +68,9 @@ constexpr const char* kStageOfflinePlay = "stage_map_offline.play";
 // The workshop's play: a player of level 30 (pores open at 20) with every guide done, silver and premium currency
 // enough for five strengthen levels, refines, two pores and a gem upgrade.
 constexpr const char* kWorkshopPlay = "workshop.play";
+// The feed and transfer play: red swords in the bag of a player with every guide done, checked against the
+// server's account.
+constexpr const char* kArtifactPlay = "artifact.play";
 // The smith's play: the workshop's player with melt points and prestige enough for a forge purchase and a special
 // forge, and diamonds for a paid refresh.
 constexpr const char* kSmeltPlay = "smelt_forge.play";
@@ -74,6 +78,8 @@ constexpr const char* kSmeltPlay = "smelt_forge.play";
 // the client's time scale, so that a token's task counts its kills while the play waits.
 constexpr const char* kWingsPlay = "wings_tokens.play";
 constexpr double kWingsPlayScale = 50;
+// The mastery play: a level-50 player with every guide step done, diamonds and three tomes of another class.
+constexpr const char* kMasteryPlay = "mastery.play";
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -127,6 +133,23 @@ class Plays : public ::testing::Test {
     auto o = testsupport::DevServerLauncher::testOptions();
     o.signKey = kSignKey;
     o.fixturesDir = playFixtures(newPlayerLevel, guide, newPlayerCash).string();
+    return o;
+  }
+
+  // Servers whose new player is a level-50 player with every guide step done, its fixture document changed by
+  // edit, in a fixture folder of its own.
+  static devserver::DevServerOptions levelFiftyOptions(const std::string& name,
+                                                       const std::function<void(nlohmann::json&)>& edit) {
+    auto o = options();
+    const fs::path dir =
+        playFixtures(50, kAllGuidesDone).parent_path() / ("plays_fixtures_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(50, kAllGuidesDone), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    edit(doc);
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
     return o;
   }
 
@@ -261,8 +284,10 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kPvpPlay) continue;
     // So does the workshop's, checked against the server's account.
     if (p.filename() == kWorkshopPlay) continue;
+    if (p.filename() == kArtifactPlay) continue;
     if (p.filename() == kSmeltPlay) continue;
     if (p.filename() == kWingsPlay) continue;
+    if (p.filename() == kMasteryPlay) continue;
     // So does the companions' play's, checked against the server's account.
     if (p.filename() == kCompanionPlay) continue;
     if (p.filename() == kCompanionGrowthPlay) continue;
@@ -788,18 +813,12 @@ class WingsPlays : public Plays {
  protected:
   WingsPlays() : Plays(wingsOptions()) {}
   static devserver::DevServerOptions wingsOptions() {
-    auto o = options();
-    const fs::path dir = playFixtures(50, kAllGuidesDone).parent_path() / ("plays_fixtures_wings_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::copy(playFixtures(50, kAllGuidesDone), dir, fs::copy_options::recursive);
-    const fs::path player = dir / "player" / "new_player.json";
-    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
-    doc["info"]["gold"] = 200000;
-    doc["info"]["cash"] = 1000;
-    doc["bag_prop"] = nlohmann::json::array({{{"id", 900001}, {"prop_id", 100700}, {"amount", 2000}},
-                                             {{"id", 900002}, {"prop_id", 100701}, {"amount", 8}}});
-    std::ofstream(player) << doc.dump(1);
-    o.fixturesDir = dir.string();
+    auto o = levelFiftyOptions("wings", [](nlohmann::json& doc) {
+      doc["info"]["gold"] = 200000;
+      doc["info"]["cash"] = 1000;
+      doc["bag_prop"] = nlohmann::json::array({{{"id", 900001}, {"prop_id", 100700}, {"amount", 2000}},
+                                               {{"id", 900002}, {"prop_id", 100701}, {"amount", 8}}});
+    });
     o.timeScale = kWingsPlayScale;
     return o;
   }
@@ -851,6 +870,55 @@ TEST_F(WingsPlays, TheWingsPlayAcceptsCollectsMergesAndUpgradesAsTheServerKeepsI
   EXPECT_EQ(second, 1);
 }
 
+// Servers whose new player is the mastery play's: level 50, every guide step done, 5000 diamonds and three tomes
+// of level 2 of the first class (the play's player is of the third, so the fusion asks no warning).
+class MasteryPlays : public Plays {
+ protected:
+  MasteryPlays() : Plays(masteryOptions()) {}
+  static devserver::DevServerOptions masteryOptions() {
+    return levelFiftyOptions("mastery", [](nlohmann::json& doc) {
+      doc["info"]["cash"] = 5000;
+      doc["bag_prop"] = nlohmann::json::array({{{"id", 900001}, {"prop_id", 102112}, {"amount", 1}},
+                                               {{"id", 900002}, {"prop_id", 102122}, {"amount", 1}},
+                                               {{"id", 900003}, {"prop_id", 102132}, {"amount", 1}}});
+    });
+  }
+};
+
+// The mastery play: three tomes fused, the free single draw and the discounted ten-draw; the client's player
+// document is the server's afterwards, and the server's counters and diamonds say what was drawn.
+TEST_F(MasteryPlays, TheMasteryPlayFusesAndDrawsAsTheServerKeepsIt) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kMasteryPlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  keepShots();
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  EXPECT_EQ(answered["skill/fusion"], std::vector<int>{0});
+  EXPECT_EQ(answered["skill/lottery"], (std::vector<int>{0, 0}));
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  EXPECT_EQ(document["info"]["free_book"], 1);
+  EXPECT_EQ(document["info"]["skill_book"], 1);
+  EXPECT_EQ(document["info"]["cash"], 5000 - 1500);
+  for (const auto& stack : document["bag_prop"])
+    for (int fused : {102112, 102122, 102132}) EXPECT_NE(stack["prop_id"], fused) << "the three tomes were fused";
+}
+
 TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {
   struct Case {
     const char* name;
@@ -899,11 +967,7 @@ class AccountPlays : public Plays {
   // server's account; the printed player must equal the server's.
   void playAgainstTheAccount(const char* name) {
     ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / name).string());
-    const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
-    fs::create_directories(kept);
-    for (const auto& e : fs::directory_iterator(device))
-      if (e.path().extension() == ".png")
-        fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
+    keepShots();
     for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
     for (const auto& [iface, rets] : answered) log += iface + " x" + std::to_string(rets.size()) + "; ";
     ASSERT_EQ(run.status, 0) << run.text() << log;
@@ -952,6 +1016,92 @@ TEST_F(WorkshopPlays, TheWorkshopPlayLeavesTheClientsDocumentAsTheServersIs) {
   EXPECT_EQ(necklace["strengthen"], 5);
   EXPECT_EQ(necklace["slots"], 4);
   EXPECT_EQ(necklace["stone"], (nlohmann::json::array({101403, 101103, 101303, 101202})));
+}
+
+// Servers whose new player has every guide done and a bag of red swords (instances 1 to 12, static level 1, place
+// 1) and a plain level-20 sword (13), with the silver that feeding and moving their bonuses costs.
+class ArtifactPlays : public Plays {
+ protected:
+  ArtifactPlays() : Plays(artifactOptions()) {}
+  static devserver::DevServerOptions artifactOptions() {
+    auto o = options();
+    const fs::path dir = playFixtures(30, kAllGuidesDone).parent_path() /
+                         ("plays_fixtures_artifact_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(30, kAllGuidesDone), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["gold"] = 500000;
+    auto sword = [](int id, int propId, int extras) {
+      nlohmann::json extra = nlohmann::json::object();
+      static const char* keys[] = {"str", "int", "agi", "sta"};
+      for (int i = 0; i < extras; ++i) extra[keys[i]] = 3;
+      return nlohmann::json{{"id", id},      {"prop_id", propId}, {"obj", 0},         {"attr", {{"damage", 17}}},
+                            {"extra", extra}, {"strengthen", 0},  {"slots", 0},       {"stone", nullptr},
+                            {"locked", 0},   {"master", nullptr}, {"glyph", nullptr}, {"master_level", 0},
+                            {"glyph_level", 0}, {"master_exp", 0}, {"glyph_exp", 0}};
+    };
+    auto red = [](nlohmann::json e, bool artifact, bool glyph) {
+      if (artifact) e.update({{"master", {{"damage", 0.05}, {"crit", 0.02}}}, {"master_level", 1}});
+      if (glyph) e.update({{"glyph", {{"hp", 0.03}}}, {"glyph_level", 1}});
+      return e;
+    };
+    // The main item 1 names no glyph field at all; 2 to 7 are the six weakest artifacts, 8 and 9 (grades 3 and 4)
+    // the two picked by hand, 10 a glyph item, 11 locked, 12 plain; 13 (grade 5) heads the transfer's list.
+    nlohmann::json main = red(sword(1, 200100, 1), true, false);
+    main.erase("glyph");
+    main.erase("glyph_level");
+    main.erase("glyph_exp");
+    nlohmann::json bag = nlohmann::json::array({main});
+    for (int id = 2; id <= 7; ++id) bag.push_back(red(sword(id, 200100, 0), true, false));
+    bag.push_back(red(sword(8, 200100, 2), true, false));
+    bag.push_back(red(sword(9, 200100, 3), true, true));
+    bag.push_back(red(sword(10, 200100, 0), false, true));
+    nlohmann::json locked = red(sword(11, 200100, 0), true, false);
+    locked["locked"] = 1;
+    bag.push_back(locked);
+    bag.push_back(sword(12, 200100, 0));
+    bag.push_back(sword(13, 200102, 4));
+    doc["bag_equip"] = bag;
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
+    return o;
+  }
+};
+
+TEST_F(ArtifactPlays, TheArtifactPlayFeedsTwiceMovesTheBonusAndLeavesTheClientsDocumentAsTheServersIs) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kArtifactPlay).string());
+  keepShots();
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  EXPECT_EQ(answered["equip/swallow"], (std::vector<int>{0, 0}));
+  EXPECT_EQ(answered["equip/inherit"], std::vector<int>{0});
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) document = account.document;
+    return playerSummary(document);
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  std::map<int, nlohmann::json> bag;
+  for (const auto& e : document["bag_equip"]) bag[e["id"].get<int>()] = e;
+  // The auto-select fed 2 to 7 (6 to rise 1 -> 3 with 2 over), the hand 8 and 9 (2 more, 4 of the 5 to level 4);
+  // then the artifact moved from 1 to the level-20 sword 13.
+  for (int fed = 2; fed <= 9; ++fed) EXPECT_TRUE(bag[fed]["master"].is_null()) << fed;
+  EXPECT_FALSE(bag[9]["glyph"].is_null()) << "the main item has no glyph to take in";
+  EXPECT_FALSE(bag[10]["glyph"].is_null());
+  EXPECT_FALSE(bag[11]["master"].is_null()) << "never the locked one";
+  EXPECT_TRUE(bag[1]["master"].is_null());
+  EXPECT_EQ(bag[13]["master_level"], 3);
+  EXPECT_EQ(bag[13]["master_exp"], 4);
 }
 
 // The workshop's servers with melt points and prestige for the forges, and diamonds for a paid refresh.

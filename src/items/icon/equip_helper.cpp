@@ -125,6 +125,8 @@ std::string EquipHelper::bonusText(const RunView& view, const std::string& key, 
   return line + num(value * level * 100) + "%";
 }
 
+std::vector<std::string> EquipHelper::bonusKeys(const json& map) { return orderedKeys(map, kMasterAttrKeys); }
+
 bool EquipHelper::isMaster(const json& record) { return jsonx::present(record, "master"); }
 bool EquipHelper::isGlyph(const json& record) { return jsonx::present(record, "glyph"); }
 bool EquipHelper::isRedEquip(const json& record) { return isMaster(record) || isGlyph(record); }

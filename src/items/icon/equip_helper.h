@@ -94,6 +94,8 @@ class EquipHelper {
   static bool isOnlyMaster(const nlohmann::json& record);
   static bool isOnlyGlyph(const nlohmann::json& record);
 
+  // The keys of an artifact or glyph map in the order the descriptions show them.
+  static std::vector<std::string> bonusKeys(const nlohmann::json& map);
   // The bonus text of one artifact or glyph key at a level: flat for the penetrations, else a percentage.
   static std::string bonusText(const RunView& view, const std::string& key, double value, double level);
 };

@@ -1,0 +1,22 @@
+#pragma once
+// Prop stacks of a player document's bag as the client keeps them: its bag lists the stacks of one prop by
+// instance id descending, takes a spend from its first stack on and puts a gain into its first stack, so the
+// stand-in spends and gains in the same order and the two documents stay alike.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace devserver {
+
+// The document's `bag_prop` list (made empty when missing).
+nlohmann::json& bagProps(nlohmann::json& document);
+// The stacks of a prop in the client's order.
+std::vector<nlohmann::json*> stacksOf(nlohmann::json& document, int propId);
+// Takes n from the stacks of a prop in the client's order; emptied stacks leave. The caller checked the amount
+// (player_document's spendProp, propAmount and gainProp are the ones the services call).
+void spendAcross(nlohmann::json& document, int propId, double n);
+// Puts the bag's stacks in the order the client sorts them into (prop id, then instance id, both descending), so
+// a client that has not sorted its copy yet spends and gains on the same stacks as one that has.
+void sortBagLikeClient(nlohmann::json& document);
+
+}  // namespace devserver
