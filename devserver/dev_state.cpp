@@ -201,13 +201,15 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.growth.rng = g->value("rng", uint64_t{0});
         account.growth.proposals = g->value("proposals", nlohmann::json::object());
       }
-                    {"mastery", {{"rng", a.mastery.rng}}},
-                    {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}},
-                    {"smelt", {{"rng", a.smelt.rng},
-                               {"forgeOffer", a.smelt.forgeOffer},
-                               {"freeRefreshes", a.smelt.freeRefreshes},
-                               {"nextOfferId", a.smelt.nextOfferId},
-                               {"specialOffers", a.smelt.specialOffers}}}});
+      if (const auto m = a.find("mastery"); m != a.end() && m->is_object())
+        account.mastery.rng = m->value("rng", uint64_t{0});
+      if (const auto sm = a.find("smelt"); sm != a.end() && sm->is_object()) {
+        account.smelt.rng = sm->value("rng", uint64_t{0});
+        account.smelt.forgeOffer = sm->value("forgeOffer", nlohmann::json());
+        account.smelt.freeRefreshes = sm->value("freeRefreshes", 2);
+        account.smelt.nextOfferId = sm->value("nextOfferId", int64_t{0});
+        account.smelt.specialOffers = sm->value("specialOffers", nlohmann::json());
+      }
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");
