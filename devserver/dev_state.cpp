@@ -127,7 +127,12 @@ json DevState::toJson() const {
                     {"workshop", {{"rng", a.workshop.rng}}},
                     {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
                     {"mastery", {{"rng", a.mastery.rng}}},
-                    {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}}});
+                    {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}},
+                    {"smelt", {{"rng", a.smelt.rng},
+                               {"forgeOffer", a.smelt.forgeOffer},
+                               {"freeRefreshes", a.smelt.freeRefreshes},
+                               {"nextOfferId", a.smelt.nextOfferId},
+                               {"specialOffers", a.smelt.specialOffers}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
@@ -200,6 +205,13 @@ bool DevState::fromJson(const json& state, std::string* error) {
       }
       if (const auto m = a.find("mastery"); m != a.end() && m->is_object())
         account.mastery.rng = m->value("rng", uint64_t{0});
+      if (const auto sm = a.find("smelt"); sm != a.end() && sm->is_object()) {
+        account.smelt.rng = sm->value("rng", uint64_t{0});
+        account.smelt.forgeOffer = sm->value("forgeOffer", nlohmann::json());
+        account.smelt.freeRefreshes = sm->value("freeRefreshes", 2);
+        account.smelt.nextOfferId = sm->value("nextOfferId", int64_t{0});
+        account.smelt.specialOffers = sm->value("specialOffers", nlohmann::json());
+      }
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object()) {
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
         account.charge.blessingDay = charge->value("blessingDay", int64_t{-1});

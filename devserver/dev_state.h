@@ -104,6 +104,16 @@ struct WorkshopRecord {
   uint64_t rng = 0;  // 0 until the first draw, then the draws' state
 };
 
+// The smelting and forges of one account (devserver/smelt_service.h): its own seeded draws, the forge's offer on
+// show, the free forge refreshes left and the special forge's offers (null until first drawn).
+struct SmeltRecord {
+  uint64_t rng = 0;
+  nlohmann::json forgeOffer;
+  int freeRefreshes = 2;  // kSmeltFreeRefreshes
+  int64_t nextOfferId = 0;
+  nlohmann::json specialOffers;
+};
+
 // The wings and hero tokens of one account beyond its player document (devserver/wings_service.h): the day whose
 // accepts the document's `wing.day_limit` counts, and the accepted tasks with the server clock of their accept.
 struct WingsState {
@@ -155,6 +165,7 @@ struct Account {
   WingsState wings;
   CompanionGrowthState growth;
   MasteryState mastery;
+  SmeltRecord smelt;
 };
 
 class DevState {

@@ -27,6 +27,7 @@
 #include "devserver/player_document.h"
 #include "devserver/shops_service.h"
 #include "devserver/mastery_service.h"
+#include "devserver/smelt_service.h"
 #include "devserver/wings_service.h"
 #include "devserver/stage_fight.h"
 #include "devserver/stage_rewards.h"
@@ -299,6 +300,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isCompanionGrowthInterface(interfaceName)) return companionGrowthRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
   if (auto blessed = blessingReply(account, data_, interfaceName, now())) return *blessed;
+  if (auto reply = smeltReply(account, data_, interfaceName, form)) return *reply;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;

@@ -8,6 +8,7 @@
 #include "workshop/artifact/artifact_builders.h"
 #include "workshop/common/master_filter_item.h"
 #include "workshop/refine/refine_layer.h"
+#include "workshop/smelt/smelt_builders.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ void buildWorkshop(Run& run) {
 
 }  // namespace
 
-void addWorkshopBuilders(RunBuilders& builders) { builders.screens.push_back(buildWorkshop); }
+void addWorkshopBuilders(RunBuilders& builders) {
+  builders.screens.push_back(buildWorkshop);
+  addSmeltBuilders(builders);
+}
 
 WorkshopDeps workshopDeps(const RunView& view, ItemScreens* items) {
   WorkshopDeps d;

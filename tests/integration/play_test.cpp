@@ -71,6 +71,9 @@ constexpr const char* kWorkshopPlay = "workshop.play";
 // The feed and transfer play: red swords in the bag of a player with every guide done, checked against the
 // server's account.
 constexpr const char* kArtifactPlay = "artifact.play";
+// The smith's play: the workshop's player with melt points and prestige enough for a forge purchase and a special
+// forge, and diamonds for a paid refresh.
+constexpr const char* kSmeltPlay = "smelt_forge.play";
 // The wings and hero tokens play: a level-50 player with every guide step done, feathers and tokens, on a clock at
 // the client's time scale, so that a token's task counts its kills while the play waits.
 constexpr const char* kWingsPlay = "wings_tokens.play";
@@ -282,6 +285,7 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     // So does the workshop's, checked against the server's account.
     if (p.filename() == kWorkshopPlay) continue;
     if (p.filename() == kArtifactPlay) continue;
+    if (p.filename() == kSmeltPlay) continue;
     if (p.filename() == kWingsPlay) continue;
     if (p.filename() == kMasteryPlay) continue;
     // So does the companions' play's, checked against the server's account.
@@ -943,62 +947,68 @@ TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {
 
 }  // namespace
 
-// Servers whose new player is far enough on for every workshop popup, with the silver and diamonds they cost.
-class WorkshopPlays : public Plays {
+// Servers whose new player is at level 30 with every guide done and the player-record fields given, and a play of
+// theirs checked against the server's account: every step done, no script error, the client's printed player.
+class AccountPlays : public Plays {
  protected:
-  WorkshopPlays() : Plays(workshopOptions()) {}
-  static devserver::DevServerOptions workshopOptions() {
+  explicit AccountPlays(const devserver::DevServerOptions& o) : Plays(o) {}
+  static devserver::DevServerOptions optionsWith(const std::string& tag, const nlohmann::json& info) {
     auto o = options();
     const fs::path dir = playFixtures(30, kAllGuidesDone).parent_path() /
-                         ("plays_fixtures_workshop_" + std::to_string(::getpid()));
+                         ("plays_fixtures_" + tag + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::copy(playFixtures(30, kAllGuidesDone), dir, fs::copy_options::recursive);
     const fs::path player = dir / "player" / "new_player.json";
     nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
-    doc["info"]["gold"] = 400000;
-    doc["info"]["cash"] = 500;
+    for (const auto& [key, value] : info.items()) doc["info"][key] = value;
     std::ofstream(player) << doc.dump(1);
     o.fixturesDir = dir.string();
     return o;
   }
+  // Runs the shipped play and keeps its pictures; `answered` gets each interface's result codes, `document` the
+  // server's account; the printed player must equal the server's.
+  void playAgainstTheAccount(const char* name) {
+    ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / name).string());
+    keepShots();
+    for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+    for (const auto& [iface, rets] : answered) log += iface + " x" + std::to_string(rets.size()) + "; ";
+    ASSERT_EQ(run.status, 0) << run.text() << log;
+    ASSERT_TRUE(run.has("play: done")) << run.text() << log;
+    for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+    std::string printed;
+    for (const auto& line : run.lines)
+      if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+    ASSERT_FALSE(printed.empty()) << run.text();
+    const nlohmann::json theirs = servers.servers().state().with([this](devserver::DevState& st) {
+      for (auto& [id, account] : st.accounts())
+        if (account.document.contains("info")) {
+          document = account.document;
+          return playerSummary(account.document);
+        }
+      return nlohmann::json();
+    });
+    EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  }
+  std::map<std::string, std::vector<int>> answered;
+  std::string log;
+  nlohmann::json document;
+};
+
+// Servers whose new player is far enough on for every workshop popup, with the silver and diamonds they cost.
+class WorkshopPlays : public AccountPlays {
+ protected:
+  WorkshopPlays() : AccountPlays(optionsWith("workshop", {{"gold", 400000}, {"cash", 500}})) {}
 };
 
 TEST_F(WorkshopPlays, TheWorkshopPlayLeavesTheClientsDocumentAsTheServersIs) {
-  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kWorkshopPlay).string());
-  // The pictures of the play, kept for a look.
-  const fs::path kept = fs::path(testing_support::renderDir()) / "plays";
-  fs::create_directories(kept);
-  for (const auto& e : fs::directory_iterator(device))
-    if (e.path().extension() == ".png") fs::copy_file(e.path(), kept / e.path().filename(), fs::copy_options::overwrite_existing);
-  std::map<std::string, std::vector<int>> answered;
-  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
-  std::string log;
-  for (const auto& [name, rets] : answered) log += name + " x" + std::to_string(rets.size()) + "; ";
-  ASSERT_EQ(run.status, 0) << run.text() << log;
-  ASSERT_TRUE(run.has("play: done")) << run.text() << log;
-  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
-
+  playAgainstTheAccount(kWorkshopPlay);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(answered["equip/strengthen"], std::vector<int>(5, 0));
   EXPECT_EQ(answered["equip/refine"], (std::vector<int>{0, 0}));
   EXPECT_EQ(answered["equip/slot"], (std::vector<int>{0, 0}));
   EXPECT_EQ(answered["equip/stone"], (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(answered["equip/unloadstone"], std::vector<int>{0});
   EXPECT_EQ(answered["item/stoneupgrade"], std::vector<int>{0});
-
-  std::string printed;
-  for (const auto& line : run.lines)
-    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
-  ASSERT_FALSE(printed.empty()) << run.text();
-  nlohmann::json document;
-  const nlohmann::json theirs = servers.servers().state().with([&document](devserver::DevState& st) {
-    for (auto& [id, account] : st.accounts())
-      if (account.document.contains("info")) {
-        document = account.document;
-        return playerSummary(account.document);
-      }
-    return nlohmann::json();
-  });
-  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
   // The necklace of quality 3 (instance 29): +5, four pores, its two gems, the sapphire and the ruby set again
   // after the second refine, in the record that refine left.
   nlohmann::json necklace;
@@ -1094,4 +1104,42 @@ TEST_F(ArtifactPlays, TheArtifactPlayFeedsTwiceMovesTheBonusAndLeavesTheClientsD
   EXPECT_TRUE(bag[1]["master"].is_null());
   EXPECT_EQ(bag[13]["master_level"], 3);
   EXPECT_EQ(bag[13]["master_exp"], 4);
+}
+
+// The workshop's servers with melt points and prestige for the forges, and diamonds for a paid refresh.
+class SmeltPlays : public AccountPlays {
+ protected:
+  SmeltPlays() : AccountPlays(optionsWith("smelt", {{"fusion", 10000}, {"prestige", 1500}, {"cash", 500}})) {}
+};
+
+TEST_F(SmeltPlays, TheSmithsPlayLeavesTheClientsDocumentAsTheServersIs) {
+  playAgainstTheAccount(kSmeltPlay);
+  if (HasFatalFailure()) return;
+  // The automatic six, the two picked by hand, the batch of white items left.
+  EXPECT_EQ(answered["equip/fusion"], (std::vector<int>{0, 0, 0})) << log;
+  EXPECT_EQ(answered["shop/info"], std::vector<int>{0});
+  EXPECT_EQ(answered["shop/buy"], std::vector<int>{0});
+  EXPECT_EQ(answered["shop/refresh"], std::vector<int>{0});
+  EXPECT_EQ(answered["equip/makeinfo"], std::vector<int>{0});
+  EXPECT_EQ(answered["equip/make"], std::vector<int>{0});
+  // No white item of the starter bag is left (the forge's purchase and the special item are the two newest
+  // records); a red glyph item from the special forge is in the bag; the prestige paid for it.
+  std::vector<double> ids;
+  for (const auto& e : document["bag_equip"]) ids.push_back(e["id"].get<double>());
+  std::sort(ids.begin(), ids.end());
+  ASSERT_GE(ids.size(), 2u);
+  const double newest = ids[ids.size() - 2];
+  int whites = 0, glyphItems = 0;
+  for (const auto& e : document["bag_equip"]) {
+    if (e["id"].get<double>() >= newest) {
+      if (e.contains("glyph") && e["glyph"].is_object()) ++glyphItems;
+      continue;
+    }
+    const bool plain = !e.contains("extra") || e["extra"].is_null() || e["extra"].empty();
+    const bool red = (e.contains("glyph") && !e["glyph"].is_null()) || (e.contains("master") && !e["master"].is_null());
+    if (plain && !red && (e["stone"].is_null() || e["stone"].empty()) && e.value("locked", 0) == 0) ++whites;
+  }
+  EXPECT_EQ(whites, 0) << document["bag_equip"].dump();
+  EXPECT_EQ(glyphItems, 1) << "the special forge's item";
+  EXPECT_EQ(document["info"]["prestige"], 500);
 }
