@@ -123,7 +123,8 @@ json DevState::toJson() const {
                     {"charge", {{"lastChargeDay", a.charge.lastChargeDay}}},
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
-                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}}});
+                    {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
+                    {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}}});
   }
   return {{"version", 1},
           {"nextUid", nextUid_},
@@ -189,6 +190,10 @@ bool DevState::fromJson(const json& state, std::string* error) {
       if (const auto w = a.find("wings"); w != a.end() && w->is_object()) {
         account.wings.tokenDay = w->value("tokenDay", int64_t{0});
         account.wings.tasks = w->value("tasks", nlohmann::json::array());
+      }
+      if (const auto g = a.find("companionGrowth"); g != a.end() && g->is_object()) {
+        account.growth.rng = g->value("rng", uint64_t{0});
+        account.growth.proposals = g->value("proposals", nlohmann::json::object());
       }
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});

@@ -109,6 +109,13 @@ struct WingsState {
   nlohmann::json tasks = nlohmann::json::array();  // {prop_id, total, acceptedAt}
 };
 
+// The companion growth of one account beyond its player document (devserver/companion_growth_service.h): the
+// training proposals waiting for a save, by companion id, and the seeded draws of training and skill refresh.
+struct CompanionGrowthState {
+  uint64_t rng = 0;
+  nlohmann::json proposals = nlohmann::json::object();  // "<companion id>": {str, int, agi, sta}
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -139,6 +146,7 @@ struct Account {
   EventPanelsRecord eventPanels;
   WorkshopRecord workshop;
   WingsState wings;
+  CompanionGrowthState growth;
 };
 
 class DevState {

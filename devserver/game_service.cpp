@@ -16,6 +16,7 @@
 #include "devserver/guild_war_service.h"
 #include "devserver/items_service.h"
 #include "devserver/workshop_service.h"
+#include "devserver/companion_growth_service.h"
 #include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
 #include "devserver/pay_service.h"
@@ -290,6 +291,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
   if (isCompanionInterface(interfaceName)) return companionRequest(account, data_, interfaceName, form);
+  if (isCompanionGrowthInterface(interfaceName)) return companionGrowthRequest(account, data_, interfaceName, form);
   if (auto charged = chargeActivityReply(account, data_, interfaceName, form)) return *charged;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;

@@ -333,14 +333,16 @@ def consume_rows():
 
 
 VIP_COUNTS = [0, 60, 300, 600, 1200, 2400, 4800, 9000, 15000, 24000, 36000, 54000, 80000, 120000, 180000, 300000]
-VIP_TRAIN = {1: 2, 4: 3, 7: 4}
+# The highest training kind of each VIP level: kind 1 for everyone, kind 2 from VIP 2, 3 from VIP 5, 4 from VIP 8.
+def vip_train(v):
+    return 1 if v < 2 else 2 if v < 5 else 3 if v < 8 else 4
 
 
 def vip_rows():
     rows = []
     for v in range(16):
         rows.append(dict(level=v, count=VIP_COUNTS[v], fast_fight=3 + v, boss=2 + v, buy_gold=5 + 2 * v,
-                         hero_group=1 + v // 3, shop_slot=4 + v // 3, hire_train=VIP_TRAIN.get(v, 0),
+                         hero_group=1 + v // 3, shop_slot=4 + v // 3, hire_train=vip_train(v),
                          hire_star=20 + 10 * v))
     return rows
 

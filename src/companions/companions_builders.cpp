@@ -1,6 +1,7 @@
 #include "companions/companions_builders.h"
 
 #include "battle/loop/battle_sync.h"
+#include "companions/growth/growth_builders.h"
 #include "companions/levelup/skill_up_layer.h"
 #include "companions/wings/wings_builders.h"
 #include "core/player/user_attr.h"
@@ -36,6 +37,7 @@ void connectCompanionViews(Run& run) {
 void addCompanionsBuilders(RunBuilders& builders) {
   builders.screens.push_back(buildCompanionScreens);
   builders.late.push_back(connectCompanionViews);
+  addCompanionGrowthBuilders(builders);
   addWingsBuilders(builders);
 }
 

@@ -51,6 +51,9 @@ constexpr double kGuildWarPlayScale = 100;
 constexpr const char* kPvpPlay = "pvp_raid_clash.play";
 constexpr const char* kCompanionPlay = "companions.play";
 constexpr int kCompanionPlayLevel = 36;
+// The companion growth play: a level-36 player with every guide step done, silver, diamonds, base pills and one
+// pill of the third kind, whose first companion stands at two stars.
+constexpr const char* kCompanionGrowthPlay = "companion_growth.play";
 constexpr int kPvpPlayLevel = 45;
 constexpr double kAllGuidesDone = 8388607;  // the one-shot guides 1 to 20 and the three chains
 constexpr double kPvpPlayScale = 50;
@@ -258,6 +261,7 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kWingsPlay) continue;
     // So does the companions' play's, checked against the server's account.
     if (p.filename() == kCompanionPlay) continue;
+    if (p.filename() == kCompanionGrowthPlay) continue;
     if (p.filename().string().rfind(kShopPlayPrefix, 0) == 0) continue;
     // The guild plays run in a test of their own, two accounts taking turns.
     if (p.filename().string().rfind(kGuildPlayPrefix, 0) == 0) continue;
@@ -389,6 +393,70 @@ TEST_F(CompanionPlays, TheCompanionsPlayMovesASkillLevelsOneAndSendsTheSecondCom
   const nlohmann::json theirs = servers.servers().state().with(
       [](devserver::DevState& st) { return playerSummary(st.accounts().begin()->second.document); });
   EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+}
+
+// Servers whose new player is the companion growth play's.
+class CompanionGrowthPlays : public Plays {
+ protected:
+  CompanionGrowthPlays() : Plays(growthOptions()) {}
+  static devserver::DevServerOptions growthOptions() {
+    auto o = options();
+    const fs::path from = playFixtures(kCompanionPlayLevel, kAllGuidesDone);
+    const fs::path dir = from.parent_path() / ("plays_fixtures_growth_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(from, dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    doc["info"]["gold"] = 500000;
+    doc["info"]["cash"] = 1000;
+    // One stack of each pill (an item of equipment keeps the starter bag out): a prop of several stacks is spent
+    // from a different stack by the client's sorted bag and the server's list.
+    doc["bag_prop"] = nlohmann::json::array({{{"id", 900001}, {"prop_id", 100300}, {"amount", 10}},
+                                             {{"id", 900002}, {"prop_id", 100303}, {"amount", 1}}});
+    doc["bag_equip"] = nlohmann::json::array({{{"id", 900003}, {"prop_id", 200100}, {"obj", 0}, {"attr", {{"damage", 10}}}}});
+    doc["hero"] = nlohmann::json::array({{{"id", 11}, {"status", 0}, {"star_level", 2}, {"star_exp", 0},
+                                          {"skill", {101, 102, 103}},
+                                          {"attr", {{"str", 0}, {"int", 0}, {"agi", 0}, {"sta", 0}}},
+                                          {"extra", nlohmann::json::object()}, {"aura", {0, 0, 0}}}});
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
+    return o;
+  }
+};
+
+// Trains, refreshes with one lock, stars up, merges pills and activates an aura: the server's account says so,
+// and the client's printed player is the server's.
+TEST_F(CompanionGrowthPlays, TheGrowthPlayTrainsRefreshesStarsUpMergesAndActivatesAnAura) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kCompanionGrowthPlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  keepShots();
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  for (const char* name : {"hire/ctrain", "hire/csave", "hire/srefresh", "hire/star", "hire/propup", "hire/auraActive"})
+    EXPECT_EQ(answered[name], std::vector<int>{0}) << name;
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  const nlohmann::json& first = document["hero"][0];
+  EXPECT_EQ(first["star_level"], 3) << first.dump();
+  EXPECT_EQ(first["aura"], nlohmann::json({1, 0, 0}));
+  EXPECT_EQ(first["skill"][0], 101) << "the locked slot kept its skill";
+  EXPECT_EQ(document["info"]["skill_refresh"], 1);
+  EXPECT_EQ(document["info"]["hero_star"]["hero_11"], 1);
+  // The idle fights of the play add their silver on top of what the screens spent.
+  EXPECT_GE(document["info"]["gold"].get<double>(), 500000 - 36 * 500 - 50000 - 200000);
 }
 
 TEST_F(ArenaPlays, TheShopPlaysFinishInTheirOrderAndOnePlayersListingIsBoughtByTheOther) {

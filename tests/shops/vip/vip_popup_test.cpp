@@ -37,18 +37,30 @@ class VipTest : public RechargeTest {
 };
 
 TEST_F(VipTest, ThePagesOfTheLevels) {
-  // Level 0 of the game data: fast fights 3, boss 2, shop slots 4, no training, star-up 20.
+  // Level 0 of the game data: fast fights 3, boss 2, shop slots 4, basic training, star-up 20.
   const std::string zero = page(0);
   EXPECT_EQ(zero, joinSegments(CreateCommonColorLabel(t("CL_vipPrivilege_2"), {{"{#gemNum}", "0"}})) + "|" +
                       t("CL_vipPrivilege_4") + "3|" + t("CL_vipPrivilege_5") + "2|" + t("CL_vipPrivilege_6") + "4|" +
-                      t("CL_vipPrivilege_13") + " 20|");
+                      t("CL_vipPrivilege_7") + t("CL_train_1") + "|" + t("CL_vipPrivilege_13") + " 20|");
+  // Each level names the highest training it allows: the second kind from VIP 2, the third from VIP 5.
   const std::string four = page(4);
-  EXPECT_TRUE(contains(four, t("CL_vipPrivilege_7") + t("CL_train_3") + "|")) << four;
+  EXPECT_TRUE(contains(four, t("CL_vipPrivilege_7") + t("CL_train_2") + "|")) << four;
+  EXPECT_TRUE(contains(page(5), t("CL_vipPrivilege_7") + t("CL_train_3") + "|"));
   EXPECT_FALSE(contains(four, t("CL_vipPrivilege_14")));
   EXPECT_TRUE(contains(four, t("CL_vipPrivilege_8") + t("CL_vipPrivilege_9") + "|" + t("CL_vipPrivilege_10") +
                                  t("CL_vipPrivilege_11") + t("CL_vipPrivilege_12")));
   EXPECT_TRUE(contains(page(6), t("CL_vipPrivilege_14") + " " + t("CL_vipPrivilege_15") + "|"));
   EXPECT_TRUE(contains(page(15), "300000"));
+}
+
+TEST_F(VipTest, ALevelWithoutTrainingNamesNone) {
+  nlohmann::json document = gameData.getGameDataTable();
+  document["vip"][0]["hire_train"] = 0;  // level 0
+  GameData withoutTraining;
+  withoutTraining.setGameDataTable(std::move(document));
+  const std::string zero = joined(vipPageItems(withoutTraining, lan, 0));
+  EXPECT_FALSE(contains(zero, t("CL_vipPrivilege_7"))) << zero;
+  EXPECT_TRUE(contains(zero, t("CL_vipPrivilege_13") + " 20|")) << zero;
 }
 
 TEST_F(VipTest, PagingStopsAtBothEnds) {
