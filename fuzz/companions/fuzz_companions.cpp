@@ -32,12 +32,6 @@ class CompanionsRig final : public fuzzsupport::DocumentRig<companiontest::Compa
     answerStep(ok({{"hero", 11}, {"status", 1}}), in);
     driver.play(in);
   }
-
- private:
-  void tapNamed(const std::string& name) {
-    tapIf(engine::test_input::findInScene(name));
-    oneFrame();
-  }
 };
 
 }  // namespace

@@ -119,6 +119,12 @@ class ScreenRig : public Fixture {
     if (node) engine::test_input::tapNode(*node);
   }
 
+  // A player's tap on the node of that name in the running scene when there is one, then one frame.
+  void tapNamed(const std::string& name) {
+    tapIf(engine::test_input::findInScene(name));
+    oneFrame();
+  }
+
   StandInServers servers{kReplies};
   ScreenDriver driver{this->clock, requests(), servers};
 
