@@ -124,6 +124,7 @@ json DevState::toJson() const {
                     {"eventPanels", eventPanelsToJson(a.eventPanels)},
                     {"workshop", {{"rng", a.workshop.rng}}},
                     {"wings", {{"tokenDay", a.wings.tokenDay}, {"tasks", a.wings.tasks}}},
+                    {"mastery", {{"rng", a.mastery.rng}}},
                     {"companionGrowth", {{"rng", a.growth.rng}, {"proposals", a.growth.proposals}}}});
   }
   return {{"version", 1},
@@ -195,6 +196,8 @@ bool DevState::fromJson(const json& state, std::string* error) {
         account.growth.rng = g->value("rng", uint64_t{0});
         account.growth.proposals = g->value("proposals", nlohmann::json::object());
       }
+      if (const auto m = a.find("mastery"); m != a.end() && m->is_object())
+        account.mastery.rng = m->value("rng", uint64_t{0});
       if (const auto charge = a.find("charge"); charge != a.end() && charge->is_object())
         account.charge.lastChargeDay = charge->value("lastChargeDay", int64_t{-1});
       if (!account.document.is_object()) throw std::runtime_error("document of " + loginId + " is not an object");

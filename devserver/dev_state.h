@@ -116,6 +116,11 @@ struct CompanionGrowthState {
   nlohmann::json proposals = nlohmann::json::object();  // "<companion id>": {str, int, agi, sta}
 };
 
+// The skill-mastery tomes' seeded draws of one account (devserver/mastery_service.h): draws and fusions.
+struct MasteryState {
+  uint64_t rng = 0;  // 0 until the first draw, then the draws' state
+};
+
 struct Account {
   std::string loginId;  // the login item "token": a device id, a channel token or the developer build's typed id
   int64_t uid = 0;
@@ -147,6 +152,7 @@ struct Account {
   WorkshopRecord workshop;
   WingsState wings;
   CompanionGrowthState growth;
+  MasteryState mastery;
 };
 
 class DevState {

@@ -23,6 +23,7 @@
 #include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
 #include "devserver/shops_service.h"
+#include "devserver/mastery_service.h"
 #include "devserver/wings_service.h"
 #include "devserver/stage_fight.h"
 #include "devserver/stage_rewards.h"
@@ -296,6 +297,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
+  if (auto reply = masteryReply(account, data_, interfaceName, form)) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "devserver/bag_stacks.h"
 #include "devserver/game_service.h"
 #include "devserver/player_document.h"
 
@@ -29,56 +30,6 @@ const json* wingsRow(const GameDataIndex& data, int level, int role) {
   for (const json& r : rows)
     if (inum(r, "lv", -1) == level && inum(r, "role") == role) return &r;
   return nullptr;
-}
-
-json& bagProps(json& document) {
-  json& l = document["bag_prop"];
-  if (!l.is_array()) l = json::array();
-  return l;
-}
-
-// The stacks of a prop in the order the client's bag keeps them (prop id, then instance id, descending): the
-// client takes a spend from its first stack on and puts a gain into its first stack, so the stand-in does the
-// same and the two documents stay alike.
-std::vector<json*> stacksOf(json& document, int propId) {
-  std::vector<json*> out;
-  for (json& s : bagProps(document))
-    if (inum(s, "prop_id") == propId) out.push_back(&s);
-  std::stable_sort(out.begin(), out.end(), [](const json* a, const json* b) { return num(*a, "id") > num(*b, "id"); });
-  return out;
-}
-
-double heldAcross(json& document, int propId) {
-  double sum = 0;
-  for (const json* s : stacksOf(document, propId)) sum += num(*s, "amount");
-  return sum;
-}
-
-// Takes n from the stacks of a prop in the client's order; emptied stacks leave. The caller checked heldAcross.
-void spendAcross(json& document, int propId, double n) {
-  for (json* s : stacksOf(document, propId)) {
-    if (n <= 0) break;
-    const double take = std::min(n, num(*s, "amount"));
-    n -= take;
-    (*s)["amount"] = num(*s, "amount") - take;
-  }
-  json& bag = bagProps(document);
-  for (auto it = bag.begin(); it != bag.end();) {
-    if (inum(*it, "prop_id") == propId && num(*it, "amount") <= 0) {
-      it = bag.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-// A gain into the client's first stack of the prop, or a new stack; the RewardItem of the reply.
-json gainInto(json& document, int propId, double amount, int64_t& nextItemId) {
-  const std::vector<json*> stacks = stacksOf(document, propId);
-  if (stacks.empty()) return gainProp(document, propId, amount, nextItemId);
-  json& top = *stacks.front();
-  top["amount"] = num(top, "amount") + amount;
-  return {{"prop_id", propId}, {"num", amount}, {"obj", top}};
 }
 
 int tokenGrade(const GameDataIndex& data, int64_t propId) {

@@ -3,6 +3,7 @@
 #include "battle/loop/battle_sync.h"
 #include "companions/growth/growth_builders.h"
 #include "companions/levelup/skill_up_layer.h"
+#include "companions/mastery/mastery_builders.h"
 #include "companions/wings/wings_builders.h"
 #include "core/player/user_attr.h"
 #include "core/run_view.h"
@@ -39,6 +40,7 @@ void addCompanionsBuilders(RunBuilders& builders) {
   builders.late.push_back(connectCompanionViews);
   addCompanionGrowthBuilders(builders);
   addWingsBuilders(builders);
+  addMasteryBuilders(builders);
 }
 
 void wireCompanionScreens(CompanionScreens& screens, MainFrame& frame, const RunView& view,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -71,6 +72,8 @@ constexpr const char* kWorkshopPlay = "workshop.play";
 // the client's time scale, so that a token's task counts its kills while the play waits.
 constexpr const char* kWingsPlay = "wings_tokens.play";
 constexpr double kWingsPlayScale = 50;
+// The mastery play: a level-50 player with every guide step done, diamonds and three tomes of another class.
+constexpr const char* kMasteryPlay = "mastery.play";
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -124,6 +127,23 @@ class Plays : public ::testing::Test {
     auto o = testsupport::DevServerLauncher::testOptions();
     o.signKey = kSignKey;
     o.fixturesDir = playFixtures(newPlayerLevel, guide, newPlayerCash).string();
+    return o;
+  }
+
+  // Servers whose new player is a level-50 player with every guide step done, its fixture document changed by
+  // edit, in a fixture folder of its own.
+  static devserver::DevServerOptions levelFiftyOptions(const std::string& name,
+                                                       const std::function<void(nlohmann::json&)>& edit) {
+    auto o = options();
+    const fs::path dir =
+        playFixtures(50, kAllGuidesDone).parent_path() / ("plays_fixtures_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(playFixtures(50, kAllGuidesDone), dir, fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    edit(doc);
+    std::ofstream(player) << doc.dump(1);
+    o.fixturesDir = dir.string();
     return o;
   }
 
@@ -259,6 +279,7 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     // So does the workshop's, checked against the server's account.
     if (p.filename() == kWorkshopPlay) continue;
     if (p.filename() == kWingsPlay) continue;
+    if (p.filename() == kMasteryPlay) continue;
     // So does the companions' play's, checked against the server's account.
     if (p.filename() == kCompanionPlay) continue;
     if (p.filename() == kCompanionGrowthPlay) continue;
@@ -784,18 +805,12 @@ class WingsPlays : public Plays {
  protected:
   WingsPlays() : Plays(wingsOptions()) {}
   static devserver::DevServerOptions wingsOptions() {
-    auto o = options();
-    const fs::path dir = playFixtures(50, kAllGuidesDone).parent_path() / ("plays_fixtures_wings_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::copy(playFixtures(50, kAllGuidesDone), dir, fs::copy_options::recursive);
-    const fs::path player = dir / "player" / "new_player.json";
-    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
-    doc["info"]["gold"] = 200000;
-    doc["info"]["cash"] = 1000;
-    doc["bag_prop"] = nlohmann::json::array({{{"id", 900001}, {"prop_id", 100700}, {"amount", 2000}},
-                                             {{"id", 900002}, {"prop_id", 100701}, {"amount", 8}}});
-    std::ofstream(player) << doc.dump(1);
-    o.fixturesDir = dir.string();
+    auto o = levelFiftyOptions("wings", [](nlohmann::json& doc) {
+      doc["info"]["gold"] = 200000;
+      doc["info"]["cash"] = 1000;
+      doc["bag_prop"] = nlohmann::json::array({{{"id", 900001}, {"prop_id", 100700}, {"amount", 2000}},
+                                               {{"id", 900002}, {"prop_id", 100701}, {"amount", 8}}});
+    });
     o.timeScale = kWingsPlayScale;
     return o;
   }
@@ -845,6 +860,55 @@ TEST_F(WingsPlays, TheWingsPlayAcceptsCollectsMergesAndUpgradesAsTheServerKeepsI
   }
   EXPECT_EQ(first, 9 - 1 - 4) << "one accepted, four merged, of eight and the starter bag's one";
   EXPECT_EQ(second, 1);
+}
+
+// Servers whose new player is the mastery play's: level 50, every guide step done, 5000 diamonds and three tomes
+// of level 2 of the first class (the play's player is of the third, so the fusion asks no warning).
+class MasteryPlays : public Plays {
+ protected:
+  MasteryPlays() : Plays(masteryOptions()) {}
+  static devserver::DevServerOptions masteryOptions() {
+    return levelFiftyOptions("mastery", [](nlohmann::json& doc) {
+      doc["info"]["cash"] = 5000;
+      doc["bag_prop"] = nlohmann::json::array({{{"id", 900001}, {"prop_id", 102112}, {"amount", 1}},
+                                               {{"id", 900002}, {"prop_id", 102122}, {"amount", 1}},
+                                               {{"id", 900003}, {"prop_id", 102132}, {"amount", 1}}});
+    });
+  }
+};
+
+// The mastery play: three tomes fused, the free single draw and the discounted ten-draw; the client's player
+// document is the server's afterwards, and the server's counters and diamonds say what was drawn.
+TEST_F(MasteryPlays, TheMasteryPlayFusesAndDrawsAsTheServerKeepsIt) {
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kMasteryPlay).string());
+  ASSERT_EQ(run.status, 0) << run.text();
+  ASSERT_TRUE(run.has("play: done")) << run.text();
+  for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
+  keepShots();
+  std::map<std::string, std::vector<int>> answered;
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  EXPECT_EQ(answered["skill/fusion"], std::vector<int>{0});
+  EXPECT_EQ(answered["skill/lottery"], (std::vector<int>{0, 0}));
+
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  nlohmann::json document;
+  const nlohmann::json theirs = servers.servers().state().with([&](devserver::DevState& st) {
+    for (auto& [id, account] : st.accounts())
+      if (account.document.contains("info")) {
+        document = account.document;
+        return playerSummary(account.document);
+      }
+    return nlohmann::json();
+  });
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
+  EXPECT_EQ(document["info"]["free_book"], 1);
+  EXPECT_EQ(document["info"]["skill_book"], 1);
+  EXPECT_EQ(document["info"]["cash"], 5000 - 1500);
+  for (const auto& stack : document["bag_prop"])
+    for (int fused : {102112, 102122, 102132}) EXPECT_NE(stack["prop_id"], fused) << "the three tomes were fused";
 }
 
 TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {

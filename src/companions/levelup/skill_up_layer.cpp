@@ -99,7 +99,7 @@ void SkillUpLayer::build() {
 void SkillUpLayer::updateRows() {
   for (SkillUpCell* r : rows) r->update();
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  if (lbBooks) lbBooks->setString(lanText(deps_, "skill_desc15") + jsonx::numberText(skillBookCount(info)));
+  if (lbBooks) lbBooks->setString(lanText(deps_, "skill_books_held") + jsonx::numberText(skillBookCount(info)));
 }
 
 void SkillUpLayer::onSkillLevelup(double id) {
