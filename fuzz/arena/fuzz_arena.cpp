@@ -2,50 +2,29 @@
 // stand-in's new account, then the arena tab drawn from a mutated "arena/info" record, the arena list, the
 // ranking home and a ranking list drawn from mutated stand-in replies, the settings popup on a mutated setting
 // list, then a player's taps, drags and waiting, every request answered with a mutated stand-in reply.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "battle/arena/arena_layer.h"
 #include "battle/rankings/rank_home.h"
 #include "battle/settings/battle_setting.h"
 #include "devserver/arena_ladder.h"
-#include "devserver/dev_state.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 #include "ui/frame/frame_fixture.h"
 
 namespace {
 
 using nlohmann::json;
 
-// The stand-in's own answers of the arena and the rankings for an account that never fought.
-struct Ladder {
-  Ladder() {
-    devserver::Account& account = state.create("fuzz-device", 7);
-    account.document = {{"info", {{"role", 2}, {"name", "Fuzz"}, {"level", 12}}}};
-    account.arenaNum = 3;
-    me = &account;
-  }
-  devserver::DevState state;
-  devserver::Account* me = nullptr;
-};
-
-class ArenaRig final : public frametest::FrameTest {
+class ArenaRig final : public fuzzsupport::ScreenRig<frametest::FrameTest> {
  public:
-  void begin() { SetUp(); }
   void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
     arena.reset();
-    TearDown();
+    ScreenRig::end();
   }
-  void TestBody() override {}
 
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
     setDocument(servers.newPlayerReply());
     addRootLayers();
     frame->seams.BagLayerEnter = {};
@@ -68,15 +47,18 @@ class ArenaRig final : public frametest::FrameTest {
     s.userSelfInfo = [this] { return userInfo->userSelfInfo(); };
     setting.configure(std::move(s));
     build();
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
 
-    Ladder ladder;
+    // The stand-in's own answers of the arena and the rankings for an account that never fought.
+    fuzzsupport::StandInAccount ladder;
+    ladder.me->document = {{"info", {{"role", 2}, {"name", "Fuzz"}, {"level", 12}}}};
+    ladder.me->arenaNum = 3;
     if (auto record = fuzzsupport::decodedMutation(devserver::arenaInfoData(ladder.state, *ladder.me), in)) {
       arena->UserArenaInfo() = *record;
       frame->ShowNew(kTabArena);
     }
     driver.settle(in);
-    if (auto list = fuzzsupport::decodedMutation(devserver::arenaRankList(ladder.state), in)) arena->showArenaList(*list);
+    if (auto list = fuzzsupport::decodedMutation(devserver::arenaRankList(ladder.state), in))
+      arena->showArenaList(*list);
     if (auto home = fuzzsupport::decodedMutation(devserver::rankListData(ladder.state), in)) lists.totleList(*home);
     if (auto list = fuzzsupport::decodedMutation(devserver::rankInfoData(in.ConsumeIntegralInRange(1, 4)), in))
       lists.roleList(*list, in.ConsumeIntegralInRange(0, 7));
@@ -95,11 +77,4 @@ class ArenaRig final : public frametest::FrameTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<ArenaRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(ArenaRig)

@@ -2,53 +2,33 @@
 // each panel's fill, claims, spins and the blessing's take answered with mutated stand-in replies of the charge
 // activities' services, the payment refresh's records and redraws on a mutated "user/payinfo" payload, then a
 // player's taps, drags and waiting on the tab (a turn of the wheel included).
-#include <fuzzer/FuzzedDataProvider.h>
-
+#include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "devserver/blessing_service.h"
 #include "devserver/charge_activity_service.h"
-#include "devserver/game_data_index.h"
-#include "devserver/signed_form.h"
 #include "events/charge/charge_fixture.h"
 #include "events/charge/first/prepaid_gift_layer.h"
 #include "events/charge/turntable/zhuan_panel.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 
 namespace {
 
 using nlohmann::json;
 
-class ChargeRig final : public chargetest::ChargeTest {
+class ChargeRig final : public fuzzsupport::ScreenRig<chargetest::ChargeTest> {
  public:
-  void begin() { SetUp(); }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-
   // A reply goes to the request that is out; a press that sent none (a refusal on the device) gets none.
-  void answerAsked(const json& reply) {
-    if (rig.transport.posts.empty() || !rig.transport.posts.back().done) return;
-    answer(reply);
-  }
+  void answerAsked(const json& reply, FuzzedDataProvider& in) { feedDecoded(reply, in, fuzzsupport::Waiting::Held); }
 
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
-    if (auto block = fuzzsupport::decodedMutation(data()["activity"], in)) data()["activity"] = *block;
-    if (auto me = fuzzsupport::decodedMutation(self(), in)) self() = *me;
+    fuzzsupport::mutateInPlace(data()["activity"], in);
+    fuzzsupport::mutateInPlace(self(), in);
     start(2000000);
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
 
-    std::string error;
-    const devserver::GameDataIndex gameIndex =
-        devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
     devserver::Account account;
     account.document = servers.newPlayerReply()["data"];
     devserver::chargeActivitiesCredited(account, 1200);
@@ -56,9 +36,10 @@ class ChargeRig final : public chargetest::ChargeTest {
     account.document["info"]["vip"] = 5;
     account.document["info"]["level"] = 30;
     const auto standIn = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
-      devserver::SignedForm form{std::move(items), ""};
-      auto reply = devserver::chargeActivityReply(account, gameIndex, iface, form);
-      if (!reply) reply = devserver::blessingReply(account, gameIndex, iface, 2000000);
+      const devserver::GameDataIndex& data = fuzzsupport::standInGameData();
+      const devserver::SignedForm form = fuzzsupport::formOf(std::move(items));
+      auto reply = devserver::chargeActivityReply(account, data, iface, form);
+      if (!reply) reply = devserver::blessingReply(account, data, iface, 2000000);
       return reply ? *reply : json();
     };
     // Each kind present: its panel filled, its first control pressed, the stand-in's answer mutated.
@@ -84,12 +65,12 @@ class ChargeRig final : public chargetest::ChargeTest {
       tab.openPosition(pos);
       if (p.kind == ACT_KIND_DAILY || p.kind == ACT_KIND_LIFETIME) {
         const char* info = p.kind == ACT_KIND_DAILY ? "activity/dailypayinfo" : "activity/lifeVipCardInfo";
-        if (auto reply = fuzzsupport::decodedMutation(standIn(info, {}), in)) answerAsked(*reply);
+        answerAsked(standIn(info, {}), in);
       }
       if (engine::Node* panel = panelOf(p.kind)) {
-        if (engine::Node* b = eventstest::named(*panel, p.button)) engine::test_input::tapNode(*b);
+        tapIf(eventstest::named(*panel, p.button));
       }
-      if (auto reply = fuzzsupport::decodedMutation(standIn(p.iface, p.form), in)) answerAsked(*reply);
+      answerAsked(standIn(p.iface, p.form), in);
       clock.advance(in.ConsumeFloatingPointInRange<double>(0, 5));
       engine::director().stepFrame(0.1f);
       tab.resetActLayer();
@@ -107,13 +88,16 @@ class ChargeRig final : public chargetest::ChargeTest {
       const char* iface = kind == ACT_KIND_FIRST ? "activity/rewardFirstPay"
                           : kind == ACT_KIND_PAY ? "activity/rewardNServerPay"
                                                  : "activity/rewardAccPay";
-      if (auto reply = fuzzsupport::decodedMutation(standIn(iface, {{"itemid", "105"}, {"price", "300"}}), in))
-        answerAsked(*reply);
+      answerAsked(standIn(iface, {{"itemid", "105"}, {"price", "300"}}), in);
       tab.resetActLayer();
     }
     // A payment refresh with the panel of a mutated kind on show.
-    const json payinfo = {{"cash", 5000},        {"firstpay", 7},   {"conpay_days", 3}, {"actconpay_days", 2},
-                          {"newserver_pay", {{"count", 4000}, {"countdown", 100}}}, {"accpay", 900},
+    const json payinfo = {{"cash", 5000},
+                          {"firstpay", 7},
+                          {"conpay_days", 3},
+                          {"actconpay_days", 2},
+                          {"newserver_pay", {{"count", 4000}, {"countdown", 100}}},
+                          {"accpay", 900},
                           {"daily_lottery", {{"left", 12}}}};
     if (auto p = fuzzsupport::decodedMutation(payinfo, in)) {
       const int pos = in.ConsumeIntegralInRange(1, std::max(1, registry.highestPosition()));
@@ -135,11 +119,4 @@ class ChargeRig final : public chargetest::ChargeTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<ChargeRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(ChargeRig)

@@ -2,57 +2,40 @@
 // panel opened and fed the stand-in's own replies mutated ("activity/rankInfo", "activity/limitPurchaseInfo",
 // "activity/buyLimitPurchase", "activity/IndianaJonesInfo", "activity/buyIndianaJones", "activity/makeStone"), with
 // a player's presses between them, then taps, drags and waiting on the tab.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstddef>
-#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "devserver/event_panels_service.h"
-#include "devserver/game_data_index.h"
-#include "devserver/signed_form.h"
 #include "events/event_panels_fixture.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 
 namespace {
 
 using nlohmann::json;
 
-class EventPanelsRig final : public eventstest::EventPanelsTest {
+class EventPanelsRig final : public fuzzsupport::ScreenRig<eventstest::EventPanelsTest> {
  public:
-  void begin() { SetUp(); }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
-    if (auto block = fuzzsupport::decodedMutation(data()["activity"], in)) data()["activity"] = *block;
+    fuzzsupport::mutateInPlace(data()["activity"], in);
     if (auto bag = fuzzsupport::decodedMutation(json::array({{{"id", 1}, {"prop_id", 101404}, {"amount", 3}},
                                                              {{"id", 2}, {"prop_id", 101104}, {"amount", 1}}}),
                                                 in))
       data()["bag_prop"] = *bag;
-    if (auto me = fuzzsupport::decodedMutation(self(), in)) self() = *me;
+    fuzzsupport::mutateInPlace(self(), in);
     start(2000000);
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
 
-    std::string error;
-    const devserver::GameDataIndex gameIndex =
-        devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
     devserver::DevState state;
     devserver::Account account;
     account.document = servers.newPlayerReply()["data"];
     const auto standIn = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
-      devserver::SignedForm form{std::move(items), ""};
-      return devserver::eventPanelRequest(state, account, gameIndex, iface, form, 2000000, false).value_or(json());
+      return devserver::eventPanelRequest(state, account, fuzzsupport::standInGameData(), iface,
+                                          fuzzsupport::formOf(std::move(items)), 2000000, false)
+          .value_or(json());
     };
     const auto feed = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
-      if (auto reply = fuzzsupport::decodedMutation(standIn(iface, std::move(items)), in)) answer(*reply);
+      feedDecoded(standIn(iface, std::move(items)), in);
     };
     if (auto* tribute = panelObject<PlaceAwardLayer>(ACT_KIND_LIST)) {
       tab.openPosition(registry.position(ACT_KIND_LIST));
@@ -104,11 +87,4 @@ class EventPanelsRig final : public eventstest::EventPanelsTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<EventPanelsRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(EventPanelsRig)

@@ -2,21 +2,15 @@
 // activity list drawn from it, the world-level panel fed mutated "activity/exp" and "activity/getexp" replies, the
 // exchange panel fed a mutated "activity/exchange" reply, the battle sync's activity part on a mutated sync block,
 // then a player's taps, drags and waiting on the tab, every request answered with a mutated stand-in reply.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "battle/loop/battle_sync.h"
 #include "devserver/activity_service.h"
-#include "devserver/game_data_index.h"
-#include "devserver/signed_form.h"
 #include "events/events_fixture.h"
 #include "events/registry/registry_links.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 
 namespace {
 
@@ -42,53 +36,40 @@ json everyRecord() {
           {"profit", 3}};
 }
 
-class EventsRig final : public eventstest::EventsTest {
+class EventsRig final : public fuzzsupport::ScreenRig<eventstest::EventsTest> {
  public:
-  void begin() { SetUp(); }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
     if (auto block = fuzzsupport::decodedMutation(everyRecord(), in)) data()["activity"] = *block;
-    if (auto me = fuzzsupport::decodedMutation(self(), in)) self() = *me;
+    fuzzsupport::mutateInPlace(self(), in);
     start(2000000);
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
 
     // The stand-in's own answers for an account like this one.
-    std::string error;
-    const devserver::GameDataIndex gameIndex =
-        devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
     devserver::Account account;
     account.document = servers.newPlayerReply()["data"];
     const auto standIn = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
-      devserver::SignedForm form{std::move(items), ""};
-      return devserver::activityRequest(account, gameIndex, iface, form, 2000000, false);
+      return devserver::activityRequest(account, fuzzsupport::standInGameData(), iface,
+                                        fuzzsupport::formOf(std::move(items)), 2000000, false);
     };
     if (registry.position(ACT_KIND_LEVEL) != 0) {
       tab.openPosition(registry.position(ACT_KIND_LEVEL));
-      if (auto reply = fuzzsupport::decodedMutation(standIn("activity/exp", {}), in)) answer(*reply);
+      feedDecoded(standIn("activity/exp", {}), in);
       worldLevel->claim(in.ConsumeIntegralInRange(0, 4));
-      if (auto reply = fuzzsupport::decodedMutation(standIn("activity/getexp", {{"etype", "1"}}), in)) answer(*reply);
+      feedDecoded(standIn("activity/getexp", {{"etype", "1"}}), in);
       tab.resetActLayer();
     }
     if (registry.position(ACT_KIND_EXC) != 0) {
       tab.openPosition(registry.position(ACT_KIND_EXC));
       exchange->onTab(in.ConsumeIntegralInRange(0, 5));
       tap(exchange->mActExcButton);
-      if (auto reply = fuzzsupport::decodedMutation(standIn("activity/exchange", {{"id", "1"}, {"idx", "1"}}), in))
-        answer(*reply);
+      feedDecoded(standIn("activity/exchange", {{"id", "1"}, {"idx", "1"}}), in);
     }
     const json sync = {{"profit", 4},
                        {"daily_pay", {{"accpay", 600}}},
                        {"daily_lottery", {{"left", 0}}},
                        {"accpay", {{"countdown", 50}, {"accpay", 20}}}};
     if (auto block = fuzzsupport::decodedMutation(sync, in)) {
-      ActivitySeam seam = battleSyncSeam(registry, [this] { return jsonx::member(data(), "activity"); }, [] {});
+      ActivitySeam seam = battleSyncSeam(
+          registry, [this] { return jsonx::member(data(), "activity"); }, [] {});
       applyActivitySync(*block, in.ConsumeFloatingPoint<double>(), seam);
     }
     registry.dailySpendAdded(in.ConsumeFloatingPoint<double>());
@@ -101,11 +82,4 @@ class EventsRig final : public eventstest::EventsTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<EventsRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(EventsRig)

@@ -3,62 +3,45 @@
 // with an open boss), the member list, the damage list, the guild ranking and the contribution and honour shops
 // from mutated stand-in replies, then a player's taps, drags and waiting with the boss countdown running, every
 // request answered with a mutated stand-in reply.
-#include <fuzzer/FuzzedDataProvider.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include <cstddef>
-#include <cstdint>
-
-#include "devserver/dev_state.h"
 #include "devserver/exchange_shops.h"
-#include "devserver/game_data_index.h"
 #include "devserver/guild_service.h"
-#include "devserver/signed_form.h"
 #include "guild/guild_fixture.h"
 #include "shops/exchange/exchange_shop.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 
 namespace {
 
 using nlohmann::json;
 
 // The stand-in's own guild answers for one account: before and after it founds a guild and opens the boss.
-struct GuildWorld {
+struct GuildWorld : fuzzsupport::StandInAccount {
   GuildWorld() {
-    std::string error;
-    data = devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
-    devserver::Account& account = state.create("fuzz-device", 7);
-    account.document = {{"info", {{"role", 2}, {"name", "Fuzz"}, {"level", 30}, {"cash", 5000}, {"honor", 300}}}};
-    me = &account;
+    me->document = {{"info", {{"role", 2}, {"name", "Fuzz"}, {"level", 30}, {"cash", 5000}, {"honor", 300}}}};
   }
   json ask(const std::string& name, std::vector<std::string> items = {}) {
-    std::optional<devserver::SignedForm> form =
-        devserver::parseSignedBody(devserver::buildSignedBody("k", name, std::move(items)));
+    std::optional<devserver::SignedForm> form = fuzzsupport::signedForm(name, std::move(items));
     if (!form) return json();
-    json reply = name.rfind("shop/", 0) == 0 ? devserver::exchangeShopRequest(state, *me, data, name, *form, now)
-                                             : devserver::guildRequest(state, *me, data, name, *form, now);
-    return reply.value("data", json());
+    return fuzzsupport::payloadOf(name.rfind("shop/", 0) == 0
+                                      ? devserver::exchangeShopRequest(state, *me, gameData, name, *form, now)
+                                      : devserver::guildRequest(state, *me, gameData, name, *form, now));
   }
-  devserver::DevState state;
-  devserver::GameDataIndex data;
-  devserver::Account* me = nullptr;
   double now = 1700000000;
 };
 
-class GuildRig final : public guildtest::GuildTest {
+class GuildRig final : public fuzzsupport::ScreenRig<guildtest::GuildTest> {
  public:
-  void begin() { SetUp(); }
   void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
     shop.reset();
-    TearDown();
+    ScreenRig::end();
   }
-  void TestBody() override {}
 
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
     shop = std::make_unique<ExchangeShop>();
     ExchangeShopDeps d;
     d.userInfo = [this] { return userInfo.get(); };
@@ -69,7 +52,6 @@ class GuildRig final : public guildtest::GuildTest {
     shop->configure(std::move(d));
     ExchangeShop* s = shop.get();
     ctx().page.CommonCreateShopPopup = [s](int type) { s->CommonCreateShopPopup(type); };
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
 
     GuildWorld world;
     if (auto record = fuzzsupport::decodedMutation(world.ask("union/info", {"id=3"}), in)) {
@@ -106,11 +88,4 @@ class GuildRig final : public guildtest::GuildTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<GuildRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(GuildRig)

@@ -4,43 +4,19 @@
 // player's taps, drags and waiting on the bag tab, every request answered with a mutated stand-in reply; then the
 // item screens' requests (take off, sell, lock, use, synthesis, wear, swap, batch sell, expansion), each answered
 // with a mutation of the reply that the stand-in game server gives.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
-
 #include "items/screens_fixture.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
 
 namespace {
 
 using nlohmann::json;
 
 // The bag tab's screen fixture, set up once the input has chosen the document.
-class ItemsRig final : public screentest::ItemScreensTest {
+class ItemsRig final : public fuzzsupport::DocumentRig<screentest::ItemScreensTest> {
  public:
-  void begin() {}
-  void end() {
-    if (!started_) return;
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-  json document() override { return pending_; }
-
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
     const json account = servers.newPlayerReply();
-    auto doc = fuzzsupport::decodedMutation(account, in);
-    if (!doc) return;
-    pending_ = std::move(*doc);
-    started_ = true;
-    SetUp();
-    rig.path->USER_TOKEN = "fuzz-token";
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
-    driver.settle(in);
+    if (!setUpOn(account, in)) return;
 
     // A gain list as a fight reply carries it: new equipment and more of the stacks, each with its whole record.
     const json& bagData = account["data"];
@@ -65,17 +41,8 @@ class ItemsRig final : public screentest::ItemScreensTest {
     itemRequests(in);
   }
 
-  // One request of an item screen, answered with a mutation of its reply.
-  void answerMutated(const json& reply, FuzzedDataProvider& in) {
-    // Only a request that the step sent: an answered one is never answered again.
-    if (rig.transport.posts.size() <= sent_) return;
-    sent_ = rig.transport.posts.size();
-    auto mutated = fuzzsupport::decodedMutation(reply, in);
-    rig.transport.answerLast(200, mutated ? mutated->dump() : std::string("null"));
-    frame_();
-  }
   void itemRequests(FuzzedDataProvider& in) {
-    sent_ = rig.transport.posts.size();
+    countAnswered();
     // A mutated document may lack its payload or its lists.
     json* payload = userInfo->data();
     if (!payload || !payload->is_object()) return;
@@ -89,23 +56,24 @@ class ItemsRig final : public screentest::ItemScreensTest {
       if (screens.detail.mItemDetailSuoding) tap(screens.detail.mItemDetailSuoding);
       json locked = e;
       locked["locked"] = 1;
-      answerMutated(ok({{"prop", locked}}), in);
+      answerStep(ok({{"prop", locked}}), in);
       screens.detail.ItemDetailEnter(e);
-      if (screens.detail.mItemDetailSell && screens.detail.mItemDetailSell->isVisible()) tap(screens.detail.mItemDetailSell);
-      answerMutated(ok({{"prop", json::array({{{"prop_id", 100002}, {"num", 40}}, {{"prop_id", 100003}, {"num", 2}}})},
-                        {"sell", id}}),
-                    in);
+      if (screens.detail.mItemDetailSell && screens.detail.mItemDetailSell->isVisible())
+        tap(screens.detail.mItemDetailSell);
+      answerStep(ok({{"prop", json::array({{{"prop_id", 100002}, {"num", 40}}, {{"prop_id", 100003}, {"num", 2}}})},
+                     {"sell", id}}),
+                 in);
       screens.detail.ItemDetailExit();
     }
     PickerDeps deps;
     deps.setView(frame->deps());
     equipLoaded(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj", 1}}), in).value_or(json()));
     equipSwapped(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj_id", id}, {"obj", 1}}), in).value_or(json()));
-    if (json* worn = userInfo->holderList(HOLDER_PLAYER); worn && worn->is_array() && !worn->empty() &&
-                                                          (*worn)[0].is_object()) {
+    if (json* worn = userInfo->holderList(HOLDER_PLAYER);
+        worn && worn->is_array() && !worn->empty() && (*worn)[0].is_object()) {
       screens.detail.ItemDetailEnter((*worn)[0]);
       if (screens.detail.mItemDetailTakeoff) tap(screens.detail.mItemDetailTakeoff);
-      answerMutated(ok({{"id", (*worn)[0].value("id", json())}, {"obj", 1}}), in);
+      answerStep(ok({{"id", (*worn)[0].value("id", json())}, {"obj", 1}}), in);
     }
     if (props.is_array() && !props.empty()) {
       const json stack = props[in.ConsumeIntegralInRange<std::size_t>(0, props.size() - 1)];
@@ -113,37 +81,25 @@ class ItemsRig final : public screentest::ItemScreensTest {
       screens.prop.PropDetailEnter(stack);
       for (engine::Button* b : {screens.prop.mPropDetailSingleUse, screens.prop.mPropDetailOpen1})
         if (b && b->isVisible()) tap(b);
-      answerMutated(ok({{"id", stack.value("id", json())},
-                        {"n", 1},
-                        {"t", in.ConsumeIntegralInRange<int>(3, 16)},
-                        {"items", json::array({{{"prop_id", 101101}, {"num", 1}}})},
-                        {"skill", {{"id", 301}, {"master", 1}}}}),
-                    in);
+      answerStep(ok({{"id", stack.value("id", json())},
+                     {"n", 1},
+                     {"t", in.ConsumeIntegralInRange<int>(3, 16)},
+                     {"items", json::array({{{"prop_id", 101101}, {"num", 1}}})},
+                     {"skill", {{"id", 301}, {"master", 1}}}}),
+                 in);
       screens.prop.PropDetailExit();
     }
     tap(bag.tools.mBagLayerBatchSell);
     if (bag.tools.mBagLayerSellButton[1]) tap(bag.tools.mBagLayerSellButton[1]);
-    answerMutated(ok({{"prop", json::array({{{"prop_id", 100002}, {"num", 40}}})}, {"sell", json::array({id})}}), in);
+    answerStep(ok({{"prop", json::array({{{"prop_id", 100002}, {"num", 40}}})}, {"sell", json::array({id})}}), in);
     tap(bag.tools.mBagEnlargeBt);
     if (engine::Layer* layer = popups()) {
       if (engine::Button* okButton = uitest::buttonTitled(*layer, text("button_ok"))) tap(okButton);
     }
-    answerMutated(ok(json::object()), in);
+    answerStep(ok(json::object()), in);
   }
-
- private:
-  json pending_;
-  bool started_ = false;
-  std::size_t sent_ = 0;
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<ItemsRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(ItemsRig)

@@ -2,33 +2,22 @@
 // login, server choice, entering screen, character creation, home tab) against the stand-in servers, every
 // reply mutated by the fuzzer's bytes, then a player's taps, drags and waiting on whatever screen the road
 // reached: home, profile, more, tasks, mail, sign-in, the guide and their popups.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include "engine/widgets/edit_box.h"
 #include "login/road/login_fixture.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
 #include "ui/toolkit/request_ui.h"
 
 namespace {
 
 // The login road's screen fixture on the stand-in servers, set up and torn down once per input.
-class LoginRig final : public logintest::LoginTest {
+class LoginRig final
+    : public fuzzsupport::ScreenRig<logintest::LoginTest, fuzzsupport::StandInServers::Replies::Service> {
  public:
   void begin() {
-    SetUp();
+    ScreenRig::begin();
     signing = servers.signing();
     fillUiSeams(seams, popups);  // the request path's popups as the player sees them
   }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
 
   void tapIfShown(engine::Node* node, FuzzedDataProvider& in) {
     if (node && node->isVisibleUpToRoot()) engine::test_input::tapNode(*node);
@@ -52,18 +41,9 @@ class LoginRig final : public logintest::LoginTest {
     driver.play(in);
   }
 
-  fuzzsupport::StandInServers servers;
   PopupRequestUi popups;
-  fuzzsupport::ScreenDriver driver{clock, transport, servers};
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<LoginRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(LoginRig)

@@ -1,69 +1,41 @@
 // The mastery popup under server data: the draw tab's single and ten-draw with their reveals, the fusion tab's
 // slots and fusion, the exchange tab's list and exchange, on a mutated bag and skill list, each request answered
 // with the stand-in's own reply, mutated, then a player's taps, drags and waiting.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "companions/mastery/mastery_fixture.h"
 #include "companions/mastery/skill_exchange_cell.h"
-#include "devserver/dev_state.h"
-#include "devserver/game_data_index.h"
 #include "devserver/mastery_service.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 
 namespace {
 
-using nlohmann::json;
 using masterytest::tome;
+using nlohmann::json;
 
 // The stand-in's own mastery replies for one level-50 account with diamonds, tomes and mastery points.
-struct StandInMastery {
+struct StandInMastery : fuzzsupport::StandInAccount {
   StandInMastery() {
-    std::string error;
-    data = devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
-    devserver::Account& a = state.create("fuzz-device", 7);
-    a.document = {{"info", {{"uid", a.uid}, {"role", 1}, {"level", 50}, {"cash", 9000}, {"free_book", 0}, {"skill_book", 0}}},
-                  {"skill", json::array({{{"id", 101}, {"level", 2}, {"master", 1}}})},
-                  {"bag_prop", json::array({{{"id", 1}, {"prop_id", tome(1, 1, 1)}, {"amount", 3}},
-                                            {{"id", 2}, {"prop_id", tome(2, 1, 1)}, {"amount", 1}},
-                                            {{"id", 3}, {"prop_id", tome(1, 2, 2)}, {"amount", 1}},
-                                            {{"id", 4}, {"prop_id", 110005}, {"amount", 60}}})}};
-    me = &a;
+    me->document = {
+        {"info", {{"uid", me->uid}, {"role", 1}, {"level", 50}, {"cash", 9000}, {"free_book", 0}, {"skill_book", 0}}},
+        {"skill", json::array({{{"id", 101}, {"level", 2}, {"master", 1}}})},
+        {"bag_prop", json::array({{{"id", 1}, {"prop_id", tome(1, 1, 1)}, {"amount", 3}},
+                                  {{"id", 2}, {"prop_id", tome(2, 1, 1)}, {"amount", 1}},
+                                  {{"id", 3}, {"prop_id", tome(1, 2, 2)}, {"amount", 1}},
+                                  {{"id", 4}, {"prop_id", 110005}, {"amount", 60}}})}};
   }
-  json payload(const std::string& iface, std::vector<std::pair<std::string, std::string>> items) {
-    devserver::SignedForm form;
-    for (auto& [k, v] : items) form.items.push_back({k, v});
-    auto reply = devserver::masteryReply(*me, data, iface, form);
-    return reply ? reply->value("data", json()) : json();
+  json payload(const std::string& iface, std::vector<devserver::FormItem> items) {
+    return fuzzsupport::payloadOf(devserver::masteryReply(*me, gameData, iface, fuzzsupport::formOf(std::move(items))));
   }
-  devserver::DevState state;
-  devserver::GameDataIndex data;
-  devserver::Account* me = nullptr;
 };
 
-class MasteryRig final : public masterytest::MasteryTest {
+class MasteryRig final : public fuzzsupport::ScreenRig<masterytest::MasteryTest> {
  public:
-  void begin() { SetUp(); }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-
-  void answerWith(const json& stand, FuzzedDataProvider& in) {
-    if (rig.transport.posts.empty() || !rig.transport.posts.back().done) return;
-    json envelope = {{"ret", 0}, {"msg", "ok"}, {"data", stand}};
-    rig.transport.answerLast(200, fuzzsupport::mutateReply(envelope, in));
-  }
+  void answerWith(const json& stand, FuzzedDataProvider& in) { answerPayload(stand, in, fuzzsupport::Waiting::Held); }
 
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
     StandInMastery stand;
     // The document's bag, skills and counters from a mutated copy of the stand-in's, read through the client's
     // reply decoder as the document is at login (it bounds the nesting).
@@ -91,7 +63,9 @@ class MasteryRig final : public masterytest::MasteryTest {
     tap(m->btFuse);
     tap(m->btOk02);
     driver.settle(in, 0.6);
-    answerWith(stand.payload("skill/fusion", {{"ids", std::to_string(tome(1, 1, 1)) + "," + std::to_string(tome(2, 1, 1))}}), in);
+    answerWith(
+        stand.payload("skill/fusion", {{"ids", std::to_string(tome(1, 1, 1)) + "," + std::to_string(tome(2, 1, 1))}}),
+        in);
     driver.settle(in, 0.3);
     tap(m->mButtonExchange);
     if (!m->exchangeRows().empty()) tap(m->exchangeRows().front()->btExchange);
@@ -102,11 +76,4 @@ class MasteryRig final : public masterytest::MasteryTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<MasteryRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(MasteryRig)

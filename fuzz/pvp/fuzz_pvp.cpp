@@ -2,58 +2,37 @@
 // "group/info" record (its roster too), the raid's round list and a round report from a mutated "group/log",
 // the companion clash drawn from a mutated "herogroup/info" record with a mutated fight report, the countdowns
 // run on, then a player's taps, drags and waiting, every request answered with a mutated stand-in reply.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "battle/pvp/pvp_fixture.h"
-#include "devserver/dev_state.h"
-#include "devserver/game_data_index.h"
 #include "devserver/pvp_service.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 
 namespace {
 
 using nlohmann::json;
 
 // The stand-in's own raid and clash answers for an account that leads a raid team: its record, the log of a
-// raid that has started, the clash record and one fight's report.
-struct StandInPvp {
-  StandInPvp() {
-    devserver::Account& account = state.create("fuzz-device", 7);
-    account.document = {{"info", {{"role", 2}, {"name", "Fuzz"}, {"level", 32}, {"cash", 500}, {"vip", 3}}},
-                        {"hero", json::array({{{"id", 11}}})}};
-    me = &account;
+// raid that has started, the clash record and one fight's report. They are asked without game data.
+struct StandInPvp : fuzzsupport::StandInAccount {
+  StandInPvp() : StandInAccount(noGameData) {
+    me->document = {{"info", {{"role", 2}, {"name", "Fuzz"}, {"level", 32}, {"cash", 500}, {"vip", 3}}},
+                    {"hero", json::array({{{"id", 11}}})}};
   }
   json data(const std::string& iface, std::vector<devserver::FormItem> items = {}) {
-    devserver::SignedForm form;
-    form.items = std::move(items);
-    auto reply = devserver::pvpReply(*me, index, iface, form, now, json::array());
-    return reply ? reply->value("data", json()) : json();
+    return fuzzsupport::payloadOf(
+        devserver::pvpReply(*me, gameData, iface, fuzzsupport::formOf(std::move(items)), now, json::array()));
   }
-  devserver::DevState state;
-  devserver::GameDataIndex index;
-  devserver::Account* me = nullptr;
+  static inline const devserver::GameDataIndex noGameData{};
   double now = 1700000000;
 };
 
-class PvpRig final : public pvptest::PvpTest {
+class PvpRig final : public fuzzsupport::ScreenRig<pvptest::PvpTest> {
  public:
-  void begin() { SetUp(); }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
     addRootLayers();
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
     StandInPvp pvp;
     pvp.data("group/info");
     const json led = pvp.data("group/create");
@@ -85,11 +64,4 @@ class PvpRig final : public pvptest::PvpTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<PvpRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(PvpRig)

@@ -3,41 +3,22 @@
 // and whose store-receipt replies are mutated, a kept receipt read back from mutated storage, the VIP popup on a
 // mutated player record, then a player's taps, drags and waiting, every request answered with a mutated stand-in
 // reply.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
-
 #include "shops/recharge/recharge_fixture.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
 
 namespace {
 
 using nlohmann::json;
 
-class RechargeRig final : public paytest::RechargeTest {
+class RechargeRig final : public fuzzsupport::ScreenRig<paytest::RechargeTest> {
  public:
-  void begin() { SetUp(); }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-
   // Answers the last request with a mutation of `base`, when there is one waiting.
   void answerMutated(const json& base, FuzzedDataProvider& in) {
-    if (rig.transport.posts.empty() || answered_ == rig.transport.posts.size()) return;
-    answered_ = rig.transport.posts.size();
-    rig.transport.answerLast(200, fuzzsupport::mutateReply(base, in));
+    answerText(base, in, fuzzsupport::Waiting::Unanswered);
   }
 
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
-    if (auto record = fuzzsupport::decodedMutation(*userInfo->userSelfInfo(), in)) *userInfo->userSelfInfo() = *record;
+    fuzzsupport::mutateInPlace(*userInfo->userSelfInfo(), in);
     if (auto packs = fuzzsupport::decodedMutation(servers.fixture("pay/items").value("data", json::array()), in))
       openStore(*packs);
     const json full = {{"ret", 0},
@@ -55,11 +36,11 @@ class RechargeRig final : public paytest::RechargeTest {
     answerMutated(full, in);
 
     fake.sdkPlatform = in.ConsumeBool() ? "SDK_WEIBO_IOS" : "SDK_BRISKO_ANDROID";
-    purchase.shopBuyDiamondQH(fuzzsupport::decodedMutation(json{{"order_id", 7}, {"item_id", 101}, {"price", 600}}, in)
-                                  .value_or(json()));
-    fake.finishStorePurchase(in.ConsumeBool() ? native::FakeNative::Store::AppStore
-                                              : native::FakeNative::Store::GooglePlay,
-                             in.ConsumeRandomLengthString(64), in.ConsumeRandomLengthString(32));
+    purchase.shopBuyDiamondQH(
+        fuzzsupport::decodedMutation(json{{"order_id", 7}, {"item_id", 101}, {"price", 600}}, in).value_or(json()));
+    fake.finishStorePurchase(
+        in.ConsumeBool() ? native::FakeNative::Store::AppStore : native::FakeNative::Store::GooglePlay,
+        in.ConsumeRandomLengthString(64), in.ConsumeRandomLengthString(32));
     answerMutated({{"ret", 0}, {"msg", "ok"}, {"itemid", 101}}, in);
     answerMutated(full, in);
     const json kept = json::array({{{"id", 1}, {"receipt", "6f726465723a31"}, {"order", "41"}, {"call", ""}},
@@ -71,18 +52,8 @@ class RechargeRig final : public paytest::RechargeTest {
     vip.onVipClick();
     driver.play(in);
   }
-
- private:
-  size_t answered_ = 0;
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<RechargeRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(RechargeRig)

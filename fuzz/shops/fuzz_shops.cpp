@@ -2,68 +2,53 @@
 // "shop/info" record, then its buy, buy-all, refresh and silver replies, the merchant's offer and buy, and the
 // market's listings, purchase, own listings, sale and take-off, each the stand-in's own reply mutated, then a
 // player's taps, drags and waiting, every request answered with a mutated stand-in reply.
-#include <fuzzer/FuzzedDataProvider.h>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include <cstddef>
-#include <cstdint>
-
-#include "devserver/dev_state.h"
-#include "devserver/game_data_index.h"
 #include "devserver/shops_service.h"
 #include "events/merchant/merchant_panel.h"
 #include "shops/shops_fixture.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 
 namespace {
 
 using nlohmann::json;
 
 // The stand-in's own shops and market for one account of level 30 with a little of every currency.
-struct StandInShops {
+struct StandInShops : fuzzsupport::StandInAccount {
   StandInShops() {
-    std::string error;
-    data = devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
-    devserver::Account& a = state.create("fuzz-device", 7);
-    a.document = {{"info", {{"uid", a.uid}, {"name", "Fuzz"}, {"role", 2}, {"level", 30}, {"vip", 1}, {"cash", 900},
-                            {"gold", 500000}, {"coupon", 2000}}},
-                  {"bag_equip", json::array()},
-                  {"bag_prop", json::array()}};
-    me = &a;
+    me->document = {{"info",
+                     {{"uid", me->uid},
+                      {"name", "Fuzz"},
+                      {"role", 2},
+                      {"level", 30},
+                      {"vip", 1},
+                      {"cash", 900},
+                      {"gold", 500000},
+                      {"coupon", 2000}}},
+                    {"bag_equip", json::array()},
+                    {"bag_prop", json::array()}};
   }
   // The payload of the stand-in's reply to one request.
-  json payload(const std::string& iface, std::vector<std::pair<std::string, std::string>> items) {
-    devserver::SignedForm form;
-    for (auto& [k, v] : items) form.items.push_back({k, v});
-    auto reply = devserver::shopsReply(state, *me, data, iface, form, 1.9e9);
-    return reply ? reply->value("data", json()) : json();
+  json payload(const std::string& iface, std::vector<devserver::FormItem> items) {
+    return fuzzsupport::payloadOf(
+        devserver::shopsReply(state, *me, gameData, iface, fuzzsupport::formOf(std::move(items)), 1.9e9));
   }
-  devserver::DevState state;
-  devserver::GameDataIndex data;
-  devserver::Account* me = nullptr;
 };
 
-class ShopsRig final : public shopstest::ShopsTest {
+class ShopsRig final : public fuzzsupport::ScreenRig<shopstest::ShopsTest> {
  public:
-  void begin() { SetUp(); }
   void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
     merchant.reset();
-    TearDown();
+    ScreenRig::end();
   }
-  void TestBody() override {}
 
   // The request the screen just sent, answered with the stand-in's reply for it, mutated.
-  void answerWith(const json& stand, FuzzedDataProvider& in) {
-    if (rig.transport.posts.empty() || !rig.transport.posts.back().done) return;
-    json envelope = {{"ret", 0}, {"msg", "ok"}, {"data", stand}};
-    rig.transport.answerLast(200, fuzzsupport::mutateReply(envelope, in));
-  }
+  void answerWith(const json& stand, FuzzedDataProvider& in) { answerPayload(stand, in, fuzzsupport::Waiting::Held); }
 
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
     merchant = std::make_unique<MerchantPanel>();
     MerchantDeps d;
     d.userInfo = [this] { return userInfo.get(); };
@@ -71,7 +56,6 @@ class ShopsRig final : public shopstest::ShopsTest {
     d.gameData = [this]() -> const GameData* { return &gameData; };
     d.frameNode = [this](const std::string& name) { return frame->node(name); };
     merchant->configure(std::move(d));
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
     StandInShops stand;
 
     // The luck shop: its record, then a buy, buy-all, refresh and silver, each with the stand-in's reply.
@@ -118,7 +102,10 @@ class ShopsRig final : public shopstest::ShopsTest {
       market->sell().openItemDetail((*bag)[0].value("id", json()));
       market->sell().putOnSale();
       json item = (*bag)[0];
-      answerWith({{"use", 22000}, {"id", item.value("id", json())}, {"equip", {{"id", 99}, {"pos", 1}, {"price", 100}, {"obj", item}}}}, in);
+      answerWith({{"use", 22000},
+                  {"id", item.value("id", json())},
+                  {"equip", {{"id", 99}, {"pos", 1}, {"price", 100}, {"obj", item}}}},
+                 in);
     }
     market->sell().takeOff(1);
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
@@ -131,11 +118,4 @@ class ShopsRig final : public shopstest::ShopsTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<ShopsRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(ShopsRig)

@@ -3,15 +3,8 @@
 // offline block and won fight, the fast fight and its report, the sweep and its popup, the boss ticket and the
 // attempt purchase, the stage map on a mutated stage record; then a player's taps, drags and waiting, every
 // request answered with a mutated stand-in reply.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
-
 #include "battle/stage_fixture.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
 
 namespace {
 
@@ -22,12 +15,14 @@ json rewardRecord() {
   return {{"exp", 900},
           {"gold", 2000},
           {"expinfo", {{"exp", 10}, {"level", 33}, {"levelup", 1}, {"upLevelItems", json::array()}}},
-          {"items", json::array({{{"prop_id", 100002}, {"num", 2000}},
-                                 {{"prop_id", 100009}, {"num", 0}, {"obj", {{"id", 71}, {"prop_id", 100009}, {"amount", 2}}}},
-                                 {{"prop_id", 100003}, {"num", 5}, {"obj", {{"id", 72}, {"prop_id", 100003}, {"amount", 9}}}}})},
+          {"items",
+           json::array({{{"prop_id", 100002}, {"num", 2000}},
+                        {{"prop_id", 100009}, {"num", 0}, {"obj", {{"id", 71}, {"prop_id", 100009}, {"amount", 2}}}},
+                        {{"prop_id", 100003}, {"num", 5}, {"obj", {{"id", 72}, {"prop_id", 100003}, {"amount", 9}}}}})},
           {"box_num", {1, 2, 0}},
           {"open_box_num", {1, 1, 0}},
-          {"box_item", {json::array({{{"id", 100003}, {"num", 2}}}), json::array({{{"id", 100002}, {"num", 500}}}), nullptr}},
+          {"box_item",
+           {json::array({{{"id", 100003}, {"num", 2}}}), json::array({{{"id", 100002}, {"num", 500}}}), nullptr}},
           {"box_item_boxBlessing", {nullptr, json::array({{{"id", 100009}, {"num", 1}}}), nullptr}},
           {"sell", {0, 1, 0, 0, 0}},
           {"sellgold", 40},
@@ -37,25 +32,14 @@ json rewardRecord() {
           {"lnum", 24}};
 }
 
-class StageRig final : public battletest::StageTest {
+class StageRig final : public fuzzsupport::ScreenRig<battletest::StageTest> {
  public:
-  void begin() { SetUp(); }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-
   // The newest request answered with a mutated envelope around payload (or not at all, when none went out).
   void answerMutated(const json& payload, FuzzedDataProvider& in) {
-    if (rig.transport.posts.empty() || answered_ == rig.transport.posts.size()) return;
-    answered_ = rig.transport.posts.size();
-    rig.transport.answerLast(200, fuzzsupport::mutateReply({{"ret", 0}, {"msg", "ok"}, {"data", payload}}, in));
+    answerPayload(payload, in, fuzzsupport::Waiting::Unanswered);
   }
 
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
     blessing = in.ConsumeBool();
     self()["vip"] = in.ConsumeIntegralInRange(0, 16);
     giveStack(50, PROP_ID_BOSS_NUM, in.ConsumeIntegralInRange(0, 2));
@@ -98,18 +82,8 @@ class StageRig final : public battletest::StageTest {
     answerMutated({{"boss_num", 1}, {"buy_boss_num", 1}}, in);
     driver.play(in);
   }
-
- private:
-  size_t answered_ = 0;
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<StageRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(StageRig)

@@ -241,4 +241,11 @@ std::optional<json> decodedMutation(const json& base, FuzzedDataProvider& in, in
   return data == reply->end() ? json() : std::move(*data);
 }
 
+bool mutateInPlace(json& slot, FuzzedDataProvider& in) {
+  auto mutated = decodedMutation(slot, in);
+  if (!mutated) return false;
+  slot = std::move(*mutated);
+  return true;
+}
+
 }  // namespace fuzzsupport

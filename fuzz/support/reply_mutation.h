@@ -26,6 +26,10 @@ std::string mutateReply(const nlohmann::json& base, FuzzedDataProvider& in, int 
 std::optional<nlohmann::json> decodedMutation(const nlohmann::json& base, FuzzedDataProvider& in,
                                               int maxMutations = 4);
 
+// `slot` becomes a decoded mutation of what it holds, as a document read from a server is; it keeps what it holds
+// when the mutation does not decode. Returns whether it took the mutation.
+bool mutateInPlace(nlohmann::json& slot, FuzzedDataProvider& in);
+
 // The text of a value, with the writer's rules above (used for replies built by hand too).
 std::string replyText(const nlohmann::json& value);
 

@@ -42,6 +42,8 @@ const Shared& shared() {
 
 std::string sourcePath(const std::string& relative) { return std::string(CLIENT_FUZZ_SOURCE_DIR) + "/" + relative; }
 
+const devserver::GameDataIndex& standInGameData() { return shared().data; }
+
 struct StandInServers::World {
   devserver::SharedState state;
   devserver::GameService service;

@@ -12,6 +12,7 @@
 #include "core/net/request_path_fakes.h"
 
 namespace devserver {
+class GameDataIndex;
 class GameService;
 class ReplyFixtures;
 }  // namespace devserver
@@ -55,5 +56,8 @@ class StandInServers {
 
 // The source tree's folders, for the targets' own fixtures.
 std::string sourcePath(const std::string& relative);
+
+// The resources' game data as the stand-in servers read it, once for the whole run.
+const devserver::GameDataIndex& standInGameData();
 
 }  // namespace fuzzsupport

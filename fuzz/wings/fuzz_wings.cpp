@@ -2,68 +2,41 @@
 // attempt and upgrade-all run and its ranking, the hero-token screen's task list, accept and collect, the token
 // detail's accept and sale and the merge popup, each request answered with the stand-in's own reply, mutated, then
 // a player's taps, drags and waiting.
-#include <fuzzer/FuzzedDataProvider.h>
+#include <string>
+#include <vector>
 
-#include <cstddef>
-#include <cstdint>
-
-#include "companions/wings_fixture.h"
 #include "companions/tokens/hero_token_layer.h"
 #include "companions/tokens/hero_token_merge_layer.h"
-#include "devserver/dev_state.h"
-#include "devserver/game_data_index.h"
+#include "companions/wings_fixture.h"
 #include "devserver/wings_service.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
+#include "support/stand_in_account.h"
 
 namespace {
 
 using nlohmann::json;
 
 // The stand-in's own wings and tokens for one level-50 account with feathers, tokens and both currencies.
-struct StandInWings {
+struct StandInWings : fuzzsupport::StandInAccount {
   StandInWings() {
-    std::string error;
-    data = devserver::GameDataIndex::fromResources(fuzzsupport::sourcePath("resources"), &error);
-    devserver::Account& a = state.create("fuzz-device", 7);
-    a.document = {{"info", {{"uid", a.uid}, {"name", "Fuzz"}, {"role", 1}, {"level", 50}, {"cash", 900}, {"gold", 500000}}},
-                  {"wing", {{"lv", 3}, {"luck", 10}, {"day_limit", 1}}},
-                  {"bag_prop", json::array({{{"id", 1}, {"prop_id", 100700}, {"amount", 300}},
-                                            {{"id", 2}, {"prop_id", 100701}, {"amount", 6}},
-                                            {{"id", 3}, {"prop_id", 100702}, {"amount", 4}}})}};
-    me = &a;
+    me->document = {
+        {"info", {{"uid", me->uid}, {"name", "Fuzz"}, {"role", 1}, {"level", 50}, {"cash", 900}, {"gold", 500000}}},
+        {"wing", {{"lv", 3}, {"luck", 10}, {"day_limit", 1}}},
+        {"bag_prop", json::array({{{"id", 1}, {"prop_id", 100700}, {"amount", 300}},
+                                  {{"id", 2}, {"prop_id", 100701}, {"amount", 6}},
+                                  {{"id", 3}, {"prop_id", 100702}, {"amount", 4}}})}};
   }
-  json payload(const std::string& iface, std::vector<std::pair<std::string, std::string>> items, double now = 1.9e9) {
-    devserver::SignedForm form;
-    for (auto& [k, v] : items) form.items.push_back({k, v});
-    auto reply = devserver::wingsReply(state, *me, data, iface, form, now);
-    return reply ? reply->value("data", json()) : json();
+  json payload(const std::string& iface, std::vector<devserver::FormItem> items, double now = 1.9e9) {
+    return fuzzsupport::payloadOf(
+        devserver::wingsReply(state, *me, gameData, iface, fuzzsupport::formOf(std::move(items)), now));
   }
-  devserver::DevState state;
-  devserver::GameDataIndex data;
-  devserver::Account* me = nullptr;
 };
 
-class WingsRig final : public wingstest::WingsTest {
+class WingsRig final : public fuzzsupport::ScreenRig<wingstest::WingsTest> {
  public:
-  void begin() { SetUp(); }
-  void end() {
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-
-  void answerWith(const json& stand, FuzzedDataProvider& in) {
-    if (rig.transport.posts.empty() || !rig.transport.posts.back().done) return;
-    json envelope = {{"ret", 0}, {"msg", "ok"}, {"data", stand}};
-    rig.transport.answerLast(200, fuzzsupport::mutateReply(envelope, in));
-  }
+  void answerWith(const json& stand, FuzzedDataProvider& in) { answerPayload(stand, in, fuzzsupport::Waiting::Held); }
 
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    rig.path->USER_TOKEN = "fuzz-token";
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
     StandInWings stand;
     // The document's wing record and bag from a mutated copy of the stand-in's.
     // Read through the client's reply decoder, as the document is at login (it bounds the nesting).
@@ -117,11 +90,4 @@ class WingsRig final : public wingstest::WingsTest {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<WingsRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(WingsRig)
