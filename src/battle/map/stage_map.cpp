@@ -134,7 +134,12 @@ void StageMap::UpdateMapInfo() {
   ensureSetUp();
   if (!page_) return;
   showBossNum(selfNumber("boss_num"));
-  const int count = std::max(0, highestPass() - 1000);
+  // One row per stage the player has reached, and never more than the stage table holds: the stage comes from the
+  // server, which may name one far past the game data.
+  int count = std::max(0, highestPass() - 1000);
+  const GameData* data = deps_.texts.data();
+  if (const json* passes = data ? jsonx::member(data->getGameDataTable(), "pass") : nullptr; passes && passes->is_array())
+    count = std::min(count, static_cast<int>(passes->size()));
   const float height = static_cast<float>(count) * kMapRowStep + kMapFooterHeight;
   auto content = std::make_unique<engine::Layer>();
   content->setContentSize({kMapListWidth, height});

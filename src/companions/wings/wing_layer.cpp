@@ -187,7 +187,7 @@ void WingLayer::initUI() {
   btTanClose->setTitle(engine::Button::State::Normal, uiText("button_close"));
   layerWing->setVisible(true);
   layerTan->setVisible(false);
-  const int sect = static_cast<int>(role());
+  const int sect = jsonx::integerOr<int>(role(), 1);
   lbRole->setString(uiText("role_career_" + std::to_string(sect)));
   icoRole->setSpriteFrame("school_icon_" + std::to_string(sect) + ".png");
   setWingHome();

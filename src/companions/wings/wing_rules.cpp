@@ -39,16 +39,17 @@ bool wingAffordable(const WingsRow& row, const WingMeans& means) {
   return heldCurrency(row, means) >= row.cvalue && means.feathers >= row.wing;
 }
 
+// The level comes from the server as any number: both work on it as a double so that a huge or non-finite
+// value never reaches an integer conversion.
 int wingStars(double level) {
-  const int l = static_cast<int>(std::floor(level));
-  if (l <= 0) return 0;
-  const int n = l % 10;
+  if (!(level >= 1) || !std::isfinite(level)) return 0;
+  const int n = static_cast<int>(std::fmod(std::floor(level), 10.0));
   return n == 0 ? 10 : n;
 }
 
 int wingStage(double level) {
-  if (level <= 0) return 1;
-  return std::clamp(static_cast<int>(std::ceil(level / 10)), 1, 5);
+  if (!(level > 0)) return 1;
+  return static_cast<int>(std::clamp(std::ceil(level / 10), 1.0, 5.0));
 }
 
 std::string wingStagePicture(double level) { return "tianyu_cb_" + std::to_string(wingStage(level)) + ".png"; }

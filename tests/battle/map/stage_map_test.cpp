@@ -145,6 +145,12 @@ TEST_F(StageMapTest, AShortListSitsAtTheTopAndALongOneOpensAtTheNewest) {
   EXPECT_EQ(map->rows().size(), 20u) << "the list is built anew";
 }
 
+TEST_F(StageMapTest, AStageFarPastTheTableBuildsOneRowPerStageOfTheTable) {
+  data()["pve"]["id"] = 1150;
+  openMap();
+  EXPECT_EQ(map->rows().size(), 100u) << "a 100-row stage table";
+}
+
 TEST_F(StageMapTest, ATapOnARowPictureOpensTheChange) {
   openMap();
   tap(map->rows().back()->bt_map_change);

@@ -19,7 +19,10 @@ TEST(WingStars, ByLevelWithinItsStage) {
     const char* picture;
   } cases[] = {{0, 0, "tianyu_cb_1.png"},  {1, 1, "tianyu_cb_1.png"},  {10, 10, "tianyu_cb_1.png"},
                {11, 1, "tianyu_cb_2.png"}, {20, 10, "tianyu_cb_2.png"}, {35, 5, "tianyu_cb_4.png"},
-               {49, 9, "tianyu_cb_5.png"}, {50, 10, "tianyu_cb_5.png"}};
+               {49, 9, "tianyu_cb_5.png"}, {50, 10, "tianyu_cb_5.png"},
+               // What a server may send beyond the table: no integer overflow, no stage past the last.
+               {-3, 0, "tianyu_cb_1.png"}, {1e18, 10, "tianyu_cb_5.png"}, {std::nan(""), 0, "tianyu_cb_1.png"},
+               {HUGE_VAL, 0, "tianyu_cb_5.png"}};
   for (const auto& c : cases) {
     EXPECT_EQ(wingStars(c.level), c.stars) << c.level;
     EXPECT_EQ(wingStagePicture(c.level), c.picture) << c.level;
