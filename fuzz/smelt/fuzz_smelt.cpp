@@ -2,44 +2,19 @@
 // server's new account (its full starter bag), its automatic choice, the melt picker's toggles, a melt and a batch
 // melt answered with mutated melt replies, the forge opened, bought from and refreshed on mutated shop replies,
 // the special forge opened and made on mutated offer lists and gains; then a player's taps and waiting.
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstddef>
-#include <cstdint>
-
 #include "engine/scene/test_input.h"
-#include "support/reply_mutation.h"
-#include "support/screen_driver.h"
-#include "support/stand_in.h"
+#include "support/screen_rig.h"
 #include "workshop/smelt/smelt_fixture.h"
 
 namespace {
 
 using nlohmann::json;
 
-class SmeltRig final : public smelttest::SmeltTest {
+class SmeltRig final : public fuzzsupport::DocumentRig<smelttest::SmeltTest> {
  public:
-  void begin() {}
-  void end() {
-    if (!started_) return;
-    errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
-    TearDown();
-  }
-  void TestBody() override {}
-  json document() override { return pending_; }
-
   void run(FuzzedDataProvider& in) {
-    fuzzsupport::StandInServers servers(fuzzsupport::StandInServers::Replies::Fixtures);
-    const json account = servers.newPlayerReply();
-    auto doc = fuzzsupport::decodedMutation(account, in);
-    if (!doc) return;
-    pending_ = std::move(*doc);
-    started_ = true;
-    SetUp();
-    rig.path->USER_TOKEN = "fuzz-token";
-    fuzzsupport::ScreenDriver driver(clock, rig.transport, servers);
-    driver.settle(in);
-    sent_ = rig.transport.posts.size();
+    if (!setUpOn(servers.newPlayerReply(), in)) return;
+    countAnswered();
 
     json* payload = userInfo->data();
     if (!payload || !payload->is_object()) return;
@@ -59,36 +34,36 @@ class SmeltRig final : public smelttest::SmeltTest {
     if (melt().isOpen()) {
       tap(melt().mButtonMelt);
       if (engine::Node* confirm = engine::test_input::findInScene("popup_ok")) tap(confirm);
-      answerMutated(meltReply({}, 10, json::array({{{"prop_id", 100003}, {"num", 2}}})).dump(), ids, in);
+      answerMelt(meltReply({}, 10, json::array({{{"prop_id", 100003}, {"num", 2}}})).dump(), ids, in);
       tap(melt().btnBatchMelt);
       if (auto batch = smelt.batch.lock()) {
         batch->onClickBtn(in.ConsumeIntegralInRange<int>(0, 6));
-        answerMutated(meltReply({}, 20).dump(), ids, in);
+        answerMelt(meltReply({}, 20).dump(), ids, in);
         batch->close();
       }
       tap(melt().mButtonMakeNormal);
       json offer = e;
       offer["cost"] = 10;
-      answerMutated(ok({{"info", {{"id", 1}, {"list", json::array({offer})}}}, {"refresh_num", 1}}).dump(), ids, in);
+      answerMelt(ok({{"info", {{"id", 1}, {"list", json::array({offer})}}}, {"refresh_num", 1}}).dump(), ids, in);
       if (smelt.forge.isOpen()) {
         tap(smelt.forge.mButtonMake);
-        answerMutated(ok({{"item", json::array({{{"prop_id", e.value("prop_id", json(0))}, {"num", 1}, {"obj", e}}})},
+        answerMelt(ok({{"item", json::array({{{"prop_id", e.value("prop_id", json(0))}, {"num", 1}, {"obj", e}}})},
                           {"newinfo", {{"id", 1}, {"list", json::array({offer})}}}})
                           .dump(),
                       ids, in);
         tap(smelt.forge.mButtonRefresh);
         if (engine::Node* confirm = engine::test_input::findInScene("popup_ok")) tap(confirm);
-        answerMutated(ok({{"info", {{"id", 1}, {"list", json::array({offer})}}}}).dump(), ids, in);
+        answerMelt(ok({{"info", {{"id", 1}, {"list", json::array({offer})}}}}).dump(), ids, in);
         smelt.forge.EquipForgeLayerExit();
       }
       tap(melt().mButtonMakeSpe);
       json red = e;
       red["glyph"] = {{"hp", 0.03}};
-      answerMutated(ok(json::array({red, e})).dump(), ids, in);
+      answerMelt(ok(json::array({red, e})).dump(), ids, in);
       if (smelt.special.isOpen()) {
         smelt.special.onMakeClick(in.ConsumeIntegralInRange<int>(-1, 2));
         if (engine::Node* confirm = engine::test_input::findInScene("popup_ok")) tap(confirm);
-        answerMutated(ok(json::array({{{"prop_id", red.value("prop_id", json(0))}, {"num", 1}, {"obj", red}}})).dump(),
+        answerMelt(ok(json::array({{{"prop_id", red.value("prop_id", json(0))}, {"num", 1}, {"obj", red}}})).dump(),
                       ids, in);
       }
     }
@@ -96,29 +71,13 @@ class SmeltRig final : public smelttest::SmeltTest {
   }
 
   // Answers the newest request, if one went out, with a mutation of the reply; a melt reply names the bag's ids.
-  void answerMutated(const std::string& replyText, const json& ids, FuzzedDataProvider& in) {
-    if (rig.transport.posts.size() <= sent_) return;
-    sent_ = rig.transport.posts.size();
+  void answerMelt(const std::string& replyText, const json& ids, FuzzedDataProvider& in) {
     json reply = json::parse(replyText);
     if (reply["data"].is_object() && reply["data"].contains("fusion_ids")) reply["data"]["fusion_ids"] = ids;
-    auto mutated = fuzzsupport::decodedMutation(reply, in);
-    rig.transport.answerLast(200, mutated ? mutated->dump() : std::string("null"));
-    frame_();
+    answerStep(reply, in);
   }
-
- private:
-  json pending_;
-  bool started_ = false;
-  std::size_t sent_ = 0;
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::initResourceTarget();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzzsupport::runScreenInput<SmeltRig>(data, size);
-}
+FUZZ_SCREEN_TARGET(SmeltRig)
