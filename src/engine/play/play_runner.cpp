@@ -50,6 +50,20 @@ std::optional<long long> residentKilobytes() {
 
 }  // namespace
 
+// Why no touch reaches a node of that name, for a failed step: none is shown, or what takes a touch at the middle
+// of the topmost one (its first named node up the tree), so a play that fails under load says what stood over it.
+std::string whyNotReached(const std::string& name) {
+  Scene* scene = director().getRunningScene();
+  std::vector<Node*> named;
+  if (scene) collectNamed(*scene, name, named);
+  if (named.empty()) return " (none is shown)";
+  const Node* taker = director().events().takerBefore(*named.back(), test_input::centerOf(*named.back()));
+  if (!taker) return " (a touch at its middle reaches none of its listeners)";
+  for (const Node* n = taker; n; n = n->getParent())
+    if (!n->getName().empty()) return " (a touch at its middle goes to " + quoted(n->getName()) + ")";
+  return " (a touch at its middle goes to an unnamed node)";
+}
+
 Node* findTouchableNode(const std::string& name) {
   Scene* scene = director().getRunningScene();
   if (!scene) return nullptr;
@@ -106,13 +120,14 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
     case StepKind::WaitNode:
       if (findTouchableNode(s.text)) return Outcome::Done;
       if (realTimeClock().monotonic() - realStart_ < s.seconds) return Outcome::Waiting;
-      return fail("no node " + quoted(s.text) + " that a touch reaches came within " + secondsText(s.seconds) + " s");
+      return fail("no node " + quoted(s.text) + " that a touch reaches came within " + secondsText(s.seconds) + " s" +
+                  whyNotReached(s.text));
     case StepKind::TapNode:
     case StepKind::TapPoint: {
       Vec2 at = s.point;
       if (s.kind == StepKind::TapNode) {
         Node* node = findTouchableNode(s.text);
-        if (!node) return fail("no visible node " + quoted(s.text) + " that a touch reaches");
+        if (!node) return fail("no visible node " + quoted(s.text) + " that a touch reaches" + whyNotReached(s.text));
         at = test_input::centerOf(*node);
       }
       pressed();

@@ -235,11 +235,23 @@ void EventDispatcher::beganOrder(std::vector<Listener*>& order) {
 }
 
 bool EventDispatcher::reaches(const Node& node, Vec2 p) {
+  bool reached = false;
+  firstTaker(node, p, reached);
+  return reached;
+}
+
+const Node* EventDispatcher::takerBefore(const Node& node, Vec2 p) {
+  bool reached = false;
+  return firstTaker(node, p, reached);
+}
+
+const Node* EventDispatcher::firstTaker(const Node& node, Vec2 p, bool& reached) {
   if (depth_ == 0) purge();
   ++depth_;
   auto& order = buffer();
   beganOrder(order);
-  bool reached = false;
+  reached = false;
+  const Node* taker = nullptr;
   for (Listener* l : order) {
     if (!l->touch.began) continue;  // it never claims
     const bool own = l->node == &node;
@@ -250,11 +262,14 @@ bool EventDispatcher::reaches(const Node& node, Vec2 p) {
       reached = true;
       break;
     }
-    if (l->touch.swallow) break;
+    if (l->touch.swallow) {
+      taker = l->node;
+      break;
+    }
   }
   --depth_;
   if (depth_ == 0 && needPurge_) purge();
-  return reached;
+  return taker;
 }
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location) {

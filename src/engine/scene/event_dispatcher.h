@@ -85,6 +85,9 @@ class EventDispatcher {
   // swallows it: the node is visible in the running scene, a listener of it hits p, and nothing swallowing that
   // hears first hits p. Runs no handler.
   bool reaches(const Node& node, Vec2 p);
+  // The node whose swallowing listener takes a touch beginning at `p` before any listener of `node` hears it, or
+  // null (the touch reaches the node, or nothing swallows it). Runs no handler.
+  const Node* takerBefore(const Node& node, Vec2 p);
   // Touches currently down.
   size_t activeTouchCount() const { return touches_.size(); }
 
@@ -113,6 +116,8 @@ class EventDispatcher {
   size_t listenerCount() const;
 
  private:
+  // reaches() and takerBefore() in one walk: the swallowing taker before the node, and whether the node hears it.
+  const Node* firstTaker(const Node& node, Vec2 p, bool& reached);
   enum class Kind { Touch, Custom, Key };
   struct Listener {
     ListenerId id = 0;

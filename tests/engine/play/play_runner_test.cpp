@@ -66,6 +66,7 @@ class PlayRunnerTest : public testing_support::EngineTest {
   Node* veil() {
     auto n = std::make_unique<Node>();
     n->setContentSize({640, 960});
+    n->setName("veil");
     Node* raw = scene->addChild(std::move(n), 10);
     TouchHandlers h;
     h.began = [](const Touch&) { return true; };
@@ -203,8 +204,9 @@ TEST_F(PlayRunnerTest, AStepThatCannotBeDoneFailsWithItsLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"sleep 0\ntap nope\n", 0.1, "t.play:2: no visible node \"nope\" that a touch reaches"},
-      {"wait node covered 2\n", 3, "t.play:1: no node \"covered\" that a touch reaches came within 2 s"},
+      {"sleep 0\ntap nope\n", 0.1, "t.play:2: no visible node \"nope\" that a touch reaches (none is shown)"},
+      {"wait node covered 2\n", 3,
+       "t.play:1: no node \"covered\" that a touch reaches came within 2 s (a touch at its middle goes to \"veil\")"},
       {"# one\nwait screen frame 2\n", 3, "t.play:2: no screen \"frame\" came within 2 s (the last was \"login\")"},
       {"wait popup news 1.5\n", 2, "t.play:1: no popup \"news\" came within 1.5 s"},
       {"type hello\n", 0.1, "t.play:1: no edit box has the focus"},
