@@ -223,7 +223,7 @@ void ExchangeShop::drawGrid() {
           if (alive) buy(id);
         },
         ButtonTitle{text("button_buy")});
-    buyButton->setTag(static_cast<int>(id));
+    buyButton->setTag(jsonx::integerOr<int>(entry, "id", 0));  // an id beyond an int tags nothing; the press buys by `id`
     buyButton->setName("exchange_buy_" + std::to_string(q));
     buyButton->setSwallowTouches(false);
     buttons.push_back(container->addChild(std::move(buyButton)));

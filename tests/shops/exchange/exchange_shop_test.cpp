@@ -4,6 +4,7 @@
 
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/test_input.h"
 #include "engine/widgets/scroll_view.h"
 #include "support/reference_image.h"
 #include "ui/frame/frame_fixture.h"
@@ -171,9 +172,13 @@ TEST_F(ExchangeShopTest, TheGuildShopNeedsAMemberEntryAndTheArenaRefreshItsPrice
 }
 
 TEST_F(ExchangeShopTest, EntriesThatAreNotRecordsAndAnOfferThatIsNoListDrawWithoutFailing) {
-  guild = {{"info", {{"list", json::array({5, nullptr, {{"id", 1}, {"prop_id", 100005}, {"cost", 5}, {"attr", 3}, {"left", 2}}})}}}};
+  guild = {{"info", {{"list", json::array({5, nullptr, {{"id", 1}, {"prop_id", 100005}, {"cost", 5}, {"attr", 3}, {"left", 2}},
+                                            {{"id", 3e9}, {"prop_id", 100005}, {"cost", 5}, {"left", 1}}})}}}};
   shop.CommonCreateShopPopup(4);
   EXPECT_TRUE(shop.isOpen());
+  const engine::Node* beyond = engine::test_input::findInScene("exchange_buy_4");
+  ASSERT_NE(beyond, nullptr) << "an id beyond an int still draws its entry";
+  EXPECT_EQ(beyond->getTag(), 0);
   shop.buy(1);
   ok({{"state", 1}, {"left", json::array({{{"id", -1}, {"left", 0}}, {{"id", 1}, {"left", 0}}})}});
   EXPECT_EQ(guild["info"]["list"][2]["left"], 0);
