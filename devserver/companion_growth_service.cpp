@@ -48,19 +48,6 @@ json& objectIn(json& parent, const char* key) {
   return parent[key];
 }
 
-std::optional<int64_t> parseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<int64_t> number(const SignedForm& form, const char* key) {
-  const std::optional<std::string> text = formValue(form, key);
-  return text ? parseNumber(*text) : std::nullopt;
-}
-
 // "a,b,c" as numbers; none when a part is no number. An empty text is an empty list.
 std::optional<std::vector<int64_t>> numberList(const std::string& text) {
   std::vector<int64_t> out;
@@ -69,7 +56,7 @@ std::optional<std::vector<int64_t>> numberList(const std::string& text) {
   while (from <= text.size()) {
     size_t comma = text.find(',', from);
     if (comma == std::string::npos) comma = text.size();
-    const std::optional<int64_t> n = parseNumber(text.substr(from, comma - from));
+    const std::optional<int64_t> n = parseInteger(text.substr(from, comma - from));
     if (!n) return std::nullopt;
     out.push_back(*n);
     from = comma + 1;
@@ -117,8 +104,8 @@ bool spendField(Account& account, const char* field, double amount) {
 }
 
 json train(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  const std::optional<int64_t> kind = number(form, "type");
-  const auto c = companion(account, data, number(form, "hero"));
+  const std::optional<int64_t> kind = formInteger(form, "type");
+  const auto c = companion(account, data, formInteger(form, "hero"));
   if (!c) return envelope(growth_codes::kNoCompanion, "hero");
   if (!kind || *kind < 1 || *kind > 4) return envelope(codes::kBadParameter, "type");
   const json* vip = vipRow(account, data);
@@ -140,7 +127,7 @@ json train(Account& account, const GameDataIndex& data, const SignedForm& form) 
 }
 
 json saveTraining(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  const auto c = companion(account, data, number(form, "hero"));
+  const auto c = companion(account, data, formInteger(form, "hero"));
   if (!c) return envelope(growth_codes::kNoCompanion, "hero");
   const std::string key = std::to_string(inum(*c->record, "id"));
   json& proposals = account.growth.proposals;
@@ -151,7 +138,7 @@ json saveTraining(Account& account, const GameDataIndex& data, const SignedForm&
 }
 
 json refreshSkills(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  const auto c = companion(account, data, number(form, "hero"));
+  const auto c = companion(account, data, formInteger(form, "hero"));
   if (!c) return envelope(growth_codes::kNoCompanion, "hero");
   const std::optional<std::vector<int64_t>> locks = numberList(formValue(form, "lock").value_or(""));
   if (!locks) return envelope(codes::kBadParameter, "lock");
@@ -194,7 +181,7 @@ json refreshSkills(Account& account, const GameDataIndex& data, const SignedForm
 }
 
 json starUp(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  const auto c = companion(account, data, number(form, "hero"));
+  const auto c = companion(account, data, formInteger(form, "hero"));
   if (!c) return envelope(growth_codes::kNoCompanion, "hero");
   if (level(account) < kStarUpLevel) return envelope(growth_codes::kLevel, "level");
   const std::optional<std::vector<int64_t>> counts = numberList(formValue(form, "num").value_or(""));
@@ -238,7 +225,7 @@ json starUp(Account& account, const GameDataIndex& data, const SignedForm& form)
 }
 
 json mergePills(Account& account, const SignedForm& form) {
-  const std::optional<int64_t> id = number(form, "id");
+  const std::optional<int64_t> id = formInteger(form, "id");
   if (id && *id == kTopPill) return envelope(growth_codes::kTopStep, "top pill");
   const Merge* merge = nullptr;
   size_t step = 0;
@@ -260,9 +247,9 @@ json mergePills(Account& account, const SignedForm& form) {
 }
 
 json activateAura(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  const auto c = companion(account, data, number(form, "hid"));
+  const auto c = companion(account, data, formInteger(form, "hid"));
   if (!c) return envelope(growth_codes::kNoCompanion, "hid");
-  const std::optional<int64_t> index = number(form, "auraIndex");
+  const std::optional<int64_t> index = formInteger(form, "auraIndex");
   if (!index || *index < 0 || *index >= static_cast<int64_t>(kAuras.size())) return envelope(codes::kBadParameter, "auraIndex");
   const auto [star, silver] = kAuras[static_cast<size_t>(*index)];
   if (inum(*c->record, "star_level") < star) return envelope(growth_codes::kStarTooLow, "star level");

@@ -24,19 +24,6 @@ int openSlots(int level) {
   return n;
 }
 
-std::optional<int64_t> parseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<int64_t> number(const SignedForm& form, const char* key) {
-  const std::optional<std::string> text = formValue(form, key);
-  return text ? parseNumber(*text) : std::nullopt;
-}
-
 json& info(json& document) {
   json& i = document["info"];
   if (!i.is_object()) i = json::object();
@@ -62,7 +49,7 @@ json* skillRecord(json& document, int64_t id) {
 }
 
 json setSkills(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  const std::optional<int64_t> set = number(form, "t");
+  const std::optional<int64_t> set = formInteger(form, "t");
   const std::optional<std::string> text = formValue(form, "s");
   if (!set || (*set != 1 && *set != 2) || !text) return envelope(codes::kBadParameter, "t");
   json& self = info(account.document);
@@ -73,7 +60,7 @@ json setSkills(Account& account, const GameDataIndex& data, const SignedForm& fo
   while (from < text->size()) {
     size_t comma = text->find(',', from);
     if (comma == std::string::npos) comma = text->size();
-    const std::optional<int64_t> id = parseNumber(text->substr(from, comma - from));
+    const std::optional<int64_t> id = parseInteger(text->substr(from, comma - from));
     if (!id) return envelope(codes::kBadParameter, "s");
     const json* row = skillRow(data, *id);
     if (!row || inum(*row, "role") != role) return envelope(companion_codes::kNotYourSkill, "class");
@@ -118,7 +105,7 @@ void takeBooks(json& document, double n) {
 }
 
 json levelSkill(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  const std::optional<int64_t> id = number(form, "id");
+  const std::optional<int64_t> id = formInteger(form, "id");
   if (!id) return envelope(codes::kBadParameter, "id");
   json& self = info(account.document);
   const int role = inum(self, "role"), level = inum(self, "level", 1);
@@ -143,8 +130,8 @@ json levelSkill(Account& account, const GameDataIndex& data, const SignedForm& f
 }
 
 json companionStatus(Account& account, const GameDataIndex& data, const SignedForm& form) {
-  const std::optional<int64_t> hero = number(form, "hero");
-  const std::optional<int64_t> status = number(form, "status");
+  const std::optional<int64_t> hero = formInteger(form, "hero");
+  const std::optional<int64_t> status = formInteger(form, "status");
   if (!hero || !status || (*status != 0 && *status != 1)) return envelope(codes::kBadParameter, "hero");
   const std::vector<const json*> rows = data.companions();
   std::optional<size_t> index;

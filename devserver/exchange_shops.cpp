@@ -60,14 +60,14 @@ json refuse(const std::string& why) { return envelope(codes::kBadParameter, why)
 
 bool isExchangeShopRequest(const std::string& name, const SignedForm& form) {
   if (name != "shop/info" && name != "shop/buy" && name != "shop/refresh") return false;
-  auto id = formWhole(form, "id");
+  auto id = formInteger(form, "id");
   return id && (*id == kShopArena || *id == kShopGuild);
 }
 
 json exchangeShopRequest(DevState& state, Account& account, const GameDataIndex& data, const std::string& name,
                          const SignedForm& form, double now) {
   auto ok = [](json d) { return envelope(codes::kOk, "ok", std::move(d)); };
-  const int64_t shop = formWhole(form, "id").value_or(0);
+  const int64_t shop = formInteger(form, "id").value_or(0);
   json& document = account.document;
   json& self = document["info"];
   Rng rng(account.rng);
@@ -91,7 +91,7 @@ json exchangeShopRequest(DevState& state, Account& account, const GameDataIndex&
                  {"refresh_num", account.exchange.refreshNum}});
     }
     // shop/buy
-    auto item = formWhole(form, "itemid");
+    auto item = formInteger(form, "itemid");
     for (auto it = offer.begin(); item && it != offer.end(); ++it) {
       if ((*it).value("id", int64_t{0}) != *item) continue;
       const double cost = num(*it, "cost");
@@ -114,7 +114,7 @@ json exchangeShopRequest(DevState& state, Account& account, const GameDataIndex&
   json list = guildOffer(*guild);
   if (name == "shop/info") return ok({{"info", {{"list", list}}}});
   if (name != "shop/buy") return refuse("the guild shop has no refresh");
-  auto item = formWhole(form, "itemid");
+  auto item = formInteger(form, "itemid");
   for (const json& entry : list) {
     if (!item || entry.value("id", int64_t{0}) != *item) continue;
     const std::string key = std::to_string(*item);

@@ -184,15 +184,6 @@ json refuse(const std::string& why) { return envelope(codes::kGuildRefused, why)
 
 }  // namespace
 
-std::optional<int64_t> formWhole(const SignedForm& form, std::string_view key) {
-  const std::optional<std::string> text = formValue(form, key);
-  if (!text || text->empty()) return std::nullopt;
-  int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
 json* guildOfAccount(DevState& state, const Account& account) {
   seed(state.guildWorld);
   for (json& g : state.guildWorld.guilds)
@@ -223,7 +214,7 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
     return ok({{"recommend", guild ? json::array() : recommended(data, world, account)}});
   }
   if (name == "union/search") {
-    auto id = formWhole(form, "id");
+    auto id = formInteger(form, "id");
     json* found = id ? guildById(world, *id) : nullptr;
     return ok(found ? summaryOf(*found) : json());
   }
@@ -258,7 +249,7 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
   }
   if (name == "union/request") {
     if (guild) return refuse("already in a guild");
-    auto id = formWhole(form, "id");
+    auto id = formInteger(form, "id");
     json* wanted = id ? guildById(world, *id) : nullptr;
     if (!wanted) return envelope(codes::kBadParameter, "no such guild");
     // A full guild or a requirement above the player's power: the join is refused.
@@ -296,7 +287,7 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
   json& me = *entryOf(*guild, account.uid);
   const int myPosition = static_cast<int>(num(me, "position", 100));
   auto target = [&](const char* key) -> json* {
-    auto uid = formWhole(form, key);
+    auto uid = formInteger(form, key);
     return uid ? entryOf(*guild, *uid) : nullptr;
   };
 
@@ -311,7 +302,7 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
   }
   if (name == "union/assign") {
     json* them = target("touid");
-    auto pos = formWhole(form, "pos");
+    auto pos = formInteger(form, "pos");
     if (!them || myPosition != 0 || !pos || (*pos != 10 && *pos != 100) || num(*them, "position") == 0)
       return refuse("may not assign");
     if (*pos == 10) {
@@ -345,7 +336,7 @@ json guildRequest(DevState& state, Account& account, const GameDataIndex& data, 
     return ok();
   }
   if (name == "union/power") {
-    auto power = formWhole(form, "power");
+    auto power = formInteger(form, "power");
     if (myPosition != 0 || !power || *power < 0 || *power > 999999) return refuse("may not set the requirement");
     info(*guild)["power"] = *power;
     return ok({{"power", *power}});

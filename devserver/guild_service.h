@@ -31,9 +31,6 @@ namespace codes {
 constexpr int kGuildRefused = 1101;  // a guild action that the player's position or guild does not allow
 }  // namespace codes
 
-// A whole number from a form item (an optional sign and digits only); none for anything else.
-std::optional<int64_t> formWhole(const SignedForm& form, std::string_view key);
-
 // Answers one "union/" request for the account at server time `now` (seconds); the whole reply envelope.
 nlohmann::json guildRequest(DevState& state, Account& account, const GameDataIndex& data, const std::string& name,
                             const SignedForm& form, double now);

@@ -266,8 +266,8 @@ json guildWarRequest(DevState& state, Account& account, const std::string& name,
                      {"unionList", war.entrants}});
   }
   if (name == "union/battleteam") {
-    auto pid = formWhole(form, "pid");
-    auto team = formWhole(form, "team");
+    auto pid = formInteger(form, "pid");
+    auto team = formInteger(form, "team");
     json* member = nullptr;
     for (json& m : (*guild)["member"])
       if (pid && m.value("uid", int64_t{0}) == *pid) member = &m;

@@ -17,15 +17,6 @@ namespace {
 constexpr int kJinghua = 100003;
 constexpr int kPtypeBossTicket = 4, kPtypeGemBag = 5, kPtypeFragment = 9, kPtypeYield = 14, kPtypeBook = 16;
 
-std::optional<int64_t> number(const SignedForm& form, const char* key) {
-  const std::optional<std::string> text = formValue(form, key);
-  if (!text || text->empty()) return std::nullopt;
-  int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
 json& list(json& document, const std::string& key) {
   json& l = document[key];
   if (!l.is_array()) l = json::array();
@@ -109,7 +100,7 @@ std::optional<int> wearRefusal(const json& document, const GameDataIndex& data, 
 }
 
 json unload(json& document, const GameDataIndex&, const SignedForm& form) {
-  const std::optional<int64_t> id = number(form, "id");
+  const std::optional<int64_t> id = formInteger(form, "id");
   if (!id) return envelope(codes::kBadParameter, "no id");
   json& equip = document["equip"];
   if (!equip.is_object()) return envelope(item_codes::kNoSuchItem, "not worn");
@@ -131,8 +122,8 @@ json unload(json& document, const GameDataIndex&, const SignedForm& form) {
 }
 
 json load(json& document, const GameDataIndex& data, const SignedForm& form) {
-  const std::optional<int64_t> id = number(form, "id");
-  const std::optional<int64_t> holder = number(form, "obj");
+  const std::optional<int64_t> id = formInteger(form, "id");
+  const std::optional<int64_t> holder = formInteger(form, "obj");
   if (!id || !holder || !isHolder(document, *holder)) return envelope(codes::kBadParameter, "no such wearer");
   json& bag = list(document, "bag_equip");
   const std::optional<size_t> at = find(bag, *id);
@@ -148,8 +139,8 @@ json load(json& document, const GameDataIndex& data, const SignedForm& form) {
 }
 
 json swap(json& document, const GameDataIndex& data, const SignedForm& form) {
-  const std::optional<int64_t> off = number(form, "id");
-  const std::optional<int64_t> on = number(form, "obj_id");
+  const std::optional<int64_t> off = formInteger(form, "id");
+  const std::optional<int64_t> on = formInteger(form, "obj_id");
   if (!off || !on) return envelope(codes::kBadParameter, "no id");
   json& equip = document["equip"];
   json& bag = list(document, "bag_equip");
@@ -175,7 +166,7 @@ json swap(json& document, const GameDataIndex& data, const SignedForm& form) {
 }
 
 json lock(json& document, const SignedForm& form, bool on) {
-  const std::optional<int64_t> id = number(form, "id");
+  const std::optional<int64_t> id = formInteger(form, "id");
   if (!id) return envelope(codes::kBadParameter, "no id");
   auto apply = [&](json& l) -> std::optional<json> {
     const std::optional<size_t> at = find(l, *id);
@@ -194,7 +185,7 @@ json lock(json& document, const SignedForm& form, bool on) {
 }
 
 json sell(json& document, const GameDataIndex& data, const SignedForm& form) {
-  const std::optional<int64_t> id = number(form, "id");
+  const std::optional<int64_t> id = formInteger(form, "id");
   if (!id) return envelope(codes::kBadParameter, "no id");
   json& bag = list(document, "bag_equip");
   const std::optional<size_t> at = find(bag, *id);
@@ -209,7 +200,7 @@ json sell(json& document, const GameDataIndex& data, const SignedForm& form) {
 }
 
 json autosell(json& document, const GameDataIndex& data, const SignedForm& form) {
-  const std::optional<int64_t> quality = number(form, "quality");
+  const std::optional<int64_t> quality = formInteger(form, "quality");
   if (!quality || *quality < 0 || *quality > 3) return envelope(codes::kBadParameter, "quality");
   json& bag = list(document, "bag_equip");
   json sold = json::array();
@@ -240,8 +231,8 @@ json autosell(json& document, const GameDataIndex& data, const SignedForm& form)
 
 json use(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& document = account.document;
-  const std::optional<int64_t> id = number(form, "id");
-  const std::optional<int64_t> n = number(form, "n");
+  const std::optional<int64_t> id = formInteger(form, "id");
+  const std::optional<int64_t> n = formInteger(form, "n");
   if (!id || !n || *n < 1) return envelope(codes::kBadParameter, "id and n");
   json& props = list(document, "bag_prop");
   const std::optional<size_t> at = find(props, *id);
@@ -296,7 +287,7 @@ json use(Account& account, const GameDataIndex& data, const SignedForm& form) {
 
 json synthesise(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& document = account.document;
-  const std::optional<int64_t> id = number(form, "id");
+  const std::optional<int64_t> id = formInteger(form, "id");
   if (!id) return envelope(codes::kBadParameter, "no id");
   json& props = list(document, "bag_prop");
   const std::optional<size_t> at = find(props, *id);

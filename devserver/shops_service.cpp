@@ -21,15 +21,6 @@ constexpr int kMarketSlots = 6;
 constexpr int kSlotVip[kMarketSlots] = {0, 1, 3, 6, 10, 15};
 constexpr const char* kExtraKeys[] = {"str", "int", "agi", "sta"};
 
-std::optional<int64_t> wholeValue(const SignedForm& form, std::string_view key) {
-  auto text = formValue(form, key);
-  if (!text || text->empty()) return std::nullopt;
-  int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
 json& info(Account& account) {
   json& document = account.document;
   if (!document.contains("info") || !document["info"].is_object()) document["info"] = json::object();
@@ -104,7 +95,7 @@ json& offerOf(json& state, const GameDataIndex& data, const Account& account, in
 }
 
 std::optional<int> shopIdOf(const SignedForm& form) {
-  auto id = wholeValue(form, "id");
+  auto id = formInteger(form, "id");
   if (!id || (*id != kLuckShop && *id != kMerchant)) return std::nullopt;
   return static_cast<int>(*id);
 }
@@ -173,7 +164,7 @@ json shopBuy(Account& account, const GameDataIndex& data, int shopId, const Sign
     }
     if (chosen.empty()) return envelope(shopcodes::kNotEnough, "nothing affordable");
   } else {
-    auto itemId = wholeValue(form, "itemid");
+    auto itemId = formInteger(form, "itemid");
     auto it = std::find_if(list.begin(), list.end(), [&](const json& e) { return itemId && inum(e, "id") == *itemId; });
     if (it == list.end()) return envelope(shopcodes::kNotOffered, "no such entry");
     if (inum(*it, "id") == 1 && !vip) return envelope(shopcodes::kVipOnly, "for VIP players");
@@ -334,7 +325,7 @@ json shown(const json& listing, double now, bool own) {
 
 json marketInfo(DevState& state, Account& account, const GameDataIndex& data, const SignedForm& form, double now) {
   json& m = market(state, data, now);
-  const int64_t after = wholeValue(form, "idx").value_or(0);
+  const int64_t after = formInteger(form, "idx").value_or(0);
   const std::vector<int> filter = filterOf(form);
   json equip = json::array();
   for (const json& l : m["listings"]) {
@@ -349,7 +340,7 @@ json marketInfo(DevState& state, Account& account, const GameDataIndex& data, co
 
 json marketBuy(DevState& state, Account& account, const GameDataIndex& data, const SignedForm& form, double now) {
   json& m = market(state, data, now);
-  const auto id = wholeValue(form, "id");
+  const auto id = formInteger(form, "id");
   json* listing = nullptr;
   for (json& l : m["listings"])
     if (id && l.value("id", int64_t{0}) == *id && !l.value("sold", false)) listing = &l;
@@ -381,9 +372,9 @@ json marketSellInfo(DevState& state, Account& account, const GameDataIndex& data
 
 json marketSell(DevState& state, Account& account, const GameDataIndex& data, const SignedForm& form, double now) {
   json& m = market(state, data, now);
-  const auto id = wholeValue(form, "id");
-  const auto price = wholeValue(form, "price");
-  const auto pos = wholeValue(form, "pos");
+  const auto id = formInteger(form, "id");
+  const auto price = formInteger(form, "price");
+  const auto pos = formInteger(form, "pos");
   json& bag = account.document["bag_equip"];
   auto it = std::find_if(bag.begin(), bag.end(), [&](const json& e) { return id && e.value("id", int64_t{0}) == *id; });
   if (!id || !price || !pos || it == bag.end()) return envelope(shopcodes::kNotOffered, "no such item");
@@ -411,7 +402,7 @@ json marketSell(DevState& state, Account& account, const GameDataIndex& data, co
 
 json marketOff(DevState& state, Account& account, const GameDataIndex& data, const SignedForm& form, double now) {
   json& listings = market(state, data, now)["listings"];
-  const auto pos = wholeValue(form, "pos");
+  const auto pos = formInteger(form, "pos");
   auto it = std::find_if(listings.begin(), listings.end(), [&](const json& l) {
     return pos && l.value("seller", int64_t{0}) == account.uid && l.value("pos", int64_t{0}) == *pos;
   });

@@ -142,13 +142,17 @@ std::optional<std::string> formValue(const SignedForm& form, std::string_view ke
   return std::nullopt;
 }
 
+std::optional<int64_t> parseInteger(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 std::optional<int64_t> formInteger(const SignedForm& form, std::string_view key) {
   auto text = formValue(form, key);
-  if (!text || text->empty()) return std::nullopt;
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return value;
+  return text ? parseInteger(*text) : std::nullopt;
 }
 
 std::string buildSignedBody(std::string_view key, std::string_view interfaceName, std::vector<std::string> items) {

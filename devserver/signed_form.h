@@ -34,6 +34,8 @@ std::optional<SignedForm> parseSignedBody(std::string_view body);
 bool verifySignature(std::string_view key, std::string_view interfaceName, const SignedForm& form);
 // The value of the first item with that key, or none.
 std::optional<std::string> formValue(const SignedForm& form, std::string_view key);
+// A whole number (an optional sign and digits only, the whole text); none when empty or anything else.
+std::optional<int64_t> parseInteger(std::string_view text);
 // The item as a whole number (an optional sign and digits only); none when absent, empty or anything else.
 std::optional<int64_t> formInteger(const SignedForm& form, std::string_view key);
 

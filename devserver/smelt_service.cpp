@@ -24,18 +24,6 @@ constexpr std::array<const char*, 4> kGlyphKeys = {"hp", "damage", "armor", "cri
 json refuse(int code, const char* why) { return envelope(code, why, nullptr); }
 json ok(json data) { return envelope(codes::kOk, "ok", std::move(data)); }
 
-std::optional<int64_t> whole(const std::string& text) {
-  int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<int64_t> formNumber(const SignedForm& form, const char* key) {
-  const std::optional<std::string> text = formValue(form, key);
-  return text ? whole(*text) : std::nullopt;
-}
-
 json& self(json& document) {
   json& i = document["info"];
   if (!i.is_object()) i = json::object();
@@ -106,7 +94,7 @@ json melt(Account& account, const GameDataIndex& data, const SignedForm& form) {
   std::vector<int64_t> ids;
   std::stringstream list(formValue(form, "ids").value_or(""));
   for (std::string part; std::getline(list, part, ',');)
-    if (const auto id = whole(part)) ids.push_back(*id);
+    if (const auto id = parseInteger(part)) ids.push_back(*id);
   json melted = json::array();
   double fusion = 0, essence = 0;
   for (int64_t id : ids) {
@@ -145,7 +133,7 @@ json forgeRequest(Account& account, const GameDataIndex& data, const std::string
   }
   // shop/buy
   json& offer = currentOffer(account, data);
-  const auto item = formNumber(form, "itemid");
+  const auto item = formInteger(form, "itemid");
   if (!offer.is_object() || !item || static_cast<int64_t>(num(offer, "id")) != *item)
     return refuse(smelt_codes::kForgeOfferGone, "that offer is not on show");
   const double cost = num(offer, "cost");
@@ -183,8 +171,8 @@ json& specialOffers(Account& account, const GameDataIndex& data) {
 
 json make(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& offers = specialOffers(account, data);
-  const auto id = formNumber(form, "id");
-  const auto propId = formNumber(form, "prop_id");
+  const auto id = formInteger(form, "id");
+  const auto propId = formInteger(form, "prop_id");
   const json* chosen = nullptr;
   for (const json& o : offers)
     if (id && propId && static_cast<int64_t>(num(o, "id")) == *id && static_cast<int64_t>(num(o, "prop_id")) == *propId)
@@ -226,7 +214,7 @@ std::optional<json> smeltReply(Account& account, const GameDataIndex& data, cons
   if (interfaceName == "equip/makeinfo") return ok(specialOffers(account, data));
   if (interfaceName == "equip/make") return make(account, data, form);
   if (interfaceName == "shop/info" || interfaceName == "shop/refresh" || interfaceName == "shop/buy") {
-    if (formNumber(form, "id") != kForgeShop) return std::nullopt;
+    if (formInteger(form, "id") != kForgeShop) return std::nullopt;
     return forgeRequest(account, data, interfaceName, form);
   }
   return std::nullopt;

@@ -25,15 +25,6 @@ constexpr int kPores = 4;
 constexpr std::array<const char*, 4> kExtraKeys = {"str", "int", "agi", "sta"};
 constexpr std::array<double, 15> kLuckLimit = {10, 20, 40, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 0};
 
-std::optional<int64_t> number(const SignedForm& form, const char* key) {
-  const std::optional<std::string> text = formValue(form, key);
-  if (!text || text->empty()) return std::nullopt;
-  int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
 json refuse(int code, const char* why) { return envelope(code, why, nullptr); }
 
 json& info(json& document) {
@@ -89,7 +80,7 @@ Rng workshopRng(Account& account) {
 
 json strengthen(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& doc = account.document;
-  const std::optional<int64_t> id = number(form, "id");
+  const std::optional<int64_t> id = formInteger(form, "id");
   json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   const int level = inum(*record, "strengthen");
@@ -122,7 +113,7 @@ double reroll(Rng& rng, int level) { return rng.range(std::max(1, level / 2), le
 json refine(Account& account, const GameDataIndex& data, const std::string& interfaceName, const SignedForm& form) {
   json& doc = account.document;
   const bool advanced = interfaceName == "equip/advrefine";
-  const std::optional<int64_t> id = number(form, advanced ? "idx" : "id");
+  const std::optional<int64_t> id = formInteger(form, advanced ? "idx" : "id");
   json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   const json* row = data.prop(inum(*record, "prop_id"));
@@ -163,7 +154,7 @@ json refine(Account& account, const GameDataIndex& data, const std::string& inte
 
 json openPore(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& doc = account.document;
-  const std::optional<int64_t> id = number(form, "id");
+  const std::optional<int64_t> id = formInteger(form, "id");
   json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record) return refuse(workshop_codes::kNoSuchItem, "no such item");
   json& self = info(doc);
@@ -186,8 +177,8 @@ json openPore(Account& account, const GameDataIndex& data, const SignedForm& for
 
 json setGem(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& doc = account.document;
-  const std::optional<int64_t> id = number(form, "id");
-  const std::optional<int64_t> entry = number(form, "stone");
+  const std::optional<int64_t> id = formInteger(form, "id");
+  const std::optional<int64_t> entry = formInteger(form, "stone");
   json* record = id ? findEquipRecord(doc, *id) : nullptr;
   json* stack = entry ? findStack(doc, *entry) : nullptr;
   if (!record || !stack) return refuse(workshop_codes::kNoSuchItem, "no such item");
@@ -209,8 +200,8 @@ json setGem(Account& account, const GameDataIndex& data, const SignedForm& form)
 
 json unloadGems(Account& account, const SignedForm& form) {
   json& doc = account.document;
-  const std::optional<int64_t> id = number(form, "id");
-  const std::optional<int64_t> which = number(form, "stone");
+  const std::optional<int64_t> id = formInteger(form, "id");
+  const std::optional<int64_t> which = formInteger(form, "stone");
   json* record = id ? findEquipRecord(doc, *id) : nullptr;
   if (!record || !which) return refuse(workshop_codes::kNoSuchItem, "no such item");
   std::vector<int> gems = gemsOf(*record);
@@ -251,7 +242,7 @@ const json* upgradeRow(const GameDataIndex& data, int level) {
 
 json upgradeGem(Account& account, const GameDataIndex& data, const SignedForm& form) {
   json& doc = account.document;
-  const std::optional<int64_t> entry = number(form, "id");
+  const std::optional<int64_t> entry = formInteger(form, "id");
   json* stack = entry ? findStack(doc, *entry) : nullptr;
   if (!stack) return refuse(workshop_codes::kNoSuchItem, "no such stack");
   const int gem = inum(*stack, "prop_id");
