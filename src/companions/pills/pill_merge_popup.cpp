@@ -69,7 +69,9 @@ void PillMergePopup::build(engine::Node& content) {
     button->addChild(CreateCommonSprite("prop_" + std::to_string(id) + ".png", c, 0.88f * 0.88f));
     button->addChild(CreateCommonSprite(frameIconForQuality(color), c, 0.88f * 0.88f));
     engine::Button* b = content.addChild(std::move(button));
-    counts[static_cast<size_t>(i - 1)] = b->addChild(CreateCommonLabel("0", engine::Vec2(78, 16), 18, COLOR_WHITE, engine::Vec2(1, 0.5)), 4);
+    auto count = CreateCommonLabel("0", engine::Vec2(78, 16), 18, COLOR_WHITE, engine::Vec2(1, 0.5));
+    count->enableOutline({0, 0, 0, 255});  // a red "not enough" stays legible on every grade's colour
+    counts[static_cast<size_t>(i - 1)] = b->addChild(std::move(count), 4);
     choiceButtons[static_cast<size_t>(i - 1)] = b;
     content.addChild(CreateCommonLabel(row ? text(jsonx::textOr(*row, "name")) : std::to_string(id),
                                        engine::Vec2(choiceX(i), kRowY - 66), 15, COLOR_WHITE, std::nullopt,
