@@ -160,7 +160,10 @@ json otherType(const json& v, FuzzedDataProvider& in) {
     case 3: return oddNumber(in);
     case 4: return json::object();
     case 5: return json::array();
-    default: return v.is_string() ? json(v.get<std::string>().size()) : json(v.dump());
+    // An earlier mutation may have left text that is not UTF-8 inside v; the writer's own check would throw.
+    default:
+      return v.is_string() ? json(v.get<std::string>().size())
+                           : json(v.dump(-1, ' ', false, json::error_handler_t::replace));
   }
 }
 
