@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/player/user_attr.h"
 #include "player_fixture.h"
+#include "support/test_paths.h"
 
 using nlohmann::json;
 using namespace player_fixture;
@@ -107,6 +110,17 @@ TEST_F(LevelChangeTest, NullGiftsStillPlayTheEffectAndRecompute) {
   EXPECT_EQ(self()["gold"], 1000);
   EXPECT_NE(std::find(calls.begin(), calls.end(), "effect"), calls.end());
   EXPECT_TRUE(attr.getAttrTable().has_value());
+}
+
+// The effect's frames are named from its prefix and count; a frame missing from the sheet draws as a placeholder
+// box in the middle of the screen at every level-up.
+TEST(LevelUpEffectSheet, HoldsEveryFrameTheEffectPlays) {
+  const LevelUpEffect effect;
+  std::ifstream in(testing_support::sourceDir() / "resources" / "sheets" / (effect.sheet + ".json"));
+  const json sheet = json::parse(in, nullptr, false);
+  ASSERT_TRUE(sheet.is_object() && sheet.contains("frames")) << effect.sheet;
+  for (int i = 1; i <= effect.frameCount; ++i)
+    EXPECT_TRUE(sheet["frames"].contains(effect.framePrefix + std::to_string(i) + ".png")) << i;
 }
 
 TEST_F(LevelChangeTest, BeforeTheCompanionTableOnlyThePlayerIsRecomputed) {
