@@ -35,7 +35,7 @@ TEST_F(GrowthPictures, SkillRefreshWithOneLock) {
   press(page().btHeroSkill[1]);
   HeroSkillLayer* popup = top<HeroSkillLayer>();
   ASSERT_NE(popup, nullptr);
-  press(popup->rows[0].btChoose);
+  press(popup->rows[0]->btChoose);
   shoot("refresh/hero_skill_refresh");
 }
 
@@ -62,7 +62,7 @@ TEST_F(GrowthPictures, AurasOfASixStarCompanion) {
   press(page().mHeroButtonAura);
   HeroAuraLayer* popup = top<HeroAuraLayer>();
   ASSERT_NE(popup, nullptr);
-  press(popup->icon[1]);
+  press(popup->button[1]);
   shoot("auras/hero_auras");
 }
 

@@ -1,6 +1,6 @@
 #include "companions/auras/hero_aura_layer.h"
 
-#include "companions/skills/owned_root.h"
+#include "companions/growth/growth_layout.h"
 #include "core/data/constants.h"
 #include "core/data/multi_lan.h"
 #include "core/net/http_send.h"
@@ -19,6 +19,7 @@
 using nlohmann::json;
 
 namespace {
+constexpr const char* kLayout = "companions/auras/HeroAuraLayer";
 constexpr int kSelectedTag = 9;
 constexpr int kActiveTag = 10;
 constexpr double kAuraQuestType = 27;
@@ -34,21 +35,38 @@ std::string auraKey(const std::string& prefix, int place, int aura) {
   return prefix + std::to_string(place) + "0" + std::to_string(aura);
 }
 
+HeroAuraLayer::HeroAuraLayer() {
+  bindMember("title_hero_aura", title_hero_aura);
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string n = std::to_string(k + 1);
+    bindMember("imIco" + n, icon[k]);
+    bindMember("lbName" + n, lbName[k]);
+    bindMember("button" + n, button[k]);
+    bindHandler("onclickButton" + n, &HeroAuraLayer::onclickButton);
+  }
+  bindMember("lb_aura_effect", lb_aura_effect);
+  bindMember("lb_aura_effect_desc", lb_aura_effect_desc);
+  bindMember("lb_requires", lb_requires);
+  bindMember("lb_requires_desc_1", lb_requires_desc_1);
+  bindMember("lb_requires_desc_2", lb_requires_desc_2);
+  bindMember("swallowLayerSmall", swallowLayerSmall);
+  bindMember("btClose", btClose);
+  bindMember("btHelp", btHelp);
+  bindMember("btActivation", btActivation);
+  bindHandler("onClickClose", &HeroAuraLayer::onClickClose);
+  bindHandler("onClickHelp", &HeroAuraLayer::onClickHelp);
+  bindHandler("onClickActivation", &HeroAuraLayer::onClickActivation);
+}
+
 HeroAuraLayer* HeroAuraLayer::create(const GrowthDeps& deps, GrowthCompanion companion, double starLevel) {
   if (!growthRecord(deps, companion.id)) return nullptr;
   loadGrowthSheets();
-  auto content = std::make_unique<OwnedRoot<HeroAuraLayer>>(std::make_unique<HeroAuraLayer>());
-  HeroAuraLayer& popup = content->owner();
-  popup.deps_ = deps;
-  popup.companion_ = companion;
-  popup.starLevel_ = starLevel;
-  content->setContentSize(POPUP_SIZE_MID);
-  popup.initUI(*content);
-  GrowthDeps d = deps;
-  if (!CommonCreatePopupMid(std::string("hero_aura"), std::move(content), [d] { growthCall(d.updateHeroInfo); },
-                            [] { HelpPopup("heroaura"); }))
-    return nullptr;
-  return &popup;
+  return openGrowthLayoutPopup<HeroAuraLayer>(kLayout, "hero_aura", [&](HeroAuraLayer& popup) {
+    popup.deps_ = deps;
+    popup.companion_ = companion;
+    popup.starLevel_ = starLevel;
+    popup.initUI();
+  });
 }
 
 bool HeroAuraLayer::active(int aura) const {
@@ -58,40 +76,26 @@ bool HeroAuraLayer::active(int aura) const {
   return k < list.size() && list[k].is_number() && list[k].get<double>() == 1;
 }
 
-void HeroAuraLayer::initUI(engine::Node& content) {
-  const float cx = POPUP_SIZE_MID.width / 2;
-  engine::LifetimeToken alive = life_.token();
+void HeroAuraLayer::initUI() {
+  // Plays and the fuzz rig press these controls by their names (the help icon as every popup's is named).
+  btHelp->setName("popup_help");
+  btActivation->setName("auraActivate");
+  title_hero_aura->setString(deps_.khText("title_hero_aura"));
   for (int n = 1; n <= 3; ++n) {
-    const float x = cx + 150.f * static_cast<float>(n - 2);
-    auto button = CreateCommonButton(auraKey("icon_hero_aura_", companion_.index, n) + ".png", engine::Vec2(x, 520), {90, 90},
-                                     [this, alive, n](engine::Button&) {
-                                       if (alive) onclickButton(n);
-                                     });
-    button->setName("auraButton" + std::to_string(n));
-    icon[static_cast<size_t>(n - 1)] = content.addChild(std::move(button));
-    lbName[static_cast<size_t>(n - 1)] = content.addChild(
-        CreateCommonLabel(text(auraKey("name_hero_aura_", companion_.index, n)), engine::Vec2(x, 450), 20, COLOR_ORANGE));
+    const size_t k = static_cast<size_t>(n - 1);
+    button[k]->setName("auraButton" + std::to_string(n));
+    icon[k]->setSpriteFrame(auraKey("icon_hero_aura_", companion_.index, n) + ".png");
+    lbName[k]->setString(text(auraKey("name_hero_aura_", companion_.index, n)));
   }
-  const engine::Vec2 left(0, 0.5);
-  content.addChild(CommonCreateScale9Backgroud({480, 250}, engine::Vec2(cx, 290)));
-  lb_aura_effect = content.addChild(CreateCommonLabel(text("hero_aura_desc_1"), engine::Vec2(60, 392), 22, COLOR_FNT_UserTilte, left));
-  lb_aura_effect_desc = content.addChild(CreateCommonLabel("", engine::Vec2(60, 345), 20, COLOR_WHITE, left,
-                                                           engine::Size(440, 60), engine::HAlign::Left, engine::VAlign::Center));
-  lb_requires = content.addChild(CreateCommonLabel(text("hero_aura_desc_2"), engine::Vec2(60, 282), 22, COLOR_FNT_UserTilte, left));
-  lb_requires_desc_1 = content.addChild(CreateCommonLabel("", engine::Vec2(60, 244), 20, COLOR_WHITE, left));
-  lb_requires_desc_2 = content.addChild(CreateCommonLabel("", engine::Vec2(60, 208), 20, COLOR_WHITE, left));
-  auto activation = CreateCommonButton("Event_btn_03.png", engine::Vec2(cx, 100), {200, 64}, [this, alive](engine::Button&) {
-    if (alive) onClickActivation();
-  }, ButtonTitle{"", 22, std::nullopt});
-  activation->setName("auraActivate");
-  btActivation = content.addChild(std::move(activation));
+  lb_aura_effect->setString(text("hero_aura_desc_1"));
+  lb_requires->setString(text("hero_aura_desc_2"));
   SetAuraLb();
 }
 
 void HeroAuraLayer::SetAuraLb() {
   lb_aura_effect_desc->setString(text(auraKey("hero_aura_desc_", companion_.index, selected_)));
   for (int n = 1; n <= 3; ++n) {
-    engine::Button* b = icon[static_cast<size_t>(n - 1)];
+    engine::Sprite* b = icon[static_cast<size_t>(n - 1)];
     const engine::Size s = b->getContentSize();
     // The aura animation, where the build ships its frames; else a gold ring marks the active aura.
     if (active(n) && engine::SpriteFrameCache::instance().find("effect_guanghuan_1.png")) {
@@ -103,7 +107,7 @@ void HeroAuraLayer::SetAuraLb() {
     }
     b->removeChildByTag(kSelectedTag);
   }
-  engine::Button* chosen = icon[static_cast<size_t>(selected_ - 1)];
+  engine::Sprite* chosen = icon[static_cast<size_t>(selected_ - 1)];
   const engine::Size s = chosen->getContentSize();
   auto mark = CreateCommonSprite("effect_selected01.png", engine::Vec2(s.width / 2, s.height / 2));
   mark->setTag(kSelectedTag);
@@ -132,13 +136,26 @@ void HeroAuraLayer::SetActivationButton(double starNeeded) {
   }
 }
 
-void HeroAuraLayer::onclickButton(int aura) {
+void HeroAuraLayer::onclickButton(engine::Node& sender) {
+  for (size_t k = 0; k < button.size(); ++k) {
+    if (button[k] == &sender) selectAura(static_cast<int>(k + 1));
+  }
+}
+
+void HeroAuraLayer::selectAura(int aura) {
   if (aura < 1 || aura > 3) return;
   selected_ = aura;
   SetAuraLb();
 }
 
-void HeroAuraLayer::onClickActivation() {
+void HeroAuraLayer::onClickClose(engine::Node& sender) {
+  growthCall(deps_.updateHeroInfo);
+  closePopupOf(sender);
+}
+
+void HeroAuraLayer::onClickHelp(engine::Node&) { HelpPopup("heroaura"); }
+
+void HeroAuraLayer::onClickActivation(engine::Node&) {
   if (auraButton(starLevel_, selected_, active(selected_)) != AuraButton::Ready) return;
   const AuraRow& row = kAuraTable[static_cast<size_t>(selected_ - 1)];
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
@@ -147,7 +164,7 @@ void HeroAuraLayer::onClickActivation() {
     return;
   }
   setSDKEvent("Ally_Aura_Unlocked");
-  engine::LifetimeToken alive = life_.token();
+  engine::LifetimeToken alive = ownerToken();
   GrowthDeps deps = deps_;
   const int id = companion_.id;
   const int aura = selected_;

@@ -49,6 +49,7 @@ void growthCall(const std::function<void()>& hook) {
 
 void loadGrowthSheets() {
   auto& cache = engine::SpriteFrameCache::instance();
-  for (const char* sheet : {"CompanionGrowth", "Companions", "Wings", "SkillIcon", "Goods", "Login", kItemIconSheet})
+  for (const char* sheet :
+       {"CompanionGrowth", "Companions", "Wings", "SkillIcon", "Goods", "Login", "Popup", kItemIconSheet})
     cache.loadSheet(sheet);
 }

@@ -53,5 +53,6 @@ double growthVipValue(const GrowthDeps& deps, const char* key);
 // The companion's name (the text of its static row's name key).
 std::string growthHeroName(const GrowthDeps& deps, int companionId);
 void growthCall(const std::function<void()>& hook);
-// The growth popups' pictures (their own sheet and the companion page's), loaded before a popup is built.
+// The growth popups' pictures (their own sheet, the companion page's and the popup kit's, whose boards and icons
+// the layouts of the refresh and aura popups draw), loaded before a popup is built.
 void loadGrowthSheets();

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "companions/growth/growth_deps.h"
-#include "engine/scene/lifetime.h"
+#include "companions/refresh/hero_skill_cell.h"
+#include "engine/layout/layout_reader.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
-#include "engine/widgets/sprite.h"
 
 class GameData;
 
@@ -31,45 +31,39 @@ std::string lockParam(const std::vector<int>& locks);
 
 inline constexpr double kSkillRefreshLevel = 15;
 
-class HeroSkillLayer {
+// Layout companions/refresh/HeroSkillLayer; its rows are `HeroSkillCell`s in a list that opens at slot 1.
+class HeroSkillLayer : public engine::LayoutOwner {
  public:
+  HeroSkillLayer();
   static HeroSkillLayer* onHeroSkill(const GrowthDeps& deps, GrowthCompanion companion);
 
   void onClickChoose(int slot);
-  void onClickRefresh();
+  void onClickRefresh(engine::Node& sender);
+  void onClickClose(engine::Node& sender);
   void refreshReplied(const nlohmann::json& reply);
   void updateScroll();
   void setRefreshCos();
 
+  const GrowthDeps& deps() const { return deps_; }
   const GrowthCompanion& companion() const { return companion_; }
   const std::vector<int>& SkillLockedArr() const { return locks_; }
 
-  struct Row {
-    engine::Node* layerSkill = nullptr;
-    engine::Node* layerUnlock = nullptr;
-    engine::Node* layerLock = nullptr;
-    engine::Label* lbName = nullptr;
-    engine::Label* lbHp = nullptr;
-    engine::Label* lbDesc = nullptr;
-    engine::Label* lbUnlock = nullptr;
-    engine::Label* lbLock = nullptr;
-    engine::Sprite* inSkillHead = nullptr;
-    engine::Node* imLocked = nullptr;
-    engine::Button* btChoose = nullptr;
-  };
-  std::array<Row, 4> rows{};
+  // The four rows, slot 1 first; rebuilt by every updateScroll.
+  std::array<HeroSkillCell*, 4> rows{};
+  engine::Node* swallowLayerSmall = nullptr;
+  engine::Label* title_hero_skill = nullptr;
   engine::Label* lb_desc_1 = nullptr;
   engine::Label* lb_desc_2 = nullptr;
   engine::Label* lb_desc_3 = nullptr;
+  engine::Node* mHeroSkillScrollLayer = nullptr;
   engine::Button* btRefresh = nullptr;
+  engine::Button* btClose = nullptr;
 
  private:
-  void build(engine::Node& content);
-  void buildRow(engine::Node& area, int i);
+  void initUI();
   std::string text(const std::string& key) const { return deps_.text(key); }
 
   GrowthDeps deps_;
   GrowthCompanion companion_;
   std::vector<int> locks_;
-  engine::Lifetime life_;
 };

@@ -41,10 +41,10 @@ TEST_F(Auras, AStarSixCompanionWithTheFirstAuraShowsEachState) {
   HeroAuraLayer* popup = open();
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->btActivation->isEnabled()) << "aura 1 is active";
-  press(popup->icon[1]);
+  press(popup->button[1]);
   EXPECT_TRUE(popup->btActivation->isEnabled());
   EXPECT_EQ(popup->lb_requires_desc_1->getColor(), COLOR_WHITE);
-  press(popup->icon[2]);
+  press(popup->button[2]);
   EXPECT_FALSE(popup->btActivation->isEnabled());
   EXPECT_EQ(popup->lb_requires_desc_1->getColor(), (engine::Color3{255, 0, 0}));
   EXPECT_EQ(popup->lb_aura_effect_desc->getString(), text("hero_aura_desc_103"));
@@ -83,6 +83,17 @@ TEST_F(Auras, AReplyWithoutOkChangesNothing) {
   answer({{"ret", 0}, {"msg", "later"}, {"data", {{"cost_gold", 200000}}}});
   EXPECT_EQ(*userInfo->data(), before);
   EXPECT_TRUE(popup->btActivation->isEnabled());
+}
+
+TEST_F(Auras, LeavingByTheBackKeyRedrawsTheCompanionPage) {
+  HeroAuraLayer* popup = open();
+  ASSERT_NE(popup, nullptr);
+  setLevel(40);
+  const size_t open = popupCount();
+  EXPECT_TRUE(closeTopPopupOnBack());
+  frame_();
+  EXPECT_EQ(popupCount(), open - 1);
+  EXPECT_EQ(page().mHeroName->getString().rfind("Lv.40 ", 0), 0u) << page().mHeroName->getString();
 }
 
 }  // namespace

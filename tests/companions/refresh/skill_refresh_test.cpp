@@ -71,13 +71,13 @@ TEST_F(SkillRefresh, RowsShowSkillsOpenSlotsAndLockedSlots) {
   setLevel(15);
   HeroSkillLayer* popup = open();
   ASSERT_NE(popup, nullptr);
-  EXPECT_TRUE(popup->rows[0].layerSkill->isVisible());
-  EXPECT_TRUE(popup->rows[1].layerSkill->isVisible());
-  EXPECT_TRUE(popup->rows[2].layerLock->isVisible());
-  EXPECT_EQ(popup->rows[2].lbLock->getString(), formatTextOf(text("GHL_heroSkill_4"), 25));
-  EXPECT_EQ(popup->rows[3].lbLock->getString(), formatTextOf(text("GHL_heroSkill_4"), 35));
-  press(popup->rows[0].btChoose);
-  press(popup->rows[1].btChoose);
+  EXPECT_TRUE(popup->rows[0]->layerSkill->isVisible());
+  EXPECT_TRUE(popup->rows[1]->layerSkill->isVisible());
+  EXPECT_TRUE(popup->rows[2]->layerLock->isVisible());
+  EXPECT_EQ(popup->rows[2]->lbLock->getString(), formatTextOf(text("GHL_heroSkill_4"), 25));
+  EXPECT_EQ(popup->rows[3]->lbLock->getString(), formatTextOf(text("GHL_heroSkill_4"), 35));
+  press(popup->rows[0]->btChoose);
+  press(popup->rows[1]->btChoose);
   const size_t sent = posts();
   press(popup->btRefresh);
   EXPECT_EQ(posts(), sent);
@@ -87,8 +87,8 @@ TEST_F(SkillRefresh, RowsShowSkillsOpenSlotsAndLockedSlots) {
 TEST_F(SkillRefresh, TheRequestSendsTheLocksInOrderAndTheReplyRedrawsTheCompanion) {
   HeroSkillLayer* popup = open();
   ASSERT_NE(popup, nullptr);
-  press(popup->rows[1].btChoose);
-  press(popup->rows[0].btChoose);
+  press(popup->rows[1]->btChoose);
+  press(popup->rows[0]->btChoose);
   EXPECT_EQ(popup->lb_desc_2->getString(), formatTextOf(text("GHL_heroSkill_1"), 15, text("prop_name_100001")));
   const double cash = self()["cash"].get<double>();
   press(popup->btRefresh);
@@ -103,18 +103,29 @@ TEST_F(SkillRefresh, TheRequestSendsTheLocksInOrderAndTheReplyRedrawsTheCompanio
   EXPECT_EQ(self()["cash"].get<double>(), cash - 15);
   EXPECT_EQ(self()["skill_refresh"], 1);
   EXPECT_EQ(popup->SkillLockedArr(), (std::vector<int>{2, 1}));
-  EXPECT_TRUE(popup->rows[2].layerSkill->isVisible());
+  EXPECT_TRUE(popup->rows[2]->layerSkill->isVisible());
+  EXPECT_TRUE(popup->rows[0]->imLocked->isVisible() && popup->rows[1]->imLocked->isVisible()) << "the server's locks";
+  EXPECT_FALSE(popup->rows[2]->imLocked->isVisible());
 }
 
 TEST_F(SkillRefresh, AFailedReplyKeepsTheLocksAndTheDocument) {
   HeroSkillLayer* popup = open();
   ASSERT_NE(popup, nullptr);
-  press(popup->rows[0].btChoose);
+  press(popup->rows[0]->btChoose);
   const json before = *userInfo->data();
   press(popup->btRefresh);
   answer(refused());
   EXPECT_EQ(popup->SkillLockedArr(), std::vector<int>{1});
   EXPECT_EQ(*userInfo->data(), before);
+}
+
+TEST_F(SkillRefresh, TheBackKeyLeavesThePopupAsItsCloseIconDoes) {
+  HeroSkillLayer* popup = open();
+  ASSERT_NE(popup, nullptr);
+  const size_t open = popupCount();
+  EXPECT_TRUE(closeTopPopupOnBack());
+  frame_();
+  EXPECT_EQ(popupCount(), open - 1);
 }
 
 }  // namespace
