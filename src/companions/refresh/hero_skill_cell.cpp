@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "companions/refresh/hero_skill_layer.h"
 #include "companions/skills/owned_root.h"
 #include "companions/skills/skill_record.h"
 #include "core/data/constants.h"
@@ -43,10 +42,8 @@ std::unique_ptr<engine::Node> HeroSkillCell::create(Data data, HeroSkillCell** c
 }
 
 void HeroSkillCell::initUI() {
-  if (!data_.tasksLayer || !data_.alive) return;
-  const HeroSkillLayer& popup = *data_.tasksLayer;
-  const GrowthDeps& deps = popup.deps();
-  const json* record = growthRecord(deps, popup.companion().id);
+  const GrowthDeps& deps = data_.deps;
+  const json* record = growthRecord(deps, data_.companion.id);
   const json& skills = record ? jsonx::arrayOrEmpty(*record, "skill") : json::array();
   const double level = growthSelfNumber(deps, "level", 1);
   const int i = data_.i;
@@ -74,10 +71,10 @@ void HeroSkillCell::initUI() {
   lbHp->setString(needs <= level ? formatTextOf(deps.text("GHL_heroSkill_3"), row ? jsonx::numberOr(*row, "mp", 0) : 0)
                                  : formatTextOf(deps.text("GHL_heroSkill_4"), needs));
   lbDesc->setString(row ? GetSkillDesc(sources, *row) : std::string());
-  const std::vector<int>& locks = popup.SkillLockedArr();
+  const std::vector<int>& locks = data_.locks;
   imLocked->setVisible(std::find(locks.begin(), locks.end(), i) != locks.end());
 }
 
 void HeroSkillCell::onClickChoose(engine::Node&) {
-  if (data_.tasksLayer && data_.alive) data_.tasksLayer->onClickChoose(data_.i);
+  if (data_.choose) data_.choose(data_.i);
 }

@@ -1,23 +1,26 @@
 #pragma once
 // `HeroSkillCell`: one skill slot of the refresh popup (layout companions/refresh/HeroSkillCell, 544 x 124).
 // Exactly one of its three layers shows: the slot's skill with its lock toggle (`layerSkill`), an open slot
-// without a skill (`layerUnlock`), or a slot that opens at a later level (`layerLock`). The row draws from its
-// popup: the companion's skills, the player's level and the popup's locks.
+// without a skill (`layerUnlock`), or a slot that opens at a later level (`layerLock`). The row draws the
+// companion's record and the player's level as they stand when it is made, with the popup's locks of that moment
+// (the popup makes its rows anew at every redraw).
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "companions/growth/growth_deps.h"
 #include "engine/layout/layout_reader.h"
-#include "engine/scene/lifetime.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 
-class HeroSkillLayer;
-
 class HeroSkillCell : public engine::LayoutOwner {
  public:
   struct Data {
-    HeroSkillLayer* tasksLayer = nullptr;  // the popup the row belongs to
-    engine::LifetimeToken alive;           // the popup's: a row outlives its popup's object while its tree goes
+    GrowthDeps deps;
+    GrowthCompanion companion;
+    std::vector<int> locks;                // the popup's lock list
+    std::function<void(int slot)> choose;  // the popup's lock toggle
     int i = 1;                             // the slot, 1..4
   };
 

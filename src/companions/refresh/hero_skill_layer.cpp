@@ -89,7 +89,10 @@ void HeroSkillLayer::updateScroll() {
   std::vector<std::unique_ptr<engine::Node>> cells;
   for (int i = 1; i <= 4; ++i) {
     HeroSkillCell* cell = nullptr;
-    cells.push_back(HeroSkillCell::create({this, ownerToken(), i}, &cell));
+    auto choose = [this, alive = ownerToken()](int slot) {
+      if (alive) onClickChoose(slot);
+    };
+    cells.push_back(HeroSkillCell::create({deps_, companion_, locks_, choose, i}, &cell));
     rows[static_cast<size_t>(i - 1)] = cell;
   }
   fillRowList(*mHeroSkillScrollLayer, std::move(cells), HeroSkillCell::getCellSize().height);

@@ -44,7 +44,6 @@ class HeroSkillLayer : public engine::LayoutOwner {
   void updateScroll();
   void setRefreshCos();
 
-  const GrowthDeps& deps() const { return deps_; }
   const GrowthCompanion& companion() const { return companion_; }
   const std::vector<int>& SkillLockedArr() const { return locks_; }
 
