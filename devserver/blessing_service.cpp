@@ -24,14 +24,25 @@ int64_t serverDay(double now) { return static_cast<int64_t>(std::floor(now / kSe
 
 bool taken(const ChargeActivityState& state, int day) { return (state.blessingTaken >> (day - 1) & 1) != 0; }
 
+// The day of the blessing at `now`, counted from 1 on its first day; the first look starts it.
+int64_t dayOfBlessing(ChargeActivityState& state, double now) {
+  if (state.blessingDay < 0) state.blessingDay = serverDay(now);
+  return serverDay(now) - state.blessingDay + 1;
+}
+
 }  // namespace
+
+int blessingDay(Account& account, double now) {
+  if (!blessingRecord(account)) return 0;
+  const int64_t day = dayOfBlessing(account.charge, now);
+  return day >= 1 && day <= kBlessingDays ? static_cast<int>(day) : 0;
+}
 
 void refreshBlessing(Account& account, double now) {
   json* record = blessingRecord(account);
   if (!record) return;
-  ChargeActivityState& state = account.charge;
-  if (state.blessingDay < 0) state.blessingDay = serverDay(now);
-  const int64_t day = serverDay(now) - state.blessingDay + 1;
+  const ChargeActivityState& state = account.charge;
+  const int64_t day = dayOfBlessing(account.charge, now);
   if (day > kBlessingDays) {
     account.document["activity"].erase("daily_boxBlessing");
     return;

@@ -148,6 +148,7 @@ HttpAnswer GameService::finish(ServerRole server, const std::string& interfaceNa
     if (data->contains("status") && (*data)["status"].is_object() && (*data)["status"].contains("num") &&
         (*data)["status"]["num"].is_number())
       record.num = (*data)["status"]["num"].get<int>();
+    if (data->contains("box_item_boxBlessing")) record.boxBlessing = (*data)["box_item_boxBlessing"];
   }
   {
     std::lock_guard lock(logMutex_);
@@ -281,7 +282,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (interfaceName == "arena/fight") return arenaFight(state, account, form);
   if (interfaceName == "pve/fast" || interfaceName == "pve/fastboss" || interfaceName == "shop/buybossnum" ||
       (interfaceName == "item/use" && isBossTicketUse(account, form)))
-    return stageReward(account, data_, interfaceName, form);
+    return stageReward(account, data_, interfaceName, form, now());
   if (interfaceName.rfind("arena/", 0) == 0 || interfaceName.rfind("rank/", 0) == 0 || interfaceName == "user/setting")
     return arenaOrRank(state, account, interfaceName, form);
   if (isGuildWarRequest(interfaceName)) return guildWarRequest(state, account, interfaceName, form, now());
@@ -447,7 +448,7 @@ json GameService::pveFight(Account& account, const SignedForm& form) {
   data["win"] = fight.won ? 1 : 0;
   data["log"] = fight.log;
   if (fight.won) {
-    json reward = winReward(document, data_, pass, boss, rng, account.nextItemId);
+    json reward = winReward(document, data_, pass, boss, rng, account.nextItemId, boss ? blessingDay(account, t) : 0);
     for (auto& [key, value] : reward.items()) data[key] = value;
     if (boss) {
       info["boss_num"] = num(info, "boss_num") - 1;

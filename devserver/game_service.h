@@ -72,6 +72,7 @@ struct RequestRecord {
   // wait) and the fights an hour of its `status` (-1 without one).
   nlohmann::json rounds;
   int num = -1;
+  nlohmann::json boxBlessing;  // a stage reward's `box_item_boxBlessing`, null in other replies
 };
 
 class GameService {

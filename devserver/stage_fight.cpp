@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,13 +125,19 @@ int skillCost(const GameDataIndex& data, int skillId) {
 
 json emptyBoxGroup() { return json::array({nullptr, nullptr, nullptr}); }
 
-// A prop that may lie in a treasure box: anything but equipment and currency up to the stage's level.
+bool isBoxKey(int propId) {
+  return std::find(std::begin(kBoxKeyIds), std::end(kBoxKeyIds), propId) != std::end(kBoxKeyIds);
+}
+
+// A prop that may lie in a treasure box: anything but equipment, currency and the box keys up to the stage's level.
+// No box holds a key: the client sets a gained stack to the record sent and only then takes out the keys the
+// boxes used, so a key in the box of its own colour would leave the client one key short of the server.
 int boxContent(const GameDataIndex& data, int level, Rng& rng) {
   std::vector<int> pool;
   for (const json& row : data.table("prop")) {
     int ptype = inum(row, "ptype");
     int id = inum(row, "id");
-    if (ptype == 7 || !currencyField(id).empty() || inum(row, "level") > level) continue;
+    if (ptype == 7 || !currencyField(id).empty() || isBoxKey(id) || inum(row, "level") > level) continue;
     pool.push_back(id);
     if (pool.size() >= 64) break;
   }
@@ -304,7 +311,8 @@ FightOutcome simulateArenaFight(const json& document, const json* opponent, cons
   return fightTeams(playerTeam(document, data), std::move(right), data, rng);
 }
 
-json winReward(json& document, const GameDataIndex& data, int passId, bool boss, Rng& rng, int64_t& nextItemId) {
+json winReward(json& document, const GameDataIndex& data, int passId, bool boss, Rng& rng, int64_t& nextItemId,
+               int blessingDay) {
   int level = stageLevel(data, passId);
   int role = inum(document["info"], "role", 1);
   double exp = expPerWin(data, passId, boss);
@@ -322,22 +330,31 @@ json winReward(json& document, const GameDataIndex& data, int passId, bool boss,
   json boxNum = json::array({0, 0, 0});
   json openBoxNum = json::array({0, 0, 0});
   json boxItem = emptyBoxGroup();
-  if (rng.chance(kBoxRate)) {
-    int colour = rng.range(0, 2);
-    boxNum[colour] = 1;
-    if (propAmount(document, kBoxKeyIds[colour]) >= 1) {
-      // Opening a box uses one key of its colour; its content joins the gains.
-      spendProp(document, kBoxKeyIds[colour], 1);
-      openBoxNum[colour] = 1;
-      int content = boxContent(data, level, rng);
-      double count = content == kPropGold ? 500 : 1;
-      boxItem[colour] = json::array({{{"id", content}, {"num", count}}});
-      if (content == kPropGold) {
-        gold += count;
-      } else {
-        items.push_back(gain(document, data, content, count, rng, nextItemId));
-      }
+  json blessingItem = emptyBoxGroup();
+  // A content drawn into a box's list; silver joins the fight's silver, anything else the gains.
+  auto fill = [&](json& list) {
+    int content = boxContent(data, level, rng);
+    double count = content == kPropGold ? 500 : 1;
+    if (!list.is_array()) list = json::array();
+    list.push_back({{"id", content}, {"num", count}});
+    if (content == kPropGold) {
+      gold += count;
+    } else {
+      items.push_back(gain(document, data, content, count, rng, nextItemId));
     }
+  };
+  std::vector<int> found;
+  if (rng.chance(kBoxRate)) found.push_back(rng.range(0, 2));
+  const bool blessed = boss && blessingDay >= 1 && blessingDay <= static_cast<int>(std::size(kBoxKeyIds));
+  if (blessed) found.push_back(blessingDay - 1);
+  for (int colour : found) {
+    boxNum[colour] = boxNum[colour].get<int>() + 1;
+    if (propAmount(document, kBoxKeyIds[colour]) < 1) continue;
+    // Opening a box uses one key of its colour; its content joins the gains, and so does the blessing's item.
+    spendProp(document, kBoxKeyIds[colour], 1);
+    openBoxNum[colour] = openBoxNum[colour].get<int>() + 1;
+    fill(boxItem[colour]);
+    if (blessed) fill(blessingItem[colour]);
   }
 
   // The silver of the fight and of what was sold comes as one gain of prop 100002.
@@ -346,7 +363,7 @@ json winReward(json& document, const GameDataIndex& data, int passId, bool boss,
   return {{"exp", exp},          {"gold", gold},
           {"expinfo", expinfo},  {"items", items},
           {"box_num", boxNum},   {"open_box_num", openBoxNum},
-          {"box_item", boxItem}, {"box_item_boxBlessing", emptyBoxGroup()},
+          {"box_item", boxItem}, {"box_item_boxBlessing", blessingItem},
           {"sell", sell},        {"sellgold", sellGold}};
 }
 

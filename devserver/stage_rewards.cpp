@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "devserver/blessing_service.h"
 #include "devserver/game_service.h"
 #include "devserver/player_document.h"
 #include "devserver/stage_fight.h"
@@ -73,7 +74,7 @@ json fastFight(Account& account, const GameDataIndex& data, const SignedForm& fo
   return envelope(codes::kOk, "ok", reward);
 }
 
-json sweep(Account& account, const GameDataIndex& data, const SignedForm& form) {
+json sweep(Account& account, const GameDataIndex& data, const SignedForm& form, double now) {
   json& document = account.document;
   json& info = document["info"];
   auto pass = openedPass(document, data, form);
@@ -82,7 +83,7 @@ json sweep(Account& account, const GameDataIndex& data, const SignedForm& form) 
   if (num(info, "boss_num") <= 0) return envelope(codes::kNoBossAttempts, "no boss attempts left");
   info["boss_num"] = num(info, "boss_num") - 1;
   Rng rng(account.rng);
-  json reward = winReward(document, data, *pass, true, rng, account.nextItemId);
+  json reward = winReward(document, data, *pass, true, rng, account.nextItemId, blessingDay(account, now));
   // The sweep's reward names no sold equipment: what a full bag could not keep was paid out as silver.
   reward.erase("sell");
   reward.erase("sellgold");
@@ -125,11 +126,11 @@ bool isBossTicketUse(const Account& account, const SignedForm& form) {
   return id && ticketAt(account.document, *id).has_value();
 }
 
-json stageReward(Account& account, const GameDataIndex& data, const std::string& interfaceName,
-                 const SignedForm& form) {
+json stageReward(Account& account, const GameDataIndex& data, const std::string& interfaceName, const SignedForm& form,
+                 double now) {
   if (num(account.document["info"], "role") == 0) return envelope(codes::kNoCharacter, "no character");
   if (interfaceName == "pve/fast") return fastFight(account, data, form);
-  if (interfaceName == "pve/fastboss") return sweep(account, data, form);
+  if (interfaceName == "pve/fastboss") return sweep(account, data, form, now);
   if (interfaceName == "shop/buybossnum") return buyBossAttempt(account, data);
   return useTicket(account, form);
 }

@@ -677,7 +677,8 @@ TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
 }
 
 // The charge activities' play: a pack bought, then every charge panel's claim and both spins accepted by the
-// stand-in server, whose account holds the claims afterwards; the client's document is the server's.
+// stand-in server, whose account holds the claims afterwards; the boss fought after the blessing's key opened the
+// blessing's box; the client's document is the server's.
 TEST_F(Plays, TheChargeActivitiesPlayLeavesTheClaimsOnTheServersAccount) {
   newDevice();
   ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / kChargePlay).string());
@@ -686,7 +687,17 @@ TEST_F(Plays, TheChargeActivitiesPlayLeavesTheClaimsOnTheServersAccount) {
   keepShots();
   for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
   std::map<std::string, std::vector<int>> answered;
-  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  // The boss fought with the blessing's first-day key opened the day's blue box, which gave the blessing's item;
+  // the sweep after it was answered.
+  bool blessedBox = false;
+  for (const auto& r : servers.servers().requestLog()) {
+    answered[r.interfaceName].push_back(r.ret);
+    if (r.interfaceName == "pve/fight" && r.boxBlessing.is_array() && !r.boxBlessing.empty() &&
+        r.boxBlessing[0].is_array() && !r.boxBlessing[0].empty())
+      blessedBox = true;
+  }
+  EXPECT_TRUE(blessedBox);
+  EXPECT_EQ(answered["pve/fastboss"], std::vector<int>{0});
   for (const char* iface : {"activity/rewardFirstPay", "activity/activeLifeVipCard", "activity/rewardLifeVipCard",
                             "activity/conpayaward", "activity/rewardNServerPay", "activity/lottery",
                             "activity/lotteryTen", "activity/freecard", "activity/vip",
