@@ -41,6 +41,7 @@ namespace {
 constexpr size_t kLogLimit = 2000;
 constexpr double kOfflineMinSeconds = 60;
 constexpr int kWinsToOpenStage = 3;
+constexpr int kFrontierLevelsAhead = 1;
 constexpr double kPacingSlack = 2;
 constexpr double kArenaWinHonor = 10;
 
@@ -451,8 +452,10 @@ json GameService::pveFight(Account& account, const SignedForm& form) {
     if (boss) {
       info["boss_num"] = num(info, "boss_num") - 1;
     } else if (pass == newest && newest < data_.lastPassId()) {
-      // Every few idle wins on the newest stage open the next one.
-      if (++account.frontierWins >= kWinsToOpenStage) {
+      // Every few idle wins on the newest stage open the next one, while it is at most one level above the
+      // player's: a frontier that ran further ahead would leave a new player losing most of its idle fights.
+      if (++account.frontierWins >= kWinsToOpenStage &&
+          stageLevel(data_, newest + 1) <= inum(info, "level", 1) + kFrontierLevelsAhead) {
         account.frontierWins = 0;
         document["pve"]["id"] = newest + 1;
         data["new_pass"] = {{"id", newest + 1}};

@@ -105,6 +105,28 @@ def question(x, y, c):
     return min(hook, stem, dot)
 
 
+def tick_stamp(w, h):
+    """The sign-in's mark on a day already taken: a green tick with a dark outline, leaning right."""
+    def stroke(x, y):
+        # two arms of the tick: a short one down to the corner, a long one up to the right
+        corner = (w * 0.40, h * 0.80)
+        short = sd_capsule(x, y, w * 0.16, h * 0.50, corner[0], corner[1], 5.5)
+        long = sd_capsule(x, y, corner[0], corner[1], w * 0.86, h * 0.14, 5.5)
+        return min(short, long)
+
+    def fn(x, y):
+        d = stroke(x, y)
+        return [((0, 0, 0), art.cov(stroke(x, y - 2) - 1) * 0.35), ((20, 60, 20), art.cov(d - 2.5)),
+                (art.mix((150, 240, 120), (40, 160, 60), y / h), art.cov(d))]
+    return w, h, fn
+
+
+def sd_capsule(px, py, ax, ay, bx, by, r):
+    vx, vy = bx - ax, by - ay
+    t = art.clamp(((px - ax) * vx + (py - ay) * vy) / max(1e-9, vx * vx + vy * vy))
+    return math.hypot(px - (ax + vx * t), py - (ay + vy * t)) - r
+
+
 def button(top, bottom, rim):
     return art.panel(144, 50, 14, top, bottom, 1.0, rim=rim)
 
@@ -118,6 +140,10 @@ FRAMES = [
     ("Event_btn_01.png", art.panel(144, 50, 14, (200, 70, 56), (110, 26, 26), 1.0)),
     ("Event_btn_02.png", button((80, 124, 206), (34, 56, 120), (200, 220, 255))),
     ("Event_btn_03.png", button((90, 176, 96), (34, 100, 46), (214, 250, 200))),
+    ("mark_qd.png", tick_stamp(64, 52)),
+    # The yellow button of the OK and charge buttons, drawn as the main frame's sheet draws it: the kit's popups
+    # also come up on the update screen, where that sheet is not loaded.
+    ("Event_btn_04.png", art.panel(144, 50, 14, (250, 196, 80), (186, 110, 30), 1.0, rim=(255, 238, 180))),
 ]
 
 

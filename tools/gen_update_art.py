@@ -5,7 +5,9 @@ The update screen empties the frame cache and loads only this sheet, and the loa
 logo too, so the sheet carries everything both draw: the background "MainBack.png", the game's crest "pic_logo.png",
 the button "button_creatname.png" and the loading bar "pic_enterloading01.png" / "pic_enterloading02.png". All but
 the crest are drawn with the login road's generator, in its style; the bar's two frames are the login sheet's own
-drawings, so a frame that both sheets name looks the same whichever sheet was loaded last.
+drawings, so a frame that both sheets name looks the same whichever sheet was loaded last. The loading scene also
+puts "pic_updownboard.png" above the top edge and, flipped, below the bottom edge of the canvas, where a window
+taller than the canvas shows them: a night-blue strip with a gold edge along the side that meets the canvas.
 
 Deterministic and standard library only: running it twice gives the same bytes.
 
@@ -58,11 +60,22 @@ def crest(w, h):
     return w, h, draw
 
 
+def side_board(w, h):
+    """The strip beyond the canvas's top edge; its bottom edge meets the canvas and carries a gold line."""
+    def draw(c):
+        box = (0, 0, w, h)
+        c.shape(lambda x, y: -1e9, box, login.vgrad((8, 10, 28), (26, 30, 66), 0, h))
+        c.shape(lambda x, y: abs(y - (h - 5)) - 2, box, login.GOLD)
+        c.shape(lambda x, y: abs(y - (h - 11)) - 0.8, box, login.GOLD_DARK, 0.8)
+    return w, h, draw
+
+
 def frames(from_login):
     out = [
         ("MainBack.png", login.background(640, 960)),
         ("pic_logo.png", crest(400, 200)),
         ("button_creatname.png", login.rimmed_plate(257, 79, 24, (82, 126, 230), (30, 50, 140))),
+        ("pic_updownboard.png", side_board(640, 200)),
     ]
     out.extend((name, from_login[name]) for name in SHARED_WITH_LOGIN)
     return out

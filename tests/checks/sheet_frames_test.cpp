@@ -34,6 +34,7 @@ struct SharedFrame {
 // the tasks sheet, which the item, task and raid screens draw it from without the kit's sheet.
 const std::vector<SharedFrame> kStandingExceptions = {
     {"Event_btn_01.png", {"Popup", "Tasks"}, "the kit's sheet and the screens' sheet both draw the red button"},
+    {"Event_btn_04.png", {"MainFrame", "Popup"}, "the kit's popups come up on the update screen too"},
     {"pic_enterloading01.png", {"AssetsUpdata", "Login"}, "the update screen loads only its own sheet"},
     {"pic_enterloading02.png", {"AssetsUpdata", "Login"}, "the update screen loads only its own sheet"},
 };

@@ -436,6 +436,36 @@ TEST_F(ServiceTest, WinsOnTheNewestStageOpenTheNextOne) {
   EXPECT_EQ(document("device-12")["info"]["last_passid"], 1002);
 }
 
+// The frontier stays within a level of the player's: idle wins open the next stage only while it is at most one
+// level above the player.
+TEST_F(ServiceTest, IdleWinsOpenOnlyAStageAtMostOneLevelAboveThePlayer) {
+  struct Case {
+    const char* device;
+    int newest;  // the newest open stage; stage 10NN is of level NN
+    bool opens;
+  };
+  for (const Case& c : {Case{"device-14", 1020, true}, Case{"device-15", 1021, false}}) {
+    SCOPED_TRACE(c.device);
+    Session s = enter(c.device);
+    state_.with([&](DevState& st) {
+      json& doc = st.byLoginId(c.device)->document;
+      doc["info"]["level"] = 20;
+      doc["pve"]["id"] = c.newest;
+    });
+    bool opened = false;
+    int wins = 0;
+    for (int i = 0; i < 12 && !opened; ++i) {
+      json d = fight(s, c.newest)["data"];
+      if (d["win"] == 1) ++wins;
+      opened = d.contains("new_pass");
+    }
+    ASSERT_GE(wins, 3);
+    EXPECT_EQ(document(c.device)["info"]["level"], 20);
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(document(c.device)["pve"]["id"], c.opens ? c.newest + 1 : c.newest);
+  }
+}
+
 TEST_F(ServiceTest, BossFightsSpendAttemptsOnAWin) {
   Session s = enter("device-13");
   double attempts = document("device-13")["info"]["boss_num"].get<double>();

@@ -142,11 +142,17 @@ class Plays : public ::testing::Test {
   // edit, in a fixture folder of its own.
   static devserver::DevServerOptions levelFiftyOptions(const std::string& name,
                                                        const std::function<void(nlohmann::json&)>& edit) {
+    return editedOptions(name, playFixtures(50, kAllGuidesDone), edit);
+  }
+
+  // Servers whose new player is the one of the fixture folder `from`, its document changed by edit, in a fixture
+  // folder of its own.
+  static devserver::DevServerOptions editedOptions(const std::string& name, const fs::path& from,
+                                                   const std::function<void(nlohmann::json&)>& edit) {
     auto o = options();
-    const fs::path dir =
-        playFixtures(50, kAllGuidesDone).parent_path() / ("plays_fixtures_" + name + "_" + std::to_string(::getpid()));
+    const fs::path dir = from.parent_path() / ("plays_fixtures_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::copy(playFixtures(50, kAllGuidesDone), dir, fs::copy_options::recursive);
+    fs::copy(from, dir, fs::copy_options::recursive);
     const fs::path player = dir / "player" / "new_player.json";
     nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
     edit(doc);
@@ -526,11 +532,15 @@ class BattleHourPlay : public Plays {
  protected:
   static constexpr double kScale = 100;
   BattleHourPlay() : Plays(scaledOptions()) {}
+  // The new player of the other plays (level 5), a few points short of level 6: the first won fight brings the
+  // first level-up and its effect, whose pictures load once, inside the ten minutes before the memory readings
+  // start; the level-ups that follow in the hour must then leave the resident size where it was.
   static devserver::DevServerOptions scaledOptions() {
-    auto o = options();
+    auto o = editedOptions("battle_hour", playFixtures(5), [](nlohmann::json& doc) { doc["info"]["exp"] = kNearLevelSix; });
     o.timeScale = kScale;
     return o;
   }
+  static constexpr double kNearLevelSix = 3440;  // level 5 is left at 3450
 };
 
 
@@ -622,7 +632,8 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
   const nlohmann::json mine = printedPlayer(run);
   ASSERT_FALSE(mine.is_null()) << run.text();
   EXPECT_EQ(mine, playerSummary(playedDocument(servers)));
-  EXPECT_GT(mine["level"].get<double>(), 1);
+  // Past the first level-up at least one more, so the memory readings below span a level-up's effect.
+  EXPECT_GE(mine["level"].get<double>(), 7);
 
   // The resident size from minute 10 on: no growth beyond the allocator's own slack.
   std::vector<long long> kb;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/render/sprite_frames.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +74,14 @@ ImageDifference compareImages(const engine::Image& drawn, const engine::Image& r
   return d;
 }
 
-::testing::AssertionResult matchesReference(engine::Renderer& renderer, const std::string& name) {
+::testing::AssertionResult matchesReference(engine::Renderer& renderer, const std::string& name,
+                                            const std::set<std::string>& placeholdersAllowed) {
+  std::string placeholders;
+  for (const auto& frame : engine::placeholdersDrawn())
+    if (!placeholdersAllowed.count(frame)) placeholders += " " + frame;
+  if (!placeholders.empty())
+    return ::testing::AssertionFailure() << name << " draws placeholder panels for pictures no loaded sheet has:"
+                                         << placeholders;
   auto drawn = renderer.readPixels();
   if (!drawn || drawn->empty()) return ::testing::AssertionFailure() << "the target of " << name << " has no pixels";
   return matchesReference(*drawn, name);

@@ -12,6 +12,7 @@
 // screenshot test.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/render/renderer.h"
@@ -31,8 +32,11 @@ struct ImageDifference {
 // Empty `picture` and differing = -1 when the sizes differ.
 ImageDifference compareImages(const engine::Image& drawn, const engine::Image& reference, int tolerance);
 
-// Whether the target's current frame matches tests/reference/<name>.png.
-::testing::AssertionResult matchesReference(engine::Renderer& renderer, const std::string& name);
+// Whether the target's current frame matches tests/reference/<name>.png and its last drawing by the director drew
+// no placeholder panel (a picture that no loaded sheet has) other than the frames of `placeholdersAllowed`: a
+// finished screen shows its own pictures.
+::testing::AssertionResult matchesReference(engine::Renderer& renderer, const std::string& name,
+                                            const std::set<std::string>& placeholdersAllowed = {});
 ::testing::AssertionResult matchesReference(const engine::Image& drawn, const std::string& name);
 
 }  // namespace testing_support

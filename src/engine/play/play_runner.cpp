@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "engine/render/sprite_frames.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
 #include "engine/scene/error_boundary.h"
@@ -162,9 +163,14 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       return Outcome::DoneThisFrame;
     case StepKind::Sleep:
       return clock().monotonic() - gameStart_ >= s.seconds ? Outcome::Done : Outcome::Waiting;
-    case StepKind::Shot:
+    case StepKind::Shot: {
       if (!screenshot_ || !screenshot_(s.text)) return fail("cannot save the frame as " + s.text);
+      // A kept picture is a finished screen: it shows its own pictures, never a placeholder panel.
+      std::string missing;
+      for (const auto& frame : placeholdersDrawn()) missing += " " + frame;
+      if (!missing.empty()) return fail("the frame saved as " + s.text + " draws placeholder panels for:" + missing);
       return Outcome::Done;
+    }
     case StepKind::Memory: {
       const std::optional<long long> kb = residentKilobytes();
       if (!kb) return fail("the process's resident size cannot be read");

@@ -255,9 +255,20 @@ Color4 SpriteFrameCache::placeholderColorFor(const std::string& frameName) {
   return {to8(r), to8(g), to8(b), 255};
 }
 
+namespace {
+std::set<std::string>& drawnPlaceholderNames() {
+  static std::set<std::string> names;
+  return names;
+}
+}  // namespace
+
+const std::set<std::string>& placeholdersDrawn() { return drawnPlaceholderNames(); }
+void clearPlaceholdersDrawn() { drawnPlaceholderNames().clear(); }
+
 void drawFrame(Renderer& r, const SpriteFrame& frame, const Rect& src, const Rect& local, const Affine& world,
                Color4 tint, bool flipX, bool flipY) {
   if (frame.placeholder()) {
+    drawnPlaceholderNames().insert(frame.name);
     r.fillRect(local, world, modulate(frame.placeholderColor, tint));
     return;
   }
@@ -268,6 +279,7 @@ void drawFrame(Renderer& r, const SpriteFrame& frame, const Rect& src, const Rec
 }
 
 void drawPlaceholder(Renderer& r, const SpriteFrame& frame, const Rect& local, const Affine& world, Color4 tint) {
+  drawnPlaceholderNames().insert(frame.name);
   Color4 base = frame.placeholderColor;
   Color4 edge{static_cast<uint8_t>(base.r * 3 / 5), static_cast<uint8_t>(base.g * 3 / 5),
               static_cast<uint8_t>(base.b * 3 / 5), 255};

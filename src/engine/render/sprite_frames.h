@@ -94,4 +94,9 @@ void drawFrame(Renderer& r, const SpriteFrame& frame, const Rect& src, const Rec
                Color4 tint, bool flipX = false, bool flipY = false);
 void drawPlaceholder(Renderer& r, const SpriteFrame& frame, const Rect& local, const Affine& world, Color4 tint);
 
+// The names of the frames drawn as placeholder panels since the director began its newest frame, so a check of a
+// finished screen can name the pictures it lacks.
+const std::set<std::string>& placeholdersDrawn();
+void clearPlaceholdersDrawn();
+
 }  // namespace engine

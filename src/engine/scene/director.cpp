@@ -6,6 +6,7 @@
 #include "engine/scene/actions.h"
 #include "engine/scene/error_boundary.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_frames.h"
 
 namespace engine {
 
@@ -184,6 +185,7 @@ void Director::draw() {
   gAmbientRedraw = false;
   sinceDrawn_ = 0;
   ++drawnFrames_;
+  clearPlaceholdersDrawn();
   renderer_->beginFrame(clear_);
   if (scene_) scene_->visit(renderer_, Affine{}, Color4{255, 255, 255, 255});
   renderer_->endFrame();

@@ -24,6 +24,7 @@ std::unique_ptr<engine::Node> makePickerRow(const RunView& view, json record, co
                                             bool shortDescription, std::function<void()> onWear,
                                             engine::Button** button) {
   auto desc = itemDescriptionText(view, record, shortDescription);
+  desc->setWrapWidth(kPickerDescWidth);
   const float height = desc->getLaidOutSize().height + 50;
   auto row = std::make_unique<engine::Node>();
   row->setContentSize({kPickerRowWidth, height});

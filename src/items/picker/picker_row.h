@@ -12,6 +12,9 @@
 #include "engine/widgets/scroll_view.h"
 
 inline constexpr float kPickerRowWidth = 496;
+// The description's wrap width in a row: from its left edge at 115 it stops short of the place name at the top
+// right ("Necklace", "Talisman" and "Bracelet" are the longest) and of the row's button or tick below it.
+inline constexpr float kPickerDescWidth = 248;
 // An item more than this many levels above the player cannot be worn.
 inline constexpr double kWearLevelMargin = 10;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
 #include "core/net/reply.h"
@@ -60,6 +61,9 @@ std::unique_ptr<engine::Node> SignLayer::create(SignIn& signIn, const json& /*da
   root->setContentSize(CommonSize);
   root->owner = std::make_unique<SignLayer>(signIn);
   SignLayer& self = *root->owner;
+  // The board, buttons and tick are the popup kit's pictures, the rewards' the item icons'.
+  engine::SpriteFrameCache::instance().loadSheet("Popup");
+  engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
   engine::LayoutResult layout = engine::loadLayout("login/guide/Sign", self);
   root->addChild(std::move(layout.root));
   self.root = root.get();

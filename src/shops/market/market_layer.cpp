@@ -111,6 +111,7 @@ bool MarketLayer::ensurePage() {
   engine::Node* layer = deps_.frameNode ? deps_.frameNode("mMarketLayer") : nullptr;
   if (!layer) return false;
   loadShopSheets();
+  engine::SpriteFrameCache::instance().loadSheet("Login");  // the empty slot's frame "pic_suiyiaaa.png"
   engine::LayoutResult layout = engine::loadLayout("shops/market/MarketLayer", *this);
   page_ = engine::WeakHandle<engine::Node>(layer->addChild(std::move(layout.root)));
   // The screen stands over the tab it was opened from; what lies below hears none of its touches.

@@ -117,6 +117,7 @@ std::unique_ptr<engine::Layer> framedPanel(FrameKind kind, std::unique_ptr<engin
     board->setPosition(Pos(shape.panel));
     panel->addChild(std::move(board));
   } else {
+    engine::SpriteFrameCache::instance().loadSheet(kPopupBoardsSheet);
     auto board = std::make_unique<engine::Sprite>(shape.board);
     if (kind == FrameKind::Mid) {
       board->setAnchorPoint({0, 0});

@@ -23,6 +23,10 @@
 #include "engine/scene/types.h"
 #include "ui/toolkit/widget_builders.h"
 
+// The boards of the editions that show a popup's board as one picture instead of the nine-sliced "ease_bg.png",
+// loaded only by them.
+inline constexpr const char* kPopupBoardsSheet = "PopupBoards";
+
 // The root of one popup; the kit's close actions remove the nearest one above the pressed button. A popup with a
 // way out that only leaves it (a close icon, Cancel, a lone OK) names that button as its back button; the back
 // key presses it. Popups without one (a retry the request waits for, the spinner) stay until answered.

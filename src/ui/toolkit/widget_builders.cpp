@@ -48,6 +48,7 @@ std::unique_ptr<engine::Node> boardBackground(Size size, const char* boardSprite
     s9->setPreferredSize(size);
     bg = std::move(s9);
   } else {
+    engine::SpriteFrameCache::instance().loadSheet(kPopupBoardsSheet);
     bg = std::make_unique<engine::Sprite>(boardSprite);
   }
   bg->setPosition(Pos(size));

@@ -8,7 +8,10 @@
 
 #include "engine/scene/engine_fixture.h"
 #include "engine/scene/screen_events.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/sprite.h"
 #include "engine/widgets/edit_box.h"
 
 namespace engine::play {
@@ -194,6 +197,19 @@ TEST_F(PlayRunnerTest, KeyBackGoesThroughTheKeyQueueAndShotSavesTheFrame) {
   EXPECT_EQ(turn(), State::Done);
   EXPECT_EQ(keys, std::vector<KeyCode>{KeyCode::Back});
   EXPECT_EQ(shots, std::vector<std::string>{"home.png"});
+}
+
+// A kept picture is a finished screen: a frame that drew a placeholder panel fails the shot and names the picture.
+TEST_F(PlayRunnerTest, AShotOfAFrameWithAPlaceholderPanelFailsAndNamesThePicture) {
+  auto renderer = SdlRenderer::createOffscreen(640, 960);
+  ASSERT_NE(renderer, nullptr);
+  director().setRenderer(renderer.get());
+  SpriteFrameCache::instance().clear();
+  scene->addChild(std::make_unique<Sprite>("no_sheet_has_this.png"))->setPosition(320, 480);
+  start("shot home.png\n");
+  EXPECT_EQ(turn(), State::Failed);
+  EXPECT_EQ(runner->error(), "t.play:1: the frame saved as home.png draws placeholder panels for: no_sheet_has_this.png");
+  director().setRenderer(nullptr);
 }
 
 // Every step that cannot be done names the play file and its own line.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "support/test_paths.h"
 #include "engine/widgets/color_layer.h"
@@ -192,6 +194,22 @@ TEST_F(RenderTest, TheDemoDrawsHeadlessWithItsKnownNodesInPlace) {
   EXPECT_EQ(demo->status->getString(), "Started! (1)");
   test_input::tapNode(*demo->lockedButton);
   EXPECT_EQ(demo->status->getString(), "Started! (1)");
+}
+
+// A picture that no loaded sheet has is drawn as a placeholder panel and named for the frame that drew it; the
+// next frame starts the list anew, so a screen that no longer shows it is not blamed for it.
+TEST_F(RenderTest, TheDirectorNamesThePlaceholdersOfItsNewestFrameOnly) {
+  SpriteFrameCache::instance().clear();
+  director().setRenderer(r.get());
+  Scene* scene = director().runScene(std::make_unique<Scene>());
+  ASSERT_NE(scene, nullptr);
+  Sprite* missing = scene->addChild(std::make_unique<Sprite>("no_sheet_has_this.png"));
+  missing->setPosition(320, 480);
+  run(0.1);
+  EXPECT_EQ(placeholdersDrawn(), std::set<std::string>{"no_sheet_has_this.png"});
+  missing->removeFromParent();
+  run(0.1);
+  EXPECT_TRUE(placeholdersDrawn().empty());
 }
 
 TEST_F(RenderTest, APictureDrawnAtAnotherSizeIsScaledOnceAndLooksTheSame) {
