@@ -74,6 +74,8 @@ constexpr const char* kArtifactPlay = "artifact.play";
 // The smith's play: the workshop's player with melt points and prestige enough for a forge purchase and a special
 // forge, and diamonds for a paid refresh.
 constexpr const char* kSmeltPlay = "smelt_forge.play";
+// The forge guide's play: the smith's player with every guide done but the forge guide (value 4).
+constexpr const char* kSmeltGuidePlay = "smelt_guide.play";
 // The wings and hero tokens play: a level-50 player with every guide step done, feathers and tokens, on a clock at
 // the client's time scale, so that a token's task counts its kills while the play waits.
 constexpr const char* kWingsPlay = "wings_tokens.play";
@@ -292,6 +294,7 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
     if (p.filename() == kWorkshopPlay) continue;
     if (p.filename() == kArtifactPlay) continue;
     if (p.filename() == kSmeltPlay) continue;
+    if (p.filename() == kSmeltGuidePlay) continue;
     if (p.filename() == kWingsPlay) continue;
     if (p.filename() == kMasteryPlay) continue;
     // So does the companions' play's, checked against the server's account.
@@ -1164,4 +1167,18 @@ TEST_F(SmeltPlays, TheSmithsPlayLeavesTheClientsDocumentAsTheServersIs) {
   EXPECT_EQ(whites, 0) << document["bag_equip"].dump();
   EXPECT_EQ(glyphItems, 1) << "the special forge's item";
   EXPECT_EQ(document["info"]["prestige"], 500);
+}
+
+// Servers whose new player is the smith's, with the forge guide still due.
+class SmeltGuidePlays : public AccountPlays {
+ protected:
+  SmeltGuidePlays() : AccountPlays(optionsWith("smelt_guide", {{"guide", kAllGuidesDone - 4}})) {}
+};
+
+TEST_F(SmeltGuidePlays, TheForgeGuideIsReportedOnceAndItsHandLeadsToTheMelt) {
+  playAgainstTheAccount(kSmeltGuidePlay);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(answered["user/guide"], std::vector<int>{0}) << log;
+  EXPECT_EQ(document["info"]["guide"], kAllGuidesDone) << "the server keeps the forge guide's bit";
+  EXPECT_EQ(answered["equip/fusion"], std::vector<int>{0}) << "the melt button's press under the hand";
 }

@@ -51,6 +51,7 @@ engine::Layer* existingPopupLayer();
 bool closePopupOf(engine::Node& node);
 
 // The back key: presses the back button of the topmost popup that has one; false when no open popup has one.
+// While the guide's layer shows anything (its board, its hand and mask) the key is taken and closes nothing.
 bool closeTopPopupOnBack();
 // Lets the back key close popups before any screen hears it, while owner lives.
 void listenForPopupBack(engine::LifetimeToken owner);

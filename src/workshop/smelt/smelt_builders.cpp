@@ -20,17 +20,8 @@ void buildSmelt(Run& run) {
   static_cast<WorkshopDeps&>(deps) = workshopDeps(RunView::of(run), items);
   Run* r = &run;
   SmeltScreens& screens = run.part<SmeltScreens>();
-  EquipMeltLayer* melt = &screens.melt;
   deps.NetWorkLock = [r] { return r->requestPath().NetWorkLock; };
-  deps.forgeGuide = [r] {
-    if (GameGuide* guide = r->findPart<GameGuide>()) guide->GuideEnter(GUIDE_TYPE_FORGE);
-  };
-  deps.meltHandOff = [r, melt] {
-    GameGuide* guide = r->findPart<GameGuide>();
-    if (!guide) return;
-    guide->setHandEffect(melt->mButtonMelt, false);
-    guide->IS_HAVE_GUIDE = false;
-  };
+  wireSmeltGuide(deps, screens.melt, [r] { return r->findPart<GameGuide>(); });
   deps.CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
   deps.CommonMeltpointNeed = [r] { r->constants().CommonMeltpointNeed(); };
   deps.CommonPrestigeNeed = [r] { r->constants().CommonPrestigeNeed(); };
@@ -43,6 +34,19 @@ void buildSmelt(Run& run) {
 }  // namespace
 
 void addSmeltBuilders(RunBuilders& builders) { builders.screens.push_back(buildSmelt); }
+
+void wireSmeltGuide(SmeltDeps& deps, const EquipMeltLayer& melt, std::function<GameGuide*()> guide) {
+  deps.forgeGuide = [guide] {
+    if (GameGuide* g = guide ? guide() : nullptr) g->GuideEnter(GUIDE_TYPE_FORGE);
+  };
+  const EquipMeltLayer* popup = &melt;
+  deps.meltHandOff = [guide, popup] {
+    GameGuide* g = guide ? guide() : nullptr;
+    if (!g) return;
+    g->setHandEffect(popup->mButtonMelt, false);
+    g->IS_HAVE_GUIDE = false;
+  };
+}
 
 void wireSmelt(SmeltScreens& screens, const SmeltDeps& deps, FrameSeams& frame, ItemsSeams& items) {
   EquipMeltLayer* melt = &screens.melt;

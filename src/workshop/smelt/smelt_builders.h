@@ -11,6 +11,7 @@
 
 struct ItemsSeams;
 struct FrameSeams;
+class GameGuide;
 
 // The smelting popups of one run (a part of it).
 struct SmeltScreens {
@@ -24,5 +25,8 @@ struct SmeltScreens {
 
 // Appends the smelting group's builder (after the workshop's and the items' builders).
 void addSmeltBuilders(RunBuilders& builders);
+// The smelting popup's guide hooks as a run fills them: each opening enters the forge guide, and every press of the
+// melt button takes the guide's hand off it and ends the active guide. guide is asked at each call (null: none).
+void wireSmeltGuide(SmeltDeps& deps, const EquipMeltLayer& melt, std::function<GameGuide*()> guide);
 // Configures the popups with the deps and fills the smith seam and the melt slots' doors.
 void wireSmelt(SmeltScreens& screens, const SmeltDeps& deps, FrameSeams& frame, ItemsSeams& items);

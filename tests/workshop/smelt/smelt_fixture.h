@@ -25,8 +25,11 @@ class SmeltTest : public workshoptest::WorkshopTest {
     deps.CommonMeltpointNeed = [this] { shortages.push_back("fusion"); };
     deps.CommonPrestigeNeed = [this] { shortages.push_back("prestige"); };
     deps.ItemDetailEnter = [this](const json& record) { details.push_back(record.value("id", 0.0)); };
+    addHooks(deps);
     wireSmelt(smelt, deps, frame->seams, screens.seams);
   }
+  // What a fixture adds to the popups' deps before they are wired.
+  virtual void addHooks(SmeltDeps&) {}
   void TearDown() override {
     smelt.special.SpecialForgeLayerExit();
     smelt.forge.EquipForgeLayerExit();

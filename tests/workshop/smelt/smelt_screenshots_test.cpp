@@ -1,9 +1,12 @@
 // Pictures of the smith's popups over the bag a new account of the stand-in game server starts with: the smelting
 // popup with its automatic six, the melt picker with two rows ticked, batch melt, the forge with an offer and
-// without one, the special forge's offers.
+// without one, the special forge's offers, and the forge guide's board and hand over the smelting popup.
 #include <gtest/gtest.h>
 
+#include "engine/scene/test_input.h"
 #include "items/screens_fixture.h"
+#include "login/guide/game_guide.h"
+#include "login/login_builders.h"
 #include "workshop/smelt/smelt_builders.h"
 #include "workshop/workshop_builders.h"
 
@@ -20,6 +23,9 @@ class SmeltScreenshots : public screentest::ItemScreenshots {
     data()["info"]["prestige"] = 1500;
     SmeltDeps deps;
     static_cast<WorkshopDeps&>(deps) = workshopDeps(frame->deps(), &screens);
+    // The guide stays idle until a test loads its progress.
+    attachGuideToFrame(guide, *frame);
+    wireSmeltGuide(deps, smelt.melt, [this] { return &guide; });
     wireSmelt(smelt, deps, frame->seams, screens.seams);
   }
   void TearDown() override {
@@ -29,6 +35,7 @@ class SmeltScreenshots : public screentest::ItemScreenshots {
     if (auto b = smelt.batch.lock()) b->close();
     smelt.melt.EquipMeltLayerExit();
     for (const char* sheet : kSheets) engine::SpriteFrameCache::instance().unloadSheet(sheet);
+    engine::SpriteFrameCache::instance().unloadSheet(kGuideSheet);
     ItemScreenshots::TearDown();
   }
   void shootSmelt(const std::string& name) {
@@ -45,6 +52,7 @@ class SmeltScreenshots : public screentest::ItemScreenshots {
   }
   static constexpr const char* kSheets[] = {"Home", "Goods", "MainFrame"};
   SmeltScreens smelt;
+  GameGuide guide;
 };
 
 TEST_F(SmeltScreenshots, SmeltingPickerAndBatchMelt) {
@@ -78,6 +86,20 @@ TEST_F(SmeltScreenshots, ForgeAndSpecialForge) {
   red2["glyph"] = {{"armor", 0.03}};
   smelt.special.SpecialForgeLayerEnter(json::array({red1, red2}));
   shootSmelt("forge/special_forge");
+}
+
+TEST_F(SmeltScreenshots, TheForgeGuideOverTheSmeltingPopup) {
+  // Every guide done but the forge guide.
+  data()["info"]["guide"] = 8388607 - 4;
+  guide.initGuide();
+  frame->seams.EquipMeltLayerEnter();
+  rig.transport.answerLast(200, ok(json::object()).dump());  // the guide's report
+  engine::Node* board = ctx.roots.GUILD_LAYER->findDescendant("mSwallowLayer");
+  ASSERT_NE(board, nullptr);
+  shootSmelt("smelt/forge_guide_board");
+  engine::test_input::tapNode(*board);
+  ASSERT_NE(smelt.melt.mButtonMelt->getChildByTag(HAND_EFFECT_TAG), nullptr);
+  shootSmelt("smelt/forge_guide_hand");
 }
 
 }  // namespace
