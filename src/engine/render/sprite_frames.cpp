@@ -110,15 +110,19 @@ void SpriteFrameCache::registerSheet(const std::string& name, std::shared_ptr<Sh
   sheet.image = image;
   images_[image->path] = image;
   for (const auto& [frameName, r] : frames) {
-    auto f = std::make_shared<SpriteFrame>();
-    f->name = frameName;
-    f->image = image;
-    f->rect = r;
-    f->size = r.size;
-    frames_[frameName] = std::move(f);
-    sheet.frames.push_back(frameName);
+    putFrame(frameName, image, r);
+    sheet.frames.emplace_back(frameName, r);
   }
   sheets_[name] = std::move(sheet);
+}
+
+void SpriteFrameCache::putFrame(const std::string& frameName, const std::shared_ptr<SheetImage>& image, Rect r) {
+  auto f = std::make_shared<SpriteFrame>();
+  f->name = frameName;
+  f->image = image;
+  f->rect = r;
+  f->size = r.size;
+  frames_[frameName] = std::move(f);
 }
 
 std::vector<std::string> SpriteFrameCache::reportMissingSheets() {
@@ -135,12 +139,23 @@ std::vector<std::string> SpriteFrameCache::reportMissingSheets() {
 void SpriteFrameCache::unloadSheet(const std::string& name) {
   auto it = sheets_.find(name);
   if (it == sheets_.end()) return;
-  for (const auto& f : it->second.frames) {
+  const Sheet gone = std::move(it->second);
+  sheets_.erase(it);
+  for (const auto& [f, rect] : gone.frames) {
     auto fi = frames_.find(f);
     // Another sheet loaded later may have taken the name over.
-    if (fi != frames_.end() && fi->second->image == it->second.image) frames_.erase(fi);
+    if (fi == frames_.end() || fi->second->image != gone.image) continue;
+    frames_.erase(fi);
+    // A frame that a sheet still loaded also carries stays drawable from that sheet.
+    for (const auto& [other, sheet] : sheets_) {
+      auto carried = std::find_if(sheet.frames.begin(), sheet.frames.end(),
+                                  [&f = f](const auto& entry) { return entry.first == f; });
+      if (carried != sheet.frames.end()) {
+        putFrame(f, sheet.image, carried->second);
+        break;
+      }
+    }
   }
-  sheets_.erase(it);
 }
 
 FramePtr SpriteFrameCache::find(const std::string& frameName) const {

@@ -70,10 +70,11 @@ class SpriteFrameCache {
  private:
   struct Sheet {
     std::shared_ptr<SheetImage> image;
-    std::vector<std::string> frames;
+    std::vector<std::pair<std::string, Rect>> frames;
   };
   void registerSheet(const std::string& name, std::shared_ptr<SheetImage> image,
                      const std::vector<std::pair<std::string, Rect>>& frames);
+  void putFrame(const std::string& frameName, const std::shared_ptr<SheetImage>& image, Rect r);
   void loadPlaceholderSizes();
 
   std::map<std::string, Sheet> sheets_;

@@ -125,6 +125,26 @@ TEST_F(NodeKindsTest, SheetsLoadFromTheirJsonAndImageAndUnload) {
   EXPECT_FALSE(cache.loadSheet("Absent"));
 }
 
+// Two sheets may carry one frame (the same picture in both). Unloading the sheet that was loaded last leaves the
+// frame drawable from the other, which is still loaded; unloading that one too leaves a placeholder.
+TEST_F(NodeKindsTest, AFrameTwoSheetsCarryStaysWhileEitherIsLoaded) {
+  auto& cache = SpriteFrameCache::instance();
+  cache.addSheet("Kit", solid(40, 20, {255, 0, 0, 255}), {{"button.png", Rect(0, 0, 40, 20)}});
+  cache.addSheet("Frame", solid(80, 20, {255, 0, 0, 255}),
+                 {{"bar.png", Rect(0, 0, 40, 20)}, {"button.png", Rect(40, 0, 40, 20)}});
+  ASSERT_NE(cache.find("button.png"), nullptr);
+  EXPECT_EQ(cache.find("button.png")->rect, Rect(40, 0, 40, 20));  // the sheet loaded last wins
+
+  cache.unloadSheet("Frame");
+  ASSERT_NE(cache.find("button.png"), nullptr);
+  EXPECT_EQ(cache.find("button.png")->rect, Rect(0, 0, 40, 20));
+  EXPECT_EQ(cache.find("bar.png"), nullptr);
+  EXPECT_FALSE(Sprite("button.png").isPlaceholder());
+
+  cache.unloadSheet("Kit");
+  EXPECT_EQ(cache.find("button.png"), nullptr);
+}
+
 TEST_F(NodeKindsTest, AnimateSwapsFramesOnceOrForever) {
   auto* s = scene->makeChild<Sprite>("f0.png");
   Animation once;
