@@ -25,6 +25,8 @@ int titleColorQuality(int titleId) {
 std::string formatGameNumber(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // A whole number of at most 14 digits reads the same either way (and -0 as 0), without the formatter.
+  if (value == std::trunc(value) && std::fabs(value) < 1e14) return std::to_string(static_cast<long long>(value));
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.14g", value);
   std::string s = buf;

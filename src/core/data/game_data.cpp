@@ -1,5 +1,6 @@
 #include "core/data/game_data.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -25,10 +26,25 @@ bool numberEquals(const json& row, const std::string& field, double value) {
 
 }  // namespace
 
+namespace {
+std::uint64_t gNextRevision = 0;
+}  // namespace
+
+std::size_t GameIdHash::operator()(double id) const noexcept {
+  std::uint64_t z = std::bit_cast<std::uint64_t>(id == 0 ? 0.0 : id);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<std::size_t>(z ^ (z >> 31));
+}
+
 void GameData::setGameDataTable(nlohmann::json document) {
   infoTable_ = std::move(document);
+  revision_ = ++gNextRevision;
   propIndex_.clear();
   unknownProps_.clear();
+  wingsByLevelRole_ = indexByPair(table("wings"), "lv", "role");
+  heroByTypeId_ = indexByPair(table("hero"), "htype", "id");
+  heroByTypeRole_ = indexByPair(table("hero"), "htype", "role");
   const json* props = table("prop");
   if (!props) return;
   propIndex_.reserve(props->size());
@@ -37,9 +53,31 @@ void GameData::setGameDataTable(nlohmann::json document) {
     if (!row.is_object()) continue;
     auto it = row.find("id");
     if (it == row.end() || !it->is_number()) continue;
-    // emplace keeps an existing entry, so a repeated id still names its first row.
-    propIndex_.emplace(it->get<double>(), i);
+    // A repeated id still names its first row (and costs no entry made and thrown away).
+    propIndex_.try_emplace(it->get<double>(), i);
   }
+}
+
+GameData::PairIndex GameData::indexByPair(const json* rows, const char* first, const char* second) {
+  PairIndex index;
+  if (!rows) return index;
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    const json& row = (*rows)[i];
+    if (!row.is_object()) continue;
+    auto a = row.find(first), b = row.find(second);
+    if (a == row.end() || b == row.end() || !a->is_number() || !b->is_number()) continue;
+    // emplace keeps an existing entry: the first matching row wins, as a scan finds it.
+    index.emplace(std::make_pair(a->get<double>(), b->get<double>()), i);
+  }
+  return index;
+}
+
+const json* GameData::rowByPair(const PairIndex& index, const std::string& name, double first, double second) const {
+  const json* t = table(name);
+  // NaN equals no row (and has no place in the index's order).
+  if (!t || std::isnan(first) || std::isnan(second)) return nullptr;
+  auto it = index.find({first, second});
+  return it == index.end() ? nullptr : &(*t)[it->second];
 }
 
 const json* GameData::table(const std::string& name) const {
@@ -126,31 +164,12 @@ const json* GameData::getFamilyBoss(double id) const { return bisectById("union_
 
 const json* GameData::getRoleDataById(double id) const { return findFirst("hero", "id", id); }
 
-const json* GameData::getUserRoleData(double role) const {
-  const json* t = table("hero");
-  if (!t) return nullptr;
-  for (const json& row : *t) {
-    if (numberEquals(row, "htype", 1) && numberEquals(row, "role", role)) return &row;
-  }
-  return nullptr;
-}
+const json* GameData::getUserRoleData(double role) const { return rowByPair(heroByTypeRole_, "hero", 1, role); }
 
-const json* GameData::getHeroRoleData(double id) const {
-  const json* t = table("hero");
-  if (!t) return nullptr;
-  for (const json& row : *t) {
-    if (numberEquals(row, "htype", 2) && numberEquals(row, "id", id)) return &row;
-  }
-  return nullptr;
-}
+const json* GameData::getHeroRoleData(double id) const { return rowByPair(heroByTypeId_, "hero", 2, id); }
 
 const json* GameData::getWingsByLevelAndRole(double level, double role) const {
-  const json* t = table("wings");
-  if (!t) return nullptr;
-  for (const json& row : *t) {
-    if (numberEquals(row, "lv", level) && numberEquals(row, "role", role)) return &row;
-  }
-  return nullptr;
+  return rowByPair(wingsByLevelRole_, "wings", level, role);
 }
 
 const json* GameData::getStoneUpGradeByLevel(double level) const { return findFirst("stone_upgrade", "level", level); }
@@ -165,6 +184,44 @@ const json* GameData::getHeroStarTable(double role) const {
 
 const json* GameData::getQuest(double id) const { return findFirst("quest", "id", id); }
 const json* GameData::getMainTask(double id) const { return findFirst("main_task", "id", id); }
+
+namespace {
+
+// Each allocation is counted with the allocator's own bookkeeping; a value's 16 bytes belong to its container.
+constexpr std::size_t kPerAllocation = 16;
+
+std::size_t heldBy(const json& v) {
+  switch (v.type()) {
+    case json::value_t::object: {
+      std::size_t n = sizeof(json::object_t) + kPerAllocation;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        // A map node: its links, the key and the value.
+        n += 32 + sizeof(std::string) + sizeof(json) + kPerAllocation;
+        if (it.key().capacity() > 15) n += it.key().capacity() + 1 + kPerAllocation;
+        n += heldBy(*it);
+      }
+      return n;
+    }
+    case json::value_t::array: {
+      const auto& items = v.get_ref<const json::array_t&>();
+      std::size_t n = sizeof(json::array_t) + items.capacity() * sizeof(json) + 2 * kPerAllocation;
+      for (const json& item : items) n += heldBy(item);
+      return n;
+    }
+    case json::value_t::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      return sizeof(std::string) + kPerAllocation + (s.capacity() > 15 ? s.capacity() + 1 + kPerAllocation : 0);
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::size_t GameData::approximateBytes() const {
+  return sizeof(json) + heldBy(infoTable_) + propIndex_.size() * (sizeof(double) + sizeof(std::size_t) + 32);
+}
 
 json GameData::decodeDocument(std::string_view text) {
   std::string why;

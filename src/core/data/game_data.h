@@ -6,11 +6,20 @@
 // row means. Ids and levels are game numbers (double); a row matches only when its field is a number equal to the
 // argument. Linear lookups keep the first-match rule: with duplicate ids the earliest row wins.
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <map>
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
+
+// The hash of a game id (a whole number held in a double): its bits, mixed, rather than its bytes hashed one by
+// one. 0 and -0 are one key, as they compare equal.
+struct GameIdHash {
+  std::size_t operator()(double id) const noexcept;
+};
 
 class GameData {
  public:
@@ -24,6 +33,11 @@ class GameData {
   // The whole document (JSON null before the loading step); callers index its tables directly.
   const nlohmann::json& getGameDataTable() const { return infoTable_; }
   bool loaded() const { return infoTable_.is_object(); }
+  // Changes with every document handed over (and differs between GameData objects), so what is derived from the
+  // document can be kept until it changes.
+  std::uint64_t revision() const { return revision_; }
+  // About how much memory the document and its indexes take (the resident-size report).
+  std::size_t approximateBytes() const;
 
   // First `prop` row with that id. A missing row is logged as "prop not found <id>", once per id.
   const nlohmann::json* getPropDataTable(double id) const;
@@ -39,11 +53,13 @@ class GameData {
   const nlohmann::json* getSkill(double id) const;
   const nlohmann::json* getFamilyBoss(double id) const;
 
-  // `hero`: first row with that id / with htype 1 and that role / with htype 2 and that id.
+  // `hero`: first row with that id / with htype 1 and that role / with htype 2 and that id (the last two through
+  // indexes made with the document).
   const nlohmann::json* getRoleDataById(double id) const;
   const nlohmann::json* getUserRoleData(double role) const;
   const nlohmann::json* getHeroRoleData(double id) const;
 
+  // First `wings` row with that lv and role, through an index made with the document.
   const nlohmann::json* getWingsByLevelAndRole(double level, double role) const;
   const nlohmann::json* getStoneUpGradeByLevel(double level) const;
   // The member "role_<role>" of `hero_star`: the star rows of that companion role.
@@ -69,6 +85,14 @@ class GameData {
   const nlohmann::json* table(const std::string& name) const;
 
   nlohmann::json infoTable_;
-  std::unordered_map<double, std::size_t> propIndex_;
-  mutable std::unordered_set<double> unknownProps_;
+  std::uint64_t revision_ = 0;
+  std::unordered_map<double, std::size_t, GameIdHash> propIndex_;
+  // First row of a table by two number fields, for the lookups that every attribute computation makes.
+  using PairIndex = std::map<std::pair<double, double>, std::size_t>;
+  static PairIndex indexByPair(const nlohmann::json* rows, const char* first, const char* second);
+  const nlohmann::json* rowByPair(const PairIndex& index, const std::string& table, double first, double second) const;
+  PairIndex wingsByLevelRole_;  // wings: (lv, role)
+  PairIndex heroByTypeId_;      // hero: (htype, id)
+  PairIndex heroByTypeRole_;    // hero: (htype, role)
+  mutable std::unordered_set<double, GameIdHash> unknownProps_;
 };

@@ -70,12 +70,11 @@ class JsonDecoder {
       case '[':
         array(out, depth + 1);
         return;
-      case '"': {
-        std::string s;
-        string(s);
-        out = std::move(s);
+      case '"':
+        // Read straight into the value's own text.
+        out = json::value_t::string;
+        string(out.get_ref<json::string_t&>());
         return;
-      }
       case 't':
         if (!literal("true", 4)) fail("bad literal");
         out = true;
@@ -225,11 +224,27 @@ class JsonDecoder {
     p_ += n;
   }
 
+  // Whether none of eight bytes ends a plain run of a string: no '"', no '\\', no control character, no byte of a
+  // UTF-8 sequence. (Each test may also flag a byte after a flagged one; that only ends the fast scan early.)
+  static bool plainWord(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
+    const std::uint64_t flagged = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
+                                  ((w - ones * 0x20) & ~w) | w;
+    return (flagged & highs) == 0;
+  }
+
   void string(std::string& s) {
     ++p_;  // opening quote
     for (;;) {
-      // Copy the plain run in one piece.
+      // Copy the plain run in one piece, found eight bytes at a time, then byte by byte.
       const char* run = p_;
+      while (end_ - p_ >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p_, 8);
+        if (!plainWord(w)) break;
+        p_ += 8;
+      }
       while (p_ != end_) {
         unsigned char c = static_cast<unsigned char>(*p_);
         if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
@@ -304,13 +319,20 @@ class JsonDecoder {
       ++p_;
     }
     if (p_ == end_) fail("bad number");
+    // The whole part is read as it is scanned; past 19 digits it may not fit in 64 bits and is read again below.
+    std::uint64_t whole64 = 0;
+    const char* digits = p_;
     if (*p_ == '0') {
       ++p_;
     } else if (*p_ >= '1' && *p_ <= '9') {
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
+        whole64 = whole64 * 10 + static_cast<std::uint64_t>(*p_ - '0');
+        ++p_;
+      }
     } else {
       fail("unexpected character");
     }
+    const bool fits = p_ - digits <= 19;
     bool whole = true;
     if (p_ != end_ && *p_ == '.') {
       whole = false;
@@ -326,9 +348,14 @@ class JsonDecoder {
       while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
     }
     if (whole) {
-      const char* digits = negative ? start + 1 : start;
-      std::uint64_t v = 0;
-      auto [end, ec] = std::from_chars(digits, p_, v);
+      std::uint64_t v = whole64;
+      std::errc ec = std::errc();
+      const char* end = p_;
+      if (!fits) {
+        const std::from_chars_result r = std::from_chars(digits, p_, v);
+        end = r.ptr;
+        ec = r.ec;
+      }
       if (ec == std::errc() && end == p_) {
         if (!negative) {
           out = static_cast<json::number_unsigned_t>(v);
