@@ -2,18 +2,6 @@
 
 #include <string>
 
-std::optional<BasicAttr> basicAttrByKey(std::string_view key) {
-  for (std::size_t i = 0; i < kBasicAttrKeys.size(); ++i)
-    if (kBasicAttrKeys[i] == key) return static_cast<BasicAttr>(i);
-  return std::nullopt;
-}
-
-std::optional<MasterAttr> masterAttrByKey(std::string_view key) {
-  for (std::size_t i = 0; i < kMasterAttrKeys.size(); ++i)
-    if (kMasterAttrKeys[i] == key) return static_cast<MasterAttr>(i);
-  return std::nullopt;
-}
-
 double AttrTable::value(std::string_view key) const {
   auto k = basicAttrByKey(key);
   return k ? (*this)[*k] : 0;

@@ -18,10 +18,9 @@ double recordGrade(const json& e) {
   return getEquipGrade(e);
 }
 
-double getStrengthPercent(const json& e) {
-  double level = std::floor(jsonx::numberOr(e, "strengthen", 0));
+double strengthPercent(double strengthen, double grade) {
+  double level = std::floor(strengthen);
   if (!(level >= 1)) return 0;
-  double grade = recordGrade(e);
   // The sum in closed form, so a corrupt strengthen level cannot stall the client in a loop. Every level adds
   // grade x (1 + ceil(i / 5)); with q full blocks of five and r levels beyond, the ceil terms sum to
   // 5 x q(q+1)/2 + r x (q+1). All terms are whole numbers, so the double result equals the term-by-term sum.
@@ -30,6 +29,8 @@ double getStrengthPercent(const json& e) {
   double ceilSum = 5 * q * (q + 1) / 2 + r * (q + 1);
   return grade * (level + ceilSum);
 }
+
+double getStrengthPercent(const json& e) { return strengthPercent(jsonx::numberOr(e, "strengthen", 0), recordGrade(e)); }
 
 namespace {
 

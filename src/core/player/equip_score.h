@@ -14,6 +14,8 @@ double recordGrade(const nlohmann::json& e);
 
 // P = sum over i = 1..strengthen of grade x (1 + ceil(i / 5)); 0 for strengthen 0 or less.
 double getStrengthPercent(const nlohmann::json& e);
+// The same for a strengthen level and grade already read from the record.
+double strengthPercent(double strengthen, double grade);
 
 // Twice the sum of the `extra` values plus, per `attr` entry, w = ceil(v x (1 + P / 100)) weighted: damage
 // ceil(w x 1.5), hp and mp ceil(w x 0.1), others w. 0 for anything that is not a record.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/data/constants.h"
 #include "core/player/equip_score.h"
@@ -59,18 +60,149 @@ std::optional<B> gemAttribute(double place) {
 // Rounded-up multiplication, as every aura applies.
 void multiplyUp(double& v, double factor) { v = std::ceil(v * factor); }
 
+// The growth fields of a sect's or companion's row, read in one walk over the row.
+constexpr std::array<std::string_view, 13> kGrowthKeys = {"mp_incr", "power",   "power_incr",   "agile", "agile_incr",
+                                                          "brain",   "brain_incr", "stamina", "stamina_incr", "hit_1",
+                                                          "hit_2",   "hit_3",   "max"};
+enum Growth { mpIncr, power, powerIncr, agile, agileIncr, brain, brainIncr, stamina, staminaIncr, hit1, hit2, hit3, maxDamage };
+
 void baseFromRow(AttrTable& a, const json& row, double L) {
-  auto n = [&](const char* key) { return jsonx::numberOr(row, key, 0); };
-  a[B::mp] = L * n("mp_incr");
-  a[B::str] = n("power") + L * n("power_incr");
-  a[B::agi] = n("agile") + L * n("agile_incr");
-  a[B::int_] = n("brain") + L * n("brain_incr");
-  a[B::sta] = n("stamina") + L * n("stamina_incr");
-  a[B::hit] = std::ceil(n("hit_1") * L * L + n("hit_2") * L + n("hit_3"));
-  a[B::damage] = n("max");
+  std::array<double, kGrowthKeys.size()> g{};
+  if (row.is_object()) {
+    for (auto it = row.begin(); it != row.end(); ++it) {
+      if (!it->is_number()) continue;
+      const std::string& k = it.key();
+      for (std::size_t i = 0; i < kGrowthKeys.size(); ++i) {
+        if (k.size() == kGrowthKeys[i].size() && k[0] == kGrowthKeys[i][0] && k == kGrowthKeys[i]) {
+          g[i] = it->get<double>();
+          break;
+        }
+      }
+    }
+  }
+  a[B::mp] = L * g[mpIncr];
+  a[B::str] = g[power] + L * g[powerIncr];
+  a[B::agi] = g[agile] + L * g[agileIncr];
+  a[B::int_] = g[brain] + L * g[brainIncr];
+  a[B::sta] = g[stamina] + L * g[staminaIncr];
+  a[B::hit] = std::ceil(g[hit1] * L * L + g[hit2] * L + g[hit3]);
+  a[B::damage] = g[maxDamage];
 }
 
 std::string companionKey(int id) { return "hero_" + std::to_string(id); }
+
+// One number of an item's attribute map that the computation uses: its attribute's index and the amount.
+struct KeyedValue {
+  std::uint8_t key;
+  double value;
+};
+
+// What the computation reads of a worn item, taken in one walk over the record and one over each of its
+// attribute maps (rather than a search of the record by name for each field, and the maps walked again for the
+// strengthening and the activation). The maps' usable numbers go into a list shared by the items, in each map's
+// order, so every sum is made in the order the rules give.
+struct WornParts {
+  struct Span {
+    std::uint32_t from = 0, to = 0;
+  };
+  Span attr, extra, master, glyph;  // attr and extra: basic attributes; master and glyph: bonus attributes
+  bool hasAttr = false;
+  std::optional<std::size_t> extraMembers;  // all members of the extra map, when it is one (the grade)
+  const json* stone = nullptr;              // a list only
+  double masterLevel = 0, glyphLevel = 0, strengthen = 0;
+  std::optional<double> grade;
+};
+
+// A member name against one of the few the computation reads (the lengths already agree): a plain loop, since a
+// call of the library's compare costs more than these few letters.
+bool named(const std::string& key, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (key[i] != name[i]) return false;
+  return true;
+}
+
+// A number as a double, as json's get<double> gives it, without its general conversion.
+double numberValue(const json& v) {
+  if (const auto* d = v.get_ptr<const json::number_float_t*>()) return *d;
+  if (const auto* u = v.get_ptr<const json::number_unsigned_t*>()) return static_cast<double>(*u);
+  return static_cast<double>(*v.get_ptr<const json::number_integer_t*>());
+}
+
+// The maps are walked as the containers they are (json's own iterator decides its kind at every step).
+const json::object_t& members(const json& map) { return map.get_ref<const json::object_t&>(); }
+
+template <typename KeyOf>
+WornParts::Span keyedValues(const json& map, std::vector<KeyedValue>& out, KeyOf keyOf) {
+  WornParts::Span span{static_cast<std::uint32_t>(out.size()), 0};
+  for (const auto& [key, v] : members(map)) {
+    if (!v.is_number()) continue;
+    if (auto k = keyOf(key)) out.push_back({static_cast<std::uint8_t>(*k), numberValue(v)});
+  }
+  span.to = static_cast<std::uint32_t>(out.size());
+  return span;
+}
+
+WornParts wornParts(const json& e, std::vector<KeyedValue>& values) {
+  WornParts p;
+  auto number = [](const json& v) { return v.is_number() ? numberValue(v) : 0.0; };
+  auto basic = [&values](const json& v) {
+    return keyedValues(v, values, [](std::string_view k) { return basicAttrByKey(k); });
+  };
+  auto bonus = [&values](const json& v) {
+    return keyedValues(v, values, [](std::string_view k) { return masterAttrByKey(k); });
+  };
+  for (const auto& [k, v] : members(e)) {
+    switch (k.size()) {
+      case 4:
+        if (named(k, "attr") && v.is_object()) {
+          p.attr = basic(v);
+          p.hasAttr = true;
+        }
+        break;
+      case 5:
+        if (named(k, "extra")) {
+          if (v.is_object()) {
+            p.extra = basic(v);
+            p.extraMembers = v.size();
+          }
+        } else if (named(k, "glyph")) {
+          if (v.is_object()) p.glyph = bonus(v);
+        } else if (named(k, "stone")) {
+          p.stone = v.is_array() ? &v : nullptr;
+        } else if (named(k, "grade") && v.is_number()) {
+          p.grade = numberValue(v);
+        }
+        break;
+      case 6:
+        if (named(k, "master") && v.is_object()) p.master = bonus(v);
+        break;
+      case 10:
+        if (named(k, "strengthen")) p.strengthen = number(v);
+        break;
+      case 11:
+        if (named(k, "glyph_level")) p.glyphLevel = number(v);
+        break;
+      case 12:
+        if (named(k, "master_level")) p.masterLevel = number(v);
+        break;
+      default:
+        break;
+    }
+  }
+  return p;
+}
+
+void addBasic(AttrTable& a, const std::vector<KeyedValue>& values, WornParts::Span s) {
+  for (std::uint32_t i = s.from; i < s.to; ++i) a.basic[values[i].key] += values[i].value;
+}
+
+// The counted merge: v x count to the bonus, the count to its level counter.
+void addBonus(AttrTable& a, const std::vector<KeyedValue>& values, WornParts::Span s, double count) {
+  for (std::uint32_t i = s.from; i < s.to; ++i) {
+    a.master[values[i].key] += values[i].value * count;
+    a.masterLevel[values[i].key] += count;
+  }
+}
 
 const json& wornListOf(const UserInfo& info, const std::string& key) {
   const json* d = info.data();
@@ -108,26 +240,57 @@ json UserAttr::getStoneAttr(double gemId) const {
   return out;
 }
 
-void UserAttr::addWornItem(AttrTable& a, const json& e) const {
-  const json& attr = jsonx::objectOrEmpty(e, "attr");
-  AttrTableMerge(a, attr);
-  AttrTableMerge(a, jsonx::objectOrEmpty(e, "extra"));
-  AttrTableMerge(a, jsonx::objectOrEmpty(e, "master"), jsonx::numberOr(e, "master_level", 0));
-  AttrTableMerge(a, jsonx::objectOrEmpty(e, "glyph"), jsonx::numberOr(e, "glyph_level", 0));
-  if (jsonx::numberOr(e, "strengthen", 0) > 0) {
-    // Only the main attributes grow with strengthening.
-    double P = getStrengthPercent(e);
-    for (auto it = attr.begin(); it != attr.end(); ++it) {
-      auto k = basicAttrByKey(it.key());
-      if (k && it->is_number()) a[*k] += std::ceil(it->get<double>() * P / 100);
-    }
+namespace {
+
+template <typename GemBonusOf>
+void addWornParts(AttrTable& a, const WornParts& e, const std::vector<KeyedValue>& values,
+                  const GemBonusOf& gemBonus) {
+  addBasic(a, values, e.attr);
+  addBasic(a, values, e.extra);
+  addBonus(a, values, e.master, e.masterLevel);
+  addBonus(a, values, e.glyph, e.glyphLevel);
+  if (e.strengthen > 0 && e.hasAttr) {
+    // Only the main attributes grow with strengthening; the grade is the record's own, else 1 + its extras.
+    const double grade = e.grade ? *e.grade : e.extraMembers ? 1 + static_cast<double>(*e.extraMembers) : 1;
+    const double P = strengthPercent(e.strengthen, grade);
+    for (std::uint32_t i = e.attr.from; i < e.attr.to; ++i)
+      a.basic[values[i].key] += std::ceil(values[i].value * P / 100);
   }
-  for (const json& gem : jsonx::arrayOrEmpty(e, "stone")) {
-    auto gemId = jsonx::number(gem);
-    if (!gemId) continue;
-    const json* row = gameData_.getPropDataTable(*gemId);
-    if (!row || jsonx::numberOr(*row, "ptype", 0) != PROP_TYPE_GEM) continue;
-    if (auto k = gemAttribute(jsonx::numberOr(*row, "place", 0))) a[*k] += jsonx::numberOr(*row, "attr_value", 0);
+  if (!e.stone) return;
+  for (const json& gem : *e.stone) {
+    if (!gem.is_number()) continue;
+    const auto& bonus = gemBonus(gem.get<double>());
+    if (bonus.attr >= 0) a.basic[static_cast<std::size_t>(bonus.attr)] += bonus.value;
+  }
+}
+
+}  // namespace
+
+const UserAttr::GemBonus& UserAttr::gemBonus(double gemId) const {
+  static const GemBonus kNoGem;
+  if (std::isnan(gemId)) return kNoGem;  // equal to nothing, no key for the map either
+  if (gemBonusRevision_ != gameData_.revision()) {
+    gemBonus_.clear();
+    gemBonusRevision_ = gameData_.revision();
+  }
+  auto [it, added] = gemBonus_.try_emplace(gemId);
+  if (!added) return it->second;
+  const json* row = gameData_.getPropDataTable(gemId);
+  if (row && jsonx::numberOr(*row, "ptype", 0) == PROP_TYPE_GEM) {
+    if (auto k = gemAttribute(jsonx::numberOr(*row, "place", 0)))
+      it->second = {static_cast<int>(*k), jsonx::numberOr(*row, "attr_value", 0)};
+  }
+  return it->second;
+}
+
+void UserAttr::addWornItems(AttrTable& a, const json& items) const {
+  std::vector<KeyedValue> values;
+  auto gem = [this](double id) -> const GemBonus& { return gemBonus(id); };
+  for (const json& e : items) {
+    if (!e.is_object()) continue;
+    values.clear();
+    const WornParts parts = wornParts(e, values);
+    addWornParts(a, parts, values, gem);
   }
 }
 
@@ -203,24 +366,25 @@ FinalAttr UserAttr::CalFinalAttr(double sect, double L, const json& items, const
   }
 
   double W = 0;
-  std::size_t count = 0;
+  std::vector<WornParts> worn;
+  std::vector<KeyedValue> values;
   if (items.is_array()) {
+    worn.reserve(items.size());
+    values.reserve(items.size() * 16);
+    auto gem = [this](double id) -> const GemBonus& { return gemBonus(id); };
     for (const json& e : items) {
       if (!e.is_object()) continue;
-      addWornItem(a, e);
-      double s = jsonx::numberOr(e, "strengthen", 0);
-      W = count == 0 ? s : std::min(W, s);
-      ++count;
+      worn.push_back(wornParts(e, values));
+      addWornParts(a, worn.back(), values, gem);
+      const double s = worn.back().strengthen;
+      W = worn.size() == 1 ? s : std::min(W, s);
     }
   }
-  if (count < static_cast<std::size_t>(EQUIP_PLACE_MAX)) W = 0;
-  if (items.is_array()) {
-    // Activation: every bonus counts again up to the whole-body level.
-    for (const json& e : items) {
-      if (!e.is_object()) continue;
-      AttrTableMerge(a, jsonx::objectOrEmpty(e, "master"), std::min(jsonx::numberOr(e, "master_level", 0), W));
-      AttrTableMerge(a, jsonx::objectOrEmpty(e, "glyph"), std::min(jsonx::numberOr(e, "glyph_level", 0), W));
-    }
+  if (worn.size() < static_cast<std::size_t>(EQUIP_PLACE_MAX)) W = 0;
+  // Activation: every bonus counts again up to the whole-body level.
+  for (const WornParts& e : worn) {
+    addBonus(a, values, e.master, std::min(e.masterLevel, W));
+    addBonus(a, values, e.glyph, std::min(e.glyphLevel, W));
   }
 
   CalFourDimension(a, sect);
@@ -282,8 +446,7 @@ const AttrTable& UserAttr::CalHeroFinalAttr(int id, bool note, bool isAct) {
   // Growth and training, as the server computed them.
   AttrTableMerge(a, jsonx::objectOrEmpty(hero, "attr"));
   AttrTableMerge(a, jsonx::objectOrEmpty(hero, "extra"));
-  for (const json& e : wornListOf(userInfo_, companionKey(id)))
-    if (e.is_object()) addWornItem(a, e);
+  addWornItems(a, wornListOf(userInfo_, companionKey(id)));
   CalFourDimension(a, role);
 
   const json* stars = gameData_.getHeroStarTable(role);

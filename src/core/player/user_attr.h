@@ -9,8 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/data/game_data.h"
 #include "core/player/attr_table.h"
 #include "core/player/user_info.h"
 
@@ -131,7 +133,8 @@ class UserAttr {
   static void CalPlayerAuraAttr(AttrTable& a, const nlohmann::json& heroes);
 
  private:
-  void addWornItem(AttrTable& a, const nlohmann::json& e) const;
+  // Each record of the list, in its order (a companion's worn items: no activation).
+  void addWornItems(AttrTable& a, const nlohmann::json& items) const;
   bool beatsWorn(const nlohmann::json& e, const nlohmann::json& row, const nlohmann::json& worn, double sect,
                  double playerLevel) const;
   void mark(const ScoreNote& n, bool add) const;
@@ -150,4 +153,12 @@ class UserAttr {
   std::map<int, double> heroFightNum_;
   std::map<int, HeroBaseAttr> heroBaseAttr_;
   std::vector<ScoreNote> scoreNoteTable_;
+  // What each gem id adds (its attribute and amount, or nothing), read from the game data once per document.
+  struct GemBonus {
+    int attr = -1;  // BasicAttr, or -1: the id names no gem, or a gem of no attribute
+    double value = 0;
+  };
+  const GemBonus& gemBonus(double gemId) const;
+  mutable std::unordered_map<double, GemBonus, GameIdHash> gemBonus_;
+  mutable std::uint64_t gemBonusRevision_ = 0;
 };
