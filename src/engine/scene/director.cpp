@@ -167,6 +167,8 @@ void Director::stepFrame(float dt, bool mayDraw) {
   }
   inputWork_.clear();
 
+  frameDt_ = dt;
+  runningTime_ += dt;
   scheduler_.update(dt);
   runHooks();
 
@@ -199,6 +201,12 @@ bool Director::drawNow() {
   draw();
   inFrame_ = false;
   return true;
+}
+
+bool Director::ambientStepDue(double interval) const {
+  if (interval <= 0) return true;
+  if (frameDt_ <= 0) return false;
+  return std::floor(runningTime_ / interval) != std::floor((runningTime_ - frameDt_) / interval);
 }
 
 bool Director::redrawPending() const { return gRedraw || gAmbientRedraw; }
@@ -266,6 +274,8 @@ void Director::reset() {
   if (hookDepth_ == 0) hooks_.clear();
   input_.clear();
   lastTime_ = -1;
+  runningTime_ = 0;
+  frameDt_ = 0;
   requestRedraw();
 }
 

@@ -112,6 +112,9 @@ class Director {
   // last drawing; 0 (the default) draws them at the next frame like any change.
   void setAmbientFrameInterval(double seconds) { ambientInterval_ = seconds; }
   double ambientFrameInterval() const { return ambientInterval_; }
+  // Whether the frame being stepped crosses a multiple of `interval` on the director's running time (the sum of
+  // the frames' dt): the grid on which paced decorations move (Node::setAmbient).
+  bool ambientStepDue(double interval) const;
   // Draws the running scene now, changed or not (a screenshot); false without a renderer or inside a frame.
   bool drawNow();
   bool inFrame() const { return inFrame_; }
@@ -171,6 +174,8 @@ class Director {
   uint64_t drawnFrames_ = 0;
   double ambientInterval_ = 0;
   double sinceDrawn_ = 0;
+  double runningTime_ = 0;  // the sum of the stepped frames' dt
+  double frameDt_ = 0;
   bool inFrame_ = false;
 };
 

@@ -147,6 +147,30 @@ void Node::setColor(Color3 c) {
   changed();
 }
 
+void Node::setAmbientRate(float stepsPerSecond) {
+  ambient_ = true;
+  ambientRate_ = std::max(0.0f, stepsPerSecond);
+}
+
+bool Node::pacedStep(float& dt, float& waiting) const {
+  const double base = directorAlive() ? director().ambientFrameInterval() : 0;
+  const Node* decoration = nullptr;
+  if (base > 0)
+    for (const Node* n = this; n && !decoration; n = n->parent_)
+      if (n->ambient_) decoration = n;
+  if (!decoration) {
+    dt += waiting;
+    waiting = 0;
+    return true;
+  }
+  const double own = decoration->ambientRate_ > 0 ? 1.0 / decoration->ambientRate_ : 0;
+  waiting += dt;
+  if (!director().ambientStepDue(std::max(base, own))) return false;
+  dt = waiting;
+  waiting = 0;
+  return true;
+}
+
 void Node::changed() const {
   if (visible_) announceChange();
 }
@@ -391,7 +415,11 @@ void Node::cleanup() {
 
 void Node::scheduleUpdate() {
   if (updateTimer_ != 0 || cleanedUp_ || !directorAlive()) return;
-  updateTimer_ = director().scheduler().scheduleUpdate([this](float dt) { update(dt); }, this);
+  updateTimer_ = director().scheduler().scheduleUpdate(
+      [this](float dt) {
+        if (pacedStep(dt, updateWaiting_)) update(dt);
+      },
+      this);
 }
 
 void Node::unscheduleUpdate() {
@@ -439,6 +467,7 @@ void Node::ensureActionTick() {
 }
 
 void Node::stepActions(float dt) {
+  if (!pacedStep(dt, actionsWaiting_)) return;
   bool destroyed = false;
   bool* outer = destroyedFlag_;
   destroyedFlag_ = &destroyed;

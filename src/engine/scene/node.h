@@ -152,8 +152,17 @@ class Node {
   // the changes of this node and of its subtree may wait for the ambient frame rate, so that a screen where
   // only decorations move draws fewer frames. Changes anywhere else are drawn at once, and with them the
   // decorations as they stand.
+  //
+  // Where decorations are paced (Director::setAmbientFrameInterval, a window), a decoration's subtree also moves
+  // at that rate: its actions and per-frame updates wait for the decoration's next step and then take all the
+  // time that passed. Every decoration steps on one grid of the director's time, so those with the same rate
+  // move in the same frame, and a frame in between paints only what moved in it.
   void setAmbient(bool ambient) { ambient_ = ambient; }
   bool isAmbient() const { return ambient_; }
+  // Makes the node a decoration that needs this many steps a second (a slow pulse or a pointing hand needs fewer
+  // than a ticker that scrolls text); 0 takes the director's ambient rate, which is also the most any gets.
+  void setAmbientRate(float stepsPerSecond);
+  float ambientRate() const { return ambientRate_; }
 
   // ---- identity
   void setTag(int tag) { tag_ = tag; }
@@ -288,6 +297,9 @@ class Node {
  private:
   // changed() without its own visibility check: a request for the next frame unless a hidden node holds this one.
   void announceChange() const;
+  // Whether the actions (or the update) move in this frame, and by how much: `dt`, or for a node of a paced
+  // decoration nothing until the decoration's next step, then everything that waited in `waiting`.
+  bool pacedStep(float& dt, float& waiting) const;
   void addChildNode(std::unique_ptr<Node> child, int z, int tag);
   std::unique_ptr<Node> takeChild(Node* child);
   void insertSorted(std::unique_ptr<Node> child);
@@ -304,6 +316,9 @@ class Node {
   float rotation_ = 0;
   bool visible_ = true;
   bool ambient_ = false;
+  float ambientRate_ = 0;
+  float actionsWaiting_ = 0;  // time the actions of a paced decoration have not moved by yet
+  float updateWaiting_ = 0;
   bool cullsToParent_ = false;
   bool running_ = false;
   bool cleanedUp_ = false;

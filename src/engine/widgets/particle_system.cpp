@@ -38,6 +38,8 @@ uint8_t mix(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(std::lr
 }  // namespace
 
 ParticleSystem::ParticleSystem(const std::string& name, const std::string& folder) {
+  // Sparks and glows move by themselves and tell nothing: a decoration, paced like one.
+  setAmbient(true);
   std::string base = stripExt(name);
   file_ = "particles/" + (folder.empty() ? std::string() : folder + "/") + base + ".json";
   // The seed comes from the name, so an effect plays the same way in every run (and in tests).

@@ -23,6 +23,8 @@ std::string flag(bool b) { return b ? "true" : "false"; }
 
 Skeleton::Skeleton(const std::string& baseName, float scale) {
   setAnchorPoint({0, 0});
+  // A figure's loop moves by itself and tells nothing: a decoration, paced like one.
+  setAmbient(true);
   std::string base = baseName;
   if (base.size() > 5 && base.compare(base.size() - 5, 5, ".json") == 0) base.resize(base.size() - 5);
   file_ = "skeletons/" + base + ".json";

@@ -16,6 +16,8 @@ Vec2 fraction(const engine::Node& host, double x, double y) {
 
 std::unique_ptr<engine::Skeleton> skeleton(const std::string& name, double scale, const std::string& loop) {
   auto s = std::make_unique<engine::Skeleton>(name);
+  // The figures breathe (a few pixels over more than a second): eight steps a second are smooth enough.
+  s->setAmbientRate(8);
   s->setScale(static_cast<float>(scale));
   s->setAnimation(0, loop, true);
   return s;

@@ -12,6 +12,8 @@ namespace {
 using engine::Vec2;
 
 constexpr int kBigMarkRingTag = 1;
+// The marks pulse by a few pixels a step at fifteen steps a second.
+constexpr float kMarkStepsPerSecond = 15;
 
 std::unique_ptr<engine::Node> markNode(engine::Size size) {
   auto node = std::make_unique<engine::Node>();
@@ -29,7 +31,7 @@ std::unique_ptr<engine::Sprite> centred(const std::string& frame, engine::Size i
 
 // The glow breathes; the ring flies outwards fading and snaps back: together they read as a pulse.
 void animateSmallMark(engine::Node& mark) {
-  mark.setAmbient(true);
+  mark.setAmbientRate(kMarkStepsPerSecond);
   engine::Size size = mark.getContentSize();
   auto* glow = mark.addChild(centred("eff_xiaotanhao2.png", size));
   glow->runAction(engine::repeatForever(
@@ -42,7 +44,7 @@ void animateSmallMark(engine::Node& mark) {
 }
 
 void animateBigMark(engine::Node& mark, bool question) {
-  mark.setAmbient(true);
+  mark.setAmbientRate(kMarkStepsPerSecond);
   engine::Size size = mark.getContentSize();
   const Vec2 top(size.width * 0.5f, size.height * 0.7f);
   const Vec2 centre(size.width * 0.5f, size.height * 0.5f);

@@ -34,6 +34,8 @@ constexpr engine::Color3 kGuideRed = kGuideTextColours[1];
 constexpr float kGuideFontSize = 26;
 constexpr engine::Size kGuideTextArea{480, 180};
 constexpr int kGuideTextZ = 20;
+// The guide's hand moves 20 units in 0.8 s: fifteen steps a second move it by less than two pixels each.
+constexpr float kHandStepsPerSecond = 15;
 
 // The targets of the pending-guide marks of types 1 to 10, named nodes of the frame layout.
 constexpr std::array<const char*, 11> kMarkTargets = {"",
@@ -548,7 +550,8 @@ void GameGuide::setHandEffect(Node* button, bool on) {
   hand->setAnchorPoint({0.2f, 0.8f});
   hand->setScale(0.8f);
   hand->setPosition(start);
-  hand->setAmbient(true);  // it points by itself, over and over: a decoration's frame rate is enough
+  // It points by itself, over and over: a decoration.
+  hand->setAmbientRate(kHandStepsPerSecond);
   engine::Sprite* h = hand.get();  // the loop belongs to the hand and ends with it
   hand->runAction(engine::repeatForever(engine::sequence(
       engine::moveBy(0.8f, Vec2(-20, 20)), engine::delayTime(0.1f),

@@ -476,8 +476,9 @@ void AddCloudForBackground(engine::Node& background) {
   auto* cloud2 = background.addChild(CreateCommonSprite("pic_bigcloud.png", Vec2(bw, 0)));
   cloud1->setAnchorPoint({0, 0});
   cloud2->setAnchorPoint({0, 0});
-  cloud1->setAmbient(true);
-  cloud2->setAmbient(true);
+  // A cloud crosses in 20 s: ten steps a second move it by a few pixels each.
+  cloud1->setAmbientRate(10);
+  cloud2->setAmbientRate(10);
   const float cw = cloud1->getContentSize().width;
   if (cw <= 0) return;  // a cloud without width has no speed and stays where it is
   const float speed = cw / 20;

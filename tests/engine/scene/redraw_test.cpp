@@ -156,5 +156,46 @@ TEST_F(RedrawTest, DecorationsAloneDrawAtTheAmbientRateAndAnyOtherChangeAtOnce) 
   EXPECT_EQ(drawnOver(10), 0);
 }
 
+// A decoration with a rate of its own moves (and so draws) only at its steps, on one grid of the director's time
+// for every decoration, and each step takes all the time that passed since the last: nothing of its motion is lost.
+TEST_F(RedrawTest, APacedDecorationMovesAtItsOwnStepsAndKeepsItsTime) {
+  director().setAmbientFrameInterval(1.0 / 30);
+  auto* hand = scene->addChild(std::make_unique<Sprite>("redraw_icon.png"));
+  hand->setAmbientRate(10);
+  auto* glow = scene->addChild(std::make_unique<Node>());
+  glow->setAmbientRate(15);
+  auto* ring = glow->addChild(std::make_unique<Sprite>("redraw_icon.png"));  // paced by its decoration
+  frame();  // the third frame of the test: both start moving with the fourth
+  hand->runAction(moveBy(1, {60, 0}));
+  ring->runAction(repeatForever(moveBy(1, {0, 60})));
+  int drawn = 0;
+  float lastX = 0, lastY = 0;
+  for (int n = 4; n <= 33; ++n) {
+    const int before = renderer.frames;
+    frame();
+    drawn += renderer.frames - before;
+    // Steps at every 0.1 s and every 1/15 s of the director's time, i.e. every sixth and fourth frame.
+    const float moved = static_cast<float>(n - 3);  // 60 units a second, one a frame
+    if (n % 6 == 0) {
+      EXPECT_NEAR(hand->getPosition().x, moved, 1e-3) << "frame " << n;
+    } else {
+      EXPECT_EQ(hand->getPosition().x, lastX) << "frame " << n;
+    }
+    if (n % 4 == 0) {
+      EXPECT_NEAR(ring->getPosition().y, moved, 1e-3) << "frame " << n;
+    } else {
+      EXPECT_EQ(ring->getPosition().y, lastY) << "frame " << n;
+    }
+    lastX = hand->getPosition().x;
+    lastY = ring->getPosition().y;
+  }
+  // One picture per frame in which either stepped: 8 of the ring's and 5 of the hand's, two of them shared.
+  EXPECT_EQ(drawn, 11);
+  // Unpaced (headless runs, tests), a decoration moves at every frame.
+  director().setAmbientFrameInterval(0);
+  frame();
+  EXPECT_GT(hand->getPosition().x, lastX);
+}
+
 }  // namespace
 }  // namespace engine
