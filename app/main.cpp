@@ -92,6 +92,13 @@ int main(int argc, char** argv) {
   }
   engine::AppLoop app(*options);
   if (!app.init()) return 1;
+  app.setMemoryDetail([] {
+    if (!hasRun()) return std::string("no run");
+    char text[48];
+    std::snprintf(text, sizeof text, "game data %.1f MB",
+                  static_cast<double>(run().gameData().approximateBytes()) / (1 << 20));
+    return std::string(text);
+  });
   if (demo) return app.run([] { engine::director().runScene(engine::createDemoScene()); });
 
   // The desktop native part serves unless another is installed; its answers and the HTTP completions reach

@@ -114,23 +114,34 @@ std::string fullResourcePath(const std::string& path) {
   return {};
 }
 
-std::optional<std::vector<uint8_t>> readResourceBytes(const std::string& path) {
-  std::string full = fullResourcePath(path);
+namespace {
+
+// The whole file in one read of its size (sheets' images are hundreds of kilobytes).
+template <typename Bytes>
+std::optional<Bytes> readWhole(const std::string& full) {
   if (full.empty()) return std::nullopt;
-  std::ifstream in(full, std::ios::binary);
+  std::ifstream in(full, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  Bytes bytes(static_cast<std::size_t>(size), 0);
+  in.seekg(0);
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
   return bytes;
 }
 
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readResourceBytes(const std::string& path) {
+  return readWhole<std::vector<uint8_t>>(fullResourcePath(path));
+}
+
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& fullPath) {
+  return readWhole<std::vector<uint8_t>>(fullPath);
+}
+
 std::optional<std::string> readResourceText(const std::string& path) {
-  std::string full = fullResourcePath(path);
-  if (full.empty()) return std::nullopt;
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return readWhole<std::string>(fullResourcePath(path));
 }
 
 }  // namespace engine

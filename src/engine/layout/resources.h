@@ -23,5 +23,7 @@ std::optional<std::string> readResourceText(const std::string& path);
 std::optional<std::vector<uint8_t>> readResourceBytes(const std::string& path);
 // The full path of an existing resource file, or an empty string.
 std::string fullResourcePath(const std::string& path);
+// A file named by its full path (one found through fullResourcePath before), empty when it cannot be read.
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& fullPath);
 
 }  // namespace engine

@@ -76,8 +76,8 @@ Node* findTouchableNode(const std::string& name) {
   return nullptr;
 }
 
-PlayRunner::PlayRunner(Play play, Screenshot screenshot)
-    : play_(std::move(play)), screenshot_(std::move(screenshot)) {}
+PlayRunner::PlayRunner(Play play, Screenshot screenshot, MemoryDetail memoryDetail)
+    : play_(std::move(play)), screenshot_(std::move(screenshot)), memoryDetail_(std::move(memoryDetail)) {}
 
 int PlayRunner::currentLine() const {
   if (play_.steps.empty()) return 0;
@@ -175,6 +175,7 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       const std::optional<long long> kb = residentKilobytes();
       if (!kb) return fail("the process's resident size cannot be read");
       std::printf("memory: %s %lld\n", s.text.c_str(), *kb);
+      if (memoryDetail_) std::printf("memory held at %s: %s\n", s.text.c_str(), memoryDetail_().c_str());
       std::fflush(stdout);
       return Outcome::Done;
     }

@@ -25,8 +25,10 @@ class PlayRunner {
   enum class State { Running, Done, Failed };
   // Saves the current frame as a PNG; false when it could not.
   using Screenshot = std::function<bool(const std::string& file)>;
+  // What holds the memory, one line, printed after a `memory` step's resident size.
+  using MemoryDetail = std::function<std::string()>;
 
-  PlayRunner(Play play, Screenshot screenshot);
+  PlayRunner(Play play, Screenshot screenshot, MemoryDetail memoryDetail = {});
 
   void screenShown(const std::string& name) { screens_.push_back(name); }
   void popupShown(const std::string& name) { popups_.push_back(name); }
@@ -49,6 +51,7 @@ class PlayRunner {
 
   Play play_;
   Screenshot screenshot_;
+  MemoryDetail memoryDetail_;
   size_t next_ = 0;
   bool started_ = false;
   double realStart_ = 0;

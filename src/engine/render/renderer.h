@@ -54,6 +54,9 @@ class Renderer {
   // a picture to be saved). Back ends that always paint everything ignore it.
   virtual void invalidate() {}
 
+  // What the back end keeps to paint faster and the last frame did not draw (another scene's) may go.
+  virtual void letUnusedGo() {}
+
   // A solid rectangle given in local coordinates, placed by `world`.
   virtual void fillRect(const Rect& local, const Affine& world, Color4 color) = 0;
   // `src` in texture pixels (top-left origin, y down); `local` the destination rectangle in local coordinates
@@ -61,6 +64,13 @@ class Renderer {
   // opacity.
   virtual void drawTexture(const Texture& tex, const Rect& src, const Rect& local, const Affine& world, Color4 tint,
                            bool flipX = false, bool flipY = false) = 0;
+  // Whether a picture at `local`, placed by `world`, would land wholly outside the target and the clip, so that
+  // its pixels need not even be made (a board that covers the bands beside a narrower canvas).
+  virtual bool outside(const Rect& local, const Affine& world) const {
+    (void)local;
+    (void)world;
+    return false;
+  }
   // Clipping rectangles in world (design-canvas) coordinates; nested clips intersect.
   virtual void pushClip(const Rect& world) = 0;
   virtual void popClip() = 0;
@@ -83,7 +93,11 @@ class Renderer {
 class TextureSlot {
  public:
   const Texture* get(Renderer& r, const Image& image);
+  // The copy this renderer holds already, or null.
+  const Texture* held(const Renderer& r) const { return tex_ && tex_->rendererId() == r.id() ? tex_.get() : nullptr; }
   void reset() { tex_.reset(); }
+  // What the uploaded copy takes, at four bytes a pixel (0 without one).
+  size_t bytes() const { return tex_ ? static_cast<size_t>(tex_->width()) * static_cast<size_t>(tex_->height()) * 4 : 0; }
 
  private:
   std::unique_ptr<Texture> tex_;

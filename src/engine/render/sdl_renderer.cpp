@@ -1,9 +1,15 @@
 #include "engine/render/sdl_renderer.h"
 
 #include <SDL_image.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <optional>
 
 #include "engine/scene/log.h"
 
@@ -85,26 +91,61 @@ bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
          a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
 }
 
-// Whether SDL's OpenGL in this process is a software rasteriser, asked of a hidden probe window.
-bool glIsSoftware(std::string* name) {
+// The name of SDL's OpenGL renderer in this process, asked of a hidden probe window; nothing without OpenGL.
+std::optional<std::string> glRendererName() {
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!probe) return false;
-  bool software = false;
+  if (!probe) return std::nullopt;
+  std::optional<std::string> name;
   if (SDL_GLContext ctx = SDL_GL_CreateContext(probe)) {
     using GetString = const unsigned char* (*)(unsigned);
     constexpr unsigned kGlRenderer = 0x1F01;
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
-    if (text) {
-      std::string r(reinterpret_cast<const char*>(text));
-      if (name) *name = r;
-      for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "GDI Generic"})
-        if (r.find(soft) != std::string::npos) software = true;
-    }
+    if (text) name = std::string(reinterpret_cast<const char*>(text));
     SDL_GL_DeleteContext(ctx);
   }
   SDL_DestroyWindow(probe);
-  return software;
+  return name;
+}
+
+bool isSoftwareGl(const std::string& name) {
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "GDI Generic"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+// The probe started in a child process (startGlProbe), while it has not been taken.
+struct ChildProbe {
+  pid_t pid = -1;
+  int fd = -1;
+};
+ChildProbe gChildProbe;
+
+// The child's answer: the renderer's name after "gl:", or "none"; nothing when the child gave none in time.
+std::optional<std::optional<std::string>> takeChildProbe() {
+  if (gChildProbe.pid < 0) return std::nullopt;
+  const ChildProbe probe = gChildProbe;
+  gChildProbe = ChildProbe{};
+  std::string answer;
+  char buffer[256];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd p{probe.fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n = ::read(probe.fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(probe.fd);
+  int status = 0;
+  if (::waitpid(probe.pid, &status, WNOHANG) == 0) {
+    ::kill(probe.pid, SIGKILL);  // a driver that hangs: its answer was not given
+    ::waitpid(probe.pid, &status, 0);
+  }
+  if (answer == "none") return std::optional<std::string>();
+  if (answer.rfind("gl:", 0) == 0) return std::optional<std::string>(answer.substr(3));
+  return std::nullopt;
 }
 
 SDL_Rect toIntRect(const Rect& r) {
@@ -134,6 +175,29 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
   return r;
 }
 
+void SdlRenderer::startGlProbe() {
+  if (gChildProbe.pid >= 0) return;
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
+  }
+  if (pid == 0) {
+    // The child: its own connection to the display, one question, and gone without running the parent's exit code.
+    ::close(fds[0]);
+    std::optional<std::string> name;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) name = glRendererName();
+    const std::string answer = name ? "gl:" + *name : "none";
+    const ssize_t written = ::write(fds[1], answer.data(), answer.size());
+    ::_exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  gChildProbe = ChildProbe{pid, fds[0]};
+}
+
 std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width, int height) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     logLine(std::string("video init failed: ") + SDL_GetError());
@@ -146,9 +210,15 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
   // An OpenGL that rasterises on the processor would draw and present the whole window each frame; SDL's
   // software renderer does the same work for the damaged rectangles only. A renderer asked for by name
   // (SDL_RENDER_DRIVER) is taken as asked.
-  std::string gl;
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool softwareGl = (!asked || !*asked) && glIsSoftware(&gl);
+  std::optional<std::optional<std::string>> answered = takeChildProbe();
+  std::string gl;
+  bool softwareGl = false;
+  if (!asked || !*asked) {
+    const std::optional<std::string> name = answered ? *answered : glRendererName();
+    gl = name.value_or("");
+    softwareGl = name && isSoftwareGl(*name);
+  }
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
   r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -257,6 +327,7 @@ void SdlRenderer::endFrame() {
   std::swap(ops_, lastOps_);
   std::swap(vertices_, lastVertices_);
   lastOpsEpoch_ = copyEpoch_;
+  dropIdleCopies();
   repaintAll_ = window_ && !software_ && !canvas_;
 }
 
@@ -735,6 +806,21 @@ size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
   uint64_t h = mix(k.serial);
   for (int v : {k.src.x, k.src.y, k.src.w, k.src.h, k.w, k.h}) h = mix(h + static_cast<uint32_t>(v));
   return static_cast<size_t>(h);
+}
+
+void SdlRenderer::dropIdleCopies() {
+  constexpr uint64_t kSweepEvery = 64;
+  if (frameStamp_ % kSweepEvery == 0) dropCopiesUnusedFor(kIdleCopyFrames);
+}
+
+void SdlRenderer::dropCopiesUnusedFor(uint64_t frames) {
+  std::erase_if(scaled_, [this, frames](const auto& entry) {
+    if (entry.second.lastUse + frames >= frameStamp_) return false;
+    scaledBytes_ -= static_cast<size_t>(entry.first.w) * static_cast<size_t>(entry.first.h) * 4;
+    SDL_DestroyTexture(entry.second.tex);
+    ++copyEpoch_;
+    return true;
+  });
 }
 
 SdlRenderer::Scaled* SdlRenderer::scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w,

@@ -32,14 +32,23 @@ class SdlRenderer final : public Renderer {
   static std::unique_ptr<SdlRenderer> createOffscreen(int width = 640, int height = 960);
   // A resizable desktop window; nullptr when no window can be opened (the error goes to the log).
   static std::unique_ptr<SdlRenderer> createWindow(const std::string& title, int width, int height);
+  // Whether OpenGL is a software rasteriser here is asked of a child process, started by this call before anything
+  // else of SDL runs (the process has one thread then) and answered when the window is made: a software GL driver
+  // brings a compiler of its own, some 50 MB that would stay in the client's memory once loaded. Without it,
+  // createWindow asks in this process.
+  static void startGlProbe();
   ~SdlRenderer() override;
 
   void beginFrame(Color4 clear) override;
   void endFrame() override;
   void invalidate() override { repaintAll_ = true; }
+  void letUnusedGo() override { dropCopiesUnusedFor(0); }
   void fillRect(const Rect& local, const Affine& world, Color4 color) override;
   void drawTexture(const Texture& tex, const Rect& src, const Rect& local, const Affine& world, Color4 tint,
                    bool flipX = false, bool flipY = false) override;
+  bool outside(const Rect& local, const Affine& world) const override {
+    return culled((toTarget() * world).applyRect(local));
+  }
   void pushClip(const Rect& world) override;
   void popClip() override;
   std::unique_ptr<Texture> createTexture(const Image& image) override;
@@ -119,6 +128,9 @@ class SdlRenderer final : public Renderer {
   // destination whenever that reaches past the target's edge. A picture drawn at another size is scaled once
   // into a texture of that size and copied 1:1 from then on; the copies least recently drawn go past a budget.
   Scaled* scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w, int h);
+  // The copies that no frame of the last kIdleCopyFrames drew (another screen's) go, every so many frames.
+  void dropIdleCopies();
+  void dropCopiesUnusedFor(uint64_t frames);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless target
@@ -181,9 +193,11 @@ class SdlRenderer final : public Renderer {
   static constexpr size_t kMaxDamageRects = 8;
 
  public:
-  static constexpr size_t kScaledBudgetBytes = 48u << 20;
-  // Scaled copies held now (tests).
+  static constexpr size_t kScaledBudgetBytes = 32u << 20;
+  static constexpr uint64_t kIdleCopyFrames = 150;
+  // Scaled copies held now (tests), and their bytes.
   size_t scaledCopies() const { return scaled_.size(); }
+  size_t scaledCopyBytes() const { return scaledBytes_; }
 };
 
 }  // namespace engine

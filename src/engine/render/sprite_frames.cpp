@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/scene/log.h"
 #include "engine/layout/resources.h"
@@ -36,7 +42,93 @@ std::string displayName(const std::string& frameName) {
   return out;
 }
 
+// The size a PNG file's header states, read without decoding the file; nothing for a file that is not a PNG.
+std::optional<std::pair<int, int>> pngHeaderSize(const std::string& fullPath) {
+  std::ifstream in(fullPath, std::ios::binary);
+  unsigned char h[24];
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
+  auto be32 = [&h](int at) {
+    return (static_cast<uint32_t>(h[at]) << 24) | (static_cast<uint32_t>(h[at + 1]) << 16) |
+           (static_cast<uint32_t>(h[at + 2]) << 8) | static_cast<uint32_t>(h[at + 3]);
+  };
+  const uint32_t w = be32(16), hgt = be32(20);
+  if (w == 0 || hgt == 0 || w > (1u << 16) || hgt > (1u << 16)) return std::nullopt;
+  return std::make_pair(static_cast<int>(w), static_cast<int>(hgt));
+}
+
 }  // namespace
+
+namespace {
+uint64_t gPictures = 0;
+}  // namespace
+
+SheetImage::SheetImage(std::string key, std::string fullPath, int width, int height)
+    : key_(std::move(key)), file_(std::move(fullPath)), width_(width), height_(height) {}
+
+SheetImage::SheetImage(std::string key, Image pixels)
+    : key_(std::move(key)), width_(pixels.width), height_(pixels.height), pixels_(std::move(pixels)) {}
+
+const Image& SheetImage::pixels() {
+  lastUsed_ = gPictures;
+  if (pixels_.empty() && !file_.empty() && !broken_) {
+    auto bytes = readFileBytes(file_);
+    auto decoded = bytes ? decodeImage(*bytes) : std::nullopt;
+    if (decoded && decoded->width == width_ && decoded->height == height_) {
+      pixels_ = std::move(*decoded);
+    } else {
+      broken_ = true;
+      logLine("sprite sheet image " + key_ + " unreadable; its frames draw nothing");
+    }
+  }
+  return pixels_;
+}
+
+Image SheetImage::cut(const Rect& rect) {
+  const Image& all = pixels();
+  Image out;
+  if (all.empty()) return out;
+  const int x0 = std::clamp(static_cast<int>(std::lround(rect.minX())), 0, all.width);
+  const int y0 = std::clamp(static_cast<int>(std::lround(rect.minY())), 0, all.height);
+  const int x1 = std::clamp(static_cast<int>(std::lround(rect.maxX())), x0, all.width);
+  const int y1 = std::clamp(static_cast<int>(std::lround(rect.maxY())), y0, all.height);
+  out.width = x1 - x0;
+  out.height = y1 - y0;
+  out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+  const size_t row = static_cast<size_t>(out.width) * 4;
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.rgba[static_cast<size_t>(y) * row],
+                &all.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(all.width) + static_cast<size_t>(x0)) * 4],
+                row);
+  return out;
+}
+
+bool SheetImage::releasePixelsIfIdle(uint64_t pictures) {
+  if (file_.empty() || pixels_.empty() || lastUsed_ + pictures >= gPictures) return false;
+  pixels_ = Image{};
+  return true;
+}
+
+const Texture* SheetImage::texture(Renderer& r) {
+  if (const Texture* held = texture_.held(r)) return held;
+  const Image& image = pixels();
+  return image.empty() ? nullptr : texture_.get(r, image);
+}
+
+const Texture* SpriteFrame::texture(Renderer& r) const {
+  if (!image) return nullptr;
+  lastDrawn_ = gPictures;
+  if (const Texture* held = texture_.held(r)) return held;
+  const Image own = image->cut(rect);
+  return own.empty() ? nullptr : texture_.get(r, own);
+}
+
+bool SpriteFrame::releaseIfIdle(uint64_t pictures) const {
+  if (!texture_.bytes() || lastDrawn_ + pictures >= gPictures) return false;
+  texture_.reset();
+  return true;
+}
 
 SpriteFrameCache& SpriteFrameCache::instance() {
   static SpriteFrameCache c;
@@ -68,23 +160,27 @@ bool SpriteFrameCache::loadSheet(const std::string& name) {
   if (auto it = images_.find(imagePath); it != images_.end()) {
     image = it->second;
   } else {
-    auto bytes = readResourceBytes(imagePath);
-    auto decoded = bytes ? decodeImage(*bytes) : std::nullopt;
-    if (!decoded) {
-      logLine("sprite sheet image " + imagePath + " missing or unreadable");
-      return false;
+    const std::string full = fullResourcePath(imagePath);
+    if (auto size = full.empty() ? std::nullopt : pngHeaderSize(full)) {
+      // Decoded when a frame of it is first drawn.
+      image = std::make_shared<SheetImage>(imagePath, full, size->first, size->second);
+    } else {
+      auto bytes = full.empty() ? std::nullopt : readFileBytes(full);
+      auto decoded = bytes ? decodeImage(*bytes) : std::nullopt;
+      if (!decoded) {
+        logLine("sprite sheet image " + imagePath + " missing or unreadable");
+        return false;
+      }
+      image = std::make_shared<SheetImage>(imagePath, std::move(*decoded));
     }
-    image = std::make_shared<SheetImage>();
-    image->path = imagePath;
-    image->pixels = std::move(*decoded);
   }
   std::vector<std::pair<std::string, Rect>> frames;
   for (auto& [frameName, f] : doc["frames"].items()) {
     if (!f.is_object()) continue;
     Rect r(f.value("x", 0.0f), f.value("y", 0.0f), f.value("w", 0.0f), f.value("h", 0.0f));
     bool inside = r.minX() >= 0 && r.minY() >= 0 && r.size.width > 0 && r.size.height > 0 &&
-                  r.maxX() <= static_cast<float>(image->pixels.width) &&
-                  r.maxY() <= static_cast<float>(image->pixels.height);
+                  r.maxX() <= static_cast<float>(image->width()) &&
+                  r.maxY() <= static_cast<float>(image->height());
     if (!inside) {
       logLine("sprite sheet " + path + ": frame " + frameName + " lies outside its image");
       continue;
@@ -98,17 +194,14 @@ bool SpriteFrameCache::loadSheet(const std::string& name) {
 void SpriteFrameCache::addSheet(const std::string& name, Image image,
                                 const std::vector<std::pair<std::string, Rect>>& frames) {
   unloadSheet(name);
-  auto img = std::make_shared<SheetImage>();
-  img->path = "generated:" + name;
-  img->pixels = std::move(image);
-  registerSheet(name, std::move(img), frames);
+  registerSheet(name, std::make_shared<SheetImage>("generated:" + name, std::move(image)), frames);
 }
 
 void SpriteFrameCache::registerSheet(const std::string& name, std::shared_ptr<SheetImage> image,
                                      const std::vector<std::pair<std::string, Rect>>& frames) {
   Sheet sheet;
   sheet.image = image;
-  images_[image->path] = image;
+  images_[image->path()] = image;
   for (const auto& [frameName, r] : frames) {
     putFrame(frameName, image, r);
     sheet.frames.emplace_back(frameName, r);
@@ -175,6 +268,38 @@ FramePtr SpriteFrameCache::frame(const std::string& frameName) {
   f->placeholderColor = placeholderColorFor(frameName);
   placeholders_[frameName] = f;
   return f;
+}
+
+uint64_t SpriteFrameCache::picturesDrawn() { return gPictures; }
+
+void SpriteFrameCache::pictureDrawn(bool newScene) {
+  ++gPictures;
+  bool released = false;
+  if (newScene)
+    for (const auto& [name, frame] : frames_) released = frame->releaseIfIdle(1) || released;
+  // Decoded pixels serve the frames a new screen cuts in its first pictures, and then no more.
+  if (gPictures % kPixelSweepPictures == 0)
+    for (auto& [path, image] : images_) released = image->releasePixelsIfIdle(kPixelSweepPictures) || released;
+  if (gPictures % kSweepPictures == 0)
+    for (const auto& [name, frame] : frames_) released = frame->releaseIfIdle(kIdlePictures) || released;
+#if defined(__GLIBC__)
+  // What went was many allocations between others that stay: the pages they leave free go back to the system.
+  if (released) malloc_trim(0);
+#endif
+}
+
+std::vector<SpriteFrameCache::SheetMemory> SpriteFrameCache::memoryBySheet() const {
+  std::vector<SheetMemory> out;
+  for (const auto& [name, sheet] : sheets_) {
+    if (!sheet.image) continue;
+    SheetMemory m{name, sheet.image->pixelBytes(), sheet.image->textureBytes()};
+    for (const auto& [frameName, r] : sheet.frames) {
+      auto it = frames_.find(frameName);
+      if (it != frames_.end() && it->second->image == sheet.image) m.textureBytes += it->second->textureBytes();
+    }
+    out.push_back(std::move(m));
+  }
+  return out;
 }
 
 size_t SpriteFrameCache::removeUnusedImages() {
@@ -287,10 +412,11 @@ void drawFrame(Renderer& r, const SpriteFrame& frame, const Rect& src, const Rec
     r.fillRect(local, world, modulate(frame.placeholderColor, tint));
     return;
   }
+  if (r.outside(local, world)) return;
   const Texture* tex = frame.texture(r);
   if (!tex) return;
-  Rect texRect(frame.rect.minX() + src.minX(), frame.rect.minY() + src.minY(), src.size.width, src.size.height);
-  r.drawTexture(*tex, texRect, local, world, tint, flipX, flipY);
+  // The frame's own picture: `src` is in its pixels.
+  r.drawTexture(*tex, src, local, world, tint, flipX, flipY);
 }
 
 void drawPlaceholder(Renderer& r, const SpriteFrame& frame, const Rect& local, const Affine& world, Color4 tint) {
@@ -308,10 +434,10 @@ void drawPlaceholder(Renderer& r, const SpriteFrame& frame, const Rect& local, c
   float size = std::clamp(std::min(h * 0.3f, w / 6.0f), 9.0f, 16.0f);
   TextKey key{displayName(frame.name), FontSpec{"", size}, w - 6, HAlign::Center, false};
   auto block = textBlock(key);
-  if (block->fill.empty()) return;
-  const Texture* tex = block->fillTex.get(r, block->fill);
+  if (block->empty()) return;
+  const Texture* tex = block->fillTexture(r);
   if (!tex) return;
-  float bw = static_cast<float>(block->fill.width), bh = static_cast<float>(block->fill.height);
+  float bw = static_cast<float>(block->width()), bh = static_cast<float>(block->height());
   float visibleH = std::min(bh, h - 4);
   // Names too long for the panel lose their last lines rather than spill out of it.
   Rect src(0, 0, bw, visibleH);

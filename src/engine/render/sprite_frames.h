@@ -17,10 +17,43 @@
 
 namespace engine {
 
-struct SheetImage {
-  std::string path;
-  Image pixels;
-  TextureSlot texture;
+// A sheet's picture, read from a file or made in code. A file is decoded only when a frame of it is first drawn
+// (a headless run that draws nothing decodes nothing), and its pixels are let go again once no frame has been cut
+// from them for a while (SpriteFrameCache::pictureDrawn): the file is decoded again when another frame of it is
+// first drawn. A picture made in code keeps its pixels.
+class SheetImage {
+ public:
+  // A picture in a file, `fullPath`, of the size its header gives.
+  SheetImage(std::string key, std::string fullPath, int width, int height);
+  // A picture made in code (or decoded already).
+  SheetImage(std::string key, Image pixels);
+
+  const std::string& path() const { return key_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The decoded pixels (decoding the file if need be); empty when the file cannot be decoded.
+  const Image& pixels();
+  // The pixels of `rect` (image pixels, whole numbers), decoding the file if need be; empty when it cannot be.
+  Image cut(const Rect& rect);
+  // The whole picture's renderer copy, uploaded on first use by that renderer (a bitmap font draws from its whole
+  // page); null when the picture cannot be had.
+  const Texture* texture(Renderer& r);
+  // Whether the pixels are held in memory now (tests, the resident-size report).
+  bool decoded() const { return !pixels_.empty(); }
+  size_t pixelBytes() const { return pixels_.rgba.size(); }
+  size_t textureBytes() const { return texture_.bytes(); }
+  // A file's decoded pixels go when nothing was cut from them in the last `pictures` pictures drawn; true when
+  // they went.
+  bool releasePixelsIfIdle(uint64_t pictures);
+
+ private:
+  std::string key_;
+  std::string file_;  // empty: made in code
+  int width_ = 0, height_ = 0;
+  Image pixels_;
+  bool broken_ = false;  // the file could not be decoded: said once, drawn as nothing
+  TextureSlot texture_;
+  uint64_t lastUsed_ = 0;  // the picture (SpriteFrameCache::picturesDrawn) that last needed the pixels
 };
 
 struct SpriteFrame {
@@ -31,8 +64,18 @@ struct SpriteFrame {
   Color4 placeholderColor;
 
   bool placeholder() const { return !image; }
-  // Uploads the sheet's image on first use by this renderer; null for placeholders.
-  const Texture* texture(Renderer& r) const { return image ? image->texture.get(r, image->pixels) : nullptr; }
+  // The frame's own picture, cut from its sheet and uploaded on its first use by this renderer: a renderer holds
+  // the frames that were drawn, not whole sheets (a figure of the creation screen, not the login screen's sheet).
+  // Null for placeholders and for a sheet whose file cannot be decoded.
+  const Texture* texture(Renderer& r) const;
+  size_t textureBytes() const { return texture_.bytes(); }
+  // The renderer's copy goes when none of the last `pictures` pictures drew the frame (1: the one just drawn);
+  // made again when drawn.
+  bool releaseIfIdle(uint64_t pictures) const;
+
+ private:
+  mutable TextureSlot texture_;
+  mutable uint64_t lastDrawn_ = 0;
 };
 
 using FramePtr = std::shared_ptr<const SpriteFrame>;
@@ -63,6 +106,25 @@ class SpriteFrameCache {
   size_t removeUnusedImages();
   // Unloads every sheet and forgets the placeholder sizes (read again on next use) and the missing sheets.
   void clear();
+
+  // The director has drawn a picture. Every so many pictures, the frames that none of the last hundred and fifty
+  // drew give their renderer copies back, to be made again when needed, and sheets that no new frame was cut from
+  // lately let their decoded pixels go. The first picture of a new scene (`newScene`) lets go at once of the
+  // frames it did not draw (the login screen's once the game is entered).
+  void pictureDrawn(bool newScene = false);
+  static constexpr uint64_t kIdlePictures = 150;
+  static constexpr uint64_t kSweepPictures = 64;
+  static constexpr uint64_t kPixelSweepPictures = 8;
+  // The pictures drawn so far.
+  static uint64_t picturesDrawn();
+
+  // What the loaded sheets hold, by sheet (the resident-size report): decoded pixels and renderer copies, in bytes.
+  struct SheetMemory {
+    std::string sheet;
+    size_t pixelBytes = 0;
+    size_t textureBytes = 0;
+  };
+  std::vector<SheetMemory> memoryBySheet() const;
 
   Size placeholderSize(const std::string& frameName);
   static Color4 placeholderColorFor(const std::string& frameName);

@@ -495,22 +495,10 @@ std::shared_ptr<TextBlock> textBlock(const TextKey& key) {
     return it->second.block;
   }
   auto block = std::make_shared<TextBlock>();
+  block->key_ = key;
   block->layout = layoutText(key.text, key.font, key.wrapWidth);
   block->blockWidth = key.wrapWidth > 0 && !key.shrinkToText ? key.wrapWidth : block->layout.width;
-  int w = static_cast<int>(std::ceil(block->blockWidth)) + 2 * TextBlock::kPad;
-  int h = static_cast<int>(std::ceil(block->layout.height)) + 2 * TextBlock::kPad;
-  float em = static_cast<float>(pixelSize(key.font.size));
-  if (FontEntry* f = openFont(key.font, false); f && block->layout.width > 0) {
-    block->fill = blankWhite(w, h);
-    rasteriseInto(block->fill, block->layout, block->blockWidth, key.align, *f, em, false);
-    if (key.outline) {
-      if (FontEntry* fo = openFont(key.font, true)) {
-        block->outline = blankWhite(w, h);
-        rasteriseInto(block->outline, block->layout, block->blockWidth, key.align, *fo, em, true);
-      }
-    }
-    ++c.rasterised;
-  }
+  block->rasterise();
   if (c.entries.size() >= kCacheMax) {
     std::vector<std::pair<uint64_t, std::string>> ages;
     ages.reserve(c.entries.size());
@@ -520,6 +508,58 @@ std::shared_ptr<TextBlock> textBlock(const TextKey& key) {
   }
   c.entries[ks] = CacheEntry{block, ++c.tick};
   return block;
+}
+
+void TextBlock::rasterise() {
+  const int w = static_cast<int>(std::ceil(blockWidth)) + 2 * kPad;
+  const int h = static_cast<int>(std::ceil(layout.height)) + 2 * kPad;
+  const float em = static_cast<float>(pixelSize(key_.font.size));
+  FontEntry* f = openFont(key_.font, false);
+  if (!f || layout.width <= 0) return;
+  width_ = w;
+  height_ = h;
+  fill_ = blankWhite(w, h);
+  rasteriseInto(fill_, layout, blockWidth, key_.align, *f, em, false);
+  if (key_.outline) {
+    if (FontEntry* fo = openFont(key_.font, true)) {
+      outlined_ = true;
+      outline_ = blankWhite(w, h);
+      rasteriseInto(outline_, layout, blockWidth, key_.align, *fo, em, true);
+    }
+  }
+  ++cache().rasterised;
+}
+
+void TextBlock::dropPixels() {
+  fill_ = Image{};
+  outline_ = Image{};
+}
+
+const Image& TextBlock::fillPixels() {
+  if (fill_.empty() && !empty()) rasterise();
+  return fill_;
+}
+
+const Image& TextBlock::outlinePixels() {
+  if (outline_.empty() && hasOutline()) rasterise();
+  return outline_;
+}
+
+const Texture* TextBlock::fillTexture(Renderer& r) {
+  if (empty()) return nullptr;
+  if (const Texture* held = fillTex_.held(r)) return held;
+  const Texture* made = fillTex_.get(r, fillPixels());
+  // A renderer that holds both copies needs the pixels no more.
+  if (made && (!hasOutline() || outlineTex_.held(r))) dropPixels();
+  return made;
+}
+
+const Texture* TextBlock::outlineTexture(Renderer& r) {
+  if (!hasOutline()) return nullptr;
+  if (const Texture* held = outlineTex_.held(r)) return held;
+  const Texture* made = outlineTex_.get(r, outlinePixels());
+  if (made && fillTex_.held(r)) dropPixels();
+  return made;
 }
 
 float textAdvance(const std::string& utf8, const FontSpec& font) {
@@ -556,5 +596,16 @@ bool glyphAvailable(char32_t c, const FontSpec& font) {
 }
 
 void clearTextCache() { cache().entries.clear(); }
+
+TextCacheMemory textCacheMemory() {
+  TextCacheMemory m;
+  for (const auto& [key, entry] : cache().entries) {
+    const TextBlock& b = *entry.block;
+    ++m.blocks;
+    m.pixelBytes += b.pixelBytes();
+    m.textureBytes += b.textureBytes();
+  }
+  return m;
+}
 
 }  // namespace engine

@@ -57,18 +57,6 @@ float lineHeight(const FontSpec& font);
 // Whether the font, or a font of its fallback chain, draws the letter (else it shows as a box).
 bool glyphAvailable(char32_t c, const FontSpec& font);
 
-// A rasterised block: lines aligned inside `blockWidth` (wrap width, or the widest line), padded by one pixel
-// each side so a 1 px outline fits.
-struct TextBlock {
-  TextLayout layout;
-  float blockWidth = 0;
-  Image fill;
-  Image outline;  // empty unless asked for
-  TextureSlot fillTex;
-  TextureSlot outlineTex;
-  static constexpr int kPad = 1;
-};
-
 struct TextKey {
   std::string text;
   FontSpec font;
@@ -81,10 +69,55 @@ struct TextKey {
   bool operator==(const TextKey&) const = default;
 };
 
+// A rasterised block: lines aligned inside `blockWidth` (wrap width, or the widest line), padded by one pixel
+// each side so a 1 px outline fits. Its pixels go once a renderer holds its own copy of them (a window would keep
+// every text twice); a renderer that asks later has the text rasterised again.
+class TextBlock {
+ public:
+  TextLayout layout;
+  float blockWidth = 0;
+  static constexpr int kPad = 1;
+
+  // The images' size; 0 x 0 for a text without a font or without anything to draw.
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool empty() const { return width_ <= 0 || height_ <= 0; }
+  bool hasOutline() const { return key_.outline && outlined_; }
+  // The renderer's copies, made on first use by that renderer; null when there is nothing to draw.
+  const Texture* fillTexture(Renderer& r);
+  const Texture* outlineTexture(Renderer& r);
+  // The pixels, rasterised again if they went (tests).
+  const Image& fillPixels();
+  const Image& outlinePixels();
+  // What the block holds now (the resident-size report).
+  size_t pixelBytes() const { return fill_.rgba.size() + outline_.rgba.size(); }
+  size_t textureBytes() const { return fillTex_.bytes() + outlineTex_.bytes(); }
+
+ private:
+  friend std::shared_ptr<TextBlock> textBlock(const TextKey& key);
+  void rasterise();
+  void dropPixels();
+
+  TextKey key_;
+  int width_ = 0, height_ = 0;
+  bool outlined_ = false;  // an outline font was found
+  Image fill_;
+  Image outline_;  // empty unless asked for
+  TextureSlot fillTex_;
+  TextureSlot outlineTex_;
+};
+
 // Cached by key; a holder keeps its block alive even after the cache let it go.
 std::shared_ptr<TextBlock> textBlock(const TextKey& key);
 // Rasterisations done since the process started (tests check that redrawing does not rasterise again).
 uint64_t textRasterCount();
 void clearTextCache();
+// What the text cache holds (the resident-size report): blocks, their pixels and their renderer copies, in bytes.
+struct TextCacheMemory {
+  size_t blocks = 0;
+  size_t pixelBytes = 0;
+  size_t textureBytes = 0;
+};
+TextCacheMemory textCacheMemory();
 
 }  // namespace engine

@@ -1,12 +1,19 @@
 #include "engine/scene/app_loop.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/play/play_runner.h"
+#include "engine/render/sprite_frames.h"
+#include "engine/render/text_render.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
 #include "engine/widgets/edit_box.h"
@@ -100,9 +107,16 @@ AppLoop::~AppLoop() {
 }
 
 bool AppLoop::init() {
+#if defined(__GLIBC__)
+  // Pictures are decoded through buffers of megabytes that live for a moment. Once glibc has seen such a buffer
+  // freed it takes the next ones from the heap, where they stay resident after their use; a fixed threshold
+  // hands every one of them back to the system when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   if (!opts_.resources.empty()) setResourceRoot(opts_.resources);
   // SIGINT and SIGTERM are the loop's own (StopSignals), not a window-close event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!opts_.headless) SdlRenderer::startGlProbe();
   sdlInit_ = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
   if (!opts_.headless) {
     int w = opts_.windowWidth, h = opts_.windowHeight;
@@ -268,6 +282,37 @@ bool AppLoop::saveScreenshot(const std::string& path) {
   return drawn && renderer_->saveScreenshot(path);
 }
 
+std::string AppLoop::memoryDetail() const {
+  auto mb = [](size_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return std::string(text);
+  };
+  std::vector<SpriteFrameCache::SheetMemory> sheets = SpriteFrameCache::instance().memoryBySheet();
+  size_t pixels = 0, textures = 0;
+  for (const auto& s : sheets) {
+    pixels += s.pixelBytes;
+    textures += s.textureBytes;
+  }
+  std::sort(sheets.begin(), sheets.end(), [](const auto& a, const auto& b) {
+    return a.pixelBytes + a.textureBytes > b.pixelBytes + b.textureBytes;
+  });
+  std::string line = "sheets " + mb(pixels + textures) + " (decoded " + mb(pixels) + ", uploaded " + mb(textures);
+  for (size_t i = 0; i < sheets.size() && i < 6 && sheets[i].pixelBytes + sheets[i].textureBytes > 0; ++i)
+    line += "; " + sheets[i].sheet + " " + mb(sheets[i].pixelBytes + sheets[i].textureBytes);
+  line += ")";
+  if (renderer_) line += ", scaled copies " + mb(renderer_->scaledCopyBytes());
+  const TextCacheMemory text = textCacheMemory();
+  line += ", text images " + mb(text.pixelBytes + text.textureBytes) + " (" + std::to_string(text.blocks) + ")";
+  if (moreMemoryDetail_) line += ", " + moreMemoryDetail_();
+#if defined(__GLIBC__)
+  // What the allocator holds: in use, and free between what is in use (kept resident until it is reused).
+  const struct mallinfo2 heap = mallinfo2();
+  line += "; heap in use " + mb(heap.uordblks + heap.hblkhd) + ", free in the heap " + mb(heap.fordblks);
+#endif
+  return line;
+}
+
 bool AppLoop::playTurn() {
   if (!play_ || play_->state() != play::PlayRunner::State::Running) return true;
   switch (play_->update()) {
@@ -294,8 +339,9 @@ int AppLoop::run(const std::function<void()>& startup) {
       return kPlayFailed;
     }
     // A shot step draws the current frame on demand, as the screenshot on quitting does.
-    play_ = std::make_unique<play::PlayRunner>(std::move(*steps),
-                                               [this](const std::string& file) { return saveScreenshot(file); });
+    play_ = std::make_unique<play::PlayRunner>(
+        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); },
+        [this] { return memoryDetail(); });
   }
   StopSignals signals;
   if (startup) guard("start-up", startup);

@@ -68,6 +68,10 @@ class AppLoop {
   bool quitRequested() const;
   // Draws the current frame and saves it.
   bool saveScreenshot(const std::string& path);
+  // What holds the memory, in one line: the sheets' pictures (decoded and uploaded, the largest by name), the
+  // renderer's scaled copies, the text images, and what the game adds (setMemoryDetail: its game data).
+  std::string memoryDetail() const;
+  void setMemoryDetail(std::function<std::string()> more) { moreMemoryDetail_ = std::move(more); }
   // Frame pacing: at most the display's refresh rate, never above this; a screen where only decorations move
   // (Node::setAmbient) draws at the ambient rate.
   static constexpr int kMaxFramesPerSecond = 60;
@@ -88,6 +92,7 @@ class AppLoop {
   int rc_ = 0;
   double frameSeconds_ = 1.0 / kMaxFramesPerSecond;
   std::optional<SDL_Event> waited_;  // the event that ended the wait between frames, handled first
+  std::function<std::string()> moreMemoryDetail_;
 };
 
 }  // namespace engine

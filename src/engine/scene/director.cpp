@@ -48,6 +48,7 @@ Scene* Director::runScene(std::unique_ptr<Scene> scene) {
   scene_ = std::move(scene);
   if (!scene_->isRunning()) scene_->onEnter();
   requestRedraw();
+  sceneSwitched_ = true;
   return scene_.get();
 }
 
@@ -191,6 +192,10 @@ void Director::draw() {
   renderer_->beginFrame(clear_);
   if (scene_) scene_->visit(renderer_, Affine{}, Color4{255, 255, 255, 255});
   renderer_->endFrame();
+  // The first picture of a new scene shows what it needs: the pictures kept for the scene before may go.
+  SpriteFrameCache::instance().pictureDrawn(sceneSwitched_);
+  if (sceneSwitched_) renderer_->letUnusedGo();
+  sceneSwitched_ = false;
 }
 
 bool Director::drawNow() {

@@ -175,6 +175,7 @@ class Director {
   double ambientInterval_ = 0;
   double sinceDrawn_ = 0;
   double runningTime_ = 0;  // the sum of the stepped frames' dt
+  bool sceneSwitched_ = false;  // since the last picture
   double frameDt_ = 0;
   bool inFrame_ = false;
 };

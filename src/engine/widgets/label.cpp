@@ -114,7 +114,7 @@ void Label::draw(Renderer& r, const Affine& world, Color4 displayed) {
 
 void drawTextBlock(Renderer& r, TextBlock& block, const Rect& box, VAlign v, const Affine& world, Color4 fill,
                    std::optional<Color4> outline) {
-  if (block.fill.empty()) return;
+  if (block.empty()) return;
   float h = block.layout.height;
   float y0 = box.minY();
   if (v == VAlign::Top) y0 = box.maxY() - h;
@@ -122,14 +122,14 @@ void drawTextBlock(Renderer& r, TextBlock& block, const Rect& box, VAlign v, con
   // Whole pixels keep glyph edges crisp on the unscaled canvas.
   float x0 = std::round(box.minX()) - TextBlock::kPad;
   y0 = std::round(y0) - TextBlock::kPad;
-  float iw = static_cast<float>(block.fill.width), ih = static_cast<float>(block.fill.height);
+  float iw = static_cast<float>(block.width()), ih = static_cast<float>(block.height());
   // The image's top row is at y0 + h + pad: the block's first line sits at the top of its area.
   Rect dst(x0, y0 + (h + 2 * TextBlock::kPad) - ih, iw, ih);
   Rect src(0, 0, iw, ih);
-  if (outline && !block.outline.empty()) {
-    if (const Texture* t = block.outlineTex.get(r, block.outline)) r.drawTexture(*t, src, dst, world, *outline);
+  if (outline && block.hasOutline()) {
+    if (const Texture* t = block.outlineTexture(r)) r.drawTexture(*t, src, dst, world, *outline);
   }
-  if (const Texture* t = block.fillTex.get(r, block.fill)) r.drawTexture(*t, src, dst, world, fill);
+  if (const Texture* t = block.fillTexture(r)) r.drawTexture(*t, src, dst, world, fill);
 }
 
 // ---- bitmap fonts
@@ -167,9 +167,7 @@ std::shared_ptr<const BitmapFont> loadBitmapFont(const std::string& name) {
       auto img = bytes ? decodeImage(*bytes) : std::nullopt;
       if (img) {
         auto font = std::make_shared<BitmapFont>();
-        font->image = std::make_shared<SheetImage>();
-        font->image->path = imagePath;
-        font->image->pixels = std::move(*img);
+        font->image = std::make_shared<SheetImage>(imagePath, std::move(*img));
         font->lineHeight = doc.value("lineHeight", 0.0f);
         float maxH = 0;
         for (auto& [ch, g] : doc["glyphs"].items()) {
@@ -257,7 +255,7 @@ void BitmapLabel::draw(Renderer& r, const Affine& world, Color4 displayed) {
     if (fallback_) fallback_->draw(r, world, displayed);
     return;
   }
-  const Texture* tex = font_->image->texture.get(r, font_->image->pixels);
+  const Texture* tex = font_->image->texture(r);
   if (!tex) return;
   Size s = getContentSize();
   auto cps = decodeUtf8(text_);

@@ -109,7 +109,7 @@ TEST_F(NodeKindsTest, SheetsLoadFromTheirJsonAndImageAndUnload) {
   ASSERT_NE(cache.find("b.png"), nullptr);
   EXPECT_EQ(cache.find("b.png")->rect, Rect(32, 0, 32, 32));
   EXPECT_EQ(cache.find("bad.png"), nullptr);  // outside the image
-  EXPECT_EQ(cache.find("b.png")->image->pixels.pixel(40, 10), (Color4{0, 0, 255, 255}));
+  EXPECT_EQ(cache.find("b.png")->image->pixels().pixel(40, 10), (Color4{0, 0, 255, 255}));
 
   Sprite keep("a.png");
   cache.unloadSheet("Icons");

@@ -47,7 +47,7 @@ TEST(TextDraw, AFullWidthFormWithoutAGlyphDrawsItsAsciiGlyphInItsEmBox) {
   // A full-width colon is a colon, never a box: drawn by the font of the chain that has it, or, where none has
   // it, by the colon's ASCII glyph in the middle of a 20 px em, where a missing glyph's box would span most of it.
   auto colon = textBlock(TextKey{"\xEF\xBC\x9A", kFont});
-  auto [first, last] = litColumns(colon->fill);
+  auto [first, last] = litColumns(colon->fillPixels());
   ASSERT_GE(last, first);
   EXPECT_LE(last - first + 1, 6);
   if (!glyphAvailable(0xFF1A, kFont)) {
@@ -56,7 +56,7 @@ TEST(TextDraw, AFullWidthFormWithoutAGlyphDrawsItsAsciiGlyphInItsEmBox) {
   // A wide letter that no font of the chain has keeps its box (a rare ideograph beyond the common plane).
   ASSERT_FALSE(glyphAvailable(0x2A6D6, kFont));
   auto missing = textBlock(TextKey{"\xF0\xAA\x9B\x96", kFont});
-  auto [mFirst, mLast] = litColumns(missing->fill);
+  auto [mFirst, mLast] = litColumns(missing->fillPixels());
   EXPECT_GE(mLast - mFirst + 1, 14);
 }
 
@@ -285,12 +285,13 @@ TEST(FontChain, EveryLetterOfTheShippedLanguagesHasAGlyph) {
 TEST(FontChain, ALetterTheFontLacksIsDrawnNotBoxed) {
   // Korean from the fallback face: ink where the letter stands, and not the hollow box of a missing glyph.
   auto block = textBlock(TextKey{"\xED\x95\x9C", FontSpec{kDefaultFontName, 40}, 0, HAlign::Left, false});
-  ASSERT_FALSE(block->fill.empty());
+  ASSERT_FALSE(block->empty());
+  const Image& fill = block->fillPixels();
   int inked = 0, centre = 0;
-  const int w = block->fill.width, h = block->fill.height;
+  const int w = fill.width, h = fill.height;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      if (block->fill.pixel(x, y).a < 128) continue;
+      if (fill.pixel(x, y).a < 128) continue;
       ++inked;
       if (std::abs(x - w / 2) < w / 6 && std::abs(y - h / 2) < h / 6) ++centre;
     }
