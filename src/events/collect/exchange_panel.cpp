@@ -13,6 +13,7 @@
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/widget_builders.h"
 #include "ui/ui_context.h"
+#include "workshop/common/workshop_common.h"
 
 using nlohmann::json;
 
@@ -59,10 +60,10 @@ json* ExchangePanel::record() const { return context_.info ? context_.info() : n
 
 PropHeld ExchangePanel::held() const {
   std::function<UserInfo*()> info = deps_.userInfo;
+  // Over every stack of the prop, as the exchange's removal takes them.
   return [info](double propId) {
     UserInfo* u = info ? info() : nullptr;
-    const json* stack = u ? u->getPropByPropid(propId) : nullptr;
-    return stack ? jsonx::numberOr(*stack, "amount", 0) : 0.0;
+    return u ? workshop::propHeld(*u, propId) : 0.0;
   };
 }
 

@@ -10,11 +10,19 @@
 namespace {
 
 using chargetest::ChargeTest;
+using chargetest::rewards;
 using nlohmann::json;
 
 class ConPanelTest : public ChargeTest {
  protected:
   engine::Button* claim(int row) { return button(ACT_KIND_CONPAY, "claimRow" + std::to_string(row)); }
+  size_t claimRows() {
+    size_t n = 0;
+    uitest::collectNodes(*con().mActConScroll, [&n](engine::Node& node) {
+      if (node.getName().rfind("claimRow", 0) == 0) ++n;
+    });
+    return n;
+  }
   ConPanel& con() { return shared.con; }
 };
 
@@ -124,6 +132,42 @@ TEST_F(ConPanelTest, AnEmptyRewardListGivesAnEmptyArea) {
   open(ACT_KIND_CONPAY);
   EXPECT_EQ(claim(1), nullptr);
   EXPECT_TRUE(con().mActCon->isVisible());
+}
+
+// A reward list sent as an object is keyed by day; a key far beyond any run of the activity (and beyond what the
+// claim mask records) builds no row, and a list longer than the mask builds only the days it can record.
+TEST_F(ConPanelTest, RewardRowsStopAtTheLastDayTheClaimMaskRecords) {
+  struct Case {
+    const char* what;
+    json reward;
+    size_t rows;
+  };
+  json longList = json::array();
+  for (int i = 0; i < 3000; ++i) longList.push_back(rewards({{100002, 1}}));
+  const Case cases[] = {
+      {"an object keyed by days", {{"1", rewards({{100002, 5}})}, {"3", rewards({{100003, 1}})}}, 3},
+      {"a day key far out", {{"2000", json::array()}}, 0},
+      {"a day key far out beside real days", {{"2", rewards({{100002, 5}})}, {"2000", json::array()}}, 2},
+      {"keys that are no day", {{"x", json::array()}, {"-4", json::array()}, {"02", json::array()}}, 0},
+      {"a list longer than the mask", longList, static_cast<size_t>(kConRewardDays)},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json* record = registry.info(ACT_KIND_CONPAY);
+    ASSERT_NE(record, nullptr);
+    (*record)["reward"] = c.reward;
+    open(ACT_KIND_CONPAY);
+    EXPECT_EQ(claimRows(), c.rows);
+  }
+}
+
+// The attention mark reads an object-form reward list as the panel does.
+TEST_F(ConPanelTest, AnObjectRewardListGetsItsAttentionMark) {
+  data()["activity"]["conpay"]["reward"] = {{"1", rewards({{100002, 1000}})}, {"2", rewards({{100003, 20}})}};
+  start();
+  EXPECT_TRUE(registry.canReward(registry.position(ACT_KIND_CONPAY)));  // day 2 charged, its row unclaimed
+  EXPECT_TRUE(dot(ACT_KIND_CONPAY));
 }
 
 TEST_F(ConPanelTest, TheChargeButtonOpensTheStore) {

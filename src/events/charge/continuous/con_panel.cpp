@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "events/registry/claim_predicates.h"
 #include "events/registry/claim_records.h"
 #include "ui/toolkit/text_helpers.h"
 #include "ui/ui_context.h"
@@ -18,28 +19,10 @@ namespace {
 const char* daysField(ActKind kind) { return kind == ACT_KIND_CONPAY_TEMP ? "actconpay_days" : "conpay_days"; }
 const char* maskField(ActKind kind) { return kind == ACT_KIND_CONPAY_TEMP ? "actconpay_reward" : "conpay_reward"; }
 
-// The highest index of a reward list indexed by day from 1: a list's element 0 stands for day 1, an object's keys
-// are the days.
-int rowCount(const json& reward) {
-  if (reward.is_array()) return static_cast<int>(reward.size());
-  int n = 0;
-  if (reward.is_object())
-    for (const auto& [key, value] : reward.items()) {
-      (void)value;
-      try {
-        n = std::max(n, std::stoi(key));
-      } catch (const std::exception&) {
-      }
-    }
-  return n;
-}
-
+// A day's reward list, empty when the day has no row.
 const json& rowOf(const json& reward, int row) {
   static const json empty = json::array();
-  if (reward.is_array())
-    return row >= 1 && static_cast<std::size_t>(row) <= reward.size() ? reward[static_cast<std::size_t>(row) - 1]
-                                                                      : empty;
-  const json* r = reward.is_object() ? jsonx::member(reward, std::to_string(row)) : nullptr;
+  const json* r = conRewardOf(reward, row);
   return r ? *r : empty;
 }
 
@@ -113,7 +96,7 @@ void ConPanel::refreshConScroll(ActKind kind) {
                      jsonx::numberText(days) + uiText("GAL_Chargeday_2"));
   const json& reward = record ? jsonx::member(*record, "reward") ? (*record)["reward"] : json() : json();
   const json mask = jsonx::member(self, maskField(kind)) ? self[maskField(kind)] : json(0);
-  const int n = rowCount(reward);
+  const int n = conRewardDays(reward);
   const ItemRowDeps rowDeps = itemRowDepsOf(deps_);
   engine::LifetimeToken alive = life_.token();
   std::vector<std::unique_ptr<engine::Node>> rows;
