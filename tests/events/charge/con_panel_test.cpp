@@ -127,6 +127,30 @@ TEST_F(ConPanelTest, ThePaymentRefreshRedrawsTheContinuousPanelOnShowOnly) {
   EXPECT_FALSE(con().mActCon->isVisible());
 }
 
+// The credit's records take only what the payload gives as numbers (and a record's fields that are not null).
+TEST_F(ConPanelTest, ThePaymentRefreshKeepsWhatThePayloadDoesNotGive) {
+  start();
+  const json before = self();
+  const json lottery = *registry.info(ACT_KIND_ZHUAN);
+  const json newServer = *registry.info(ACT_KIND_PAY);
+  for (const json& bad : {json(nullptr), json("3"), json::array()}) {
+    SCOPED_TRACE(bad.dump());
+    registry.paymentRefreshed({{"firstpay", bad},
+                               {"conpay_days", bad},
+                               {"actconpay_days", bad},
+                               {"accpay", bad},
+                               {"daily_lottery", {{"left", bad}}},
+                               {"newserver_pay", {{"config", nullptr}, {"count", 1000}}}});
+    EXPECT_EQ(self()["firstpay"], before["firstpay"]);
+    EXPECT_EQ(self()["conpay_days"], before["conpay_days"]);
+    EXPECT_EQ(self()["actconpay_days"], before["actconpay_days"]);
+    EXPECT_EQ(*registry.info(ACT_KIND_ZHUAN), lottery);
+    EXPECT_EQ(registry.info(ACT_KIND_PAY)->at("config"), newServer["config"]);
+  }
+  registry.paymentRefreshed({{"conpay_days", 2}, {"actconpay_days", nullptr}});
+  EXPECT_EQ(self()["actconpay_days"], before["actconpay_days"]);
+}
+
 TEST_F(ConPanelTest, AnEmptyRewardListGivesAnEmptyArea) {
   data()["activity"]["conpay"]["reward"] = json::array();
   open(ACT_KIND_CONPAY);
