@@ -124,6 +124,10 @@ RankLayer* FamilyLayer::showGuildRankList(const json& data) {
   const std::string heading =
       rank != 0 ? ctx_.text("union_battle_24") + numberText(rank) : ctx_.text("union_battle_25");
   loadRankingSheets();
-  return RankLayer::open(kRankGuildWar, heading, rankRowsOf(jsonx::arrayOrEmpty(data, "kh_list"), true),
-                         ctx_.deps.onPlayerDetailClick);
+  const json& list = jsonx::arrayOrEmpty(data, "kh_list");
+  // The ranking's rows, at most kMaxGuildsRanked of them.
+  const json shown = list.size() > kMaxGuildsRanked
+                         ? json(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(kMaxGuildsRanked))
+                         : list;
+  return RankLayer::open(kRankGuildWar, heading, rankRowsOf(shown, true), ctx_.deps.onPlayerDetailClick);
 }
