@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "guild/guild_fixture.h"
+#include "support/reply_table.h"
 
 namespace {
 
@@ -33,36 +34,13 @@ class GuildRepliesTest : public GuildTest {
   }
 };
 
-// What a field turns into: left out, JSON null, or a value of another type than the good one.
-std::vector<std::pair<std::string, json>> breakagesOf(const json& good) {
-  const json wrong = good.is_string() ? json::object({{"a", 1}}) : json("x");
-  return {{"absent", json()}, {"null", nullptr}, {"wrong type", wrong}};
-}
-
-json withField(json reply, const std::string& field, const std::string& how, const json& value) {
-  if (how == "absent")
-    reply.erase(field);
-  else
-    reply[field] = value;
-  return reply;
-}
-
-struct ReplyCase {
-  const char* request;
-  std::function<void()> send;  // from a fresh page to the request on its way
-  json good;
-  std::vector<std::string> needed;  // without any of these nothing changes
-  // Read on their own: broken, the value at the path stays what it was.
-  std::vector<std::pair<std::string, std::function<json()>>> kept;
-  const char* doneNote;
-};
-
 json gainOf(int64_t stackId, int propId, double amount) {
   return json::array(
       {{{"prop_id", propId}, {"num", amount}, {"obj", {{"id", stackId}, {"prop_id", propId}, {"amount", amount}}}}});
 }
 
 TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds) {
+  using testing_support::ReplyCase;
   const std::vector<ReplyCase> cases = {
       {"union/del",
        [this] {
@@ -133,33 +111,10 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {},
        "GFL_inspire_4"},
   };
-  for (const ReplyCase& c : cases) {
-    std::vector<std::pair<std::string, bool>> fields;
-    for (const std::string& f : c.needed) fields.push_back({f, true});
-    for (const auto& [f, where] : c.kept) fields.push_back({f, false});
-    for (const auto& [field, needed] : fields) {
-      for (const auto& [how, value] : breakagesOf(c.good.at(field))) {
-        SCOPED_TRACE(std::string(c.request) + " with " + field + " " + how);
-        c.send();
-        ASSERT_TRUE(lastIs(c.request));
-        run(5);  // the notes of earlier rounds are gone
-        const json before = state();
-        json kept;
-        for (const auto& [f, where] : c.kept)
-          if (f == field) kept = where();
-        ok(withField(c.good, field, how, value));
-        if (needed) {
-          EXPECT_EQ(state(), before);
-          EXPECT_FALSE(shows(c.doneNote));
-        } else {
-          for (const auto& [f, where] : c.kept)
-            if (f == field) {
-              EXPECT_EQ(where(), kept);
-            }
-        }
-      }
-    }
-  }
+  testing_support::runReplyTable(cases,
+                                 {[this] { return lastUrl().substr(std::string("http://game.test/").size()); },
+                                  [this](const json& payload) { ok(payload); }, [this] { return state(); },
+                                  [this](const std::string& key) { return shows(key.c_str()); }, [this] { run(5); }});
 }
 
 // A gain list that cannot be read is a broken reply as a whole: the sign-in pays nothing and is not shown as done,
