@@ -111,10 +111,10 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {},
        "GFL_inspire_4"},
   };
-  testing_support::runReplyTable(cases,
-                                 {[this] { return lastUrl().substr(std::string("http://game.test/").size()); },
-                                  [this](const json& payload) { ok(payload); }, [this] { return state(); },
-                                  [this](const std::string& key) { return shows(key.c_str()); }, [this] { run(5); }});
+  testing_support::runReplyTable(
+      cases, {[this] { return posts(); }, [this] { return lastUrl().substr(std::string("http://game.test/").size()); },
+              [this](const json& payload) { ok(payload); }, [this] { return state(); },
+              [this](const std::string& key) { return shows(key.c_str()); }, [this] { run(5); }});
 }
 
 // A gain list that cannot be read is a broken reply as a whole: the sign-in pays nothing and is not shown as done,

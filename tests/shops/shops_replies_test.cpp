@@ -143,10 +143,10 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {},
        "market_note2"},
   };
-  testing_support::runReplyTable(cases,
-                                 {[this] { return lastUrl().substr(std::string("http://game.test/").size()); },
-                                  [this](const json& payload) { answer(payload); }, [this] { return state(); },
-                                  [this](const std::string& key) { return shows(key.c_str()); }, [this] { run(5); }});
+  testing_support::runReplyTable(
+      cases, {[this] { return posts(); }, [this] { return lastUrl().substr(std::string("http://game.test/").size()); },
+              [this](const json& payload) { answer(payload); }, [this] { return state(); },
+              [this](const std::string& key) { return shows(key.c_str()); }, [this] { run(5); }});
 }
 
 // No list a server sends makes the shops build without limit: the goods grid draws at most kMaxGoodsShown cells,

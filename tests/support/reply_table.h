@@ -23,6 +23,7 @@ struct ReplyCase {
 };
 
 struct ReplyTableHooks {
+  std::function<size_t()> requests;          // how many requests were sent so far
   std::function<std::string()> lastRequest;  // the interface of the request last sent
   std::function<void(const nlohmann::json& payload)> answer;
   std::function<nlohmann::json()> state;
@@ -45,8 +46,14 @@ inline void runReplyTable(const std::vector<ReplyCase>& cases, const ReplyTableH
       for (const auto& [how, value] : breakagesOf(c.good.at(field))) {
         SCOPED_TRACE(c.request + " with " + field + " " + how);
         if (hooks.settle) hooks.settle();
+        const size_t sent = hooks.requests();
         c.send();
-        ASSERT_EQ(hooks.lastRequest(), c.request);
+        // A request that did not go out (an earlier round left the screen claimed or locked) is a failure of its
+        // own; the table goes on with the next round.
+        if (hooks.requests() == sent || hooks.lastRequest() != c.request) {
+          ADD_FAILURE() << "no " << c.request << " was sent";
+          continue;
+        }
         const nlohmann::json before = hooks.state();
         nlohmann::json keptBefore;
         for (const auto& [f, where] : c.kept)

@@ -4,6 +4,7 @@
 
 #include "core/data/constants.h"
 #include "core/net/json_access.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/widgets/scroll_view.h"
 #include "items/icon/bag_item.h"
@@ -29,11 +30,12 @@ ItemRowDeps itemRowDepsOf(const ChargeDeps& deps) {
   return ItemRowDeps{deps.gameData ? deps.gameData() : nullptr, uiText, {}};
 }
 
-void applyGains(const ChargeDeps& deps, const json& items) {
+bool applyGains(const ChargeDeps& deps, const ReplyChanges& changes, const json& items) {
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
-  if (!info) return;
-  info->addProp(items);
+  if (!info || !changes.ok()) return false;
+  changes.apply(*info, {.reportCash = false});
   info->addPropNote(items.is_array() ? items : json::array());
+  return true;
 }
 
 void openStore(const ChargeDeps& deps) {

@@ -15,6 +15,7 @@
 #include "events/registry/activity_registry.h"
 #include "events/tab/act_helpers.h"
 
+class ReplyChanges;
 class TimeDown;
 
 inline constexpr const char* kChargeSheet = "Charge";
@@ -40,8 +41,9 @@ nlohmann::json* selfOf(const ChargeDeps& deps);
 double secondsLeft(const ChargeDeps& deps, int timerId);
 // The texts the shared rows use.
 ItemRowDeps itemRowDepsOf(const ChargeDeps& deps);
-// The reply's gains into the bag and announced (`addProp`, then `addPropNote`).
-void applyGains(const ChargeDeps& deps, const nlohmann::json& items);
+// A claim reply's changes once they were all read soundly: the gains into the bag and announced (`addProp`,
+// then `addPropNote` of `items`). False, with nothing changed, when a read failed; the claim then marks nothing.
+bool applyGains(const ChargeDeps& deps, const ReplyChanges& changes, const nlohmann::json& items);
 // Opens the recharge store without a flag.
 void openStore(const ChargeDeps& deps);
 

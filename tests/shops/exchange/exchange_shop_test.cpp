@@ -248,7 +248,8 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
        "CP_refreshSucceed"},
   };
   testing_support::runReplyTable(
-      cases, {[this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
+      cases, {[this] { return posts(); },
+              [this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
               [this](const json& payload) { ok(payload); },
               [this] {
                 return json{{"self", self()}, {"arena", arena}, {"guild", guild}, {"me", me}};

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "events/registry/claim_predicates.h"
 #include "events/registry/claim_records.h"
 #include "ui/toolkit/text_helpers.h"
@@ -123,7 +124,10 @@ void ConPanel::SendConReward(engine::Button& sender) {
              if (!alive || !reply.succeeded()) return;
              // The kind is the one on show when the reply arrives.
              const std::optional<ActKind> now = conKindOnShow();
-             applyGains(deps_, reply.array("items"));
+             // The gains and the day they claim go in together; a reply without its day marks nothing.
+             ReplyChanges changes(reply, "activity/conpayaward");
+             changes.gains("items").require("days", ReplyField::Integer);
+             if (!applyGains(deps_, changes, reply.array("items"))) return;
              json* me = selfOf(deps_);
              ActivityRegistry* reg = registryOf(deps_);
              if (!now || !me || !reg) return;
@@ -192,7 +196,9 @@ void ConPanel::SendDailyReward(engine::Button& sender) {
            [this, alive, pressed](const json& envelope) {
              const Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;
-             applyGains(deps_, reply.array("items"));
+             ReplyChanges changes(reply, "activity/dailypayaward");
+             changes.gains("items").require("idx", ReplyField::Integer);
+             if (!applyGains(deps_, changes, reply.array("items"))) return;
              ActivityRegistry* reg = registryOf(deps_);
              json* record = reg ? reg->info(ACT_KIND_DAILY) : nullptr;
              if (!record) return;
