@@ -50,9 +50,10 @@ void loadChargeSheets() {
 std::unique_ptr<engine::Node> rewardIcons(const json& items, const ItemRowDeps& rowDeps, float spacing) {
   const json& list = items.is_array() ? items : json::array();
   constexpr float kHeight = 100;
-  auto row = CreateLayer({spacing * static_cast<float>(list.size()), kHeight}, std::nullopt, engine::Vec2(0, 0),
-                         engine::Vec2(0, 0.5f));
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  const std::size_t n = std::min(list.size(), kMaxRowItems);
+  auto row =
+      CreateLayer({spacing * static_cast<float>(n), kHeight}, std::nullopt, engine::Vec2(0, 0), engine::Vec2(0, 0.5f));
+  for (std::size_t i = 0; i < n; ++i) {
     auto icon = createRewardLayer(json::array({list[i]}), rowDeps);
     icon->setScale(0.7f);
     icon->setAnchorPoint({0.5f, 0.5f});

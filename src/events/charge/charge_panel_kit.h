@@ -13,12 +13,16 @@
 #include "engine/widgets/label.h"
 #include "events/charge/charge_rules.h"
 #include "events/registry/activity_registry.h"
+#include "events/registry/claim_predicates.h"
 #include "events/tab/act_helpers.h"
 
 class ReplyChanges;
 class TimeDown;
 
 inline constexpr const char* kChargeSheet = "Charge";
+// The most rows a charge panel draws from a record's tiers: the claim mask records 64 rows, and no activity
+// offers anything near that many tiers.
+inline constexpr int kMaxChargeRows = kConRewardDays;
 
 struct ChargeDeps : RunView {
   std::function<ActivityRegistry*()> registry;

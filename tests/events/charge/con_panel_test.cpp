@@ -186,6 +186,30 @@ TEST_F(ConPanelTest, RewardRowsStopAtTheLastDayTheClaimMaskRecords) {
   }
 }
 
+// The daily spend's tiers and a row's items come from the server too: at most kMaxChargeRows rows and
+// kMaxRowItems icons a row.
+TEST_F(ConPanelTest, DailyRowsAndTheirIconsStopAtTheirCaps) {
+  json items = json::array();
+  for (int k = 0; k < 50; ++k) items.push_back({{"prop_id", 100002}, {"num", k + 1}});
+  json tiers = json::array();
+  for (int k = 0; k < 300; ++k) tiers.push_back({{"price", 10 * (k + 1)}, {"items", items}});
+  start();
+  (*registry.info(ACT_KIND_DAILY))["reward"] = tiers;
+  open(ACT_KIND_DAILY);
+  size_t rows = 0;
+  uitest::collectNodes(*con().mActConScroll, [&rows](engine::Node& node) {
+    if (node.getName().rfind("claimRow", 0) == 0) ++rows;
+  });
+  EXPECT_EQ(rows, static_cast<size_t>(kMaxChargeRows));
+  engine::Node* first = button(ACT_KIND_DAILY, "claimRow1")->getParent();
+  size_t counts = 0;
+  uitest::collectNodes(*first, [&counts](engine::Node& node) {
+    auto* l = dynamic_cast<engine::Label*>(&node);
+    if (l && l->getString().rfind("x", 0) == 0) ++counts;
+  });
+  EXPECT_EQ(counts, kMaxRowItems);
+}
+
 // The attention mark reads an object-form reward list as the panel does.
 TEST_F(ConPanelTest, AnObjectRewardListGetsItsAttentionMark) {
   data()["activity"]["conpay"]["reward"] = {{"1", rewards({{100002, 1000}})}, {"2", rewards({{100003, 20}})}};

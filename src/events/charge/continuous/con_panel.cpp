@@ -175,6 +175,7 @@ void ConPanel::refreshDailyScroll() {
   std::vector<std::unique_ptr<engine::Node>> rows;
   int i = 0;
   for (const json& tier : reward) {
+    if (i >= kMaxChargeRows) break;
     ++i;
     const double price = jsonx::numberOr(tier, "price", 0);
     RewardRow row = makeRewardRow({mActConScroll->getContentSize().width, kConRowHeight},

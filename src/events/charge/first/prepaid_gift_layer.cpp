@@ -185,6 +185,7 @@ void PrepaidGiftLayer::setAccumulated(ActKind kind, const char* title, const cha
   engine::LifetimeToken alive = life_.token();
   int row = 0;
   for (const json& tier : jsonx::arrayOrEmpty(*record, tiersField)) {
+    if (row >= kMaxChargeRows) break;
     ++row;
     const double price = jsonx::numberOr(tier, "price", 0);
     AwardCell::Data d;
