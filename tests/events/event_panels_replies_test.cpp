@@ -89,6 +89,17 @@ TEST_F(EventPanelsRepliesTest, AFieldMissingFromAPurchaseReplyKeepsWhatTheDocume
               [this] { return state(); }, [this](const std::string& key) { return noted(key); }, [this] { run(5); }});
 }
 
+// A sale reply without its list of offers keeps the rows on show.
+TEST_F(EventPanelsRepliesTest, ASaleReplyWithoutOffersKeepsTheRows) {
+  FlashSaleLayer* sale = open<FlashSaleLayer>(ACT_KIND_FLASH);
+  answer({{"ret", 0}, {"msg", "ok"}, {"data", {{"info", json::array({saleOffer(12, 2, 20), saleOffer(13, 2, 30)})}}}});
+  ASSERT_EQ(sale->cells().size(), 2u);
+  tab.resetActLayer();
+  tap(showRow(ACT_KIND_FLASH));
+  answer({{"ret", 0}, {"msg", "ok"}, {"data", json::object()}});
+  EXPECT_EQ(sale->cells().size(), 2u);
+}
+
 TEST_F(EventPanelsRepliesTest, TheSaleDrawsAtMostItsOfferCap) {
   FlashSaleLayer* sale = open<FlashSaleLayer>(ACT_KIND_FLASH);
   json offers = json::array();

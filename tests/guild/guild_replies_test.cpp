@@ -129,6 +129,18 @@ TEST_F(GuildRepliesTest, ASignInWhoseItemsCannotBeReadPaysNothing) {
   EXPECT_FALSE(shows("GFL_sign_1"));
 }
 
+// A record fetch whose reply is no record keeps the guild the page has, instead of showing the page without a guild.
+TEST_F(GuildRepliesTest, AGuildFetchWithoutARecordKeepsTheRecord) {
+  openPlain();
+  const json before = record();
+  frame->ShowNew(kTabHome);
+  frame->nav.onFamilyClick();
+  ASSERT_TRUE(lastIs("union/info"));
+  answer({{"ret", 0}, {"msg", "ok"}, {"data", nullptr}});
+  EXPECT_EQ(record(), before);
+  EXPECT_TRUE(ctx().record.bUserHasFamily);
+}
+
 // A refresh reply without its list says nothing about the guilds on offer: the rows stay and no "none found".
 TEST_F(GuildRepliesTest, ARefreshWithoutItsListKeepsTheRowsAndSaysNothing) {
   closePopups();

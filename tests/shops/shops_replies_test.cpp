@@ -149,6 +149,16 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
               [this](const std::string& key) { return shows(key.c_str()); }, [this] { run(5); }});
 }
 
+// A shop fetch whose reply is no record keeps the shop's record, with the day's counts that price the next
+// refresh and silver purchase.
+TEST_F(ShopsRepliesTest, AShopFetchWithoutARecordKeepsTheShopsRecord) {
+  openLuckShop();
+  const json before = shop->UserShopInfo;
+  frame->ShowNew(kTabHome);
+  openShop(nullptr);
+  EXPECT_EQ(shop->UserShopInfo, before);
+}
+
 // No list a server sends makes the shops build without limit: the goods grid draws at most kMaxGoodsShown cells,
 // and paging the market holds at most kMaxMarketListings listings.
 TEST_F(ShopsRepliesTest, ShopListsStopAtTheirCaps) {

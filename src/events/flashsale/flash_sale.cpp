@@ -184,7 +184,10 @@ void FlashSaleLayer::setFlashSela() {
   engine::LifetimeToken alive = life_.token();
   HttpSend("activity/limitPurchaseInfo", {}, [this, alive](const json& envelope) {
     const Reply reply(envelope);
-    if (alive && reply.confirmed()) build(reply.array("info"));
+    if (!alive || !reply.confirmed()) return;
+    // A reply without its list of offers keeps the rows on show.
+    const json* offers = jsonx::member(reply.payload(), "info");
+    if (offers && offers->is_array()) build(*offers);
   });
 }
 

@@ -83,8 +83,9 @@ void MerchantPanel::setShopAct() {
     title->setString(khText("act_title_yunyousr"));
   setRoamMoney();
   fetchPayload("shop/info", {"id=" + std::to_string(kMerchantShopId)}, life_.token(), [this](const json& payload) {
-    if (payload.is_null()) return;
-    offer = payload.is_object() ? payload : json::object();
+    // A reply that is no record keeps the offer on show.
+    if (!payload.is_object()) return;
+    offer = payload;
     if (page_.get()) grid_.build(*mActShopScrollLayer);
   });
 }

@@ -29,7 +29,8 @@ FamilyLayer::FamilyLayer(GuildContext& context) : ctx_(context) {
 
 void FamilyLayer::fetchFamilyInfo(std::function<void()> open) {
   fetchPayload("union/info", {"id=3"}, life_.token(), [this, open = std::move(open)](const json& payload) {
-    ctx_.record.store(payload);
+    // A reply that is no record keeps the guild record the page has.
+    if (payload.is_object()) ctx_.record.store(payload);
     ctx_.connectContributionSpend();
     if (open) open();
   });

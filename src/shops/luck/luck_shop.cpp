@@ -81,7 +81,8 @@ json* LuckShopLayer::list() {
 void LuckShopLayer::fetchShopInfo(std::function<void()> open) {
   fetchPayload("shop/info", {"id=" + std::to_string(kLuckShopId)}, life_.token(),
                [this, open = std::move(open)](const json& payload) {
-                 UserShopInfo = payload.is_object() ? payload : json::object();
+                 // A reply that is no record keeps the record the shop has (its counts of the day with it).
+                 if (payload.is_object()) UserShopInfo = payload;
                  if (json* l = list()) sortGoods(*l);
                  if (open) open();
                });
