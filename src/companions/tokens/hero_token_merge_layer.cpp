@@ -1,5 +1,6 @@
 #include "companions/tokens/hero_token_merge_layer.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -134,9 +135,12 @@ void HeroTokenMergeLayer::onClickMerge(engine::Node&) {
     info->addProp(made);
     info->addPropNote(made);
     info->removepropByPropId(propId, kTokenMergeCount);
-    info->setCash(info->getCash() - jsonx::numberOr(p, "cost_cash", 0));
-    TokenTabll[static_cast<std::size_t>(g)] = jsonx::numberOr(p, "remine", 0);
-    if (g < kTokenGrades) TokenTabll[static_cast<std::size_t>(g + 1)] += 1;
+    if (const std::optional<double> cost = jsonx::number(p, "cost_cash")) info->setCash(info->getCash() - *cost);
+    // Without the server's count of what is left, the count shown is the one the merge leaves by the client's own
+    // removal; a next grade that got no token in the reply shows none more.
+    const std::size_t merged = static_cast<std::size_t>(g);
+    TokenTabll[merged] = jsonx::number(p, "remine").value_or(std::max(0.0, TokenTabll[merged] - kTokenMergeCount));
+    if (g < kTokenGrades && !made.empty()) TokenTabll[merged + 1] += 1;
     if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
     setUI(g);
     if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_TOKEN_MERGE);

@@ -244,19 +244,31 @@ TEST_F(TokenScreensTest, TheDetailPopupGivesWayToTheMergePopup) {
   EXPECT_EQ(popupCount(), 0u);
 }
 
-TEST_F(TokenScreensTest, RepliesWithMissingAndWrongFieldsCrashNothing) {
+TEST_F(TokenScreensTest, RepliesWithMissingAndWrongFieldsCrashNothingAndClaimNothing) {
   HeroTokenTaskLayer* s = openScreen();
   for (const json& payload : {json(nullptr), json{{"token_infos", "x"}}, json{{"token_infos", json::array({1, "a"})}}}) {
     s->refreshScrol();
     answer(payload);
+    EXPECT_TRUE(s->rows().empty()) << payload.dump();
   }
+  const json bagBefore = data()["bag_prop"];
   s->collected(json{{"items", nullptr}, {"wingInfo", 4}});
   EXPECT_TRUE(s->rows().empty());
+  EXPECT_EQ(data()["bag_prop"], bagBefore) << "no gain list, no gain";
   tap(s->btMerge);
   HeroTokenMergeLayer* m = HeroTokenMergeLayer::of(*topPopup());
+  ASSERT_NE(m, nullptr);
+  const double cash = self()["cash"].get<double>();
+  const double grade2 = m->TokenTabll[2];
   tap(m->btMerge);
+  ASSERT_EQ(lastInterface(), "wing/tokenmerge");
   answer(json{{"newToken", nullptr}, {"cost_cash", "x"}});
-  SUCCEED();
+  // The four tokens were merged on the server: they leave the bag; no charge is known and no token came back.
+  EXPECT_EQ(amountOf(100701), 1);
+  EXPECT_EQ(self()["cash"], cash);
+  EXPECT_EQ(m->TokenTabll[1], 1) << "what the bag holds, not a count of 0";
+  EXPECT_EQ(m->TokenTabll[2], grade2) << "no new token shown";
+  EXPECT_EQ(m->grades.lb_token_num[0]->getString(), "x1");
 }
 
 }  // namespace
