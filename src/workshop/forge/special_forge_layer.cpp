@@ -67,7 +67,13 @@ void SpecialForgeLayer::SpecialForgeLayerEnter(const json& offers) {
   if (mTitleSepcialForge) mTitleSepcialForge->setString(deps_.khText("mTitleSepcialForge"));
   if (mDesc) mDesc->setString(deps_.text("speforge_desc7"));
   workshop::caption(mButtonClose, deps_.text("button_close"));
-  specialForgeInfoList = offers.is_array() ? offers : json::array();
+  specialForgeInfoList = json::array();
+  if (offers.is_array()) {
+    for (const json& offer : offers) {
+      if (specialForgeInfoList.size() >= kSpecialForgeOfferCap) break;
+      specialForgeInfoList.push_back(offer);
+    }
+  }
   refreshPrestige();
   filterScroll = nullptr;
   if (!mSpecialForgeChoose) return;

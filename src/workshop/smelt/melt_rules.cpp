@@ -85,6 +85,7 @@ bool applyReply(const WorkshopDeps& deps, const json& reply, std::vector<Note>& 
   const GameData* data = deps.gameData ? deps.gameData() : nullptr;
   if (items.is_array()) {
     for (const json& entry : items) {
+      if (notes.size() >= kMeltNoteCap) break;
       const json* row = data ? data->getPropDataTable(jsonx::numberOr(entry, "prop_id", 0)) : nullptr;
       const std::string name = row ? deps.text(jsonx::textOr(*row, "name")) : std::string();
       // Only equipment counts as a new item: the game data gives props a level too.

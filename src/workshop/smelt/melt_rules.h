@@ -2,6 +2,7 @@
 // What the smelting popup, its picker and batch melt agree on: which bag items may be melted, the order in which
 // they are offered (the weakest first), the request's id list and what a melt reply does to the player document.
 #include <array>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct Note {
   std::string text;
   engine::Color3 colour;
 };
+
+// The most gain notes one melt reply shows: a batch melt of a whole grade may return a gain per item, and a note
+// each beyond this many would run on for minutes; the gains past it still join the bag.
+inline constexpr std::size_t kMeltNoteCap = 40;
 
 // Applies a reply of "equip/fusion": every id of `fusion_ids` leaves the bag (record, cell, better-item marks),
 // the melt value grows by `fusion`, the gains of `items` are added, main task 7 is marked. The notes to show, in

@@ -246,4 +246,16 @@ TEST_F(SpecialForgeTest, ARefusedMakeNotesClosesBothAndKeepsTheCurrencies) {
   EXPECT_FALSE(melt().isOpen());
 }
 
+// A list of offers longer than any the server makes is cut at the cap instead of being built whole.
+TEST_F(SpecialForgeTest, AnOfferListPastTheCapShowsTheCap) {
+  press(melt().mButtonMakeSpe);
+  json offers = json::array();
+  for (int i = 0; i < 3000; ++i) offers.push_back(specialOffer(i + 1, {{"hp", 0.03}}));
+  answer(ok(offers));
+  ASSERT_TRUE(special().isOpen());
+  EXPECT_EQ(special().offers().size(), kSpecialForgeOfferCap);
+  EXPECT_NE(ti::findInScene("speForgeMake" + std::to_string(kSpecialForgeOfferCap)), nullptr);
+  EXPECT_EQ(ti::findInScene("speForgeMake" + std::to_string(kSpecialForgeOfferCap + 1)), nullptr);
+}
+
 }  // namespace

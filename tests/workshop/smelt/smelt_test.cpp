@@ -237,4 +237,17 @@ TEST_F(MeltTest, ATouchAroundTheBoardClosesThePopupAndOneOnTheBoardDoesNot) {
   EXPECT_FALSE(melt().isOpen());
 }
 
+// A gain per melted item is one note each only up to the cap; every gain still joins the bag.
+TEST_F(MeltTest, AReplyWithMoreGainsThanTheNoteCapNotesTheCapAndAddsEveryGain) {
+  json items = json::array();
+  for (int i = 0; i < 500; ++i)
+    items.push_back({{"prop_id", workshoptest::kEssence},
+                     {"num", 1},
+                     {"obj", workshoptest::stack(501, workshoptest::kEssence, 5 + i)}});
+  std::vector<melt::Note> notes;
+  ASSERT_TRUE(melt::applyReply(workshopDeps(frame->deps(), &screens), meltReply({}, 0, items), notes));
+  EXPECT_EQ(notes.size(), melt::kMeltNoteCap);
+  EXPECT_EQ(stacksOf(workshoptest::kEssence), std::vector<double>{504});
+}
+
 }  // namespace
