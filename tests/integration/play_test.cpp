@@ -324,6 +324,64 @@ TEST_F(ArenaPlays, TheArenaAndRankingsPlayFinishesInItsOrder) {
   EXPECT_TRUE(run.has("play: done")) << run.text();
 }
 
+nlohmann::json playedDocument(testsupport::DevServerLauncher& servers);
+
+// Servers whose new player has the arena open and the equipment and map chains done: the arena chain is next.
+class ArenaChainPlays : public Plays {
+ protected:
+  static constexpr double kChainsAAndBDone = (1 << 20) | (1 << 21);
+  ArenaChainPlays() : Plays(options(kArenaPlayLevel, kChainsAAndBDone)) {}
+};
+
+// The arena chain's last step (the first challenge) reports its guide bit and switches to the battle tab, whose
+// fast-fight guide reports its own in the same tap: the server records both, so neither comes back at the next login.
+TEST_F(ArenaChainPlays, TheArenaChainsEndAndTheFastFightGuideOfTheSameTapAreBothRecorded) {
+  const std::string file = writePlay("arena_chain.play", R"(# a new player's arena chain to its end
+wait screen login
+wait popup news
+tap popup_close
+wait node mLoginEnterGameBtn 10
+tap mLoginEnterGameBtn
+wait node bt_GuestLogin
+tap bt_GuestLogin
+wait node mLoginEnterGameBtn
+tap mLoginEnterGameBtn
+wait screen create
+wait node btLoginRegister5 10
+tap btLoginRegister5
+tap 516 150
+wait node mCreateActor 10
+tap mCreateActor
+wait screen "tab home"
+# the chain's board comes at the home tab's next entry
+wait node mHomeTaskButton 10
+tap mHomeTaskButton
+wait screen "tab tasks" 10
+wait node mMainButton1 10
+tap mMainButton1
+wait screen "tab home" 10
+wait node mSwallowLayer 10
+tap mSwallowLayer
+wait node mArenaButton 10
+tap mArenaButton
+wait node mTiaozhanButton 10
+tap mTiaozhanButton
+# the fast fight's board on the battle tab: its report went out in the challenge's tap
+wait node mSwallowLayer 10
+tap mSwallowLayer
+wait node mBattleFastFightButton 10
+sleep 2
+)");
+  ClientRun run = play(file);
+  ASSERT_EQ(run.status, 0) << run.text();
+  const nlohmann::json document = playedDocument(servers);
+  const auto guide = static_cast<long long>(document.value("info", nlohmann::json::object()).value("guide", 0.0));
+  constexpr long long kArenaChainBit = 1LL << (20 + 3 - 1);
+  constexpr long long kFastFightBit = 1LL << (10 - 1);
+  EXPECT_EQ(guide & kArenaChainBit, kArenaChainBit) << guide;
+  EXPECT_EQ(guide & kFastFightBit, kFastFightBit) << guide;
+}
+
 // Servers whose new players can found a guild.
 class GuildPlays : public Plays {
  protected:

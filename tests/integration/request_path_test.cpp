@@ -128,6 +128,24 @@ TEST_F(RequestPathIntegration, SignedRoundTrip) {
   EXPECT_TRUE(ui.blockers.empty());
 }
 
+// Two guide reports made in one tap, the second while the first is out: both reach the server, which records both
+// bits.
+TEST_F(RequestPathIntegration, TwoReportsOfOneTapBothReachTheServer) {
+  ASSERT_TRUE(servers.ok());
+  login();
+  ASSERT_TRUE(roundTrip("user/info", {}));
+  std::vector<std::string> chain{"guide=4194304"}, fastFight{"guide=512"};
+  path->send("user/guide", chain, nullptr, request_options::kGuideReport);
+  path->send("user/guide", fastFight, nullptr, request_options::kGuideReport);
+  EXPECT_EQ(path->waitingCount(), 1u);
+  ASSERT_TRUE(frames([&] { return !path->NetWorkLock && path->waitingCount() == 0; }));
+  const double guide = servers.servers().state().with([](devserver::DevState& st) {
+    const nlohmann::json info = st.accounts().begin()->second.document.value("info", nlohmann::json::object());
+    return info.value("guide", 0.0);
+  });
+  EXPECT_EQ(static_cast<long long>(guide) & (4194304 | 512), 4194304 | 512) << guide;
+}
+
 struct FaultRow {
   const char* name;
   const char* fault;

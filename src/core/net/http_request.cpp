@@ -302,7 +302,7 @@ void HttpRequestPath::send(const std::string& interfaceName, std::vector<std::st
                            RequestOptions options) {
   if (!lifetime_.alive()) return;
   if (NetWorkLock && !options.retry) {
-    if (options.waitsForLock) {
+    if (options.waitsForLock || options.fireAndForget) {
       waiting_.push_back({interfaceName, items, std::move(callback), options});
       return;
     }

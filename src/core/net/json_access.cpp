@@ -95,14 +95,14 @@ json* objectAt(json& obj, std::string_view key) {
 json* ensureArray(json& obj, std::string_view key) {
   if (!obj.is_object()) return nullptr;
   json& m = obj[std::string(key)];
-  if (m.is_null()) m = json::array();
+  if (m.is_null() || (m.is_object() && m.empty())) m = json::array();
   return m.is_array() ? &m : nullptr;
 }
 
 json* ensureObject(json& obj, std::string_view key) {
   if (!obj.is_object()) return nullptr;
   json& m = obj[std::string(key)];
-  if (m.is_null()) m = json::object();
+  if (m.is_null() || (m.is_array() && m.empty())) m = json::object();
   return m.is_object() ? &m : nullptr;
 }
 

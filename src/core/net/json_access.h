@@ -104,7 +104,8 @@ const json& objectOrEmpty(const json& obj, std::string_view key);
 json* arrayAt(json& obj, std::string_view key);
 json* objectAt(json& obj, std::string_view key);
 // The array member, created empty when the member is absent or null; nullptr when `obj` is not an object or the
-// member holds something else (which is left alone).
+// member holds something else (which is left alone). An empty member of the other kind ({} for a list, [] for a
+// map: servers encode "nothing" either way) becomes the empty container asked for.
 json* ensureArray(json& obj, std::string_view key);
 json* ensureObject(json& obj, std::string_view key);
 
