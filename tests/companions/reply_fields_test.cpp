@@ -13,10 +13,14 @@
 #include "companions/growth_fixture.h"
 #include "companions/levelup/skill_up_cell.h"
 #include "companions/levelup/skill_up_layer.h"
+#include "companions/mastery/skill_exchange_cell.h"
+#include "companions/mastery/skill_mastery_layer.h"
+#include "companions/pills/pill_merge_popup.h"
 #include "companions/refresh/hero_skill_layer.h"
 #include "companions/starup/hero_starup_layer.h"
 #include "companions/tokens/hero_token_layer.h"
 #include "companions/tokens/hero_token_merge_layer.h"
+#include "companions/tokens/hero_token_task_layer.h"
 #include "companions/training/hero_train_layer.h"
 #include "companions/wings/wing_layer.h"
 #include "core/data/constants.h"
@@ -31,6 +35,9 @@ using testing_support::FieldForm;
 using testing_support::kFieldForms;
 
 class CompanionReplies;
+
+// A class-2 tome of level 2 (102000 + class x 100 + skill x 10 + level).
+constexpr int kTome212 = 102212;
 
 struct FieldCase {
   const char* name;
@@ -51,8 +58,11 @@ void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 class CompanionReplies : public GrowthTest, public testing::WithParamInterface<std::tuple<FieldCase, FieldForm>> {
  public:
   json props() override {
+    // Books, pills, feathers, tokens, two class-2 tomes of level 2 (no fusion warning for a warrior) and mastery
+    // points.
     return json::array({bagtest::stack(70, PROP_ID_BOOK, 20), bagtest::stack(80, 100301, 5),
-                        bagtest::stack(85, PROP_ID_FEATHER, 30), bagtest::stack(86, 100701, 6)});
+                        bagtest::stack(85, PROP_ID_FEATHER, 30), bagtest::stack(86, 100701, 6),
+                        bagtest::stack(90, kTome212, 2), bagtest::stack(91, 110005, 25)});
   }
   json document() override {
     json doc = GrowthTest::document();
@@ -100,6 +110,19 @@ class CompanionReplies : public GrowthTest, public testing::WithParamInterface<s
     const json stack = *userInfo->getPropByPropid(100701);
     return HeroTokenLayer::of(*popupLayer()->addChild(HeroTokenLayer::create(d, stack)));
   }
+  SkillMasteryLayer* openMastery() {
+    MasteryDeps d;
+    d.setView(frame->deps());
+    return SkillMasteryLayer::open(d);
+  }
+  HeroTokenTaskLayer* openTokenTasks() {
+    TokenDeps d;
+    d.setView(frame->deps());
+    self()["level"] = 45;
+    return HeroTokenTaskLayer::onMainHeroToken(d);
+  }
+  GrowthDeps& growth() { return deps; }
+  void pass(double seconds) { run(seconds); }
   SkillUpLayer* openLevelup() {
     openSkills();
     press(skills().mSkillLevelupBtn);
@@ -155,6 +178,65 @@ const json kMerge = {
      json::array({{{"prop_id", 100702}, {"num", 1}, {"obj", {{"id", 99}, {"prop_id", 100702}, {"amount", 1}}}}})},
     {"cost_cash", 20},
     {"remine", 1}};
+
+json gainOf(double propId, double n, double stackId, double amount) {
+  return {{"prop_id", propId}, {"num", n}, {"obj", {{"id", stackId}, {"prop_id", propId}, {"amount", amount}}}};
+}
+
+void sendDraw(CompanionReplies& t) {
+  SkillMasteryLayer* m = t.openMastery();
+  ASSERT_NE(m, nullptr);
+  t.me()["free_book"] = 1;
+  t.me()["skill_book"] = 1;
+  t.tapOn(m->btRight);
+  t.tapOn(m->btOk);
+}
+const json kDraw = {{"use_type", "cash"},
+                    {"use_num", 2500},
+                    {"item", json::array({gainOf(102111, 1, 95, 1)})},
+                    {"display", json::array({{{"prop_id", 102111}}})}};
+
+void sendFusion(CompanionReplies& t) {
+  SkillMasteryLayer* m = t.openMastery();
+  ASSERT_NE(m, nullptr);
+  t.tapOn(m->mButtonMerger);
+  t.tapOn(m->btMergeLv[1]);
+  t.tapOn(m->btFuse);
+  t.pass(0.6);
+}
+const json kFusion = {{"use_prop", json::array({{{"prop_id", kTome212}, {"num", 2}}})},
+                      {"item", json::array({gainOf(102213, 1, 96, 1)})},
+                      {"success", 1}};
+
+void sendExchange(CompanionReplies& t) {
+  SkillMasteryLayer* m = t.openMastery();
+  ASSERT_NE(m, nullptr);
+  t.tapOn(m->mButtonExchange);
+  ASSERT_FALSE(m->exchangeRows().empty());
+  t.tapOn(m->exchangeRows()[0]->btExchange);
+}
+const json kExchange = {{"item", json::array({gainOf(102112, 1, 97, 1)})},
+                        {"use_prop", json::array({{{"prop_id", 110005}, {"num", 20}}})}};
+
+void sendPillMerge(CompanionReplies& t) {
+  PillMergePopup* p = PillMergePopup::open(t.growth(), 100301);
+  ASSERT_NE(p, nullptr);
+  t.tapOn(p->btMerge);
+}
+const json kPillMerge = {{"items", json::array({gainOf(100302, 1, 88, 1)})},
+                         {"use_prop_id", 100301},
+                         {"use_prop_num", 3},
+                         {"use_type", "cash"},
+                         {"use_num", 10}};
+
+void sendCollect(CompanionReplies& t) {
+  HeroTokenTaskLayer* s = t.openTokenTasks();
+  ASSERT_NE(s, nullptr);
+  t.reply({{"token_infos", json::array({{{"prop_id", 100701}, {"num", 30}, {"total", 30}}})}});
+  ASSERT_EQ(s->rows().size(), 1u);
+  t.tapOn(s->rows()[0]->bt_lingqu);
+}
+const json kCollect = {{"items", json::array({gainOf(PROP_ID_FEATHER, 5, 85, 35)})}, {"wingInfo", json::array()}};
 
 std::vector<FieldCase> cases() {
   auto attrOf = [](CompanionReplies& t) { return (*t.companion(11))["attr"]; };
@@ -252,6 +334,25 @@ std::vector<FieldCase> cases() {
        {{"got_gold", 500}},
        "got_gold",
        [](CompanionReplies& t) { return t.me()["gold"]; }},
+      {"MasteryDrawBooks", sendDraw, kDraw, "item",
+       [](CompanionReplies& t) {
+         return json{t.doc()["bag_prop"], t.me()["free_book"], t.me()["skill_book"]};
+       }},
+      {"MasteryDrawCharge", sendDraw, kDraw, "use_num", [](CompanionReplies& t) { return t.me()["cash"]; }},
+      {"MasteryFusionSpent", sendFusion, kFusion, "use_prop", [](CompanionReplies& t) { return t.doc()["bag_prop"]; }},
+      {"MasteryFusionGain", sendFusion, kFusion, "item", [](CompanionReplies& t) { return t.doc()["bag_prop"]; }},
+      {"MasteryFusionOutcome", sendFusion, kFusion, "success", [](CompanionReplies& t) { return t.doc()["bag_prop"]; }},
+      {"MasteryExchangeBook", sendExchange, kExchange, "item", [](CompanionReplies& t) { return t.doc()["bag_prop"]; }},
+      {"MasteryExchangePoints", sendExchange, kExchange, "use_prop",
+       [](CompanionReplies& t) { return t.doc()["bag_prop"]; }},
+      {"PillMergeGain", sendPillMerge, kPillMerge, "items",
+       [](CompanionReplies& t) {
+         return json{t.doc()["bag_prop"], t.me()["cash"]};
+       }},
+      {"PillMergeCharge", sendPillMerge, kPillMerge, "use_num", [](CompanionReplies& t) { return t.me()["cash"]; }},
+      {"PillMergePill", sendPillMerge, kPillMerge, "use_prop_num",
+       [](CompanionReplies& t) { return t.doc()["bag_prop"]; }},
+      {"TokenCollect", sendCollect, kCollect, "items", [](CompanionReplies& t) { return t.doc()["bag_prop"]; }},
   };
 }
 

@@ -13,6 +13,7 @@
 #include "support/broken_field.h"
 #include "workshop/artifact/artifact_builders.h"
 #include "workshop/artifact/artifact_fixture.h"
+#include "workshop/refine/refine_layer.h"
 #include "workshop/smelt/smelt_fixture.h"
 
 namespace {
@@ -54,14 +55,14 @@ class WorkshopReplies : public smelttest::SmeltTest,
     SmeltTest::TearDown();
   }
   // 60 a plain sword to strengthen and melt; 50 with two gems to take off; 40 an artifact fed with 41; 70 an
-  // artifact and glyph item whose bonuses go to 72.
+  // artifact and glyph item whose bonuses go to 72; 80 a level-40 sword of four extra attributes to refine.
   json equips() override {
     json gemmed = equip(50, kSword40, 3);
     gemmed["slots"] = 2;
     gemmed["stone"] = json::array({kAgi1, kStr2});
     return json::array({equip(60, kSword1), gemmed, withMaster(equip(40, kSword1), 1),
                         withMaster(equip(41, kSword1), 1), withGlyph(withMaster(equip(70, kSword40), 3), 2),
-                        equip(72, kSword20)});
+                        equip(72, kSword20), equip(80, kSword40, 4)});
   }
   json props() override { return json::array({stack(501, kEssence, 50), stack(601, kAgi1, 2)}); }
 
@@ -88,7 +89,9 @@ class WorkshopReplies : public smelttest::SmeltTest,
   }
 
   using ItemScreensTest::lastItem;
+  using ItemScreensTest::screens;
   using SmeltTest::smelt;
+  using UiTest::popups;
   using WorkshopTest::workshop;
   ArtifactScreens artifact;
   double cost = 0;
@@ -187,6 +190,18 @@ json transferred(WorkshopReplies& t) {
       {"gold", t.cost + 1}};
 }
 
+RefineLayer* openRefine(WorkshopReplies& t) {
+  t.screens.detail.ItemDetailEnter(t.record(80));
+  t.tapOn(t.screens.detail.mItemDetailXilian);
+  for (const auto& child : t.popups()->getChildren())
+    if (auto* r = dynamic_cast<RefineLayer*>(child.get())) return r;
+  return nullptr;
+}
+json refined(WorkshopReplies& t) {
+  return bareRecord(t, 80, {{"extra", {{"str", 2}, {"int", 5}, {"agi", 8}, {"sta", 5}}}});
+}
+json advancedRefined(WorkshopReplies& t) { return {{"equip", refined(t)}, {"cost_cash", 10}}; }
+
 // The charge a screen computed shown beside the one a reply reported, as a charge of nothing.
 bool chargeOfNothingShown(WorkshopReplies& t) { return t.showsText(jsonx::numberText(t.cost) + " 0"); }
 
@@ -217,6 +232,16 @@ std::vector<FieldCase> cases() {
       {"FeedMain", sendFeed, fed, "equip", equipsAndGold},
       {"FeedFed", sendFeed, fed, "swallow_equip", [](WorkshopReplies& t) { return t.record(41); }},
       {"FeedSilver", sendFeed, fed, "gold", gold, chargeOfNothingShown},
+      {"RefineRecord", [](WorkshopReplies& t) { t.tapOn(openRefine(t)->mEquipRefine); }, refined, "id", equipsAndGold},
+      {"RefineExtras", [](WorkshopReplies& t) { t.tapOn(openRefine(t)->mEquipRefine); }, refined, "extra",
+       equipsAndGold},
+      {"AdvancedRefineRecord", [](WorkshopReplies& t) { t.tapOn(openRefine(t)->mEquipHighRefine); }, advancedRefined,
+       "equip",
+       [](WorkshopReplies& t) {
+         return json{t.doc()["bag_equip"], t.me()["cash"]};
+       }},
+      {"AdvancedRefineCharge", [](WorkshopReplies& t) { t.tapOn(openRefine(t)->mEquipHighRefine); }, advancedRefined,
+       "cost_cash", [](WorkshopReplies& t) { return t.me()["cash"]; }},
       {"TransferTarget", sendTransfer, transferred, "obj_equip", equipsAndGold},
       {"TransferSource", sendTransfer, transferred, "equip", equipsAndGold},
       {"TransferSilver", sendTransfer, transferred, "gold", gold, chargeOfNothingShown},

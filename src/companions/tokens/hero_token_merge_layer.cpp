@@ -8,6 +8,8 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
 #include "ui/toolkit/common_note.h"
@@ -131,15 +133,17 @@ void HeroTokenMergeLayer::onClickMerge(engine::Node&) {
   fetchPayload("wing/tokenmerge", {"propId=" + numberText(propId)}, ownerToken(), [this, g, propId](const json& p) {
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
     if (!info) return;
-    const json& made = jsonx::arrayOrEmpty(p, "newToken");
-    info->addProp(made);
+    // The token made, the four merged and the charge together: a reply without the new token changes nothing.
+    const json envelope = {{"ret", 0}, {"data", p}};
+    const Reply r(envelope);
+    ReplyChanges changes(r, "wing/tokenmerge");
+    changes.gains("newToken").useProp(propId, kTokenMergeCount).spendOf("cash", "cost_cash", ReplyNeed::Optional);
+    if (!changes.apply(*info, {.reportCash = false})) return;
+    const json& made = r.array("newToken");
     info->addPropNote(made);
-    info->removepropByPropId(propId, kTokenMergeCount);
-    if (const std::optional<double> cost = jsonx::number(p, "cost_cash")) info->setCash(info->getCash() - *cost);
-    // Without the server's count of what is left, the count shown is the one the merge leaves by the client's own
-    // removal; a next grade that got no token in the reply shows none more.
+    // Without the server's count of what is left, the count shown is the one the client's own removal leaves.
     const std::size_t merged = static_cast<std::size_t>(g);
-    TokenTabll[merged] = jsonx::number(p, "remine").value_or(std::max(0.0, TokenTabll[merged] - kTokenMergeCount));
+    TokenTabll[merged] = r.number("remine").value_or(std::max(0.0, TokenTabll[merged] - kTokenMergeCount));
     if (g < kTokenGrades && !made.empty()) TokenTabll[merged + 1] += 1;
     if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
     setUI(g);

@@ -8,6 +8,7 @@
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "items/icon/equip_helper.h"
 #include "ui/toolkit/common_note.h"
@@ -270,9 +271,15 @@ void RefineLayer::onEquipRefine(engine::Node&) {
   HttpSend("equip/refine", {"id=" + jsonx::numberText(item_.id)}, [this, alive, need](const json& reply) {
     if (!alive || !Reply(reply).confirmed()) return;
     const json& record = Reply(reply).payload();
-    if (!record.is_object()) return;
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    if (info) info->setGold(info->getGold() - need);
+    // The new record with its extra attributes is the refine: without one that replaces the stored item, no silver
+    // is taken either.
+    const json* extra = jsonx::member(record, "extra");
+    if (!info || !workshop::replacesStored(*info, record) || !extra || !extra->is_object()) {
+      engine::logLine("equip/refine: the reply carries no stored record; nothing is applied");
+      return;
+    }
+    info->setGold(info->getGold() - need);
     showMoves(record.value("extra", json()));
     RefreshLbGold();
     storeRecord(record);
@@ -298,10 +305,18 @@ void RefineLayer::onEquipHighRefine(engine::Node&) {
              const Reply r(reply);
              const json& record = r.object("equip");
              UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-             if (info) info->setCash(info->getCash() - r.numberOr("cost_cash", 0));
+             // The record and its charge together; a charge the reply does not report is not taken.
+             const json* cost = jsonx::member(r.payload(), "cost_cash");
+             const json* extra = jsonx::member(record, "extra");
+             if (!info || !workshop::replacesStored(*info, record) || !extra || !extra->is_object() ||
+                 (cost && !cost->is_null() && !cost->is_number())) {
+               engine::logLine("equip/advrefine: the reply carries no stored record or no charge; nothing is applied");
+               return;
+             }
+             if (const std::optional<double> charged = r.number("cost_cash")) info->setCash(info->getCash() - *charged);
              showMoves(record.value("extra", json()));
              RefreshLbCash();
-             if (!record.empty()) storeRecord(record);
+             storeRecord(record);
              if (deps_.setPreTaskById) deps_.setPreTaskById(11);
              if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(13);
            });

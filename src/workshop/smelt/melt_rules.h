@@ -43,7 +43,8 @@ inline constexpr std::size_t kMeltNoteCap = 40;
 
 // Applies a reply of "equip/fusion": every id of `fusion_ids` leaves the bag (record, cell, better-item marks),
 // the melt value grows by `fusion`, the gains of `items` are added, main task 7 is marked. The notes to show, in
-// order (the melt value note first when `fusion` is above 0). False, with nothing changed, unless code 0.
+// order (the melt value note first when `fusion` is above 0). False, with nothing changed, unless code 0 and the
+// reply carries its list of melted ids, a melt value that is a number when there is one, and a sound gain list.
 bool applyReply(const WorkshopDeps& deps, const nlohmann::json& reply, std::vector<Note>& notes);
 
 }  // namespace melt

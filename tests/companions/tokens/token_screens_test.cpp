@@ -262,13 +262,23 @@ TEST_F(TokenScreensTest, RepliesWithMissingAndWrongFieldsCrashNothingAndClaimNot
   const double grade2 = m->TokenTabll[2];
   tap(m->btMerge);
   ASSERT_EQ(lastInterface(), "wing/tokenmerge");
+  // No token made, and a charge that is no number: the reply applies nothing rather than part of itself.
+  const json bagNow = data()["bag_prop"];
   answer(json{{"newToken", nullptr}, {"cost_cash", "x"}});
-  // The four tokens were merged on the server: they leave the bag; no charge is known and no token came back.
-  EXPECT_EQ(amountOf(100701), 1);
+  EXPECT_EQ(data()["bag_prop"], bagNow);
   EXPECT_EQ(self()["cash"], cash);
-  EXPECT_EQ(m->TokenTabll[1], 1) << "what the bag holds, not a count of 0";
+  EXPECT_EQ(m->TokenTabll[1], 5) << "not a count of 0";
   EXPECT_EQ(m->TokenTabll[2], grade2) << "no new token shown";
-  EXPECT_EQ(m->grades.lb_token_num[0]->getString(), "x1");
+  EXPECT_EQ(m->grades.lb_token_num[0]->getString(), "x5");
+  EXPECT_FALSE(hooked("main 30"));
+  // The token made but no count of what is left: the count the removal leaves.
+  tap(m->btMerge);
+  answer({{"newToken",
+           json::array({{{"prop_id", 100702}, {"num", 1}, {"obj", {{"id", 4}, {"prop_id", 100702}, {"amount", 5}}}}})},
+          {"cost_cash", 20}});
+  EXPECT_EQ(amountOf(100701), 1);
+  EXPECT_EQ(m->TokenTabll[1], 1) << "what the bag holds, not a count of 0";
+  EXPECT_EQ(m->TokenTabll[2], grade2 + 1);
 }
 
 }  // namespace
