@@ -1,5 +1,7 @@
 #include "workshop/forge/equip_forge_layer.h"
 
+#include <algorithm>
+
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
@@ -82,7 +84,8 @@ void EquipForgeLayer::EquipForgeLayerEnter(const json& data) {
   caption(mButtonMake, deps_.text("forge_forge"));
   caption(mButtonRefresh, deps_.text("button_refresh"));
   const json& shop = jsonx::objectOrEmpty(data, "info");
-  RefreshEquipForgeLayer(forge::offerOf(shop), jsonx::integerOr<int>(data, "refresh_num", 0));
+  // A count of free refreshes below none is none.
+  RefreshEquipForgeLayer(forge::offerOf(shop), std::max(0, jsonx::integerOr<int>(data, "refresh_num", 0)));
 }
 
 void EquipForgeLayer::EquipForgeLayerExit() {
