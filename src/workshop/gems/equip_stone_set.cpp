@@ -5,6 +5,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -215,7 +216,7 @@ void EquipStoneSet::EquipOpenStoneClick(int pore) {
     if (static_cast<int>(gems.size()) >= pore) {
       engine::LifetimeToken alive = life_.token();
       HttpSend("equip/unloadstone",
-               {"id=" + jsonx::numberText(item_->id), "stone=" + jsonx::numberText(gems[static_cast<std::size_t>(pore - 1)])},
+               {"id=" + requestNumber(item_->id), "stone=" + requestNumber(gems[static_cast<std::size_t>(pore - 1)])},
                [this, alive](const json& reply) {
                  if (alive) takenOff(reply);
                });
@@ -265,7 +266,7 @@ void EquipStoneSet::sendPore() {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/slot", {"id=" + jsonx::numberText(item_->id)}, [this, alive](const json& reply) {
+  HttpSend("equip/slot", {"id=" + requestNumber(item_->id)}, [this, alive](const json& reply) {
     if (alive) poreOpened(reply);
   });
 }
@@ -373,7 +374,7 @@ void EquipStoneSet::EquipStoneClick(const json& gemStack) {
   }
   engine::LifetimeToken alive = life_.token();
   const double id = *entry;
-  HttpSend("equip/stone", {"id=" + jsonx::numberText(item_->id), "stone=" + jsonx::numberText(id)},
+  HttpSend("equip/stone", {"id=" + requestNumber(item_->id), "stone=" + requestNumber(id)},
            [this, alive, id](const json& reply) {
              if (alive) gemSet(id, reply);
            });
@@ -409,7 +410,7 @@ void EquipStoneSet::onEquipStoneTakeoffAll(engine::Node&) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/unloadstone", {"id=" + jsonx::numberText(item_->id), "stone=0"}, [this, alive](const json& reply) {
+  HttpSend("equip/unloadstone", {"id=" + requestNumber(item_->id), "stone=0"}, [this, alive](const json& reply) {
     if (alive) takenOff(reply);
   });
 }

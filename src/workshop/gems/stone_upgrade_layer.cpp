@@ -5,6 +5,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "ui/toolkit/common_note.h"
@@ -183,7 +184,7 @@ void StoneUpGradeLayer::onStoneUpGradeBtnClick(engine::Node&) {
   if (silverShort || bNeedProp) return;
   setSDKEvent("Jewel_Upgrade");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("item/stoneupgrade", {"id=" + jsonx::numberText(*entry_)}, [this, alive](const json& reply) {
+  HttpSend("item/stoneupgrade", {"id=" + requestNumber(*entry_)}, [this, alive](const json& reply) {
     if (alive) upgraded(reply);
   });
 }
