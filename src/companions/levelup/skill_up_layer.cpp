@@ -12,6 +12,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/scene/log.h"
 #include "login/guide/feature_gates.h"
@@ -121,7 +122,7 @@ void SkillUpLayer::onSkillLevelup(double id) {
   }
   SkillUpDeps deps = deps_;
   const engine::LifetimeToken alive = ownerToken();
-  HttpSend("skill/levelup", {"id=" + jsonx::numberText(id)}, [deps, alive, this](const json& reply) {
+  HttpSend("skill/levelup", {"id=" + requestNumber(id)}, [deps, alive, this](const json& reply) {
     applyLevelup(deps, reply);
     if (alive.alive()) updateRows();
   });

@@ -5,6 +5,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "ui/toolkit/common_note.h"
@@ -62,7 +63,7 @@ void SkillExchangeCell::onClickExchange(engine::Node&) {
   } else {
     setSDKEvent("Skill_Mastery_Swap");
   }
-  HttpSend("skill/exchange", {"id=" + jsonx::numberText(jsonx::numberOr(data_.skillData, "id", 0))},
+  HttpSend("skill/exchange", {requestItem("id", data_.skillData, "id")},
            [this, alive = ownerToken()](const json& reply) {
              if (alive.alive()) bookMakeCallback(reply);
            });

@@ -4,6 +4,7 @@
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "ui/toolkit/text_helpers.h"
 
@@ -90,7 +91,7 @@ std::string joinSkillIds(const json& ids) {
   if (!ids.is_array()) return out;
   for (const json& id : ids) {
     if (!out.empty()) out += ",";
-    out += jsonx::numberText(id.is_number() ? id.get<double>() : 0);
+    out += id.is_number() ? requestValue(id) : std::string("0");
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -67,7 +68,7 @@ std::string starNumParam(const std::array<PillSlot, 4>& eat) {
     double n = 0;
     for (const PillSlot& s : eat)
       if (s.id == PILL_ID_ARR[k]) n += s.num;
-    out += (k ? "," : "") + jsonx::numberText(n);
+    out += (k ? "," : "") + requestNumber(n);
   }
   return out;
 }

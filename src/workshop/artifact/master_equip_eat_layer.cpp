@@ -4,6 +4,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -270,7 +271,7 @@ void MasterEquipEatLayer::onMasterEquipEatBtnClick(engine::Node&) {
     return;
   }
   std::string list;
-  for (double id : ids) list += (list.empty() ? "" : ",") + jsonx::numberText(id);
+  for (double id : ids) list += (list.empty() ? "" : ",") + requestNumber(id);
   const double cost = MasterEatCost;
   engine::LifetimeToken alive = life_.token();
   HttpSend("equip/swallow", {"id=" + jsonx::textOrNumber(*main, "id"), "ids=" + list},

@@ -7,6 +7,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -219,8 +220,8 @@ void EquipStoneSet::EquipOpenStoneClick(int pore) {
       engine::LifetimeToken alive = life_.token();
       const ItemRef target = *item_;
       HttpSend("equip/unloadstone",
-               {"id=" + jsonx::numberText(item_->id),
-                "stone=" + jsonx::numberText(gems[static_cast<std::size_t>(pore - 1)])},
+               {"id=" + requestNumber(item_->id),
+                "stone=" + requestNumber(gems[static_cast<std::size_t>(pore - 1)])},
                [this, alive, target](const json& reply) {
                  if (alive) takenOff(target, reply);
                });
@@ -271,7 +272,7 @@ void EquipStoneSet::sendPore() {
   }
   engine::LifetimeToken alive = life_.token();
   const ItemRef target = *item_;
-  HttpSend("equip/slot", {"id=" + jsonx::numberText(item_->id)}, [this, alive, target](const json& reply) {
+  HttpSend("equip/slot", {"id=" + requestNumber(item_->id)}, [this, alive, target](const json& reply) {
     if (alive) poreOpened(target, reply);
   });
 }
@@ -384,7 +385,7 @@ void EquipStoneSet::EquipStoneClick(const json& gemStack) {
   engine::LifetimeToken alive = life_.token();
   const double id = *entry;
   const ItemRef target = *item_;
-  HttpSend("equip/stone", {"id=" + jsonx::numberText(item_->id), "stone=" + jsonx::numberText(id)},
+  HttpSend("equip/stone", {"id=" + requestNumber(item_->id), "stone=" + requestNumber(id)},
            [this, alive, id, target](const json& reply) {
              if (alive) gemSet(target, id, reply);
            });
@@ -421,7 +422,7 @@ void EquipStoneSet::onEquipStoneTakeoffAll(engine::Node&) {
   }
   engine::LifetimeToken alive = life_.token();
   const ItemRef target = *item_;
-  HttpSend("equip/unloadstone", {"id=" + jsonx::numberText(item_->id), "stone=0"},
+  HttpSend("equip/unloadstone", {"id=" + requestNumber(item_->id), "stone=0"},
            [this, alive, target](const json& reply) {
              if (alive) takenOff(target, reply);
            });

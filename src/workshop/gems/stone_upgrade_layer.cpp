@@ -5,6 +5,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/log.h"
@@ -186,7 +187,7 @@ void StoneUpGradeLayer::onStoneUpGradeBtnClick(engine::Node&) {
   engine::LifetimeToken alive = life_.token();
   WorkshopDeps deps = deps_;
   const double sent = *entry_;
-  HttpSend("item/stoneupgrade", {"id=" + jsonx::numberText(sent)}, [this, alive, deps, sent](const json& reply) {
+  HttpSend("item/stoneupgrade", {"id=" + requestNumber(sent)}, [this, alive, deps, sent](const json& reply) {
     const std::optional<StoneUpgradeResult> result = applyStoneUpgradeReply(deps, sent, reply);
     if (!result) return;
     // The popup follows the new gem only while it still shows the gem that went up.

@@ -4,6 +4,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/equip_score.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
@@ -268,7 +269,7 @@ void RefineLayer::onEquipRefine(engine::Node&) {
   }
   setSDKEvent("Equip_Refine");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/refine", {"id=" + jsonx::numberText(item_.id)}, [this, alive, need](const json& reply) {
+  HttpSend("equip/refine", {"id=" + requestNumber(item_.id)}, [this, alive, need](const json& reply) {
     if (!alive || !Reply(reply).confirmed()) return;
     const json& record = Reply(reply).payload();
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
@@ -299,7 +300,7 @@ void RefineLayer::onEquipHighRefine(engine::Node&) {
   }
   setSDKEvent("Equip_Adv_Refine");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/advrefine", {"idx=" + jsonx::numberText(item_.id), "lockstr=" + lockstr},
+  HttpSend("equip/advrefine", {"idx=" + requestNumber(item_.id), "lockstr=" + lockstr},
            [this, alive](const json& reply) {
              if (!alive || !Reply(reply).confirmed()) return;
              const Reply r(reply);

@@ -7,6 +7,7 @@
 #include "core/data/multi_lan.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/reply_changes.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
@@ -60,7 +61,7 @@ std::string idsParam(const std::vector<double>& ids) {
   std::string out = "ids=";
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (i) out += ',';
-    out += jsonx::numberText(ids[i]);
+    out += requestNumber(ids[i]);
   }
   return out;
 }
