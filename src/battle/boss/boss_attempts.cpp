@@ -7,6 +7,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/widgets/rich_text.h"
 #include "ui/toolkit/color_markup.h"
@@ -123,7 +124,7 @@ void BossAttempts::BossNumNeed(PendingBossAction pending) {
 }
 
 void BossAttempts::useTicket(double ticketId, PendingBossAction pending) {
-  fetchPayload("item/use", {"id=" + jsonx::numberText(ticketId), "n=1"}, life_.token(),
+  fetchPayload("item/use", {"id=" + requestNumber(ticketId), "n=1"}, life_.token(),
                [this, ticketId, pending](const json& data) {
                  // A reply about another stack is not this ticket's.
                  if (jsonx::number(data, "id") != ticketId) return;

@@ -8,6 +8,7 @@
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
@@ -154,7 +155,7 @@ void BattleLoop::sendRequest() {
     sentKind_ = RequestKind::Arena;
     event("Arena_Challenge");
     links_.send("arena/fight",
-                {"fuid=" + jsonx::numberText(targets.ArnerFightId), "rank=" + jsonx::numberText(targets.ArnerFightRank)},
+                {"fuid=" + requestNumber(targets.ArnerFightId), "rank=" + requestNumber(targets.ArnerFightRank)},
                 [this](const json& reply) { pvpFightCallback(reply); });
   } else if (targets.bFightWithBoss != 0) {
     sentKind_ = RequestKind::Boss;

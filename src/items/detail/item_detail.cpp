@@ -7,6 +7,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -263,8 +264,7 @@ void ItemDetail::onItemDetailChange(engine::Node&) {
 void ItemDetail::onItemDetailTakeoff(engine::Node&) {
   // The reply comes after the popup has closed: it works on the player document only.
   ItemDetailDeps deps = deps_;
-  HttpSend("equip/unload", {"id=" + jsonx::textOrNumber(itemInfo, "id")},
-           [deps](const json& reply) { unloaded(deps, reply); });
+  HttpSend("equip/unload", {requestItem("id", itemInfo, "id")}, [deps](const json& reply) { unloaded(deps, reply); });
   ItemDetailExit();
 }
 
@@ -317,7 +317,7 @@ void ItemDetail::sendSell() {
   if (sellPending) return;
   sellPending = true;
   engine::LifetimeToken alive = life_.token();
-  HttpSend("item/sell", {"id=" + jsonx::textOrNumber(itemInfo, "id"), "num=1"}, [this, alive](const json& reply) {
+  HttpSend("item/sell", {requestItem("id", itemInfo, "id"), "num=1"}, [this, alive](const json& reply) {
     if (alive) sold(reply);
   });
 }
@@ -344,7 +344,7 @@ void ItemDetail::sold(const json& reply) {
 void ItemDetail::onItemDetailSuoding(engine::Node&) {
   const bool locked = jsonx::numberOr(itemInfo, "locked", 0) == 1;
   ItemDetailDeps deps = deps_;
-  HttpSend(locked ? "equip/unlock" : "equip/lock", {"id=" + jsonx::textOrNumber(itemInfo, "id")},
+  HttpSend(locked ? "equip/unlock" : "equip/lock", {requestItem("id", itemInfo, "id")},
            [deps](const json& reply) { lockChanged(deps, reply); });
   ItemDetailExit();
 }

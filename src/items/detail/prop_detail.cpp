@@ -8,6 +8,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/screen_events.h"
@@ -251,7 +252,7 @@ void PropDetail::doPropUse(double n) {
     return;
   }
   usePending = true;
-  HttpSend("item/use", {"id=" + jsonx::textOrNumber(itemInfo, "id"), "n=" + jsonx::numberText(n)},
+  HttpSend("item/use", {requestItem("id", itemInfo, "id"), requestItem("n", n)},
            [this, alive = life_.token()](const json& reply) {
              if (alive) used(reply);
            });
@@ -329,7 +330,7 @@ void PropDetail::doMasterPiecesUse(double n) {
     return;
   }
   usePending = true;
-  HttpSend("item/synthesismaster", {"id=" + jsonx::textOrNumber(itemInfo, "id")},
+  HttpSend("item/synthesismaster", {requestItem("id", itemInfo, "id")},
            [this, alive = life_.token()](const json& reply) {
              if (alive) synthesised(reply);
            });

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -44,10 +45,11 @@ bool levelAllows(const RunView& view, double id) {
   return false;
 }
 
-// Rows of the candidates for (place, sect), in candidate order, each wear button calling wear(id).
+// Rows of the candidates for (place, sect), in candidate order, each wear button calling wear(id) with the id as
+// the record holds it (every digit of it goes into the request).
 std::vector<std::unique_ptr<engine::Node>> candidateRows(const RunView& view, double place, double sect,
                                                          const PickerRowStyle& style,
-                                                         const std::function<void(double)>& wear,
+                                                         const std::function<void(const json&)>& wear,
                                                          std::vector<engine::Button*>& buttons) {
   std::vector<std::unique_ptr<engine::Node>> rows;
   buttons.clear();
@@ -55,7 +57,8 @@ std::vector<std::unique_ptr<engine::Node>> candidateRows(const RunView& view, do
   if (!info) return rows;
   const json candidates = info->sortBagEquipByScore(place, sect);
   for (const json& record : candidates) {
-    const double id = jsonx::numberOr(record, "id", 0);
+    const json* held = jsonx::member(record, "id");
+    const json id = held ? *held : json(0);
     engine::Button* button = nullptr;
     rows.push_back(makePickerRow(view, record, style, false, [wear, id] { wear(id); }, &button));
     buttons.push_back(button);
@@ -156,7 +159,8 @@ void EquipFilterLayer::EquipFilterLayerEnter(double wearer, double place, double
 }
 
 void EquipFilterLayer::fill() {
-  auto rows = candidateRows(deps_, equipType, roleType, kWearRowStyle, [this](double id) { wear(id); }, wearButtons);
+  auto rows = candidateRows(
+      deps_, equipType, roleType, kWearRowStyle, [this](const json& id) { wear(id); }, wearButtons);
   const bool none = rows.empty();
   if (mEquipFilterNoEquip) {
     mEquipFilterNoEquip->setVisible(none);
@@ -172,10 +176,10 @@ void EquipFilterLayer::fill() {
   }
 }
 
-void EquipFilterLayer::wear(double id) {
-  if (!levelAllows(deps_, id)) return;
+void EquipFilterLayer::wear(const json& id) {
+  if (!levelAllows(deps_, jsonx::numberOr(id, 0))) return;
   PickerDeps deps = deps_;
-  HttpSend("equip/load", {"id=" + jsonx::numberText(id), "obj=" + jsonx::numberText(actorType)},
+  HttpSend("equip/load", {requestItem("id", id), requestItem("obj", actorType)},
            [deps](const json& reply) { equipLoaded(deps, reply); });
   EquipFilterLayerExit();
 }
@@ -247,16 +251,17 @@ void EquipFilterChange::EquipFilterChangeEnter(const json& worn) {
   const GameData* data = deps_.gameData ? deps_.gameData() : nullptr;
   const json* row = EquipHelper::staticDataOf(itemInfo, data);
   const double place = row ? jsonx::numberOr(*row, "place", 0) : 0;
-  auto rows = candidateRows(deps_, place, role, kChangeRowStyle, [this](double id) { wear(id); }, wearButtons);
+  auto rows = candidateRows(
+      deps_, place, role, kChangeRowStyle, [this](const json& id) { wear(id); }, wearButtons);
   label->setVisible(rows.empty());
   fillPickerList(*filterScroll, std::move(rows), wearButtons);
   engine::popupShown("EquipFilterChange");
 }
 
-void EquipFilterChange::wear(double id) {
-  if (!levelAllows(deps_, id)) return;
+void EquipFilterChange::wear(const json& id) {
+  if (!levelAllows(deps_, jsonx::numberOr(id, 0))) return;
   PickerDeps deps = deps_;
-  HttpSend("equip/swap", {"id=" + jsonx::textOrNumber(itemInfo, "id"), "obj_id=" + jsonx::numberText(id)},
+  HttpSend("equip/swap", {requestItem("id", itemInfo, "id"), requestItem("obj_id", id)},
            [deps](const json& reply) { equipSwapped(deps, reply); });
   EquipFilterChangeExit();
 }

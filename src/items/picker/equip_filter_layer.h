@@ -39,8 +39,8 @@ class EquipFilterLayer : public engine::LayoutOwner {
   void EquipFilterLayerExit();
   void onEquipFilterLayerClose(engine::Node& sender);
   bool shown() const;
-  // The wear button of a candidate row (the id of its item).
-  void wear(double id);
+  // The wear button of a candidate row (the id of its item, as the record holds it).
+  void wear(const nlohmann::json& id);
 
   bool isCreated = false;
   double actorType = 0, equipType = 0, roleType = 0;
@@ -68,7 +68,7 @@ class EquipFilterChange {
   void EquipFilterChangeEnter(const nlohmann::json& worn);
   void EquipFilterChangeExit();
   bool shown() const;
-  void wear(double id);
+  void wear(const nlohmann::json& id);
 
   bool isCreated = false;
   nlohmann::json itemInfo;

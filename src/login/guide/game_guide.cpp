@@ -8,6 +8,7 @@
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/run.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
@@ -313,7 +314,7 @@ bool GameGuide::checkGuide(int type) const {
 void GameGuide::reportGuide(int type) {
   // One-off: no request number, spinner, callback or error display; made while another request is out, it waits
   // for the lock and goes out after it.
-  HttpSend("user/guide", {"guide=" + jsonx::numberText(guideBit(type))}, {}, request_options::kGuideReport);
+  HttpSend("user/guide", {"guide=" + requestNumber(guideBit(type))}, {}, request_options::kGuideReport);
 }
 
 void GameGuide::GuideEnter(int type) {

@@ -13,6 +13,7 @@
 #include "core/net/http_send.h"
 #include "core/net/reply.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/data/multi_lan.h"
 #include "core/run.h"
 #include "core/player/user_attr.h"
@@ -384,7 +385,7 @@ void HomeLayer::onGiftReward(engine::Button& button) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("user/gift", {"id=" + jsonx::numberText(gift.id())}, [this, alive, id = gift.id()](const json& reply) {
+  HttpSend("user/gift", {"id=" + requestNumber(gift.id())}, [this, alive, id = gift.id()](const json& reply) {
     if (!alive || !Reply(reply).succeeded()) return;
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
     const json& payload = Reply(reply).payload();

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/run.h"
 #include "engine/scene/director.h"
 #include "engine/widgets/label.h"
@@ -263,7 +264,7 @@ void ServerList::onLoginEnterGame() {
 
   engine::LifetimeToken alive = r.token();
   HttpSend(r.requestPath(), "game/main",
-           {"sid=" + jsonx::numberText(choice.LOGIN_SERVER_ID), "device_info=" + device.getDeviceInfomation()},
+           {"sid=" + requestNumber(choice.LOGIN_SERVER_ID), "device_info=" + device.getDeviceInfomation()},
            [this, alive](const json& reply) {
              if (!alive) return;
              if (!Reply(reply).succeeded()) {

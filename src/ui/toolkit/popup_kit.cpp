@@ -287,9 +287,27 @@ bool closeTopPopupOnBack() {
   const auto& stack = layer->getChildren();
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
     auto* root = dynamic_cast<PopupRoot*>(it->get());
-    if (root && root->pressBack()) return true;
+    if (!root) continue;
+    if (root->pressBack()) return true;
+    // A popup beneath a request in flight would take its screen away from the reply.
+    if (root->backKeyStop() == BackKeyStop::Swallows) return true;
+    if (root->backKeyStop() == BackKeyStop::Holds) return false;
   }
   return false;
+}
+
+PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap) {
+  engine::Layer* layer = existingPopupLayer();
+  if (!layer) return nullptr;
+  auto blocker = std::make_unique<PopupRoot>();
+  blocker->setContentSize(CommonSize);
+  blocker->setAnchorPoint({0, 0});
+  blocker->setPosition(0, 0);
+  blocker->setBackKeyStop(BackKeyStop::Swallows);
+  SetTouchEventForLayer(*blocker, [fn = std::move(onTap)](const engine::Touch&) {
+    if (fn) fn();
+  });
+  return layer->addChild(std::move(blocker));
 }
 
 void listenForPopupBack(engine::LifetimeToken owner) {

@@ -27,6 +27,13 @@
 // loaded only by them.
 inline constexpr const char* kPopupBoardsSheet = "PopupBoards";
 
+// What the back key does at a layer of the popup stack that has no back button to press.
+enum class BackKeyStop {
+  PassOn,    // it looks further down the stack (the spinner, a popup whose every button acts)
+  Holds,     // nothing beneath it closes; the screens still hear the key (a retry the request waits for)
+  Swallows,  // nothing beneath it closes and nobody hears the key (the touch blocker of a request in flight)
+};
+
 // The root of one popup; the kit's close actions remove the nearest one above the pressed button. A popup with a
 // way out that only leaves it (a close icon, Cancel, a lone OK) names that button as its back button; the back
 // key presses it. Popups without one (a retry the request waits for, the spinner) stay until answered.
@@ -35,9 +42,12 @@ class PopupRoot : public engine::Layer {
   void setBackButton(engine::Button* button) { back_ = engine::WeakHandle<engine::Button>(button); }
   // Presses the back button as a tap would; false when the popup has none that can be pressed.
   bool pressBack();
+  void setBackKeyStop(BackKeyStop stop) { stop_ = stop; }
+  BackKeyStop backKeyStop() const { return stop_; }
 
  private:
   engine::WeakHandle<engine::Button> back_;
+  BackKeyStop stop_ = BackKeyStop::PassOn;
 };
 
 // The popup layer of the current run. When it does not exist yet (screens before the main frame) it is made
@@ -47,11 +57,18 @@ engine::Layer* popupLayer();
 // The same without making one.
 engine::Layer* existingPopupLayer();
 
+// The request path's touch blocker: a see-through root over the whole popup layer that swallows every touch (onTap
+// runs at each) and the back key while it stands. Null, and nothing made, while there is no popup layer.
+PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap);
+
 // Removes the popup root that holds node (with cleanup); false when node lies in no popup.
 bool closePopupOf(engine::Node& node);
 
 // The back key: presses the back button of the topmost popup that has one; false when no open popup has one.
-// While the guide's layer shows anything (its board, its hand and mask) the key is taken and closes nothing.
+// While the guide's layer shows anything (its board, its hand and mask) the key is taken and closes nothing. A
+// request in flight closes nothing either: its touch blocker is a layer of the stack that takes the key, and the
+// retry popup of a failed one stops the key from reaching the popups beneath (whose screens wait for the reply),
+// though the screens still hear it. A popup opened above them (an error, a leave question) still closes.
 bool closeTopPopupOnBack();
 // Lets the back key close popups before any screen hears it, while owner lives.
 void listenForPopupBack(engine::LifetimeToken owner);

@@ -60,13 +60,7 @@ engine::Node* PopupRequestUi::shown(int handle) const {
 }
 
 int PopupRequestUi::showTouchBlocker(std::function<void()> onTap) {
-  engine::Layer* layer = existingPopupLayer();
-  if (!layer) return 0;
-  auto blocker = CreateLayer(CommonSize, std::nullopt, engine::Vec2(0, 0), engine::Vec2(0, 0),
-                             [fn = std::move(onTap)](const engine::Touch&) {
-                               if (fn) fn();
-                             });
-  return keep(layer->addChild(std::move(blocker)));
+  return keep(CommonCreateTouchBlocker(std::move(onTap)));
 }
 
 void PopupRequestUi::removeTouchBlocker(int blocker) { drop(blocker); }
@@ -78,7 +72,9 @@ int PopupRequestUi::showSpinner() { return keep(CommonCreatePopup(createLoadingS
 void PopupRequestUi::hideSpinner(int spinner) { drop(spinner); }
 
 void PopupRequestUi::showRetryPopup(const RequestPopupLabel& label, std::function<void()> onRetry) {
-  CreateSmallPopupWithTryAgain(std::nullopt, requestLabel(label), std::move(onRetry));
+  // The request still waits for its reply: the popups beneath it stay for that reply.
+  if (PopupRoot* retry = CreateSmallPopupWithTryAgain(std::nullopt, requestLabel(label), std::move(onRetry)))
+    retry->setBackKeyStop(BackKeyStop::Holds);
 }
 
 void PopupRequestUi::showErrorPopup(const RequestPopupLabel& label) {

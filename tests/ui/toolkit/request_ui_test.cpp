@@ -312,4 +312,71 @@ TEST_F(ToolkitWiring, TheBackKeyClosesTheTopPopupFirstAndAsksToLeaveOnceAtMost) 
   popups()->removeAllChildren();
 }
 
+// A popup stands when its screen's request goes out; the back key, pressed at each stage of that request, closes
+// nothing beneath the request's blocker or its retry popup. The reply finds the popup standing, and the key closes
+// it again once the request is over.
+TEST_F(ToolkitWiring, TheBackKeyClosesNothingBeneathARequestInFlight) {
+  using Step = std::function<void(reqtest::PathRig&)>;
+  const auto ok = [](reqtest::PathRig& rig) { rig.transport.answerLast(200, R"({"ret":0})"); };
+  const auto fail = [](reqtest::PathRig& rig) { rig.transport.answerLast(500, ""); };
+  const auto retry = [this](reqtest::PathRig&) {
+    for (auto* b : uitest::nodesOf<engine::Button>(*popups()))
+      if (b->getName() == "popup_retry") return tap(b);
+    ADD_FAILURE() << "no retry button";
+  };
+  struct Case {
+    const char* name;
+    Step stage;   // brings the request to the stage where back is pressed
+    Step finish;  // and then to its end
+  };
+  const Case cases[] = {
+      {"just sent", [](reqtest::PathRig&) {}, ok},
+      {"spinner shown", [](reqtest::PathRig& rig) { rig.step(1.5); }, ok},
+      {"failed, retry offered", fail,
+       [&](reqtest::PathRig& rig) {
+         retry(rig);
+         ok(rig);
+       }},
+      {"sent again",
+       [&](reqtest::PathRig& rig) {
+         fail(rig);
+         retry(rig);
+       },
+       ok},
+      {"undecodable, waiting for a tap", [](reqtest::PathRig& rig) { rig.transport.answerLast(200, "junk"); },
+       [&](reqtest::PathRig& rig) {
+         engine::test_input::tap({320, 480});
+         retry(rig);
+         ok(rig);
+       }},
+  };
+  addRootLayers();
+  PopupRequestUi requestUi;
+  UiSeams seams;
+  fillUiSeams(seams, requestUi);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    popups()->removeAllChildren();
+    reqtest::PathRig rig;
+    rig.uiSlot = &requestUi;
+    PopupRoot* popup = CommonCreatePopupMid(std::nullopt, CreateLayer({100, 100}), true);
+    ASSERT_NE(popup, nullptr);
+    const engine::NodeHandle handle = popup->handle();
+    bool replied = false;
+    std::vector<std::string> items{"id=5"};
+    rig.path->send("equip/refine", items, [&](const nlohmann::json&) { replied = handle.get() != nullptr; });
+    c.stage(rig);
+    engine::test_input::pressBack();
+    frame();
+    EXPECT_NE(handle.get(), nullptr) << "the back key closed the popup under the request";
+    c.finish(rig);
+    EXPECT_TRUE(replied) << "the reply found its popup";
+    EXPECT_FALSE(rig.path->NetWorkLock);
+    engine::test_input::pressBack();
+    frame();
+    EXPECT_EQ(handle.get(), nullptr) << "with the request over, the key closes the popup";
+  }
+  popups()->removeAllChildren();
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -91,7 +92,7 @@ void sortGroupFighters(json& side) {
 
 void GroupReports::GetGroupBattleInfo(double logid, const json& match) {
   const std::string matchText = jsonx::textOrNumber(match);
-  fetchPayload("group/log", {"logid=" + numberText(logid), "match=" + matchText}, life_.token(),
+  fetchPayload("group/log", {"logid=" + requestNumber(logid), "match=" + matchText}, life_.token(),
                [this](const json& payload) {
                  const json* log = jsonx::member(payload, "log");
                  ShowGroupBattleResult(log ? *log : json());
