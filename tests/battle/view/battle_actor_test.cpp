@@ -128,7 +128,15 @@ TEST_F(ActorTest, TheRightSideMirrorsTheLeft) {
   EXPECT_EQ(right.hpBar->getDirection(), engine::BarDirection::RightToLeft);
   auto& odd = *scene->addChild(std::make_unique<BattleActor>("middle", 1, ActorLooks{}));
   EXPECT_EQ(odd.getChildrenCount(), 0u);
-  odd.hpChange(-5, false);  // an empty widget takes its calls and draws nothing
+  // An empty widget takes its calls and draws nothing: no floating number, no miss, no state line.
+  odd.hpChange(-5, true);
+  odd.hpChange(7, false);
+  odd.spChange(3);
+  odd.noteMiss();
+  odd.AddState(12, 2);
+  odd.updateState();
+  EXPECT_EQ(odd.getChildrenCount(), 0u);
+  EXPECT_EQ(odd.hp, std::optional<double>(-5 + 7)) << "the values still count";
 }
 
 // A number or a miss floats up over the portrait and never over the fighter's name, on either side, however

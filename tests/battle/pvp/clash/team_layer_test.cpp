@@ -238,13 +238,25 @@ TEST_F(TeamLayerTest, LeavingForAnotherTabStopsTheCooldownAndBrokenRepliesCrashN
   openClash({{"countdown", nullptr}, {"award", nullptr}, {"list", json::array({nullptr, {{"team", nullptr}}, 5})}});
   EXPECT_EQ(tile(1), nullptr);
   ASSERT_NE(tile(2), nullptr);
-  tap(tile(2));
-  tap(popupNode("teamChallenge"));
-  answer(nullptr);
-  answer({{"log", nullptr}, {"countdown", "x"}});
+  // Each broken fight reply answers a challenge of its own; none of them beats the team or starts a cooldown.
+  for (const json& broken : {json(nullptr), json{{"log", nullptr}, {"countdown", "x"}}}) {
+    const size_t before = posts();
+    tap(tile(2));
+    tap(popupNode("teamChallenge"));
+    ASSERT_EQ(posts(), before + 1) << broken.dump();
+    ASSERT_EQ(lastUrl(), "http://game.test/herogroup/fight");
+    answer(broken);
+    EXPECT_EQ(popupNode("teamResultFail"), nullptr) << "no fight is shown as fought: " << broken.dump();
+    EXPECT_EQ(team->UserTeamInfo["list"][1].value("status", json()), json()) << broken.dump();
+    EXPECT_TRUE(team->UserTeamInfo["countdown"].is_null()) << broken.dump();
+    EXPECT_EQ(cooldownText()->getString(), lan.MultiLan("team_desc3")) << broken.dump();
+  }
+  // A box reply without its flags still took the box the request named.
   team->onBoxClicked(1, 3);
+  ASSERT_EQ(lastUrl(), "http://game.test/herogroup/award");
   answer({{"item", nullptr}, {"award", nullptr}});
-  EXPECT_EQ(boxFrame(1), "pic_hfbox3.png");
+  EXPECT_EQ(boxFrame(1), "pic_hfbox1.png");
+  EXPECT_EQ(team->UserTeamInfo["award"], json::array({1, 0, 0, 0}));
 }
 
 using TeamLayerScreenshots = battletest::Screenshots<TeamLayerTest>;
