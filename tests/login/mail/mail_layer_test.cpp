@@ -236,7 +236,8 @@ TEST_F(MailTest, ADeleteRemovesEveryListedMailThatIsThere) {
   };
   const Case cases[] = {{"several ids, one unknown", json::array({13, 12, 99}), {11, 14}},
                         {"an empty list", json::array(), {11, 12, 13, 14}},
-                        {"no list at all", {{"ids", json::array({13})}}, {11, 12, 13, 14}}};
+                        // The note says the mail went: a success without a list deleted the mail the request named.
+                        {"no list at all", {{"ids", json::array({13})}}, {11, 12, 14}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mail.GameMailLayerExit();
