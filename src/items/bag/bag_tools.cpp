@@ -229,14 +229,13 @@ void BagTools::sold(const json& reply) {
   UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr;
   const json& data = r.payload();
   if (!data.is_null() && info) {
-    // The ids sold and the gains belong together: a reply that names them in a form the client cannot read
-    // applies neither, and the panel stays as it was.
+    // The ids sold and the gains belong together: a reply that does not name what it sold, or names it or its
+    // gains in a form the client cannot read, applies neither, and the panel stays as it was.
     ReplyChanges changes(r, "item/autosell");
     changes.gains("prop", ReplyNeed::Optional);
     const json* sold = jsonx::member(data, "sell");
-    const bool soldReadable =
-        !sold || sold->is_null() ||
-        (sold->is_array() && std::all_of(sold->begin(), sold->end(), [](const json& id) { return id.is_number(); }));
+    const bool soldReadable = sold && sold->is_array() &&
+                              std::all_of(sold->begin(), sold->end(), [](const json& id) { return id.is_number(); });
     if (!changes.ok() || !soldReadable) {
       if (!soldReadable) engine::logLine("item/autosell: the sold ids are no list of ids; nothing applied");
       return;
