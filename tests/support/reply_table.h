@@ -1,9 +1,10 @@
 #pragma once
 // The table test of a subsystem's replies: each successful reply with one field absent, JSON null or of the wrong
-// type, on a fresh fixture. A broken field either keeps what the document holds and shows nothing as done, or,
-// where the reply only confirms what the request named (an id, a holder, the settings sent), is read as the
-// request named and does what the whole reply does. The intact reply is each case's control: it must do what the
-// case watches, so a case that never reaches its handler fails.
+// type, on a fresh fixture. A broken field keeps what the document holds and shows nothing as done (Keeps); or
+// only its own value keeps while the rest of the reply is applied, the field being a part the reply may leave out
+// (KeepsField); or, where the reply only confirms what the request named (an id, a holder, the settings sent), it
+// is read as the request named and does what the whole reply does (AsAsked). The intact reply is each case's
+// control: it must do what the case watches, so a case that never reaches its handler fails.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,7 +18,7 @@
 
 namespace testing_support {
 
-enum class BrokenOutcome { Keeps, AsAsked };
+enum class BrokenOutcome { Keeps, KeepsField, AsAsked };
 
 template <class Fixture>
 struct ReplyFieldCase {
@@ -30,7 +31,8 @@ struct ReplyFieldCase {
   BrokenOutcome outcome = BrokenOutcome::Keeps;
   // What the reply does, done: the change the whole reply makes, or the note or closing that says it was made.
   std::function<bool(Fixture&)> done;
-  // Keeps: the part of the document that must come out of the broken reply as it went in (none: only `done`).
+  // Keeps, KeepsField: the part of the document that must come out of the broken reply as it went in (none: only
+  // `done`).
   std::function<nlohmann::json(Fixture&)> kept;
   // The forms the field is broken in (a case may hold only for some of them).
   std::vector<FieldForm> forms = {FieldForm::Absent, FieldForm::Null, FieldForm::WrongType};
@@ -43,6 +45,11 @@ void PrintTo(const ReplyFieldCase<Fixture>& c, std::ostream* os) {
 
 // The payload with the member at `path` broken in that form (a member of a member when the path has a '/').
 inline nlohmann::json withPath(nlohmann::json payload, const std::string& path, FieldForm form) {
+  // The empty path is the payload itself (a reply whose data is a list or the record).
+  if (path.empty()) {
+    if (form == FieldForm::Intact) return payload;
+    return form == FieldForm::WrongType ? nlohmann::json(payload.is_string() ? nlohmann::json(7) : "x") : nullptr;
+  }
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return withField(std::move(payload), path, form);
   const nlohmann::json::json_pointer parent("/" + path.substr(0, slash));
@@ -70,12 +77,16 @@ void checkReplyField(Fixture& t, const ReplyFieldCase<Fixture>& c, FieldForm for
   auto kept = [&] { return c.kept ? c.kept(t) : nlohmann::json(); };
   const nlohmann::json before = kept();
   t.reply(withPath(c.payload, c.field, form));
-  if (form == FieldForm::Intact || c.outcome == BrokenOutcome::AsAsked) {
-    EXPECT_TRUE(c.done(t)) << c.name << " " << fieldFormName(form) << ": the reply's change is not there";
+  const std::string run = std::string(c.name) + " " + fieldFormName(form);
+  if (form == FieldForm::Intact || c.outcome != BrokenOutcome::Keeps) {
+    EXPECT_TRUE(c.done(t)) << run << ": the reply's change is not there";
+    if (form != FieldForm::Intact && c.outcome == BrokenOutcome::KeepsField) {
+      EXPECT_EQ(kept(), before) << run;
+    }
     return;
   }
-  EXPECT_EQ(kept(), before) << c.name << " " << fieldFormName(form);
-  EXPECT_FALSE(c.done(t)) << c.name << " " << fieldFormName(form) << ": shown as done";
+  EXPECT_EQ(kept(), before) << run;
+  EXPECT_FALSE(c.done(t)) << run << ": shown as done";
 }
 
 template <class Fixture>
