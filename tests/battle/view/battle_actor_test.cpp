@@ -120,6 +120,16 @@ TEST_F(ActorTest, BuffsWithoutANameStillShowTheirRounds) {
   EXPECT_EQ(buffDisplayName(12, {}), "BA_buffName_12");
 }
 
+// A fight naming ever new state ids keeps at most kActorStatesMost of them; a known state still takes its
+// new duration.
+TEST_F(ActorTest, AFighterCarriesABoundedNumberOfStates) {
+  BattleActor& a = make(3);
+  for (int id = 1; id <= 5000; ++id) a.AddState(id, 2);
+  EXPECT_EQ(a.state.size(), kActorStatesMost);
+  a.AddState(1, 9);
+  EXPECT_EQ(a.state.front().round, 9);
+}
+
 TEST_F(ActorTest, TheRightSideMirrorsTheLeft) {
   BattleActor& left = make(1);
   BattleActor& right = make(1, 100, 50, "right");

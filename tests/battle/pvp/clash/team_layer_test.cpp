@@ -30,6 +30,12 @@ TEST(ClashRules, BoxesOpenAtThreeBeatenTeamsEachAndTakenStaysTaken) {
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(clashBoxState(record, i, r.beaten), r.states[i - 1]) << r.beaten << " box " << i;
   }
   EXPECT_EQ(clashBeaten({{"list", nullptr}}), 0);
+  // Before, the statuses were summed: two of two thousand million overflowed the sum (undefined), and any
+  // status above 1 opened boxes early. A team counts once, and only the twelve the grid shows.
+  json list = json::array();
+  for (int n = 0; n < 40; ++n) list.push_back({{"status", 2000000000}});
+  EXPECT_EQ(clashBeaten({{"list", list}}), TEAM_ENEMY_COUNT);
+  EXPECT_EQ(clashBeaten({{"list", json::array({{{"status", 5}}, {{"status", 0}}, {{"status", -1}}})}}), 2);
 }
 
 TEST(ClashRules, ThePreviewsFollowThePlayersLevel) {
@@ -227,6 +233,17 @@ TEST_F(TeamLayerTest, InspirationStopsAtAHundredAndNeedsTheDiamonds) {
   tap(team->mTeamButtonInspire);
   EXPECT_EQ(posts(), before);
   EXPECT_EQ(cashNeeds, 1);
+}
+
+// An enemy team of a hundred members builds at most kClashTeamRowsMost rows in its popup.
+TEST_F(TeamLayerTest, AHugeEnemyTeamBuildsABoundedPopup) {
+  json record = clashRecord(12, 0);
+  record["list"][0] = pvptest::clashTeam(1, 0, 100);
+  openClash(record);
+  tap(tile(1));
+  size_t heads = 0;
+  uitest::collectNodes(*popups(), [&](engine::Node& n) { heads += n.getName() == "bt_head" ? 1 : 0; });
+  EXPECT_EQ(heads, kClashTeamRowsMost);
 }
 
 TEST_F(TeamLayerTest, LeavingForAnotherTabStopsTheCooldownAndBrokenRepliesCrashNothing) {
