@@ -190,7 +190,8 @@ GameMailLayer::GameMailLayer() {
 void GameMailLayer::onMainMail() {
   fetchPayload("mail/info", {}, life_.token(), [this](const json& payload) {
     if (deps_.setMailNote) deps_.setMailNote(false);
-    UserMailInfo = payload;
+    // A reply without a readable list keeps the one held; the mailbox still opens on it.
+    if (payload.is_array()) UserMailInfo = payload;
     GameMailLayerEnter(UserMailInfo);
   });
 }
