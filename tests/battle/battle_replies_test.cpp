@@ -119,6 +119,27 @@ json fightReport() {
 }
 double clashStatus(BattleReplies& t) { return t.clash().UserTeamInfo["list"][1].value("status", -1.0); }
 
+void useTicket(BattleReplies& t) {
+  t.boss.BossNumNeed({1, 1002});
+  t.ok();
+}
+
+void buyAttempts(BattleReplies& t) {
+  t.boss.BuyBossPopup(std::nullopt);
+  t.ok();
+}
+
+void createRaid(BattleReplies& t) {
+  t.openRaidWith(raidRecord(0, 0));
+  t.tapOn(t.raidView().mGroupButtonCreate);
+  t.ok();
+}
+
+void inspire(BattleReplies& t) {
+  t.openClashWith(clashRecord(12, 0));
+  t.tapOn(t.clash().mTeamButtonInspire);
+}
+
 std::vector<Case> cases() {
   auto bossTicketUsed = [](BattleReplies& t) { return t.me()["boss_num"] == 2 && t.tickets() == 1; };
   return {
@@ -210,10 +231,7 @@ std::vector<Case> cases() {
        {FieldForm::WrongType}},
       // "herogroup/inspire": the percent is what it did; a spend the reply does not name is not taken.
       {"ClashInspiration",
-       [](BattleReplies& t) {
-         t.openClashWith(clashRecord(12, 0));
-         t.tapOn(t.clash().mTeamButtonInspire);
-       },
+       inspire,
        {{"use_cash", 20}, {"inspire", 10}},
        "inspire",
        BrokenOutcome::Keeps,
@@ -222,10 +240,7 @@ std::vector<Case> cases() {
          return json{t.cash(), t.clash().UserTeamInfo["inspire"]};
        }},
       {"ClashInspirationSpend",
-       [](BattleReplies& t) {
-         t.openClashWith(clashRecord(12, 0));
-         t.tapOn(t.clash().mTeamButtonInspire);
-       },
+       inspire,
        {{"use_cash", 20}, {"inspire", 10}},
        "use_cash",
        BrokenOutcome::KeepsField,
@@ -258,11 +273,7 @@ std::vector<Case> cases() {
        [](BattleReplies& t) { return t.clash().UserTeamInfo; }},
       // "group/create", "group/join", "group/kick".
       {"RaidCreated",
-       [](BattleReplies& t) {
-         t.openRaidWith(raidRecord(0, 0));
-         t.tapOn(t.raidView().mGroupButtonCreate);
-         t.ok();
-       },
+       createRaid,
        {{"cash", 50}, {"info", raidRecord(0, 3, 200, leaderTeam())}},
        "info",
        BrokenOutcome::Keeps,
@@ -271,11 +282,7 @@ std::vector<Case> cases() {
          return json{t.cash(), t.raidView().UserGroupInfo};
        }},
       {"RaidCreatedSpend",
-       [](BattleReplies& t) {
-         t.openRaidWith(raidRecord(0, 0));
-         t.tapOn(t.raidView().mGroupButtonCreate);
-         t.ok();
-       },
+       createRaid,
        {{"cash", 50}, {"info", raidRecord(0, 3, 200, leaderTeam())}},
        "cash",
        BrokenOutcome::KeepsField,
@@ -307,29 +314,10 @@ std::vector<Case> cases() {
        brisaGone,
        [](BattleReplies& t) { return json{t.cash()}; }},
       // The boss ticket ("item/use") and the purchase of attempts ("shop/buybossnum").
-      {"BossTicketStack",
-       [](BattleReplies& t) {
-         t.boss.BossNumNeed({1, 1002});
-         t.ok();
-       },
-       {{"id", kTicket}, {"n", 1}},
-       "id",
-       BrokenOutcome::AsAsked,
-       bossTicketUsed},
-      {"BossTicketCount",
-       [](BattleReplies& t) {
-         t.boss.BossNumNeed({1, 1002});
-         t.ok();
-       },
-       {{"id", kTicket}, {"n", 1}},
-       "n",
-       BrokenOutcome::AsAsked,
-       bossTicketUsed},
+      {"BossTicketStack", useTicket, {{"id", kTicket}, {"n", 1}}, "id", BrokenOutcome::AsAsked, bossTicketUsed},
+      {"BossTicketCount", useTicket, {{"id", kTicket}, {"n", 1}}, "n", BrokenOutcome::AsAsked, bossTicketUsed},
       {"BossPurchase",
-       [](BattleReplies& t) {
-         t.boss.BuyBossPopup(std::nullopt);
-         t.ok();
-       },
+       buyAttempts,
        {{"boss_num", 6}, {"buy_boss_num", 1}},
        "boss_num",
        BrokenOutcome::Keeps,
@@ -338,10 +326,7 @@ std::vector<Case> cases() {
          return json{t.cash(), t.me()["boss_num"], t.me()["buy_boss_num"]};
        }},
       {"BossPurchaseCount",
-       [](BattleReplies& t) {
-         t.boss.BuyBossPopup(std::nullopt);
-         t.ok();
-       },
+       buyAttempts,
        {{"boss_num", 6}, {"buy_boss_num", 1}},
        "buy_boss_num",
        BrokenOutcome::KeepsField,

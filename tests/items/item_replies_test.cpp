@@ -103,208 +103,93 @@ bool twentyLockedWhole(ItemReplies& t) {
 }
 
 std::vector<Case> cases() {
-  const json lockReply = {{"prop",
-                           {{"id", 20},
-                            {"prop_id", equipId(1, 1)},
-                            {"obj", 0},
-                            {"attr", {{"damage", 20}}},
-                            {"extra", json::object()},
-                            {"locked", 1}}}};
-  const json madeItem = {{"prop_id", equipId(1, 3)}, {"num", 1}, {"obj", equip(77, equipId(1, 3))}};
-  auto soldTwenty = [](ItemReplies& t) { return !t.inBag(20); };
-  auto usedOne = [](ItemReplies& t) { return t.amountOf(32) == 2; };
-  auto fragmentsGone = [](ItemReplies& t) { return t.amountOf(35) == 0; };
-  auto greensSold = [](ItemReplies& t) { return !t.inBag(2) && !t.inBag(3); };
+  const json sale = {{"prop", json::array({goldGain(300)})}, {"sell", 20}};
+  const json lock = {{"prop",
+                      {{"id", 20},
+                       {"prop_id", equipId(1, 1)},
+                       {"obj", 0},
+                       {"attr", {{"damage", 20}}},
+                       {"extra", json::object()},
+                       {"locked", 1}}}};
+  const json worn = {{"id", 20}, {"obj", 1}};
+  const json change = {{"id", 20}, {"obj_id", 24}, {"obj", 1}};
+  const json use = {{"id", 32}, {"n", 1}, {"t", 14}, {"items", json::array({goldGain(500)})}};
+  const json book = {{"id", 37}, {"n", 1}, {"t", 16}, {"skill", {{"id", 101}, {"master", 1}}}};
+  const json made = {
+      {"id", 35},
+      {"n", 10},
+      {"items", json::array({{{"prop_id", equipId(1, 3)}, {"num", 1}, {"obj", equip(77, equipId(1, 3))}}})}};
+  const json batch = {{"prop", json::array({goldGain(80)})}, {"sell", json::array({2, 3})}};
+  const auto useThirtyTwo = [](ItemReplies& t) { useStack(t, 32); };
+  const auto useBook = [](ItemReplies& t) { useStack(t, 37); };
+  const auto synthesise = [](ItemReplies& t) { useStack(t, 35); };
+  const auto soldTwenty = [](ItemReplies& t) { return !t.inBag(20); };
+  const auto twentyOff = [](ItemReplies& t) { return t.inBag(20) && !t.isWorn(20); };
+  const auto twentyOn = [](ItemReplies& t) { return t.isWorn(20) && !t.inBag(20); };
+  const auto changed = [](ItemReplies& t) { return t.isWorn(24) && t.inBag(20); };
+  const auto usedOne = [](ItemReplies& t) { return t.amountOf(32) == 2; };
+  const auto bookUsed = [](ItemReplies& t) { return t.amountOf(37) != 1 || t.notedKey("desc_use_success"); };
+  const auto bookKept = [](ItemReplies& t) { return json{t.amountOf(37), t.doc().value("skill", json())}; };
+  const auto fragmentsGone = [](ItemReplies& t) { return t.amountOf(35) == 0; };
+  const auto greensSold = [](ItemReplies& t) { return !t.inBag(2) && !t.inBag(3); };
+  const auto batchDone = [](ItemReplies& t) { return !t.inBag(2) || t.gold() != 152300; };
+  const auto batchKept = [](ItemReplies& t) { return json{t.inBag(2), t.inBag(3), t.gold()}; };
+  const std::vector<FieldForm> leftOut = {FieldForm::Absent, FieldForm::Null};
+  const std::vector<FieldForm> wrongType = {FieldForm::WrongType};
+  using O = BrokenOutcome;
   return {
       // "item/sell": the record sold is the one the request named; gains that cannot be read apply neither.
-      {"SaleSoldId",
-       sellTwenty,
-       {{"prop", json::array({goldGain(300)})}, {"sell", 20}},
-       "sell",
-       BrokenOutcome::AsAsked,
-       soldTwenty},
-      {"SaleWithoutGains",
-       sellTwenty,
-       {{"prop", json::array({goldGain(300)})}, {"sell", 20}},
-       "prop",
-       BrokenOutcome::AsAsked,
-       soldTwenty,
-       {},
-       {FieldForm::Absent, FieldForm::Null}},
-      {"SaleGainsUnreadable",
-       sellTwenty,
-       {{"prop", json::array({goldGain(300)})}, {"sell", 20}},
-       "prop",
-       BrokenOutcome::Keeps,
+      {"SaleSoldId", sellTwenty, sale, "sell", O::AsAsked, soldTwenty},
+      {"SaleWithoutGains", sellTwenty, sale, "prop", O::AsAsked, soldTwenty, {}, leftOut},
+      {"SaleGainsUnreadable", sellTwenty, sale, "prop", O::Keeps,
        [](ItemReplies& t) { return !t.inBag(20) || !t.items().detail.isOpen(); },
        [](ItemReplies& t) {
          return json{t.inBag(20), t.gold()};
        },
-       {FieldForm::WrongType}},
+       wrongType},
       // "equip/lock": the lock the request asked for is made; the reply's record changes only what it carries.
-      {"LockRecord", lockTwenty, lockReply, "prop", BrokenOutcome::AsAsked, twentyLockedWhole},
-      {"LockRecordHolder", lockTwenty, lockReply, "prop/obj", BrokenOutcome::AsAsked, twentyLockedWhole},
-      {"LockRecordId", lockTwenty, lockReply, "prop/id", BrokenOutcome::AsAsked, twentyLockedWhole},
-      {"LockRecordState", lockTwenty, lockReply, "prop/locked", BrokenOutcome::AsAsked, twentyLockedWhole},
-      {"LockRecordAttributes", lockTwenty, lockReply, "prop/attr", BrokenOutcome::AsAsked, twentyLockedWhole},
+      {"LockRecord", lockTwenty, lock, "prop", O::AsAsked, twentyLockedWhole},
+      {"LockRecordHolder", lockTwenty, lock, "prop/obj", O::AsAsked, twentyLockedWhole},
+      {"LockRecordId", lockTwenty, lock, "prop/id", O::AsAsked, twentyLockedWhole},
+      {"LockRecordState", lockTwenty, lock, "prop/locked", O::AsAsked, twentyLockedWhole},
+      {"LockRecordAttributes", lockTwenty, lock, "prop/attr", O::AsAsked, twentyLockedWhole},
       // "equip/unload", "equip/load", "equip/swap": the ids and holder the request named.
-      {"TakeOffId",
-       takeTwentyOff,
-       {{"id", 20}, {"obj", 1}},
-       "id",
-       BrokenOutcome::AsAsked,
-       [](ItemReplies& t) { return t.inBag(20) && !t.isWorn(20); }},
-      {"TakeOffHolder",
-       takeTwentyOff,
-       {{"id", 20}, {"obj", 1}},
-       "obj",
-       BrokenOutcome::AsAsked,
-       [](ItemReplies& t) { return t.inBag(20) && !t.isWorn(20); }},
-      {"WearId",
-       wearTwenty,
-       {{"id", 20}, {"obj", 1}},
-       "id",
-       BrokenOutcome::AsAsked,
-       [](ItemReplies& t) { return t.isWorn(20) && !t.inBag(20); }},
-      {"WearHolder",
-       wearTwenty,
-       {{"id", 20}, {"obj", 1}},
-       "obj",
-       BrokenOutcome::AsAsked,
-       [](ItemReplies& t) { return t.isWorn(20) && !t.inBag(20); }},
-      {"ChangeOff",
-       changeTwentyForTwentyFour,
-       {{"id", 20}, {"obj_id", 24}, {"obj", 1}},
-       "id",
-       BrokenOutcome::AsAsked,
-       [](ItemReplies& t) { return t.isWorn(24) && t.inBag(20); }},
-      {"ChangeOn",
-       changeTwentyForTwentyFour,
-       {{"id", 20}, {"obj_id", 24}, {"obj", 1}},
-       "obj_id",
-       BrokenOutcome::AsAsked,
-       [](ItemReplies& t) { return t.isWorn(24) && t.inBag(20); }},
-      {"ChangeHolder",
-       changeTwentyForTwentyFour,
-       {{"id", 20}, {"obj_id", 24}, {"obj", 1}},
-       "obj",
-       BrokenOutcome::AsAsked,
-       [](ItemReplies& t) { return t.isWorn(24) && t.inBag(20); }},
-      // "item/use": the stack, count and kind the request named; gains that cannot be read apply nothing.
-      {"UseStack",
-       [](ItemReplies& t) { useStack(t, 32); },
-       {{"id", 32}, {"n", 1}, {"t", 14}, {"items", json::array({goldGain(500)})}},
-       "id",
-       BrokenOutcome::AsAsked,
-       usedOne},
-      {"UseCount",
-       [](ItemReplies& t) { useStack(t, 32); },
-       {{"id", 32}, {"n", 1}, {"t", 14}, {"items", json::array({goldGain(500)})}},
-       "n",
-       BrokenOutcome::AsAsked,
-       usedOne},
-      {"UseKind",
-       [](ItemReplies& t) { useStack(t, 32); },
-       {{"id", 32}, {"n", 1}, {"t", 14}, {"items", json::array({goldGain(500)})}},
-       "t",
-       BrokenOutcome::AsAsked,
+      {"TakeOffId", takeTwentyOff, worn, "id", O::AsAsked, twentyOff},
+      {"TakeOffHolder", takeTwentyOff, worn, "obj", O::AsAsked, twentyOff},
+      {"WearId", wearTwenty, worn, "id", O::AsAsked, twentyOn},
+      {"WearHolder", wearTwenty, worn, "obj", O::AsAsked, twentyOn},
+      {"ChangeOff", changeTwentyForTwentyFour, change, "id", O::AsAsked, changed},
+      {"ChangeOn", changeTwentyForTwentyFour, change, "obj_id", O::AsAsked, changed},
+      {"ChangeHolder", changeTwentyForTwentyFour, change, "obj", O::AsAsked, changed},
+      // "item/use": the stack, count and kind the request named; gains or a skill that cannot be read apply
+      // nothing.
+      {"UseStack", useThirtyTwo, use, "id", O::AsAsked, usedOne},
+      {"UseCount", useThirtyTwo, use, "n", O::AsAsked, usedOne},
+      {"UseKind", useThirtyTwo, use, "t", O::AsAsked,
        [](ItemReplies& t) { return t.amountOf(32) == 2 && t.gold() == 152300 + 500; }},
-      {"UseWithoutGains",
-       [](ItemReplies& t) { useStack(t, 32); },
-       {{"id", 32}, {"n", 1}, {"t", 14}, {"items", json::array({goldGain(500)})}},
-       "items",
-       BrokenOutcome::AsAsked,
-       usedOne,
-       {},
-       {FieldForm::Absent, FieldForm::Null}},
-      {"UseGainsUnreadable",
-       [](ItemReplies& t) { useStack(t, 32); },
-       {{"id", 32}, {"n", 1}, {"t", 14}, {"items", json::array({goldGain(500)})}},
-       "items",
-       BrokenOutcome::Keeps,
+      {"UseWithoutGains", useThirtyTwo, use, "items", O::AsAsked, usedOne, {}, leftOut},
+      {"UseGainsUnreadable", useThirtyTwo, use, "items", O::Keeps,
        [](ItemReplies& t) { return t.amountOf(32) != 3 || t.notedKey("desc_use_success"); },
        [](ItemReplies& t) {
          return json{t.amountOf(32), t.gold()};
        },
-       {FieldForm::WrongType}},
-      {"UseBookSkill",
-       [](ItemReplies& t) { useStack(t, 37); },
-       {{"id", 37}, {"n", 1}, {"t", 16}, {"skill", {{"id", 101}, {"master", 1}}}},
-       "skill",
-       BrokenOutcome::Keeps,
-       [](ItemReplies& t) { return t.amountOf(37) != 1 || t.notedKey("desc_use_success"); },
-       [](ItemReplies& t) {
-         return json{t.amountOf(37), t.doc().value("skill", json())};
-       }},
-      {"UseBookSkillId",
-       [](ItemReplies& t) { useStack(t, 37); },
-       {{"id", 37}, {"n", 1}, {"t", 16}, {"skill", {{"id", 101}, {"master", 1}}}},
-       "skill/id",
-       BrokenOutcome::Keeps,
-       [](ItemReplies& t) { return t.amountOf(37) != 1 || t.notedKey("desc_use_success"); },
-       [](ItemReplies& t) {
-         return json{t.amountOf(37), t.doc().value("skill", json())};
-       }},
-      {"UseBookSkillMastery",
-       [](ItemReplies& t) { useStack(t, 37); },
-       {{"id", 37}, {"n", 1}, {"t", 16}, {"skill", {{"id", 101}, {"master", 1}}}},
-       "skill/master",
-       BrokenOutcome::Keeps,
-       [](ItemReplies& t) { return t.amountOf(37) != 1 || t.notedKey("desc_use_success"); },
-       [](ItemReplies& t) {
-         return json{t.amountOf(37), t.doc().value("skill", json())};
-       }},
+       wrongType},
+      {"UseBookSkill", useBook, book, "skill", O::Keeps, bookUsed, bookKept},
+      {"UseBookSkillId", useBook, book, "skill/id", O::Keeps, bookUsed, bookKept},
+      {"UseBookSkillMastery", useBook, book, "skill/master", O::Keeps, bookUsed, bookKept},
       // "item/synthesismaster": the stack and the ten fragments the request named.
-      {"SynthesisStack",
-       [](ItemReplies& t) { useStack(t, 35); },
-       {{"id", 35}, {"n", 10}, {"items", json::array({madeItem})}},
-       "id",
-       BrokenOutcome::AsAsked,
-       fragmentsGone},
-      {"SynthesisCount",
-       [](ItemReplies& t) { useStack(t, 35); },
-       {{"id", 35}, {"n", 10}, {"items", json::array({madeItem})}},
-       "n",
-       BrokenOutcome::AsAsked,
-       fragmentsGone},
-      {"SynthesisGainsUnreadable",
-       [](ItemReplies& t) { useStack(t, 35); },
-       {{"id", 35}, {"n", 10}, {"items", json::array({madeItem})}},
-       "items",
-       BrokenOutcome::Keeps,
+      {"SynthesisStack", synthesise, made, "id", O::AsAsked, fragmentsGone},
+      {"SynthesisCount", synthesise, made, "n", O::AsAsked, fragmentsGone},
+      {"SynthesisGainsUnreadable", synthesise, made, "items", O::Keeps,
        [](ItemReplies& t) { return t.amountOf(35) != 10 || t.inBag(77); },
        [](ItemReplies& t) {
          return json{t.amountOf(35), t.inBag(77)};
        },
-       {FieldForm::WrongType}},
+       wrongType},
       // "item/autosell": what was sold and what it gave belong together.
-      {"BatchSold",
-       sellGreens,
-       {{"prop", json::array({goldGain(80)})}, {"sell", json::array({2, 3})}},
-       "sell",
-       BrokenOutcome::Keeps,
-       [](ItemReplies& t) { return !t.inBag(2) || t.gold() != 152300; },
-       [](ItemReplies& t) {
-         return json{t.inBag(2), t.inBag(3), t.gold()};
-       }},
-      {"BatchWithoutGains",
-       sellGreens,
-       {{"prop", json::array({goldGain(80)})}, {"sell", json::array({2, 3})}},
-       "prop",
-       BrokenOutcome::AsAsked,
-       greensSold,
-       {},
-       {FieldForm::Absent, FieldForm::Null}},
-      {"BatchGainsUnreadable",
-       sellGreens,
-       {{"prop", json::array({goldGain(80)})}, {"sell", json::array({2, 3})}},
-       "prop",
-       BrokenOutcome::Keeps,
-       [](ItemReplies& t) { return !t.inBag(2) || t.gold() != 152300; },
-       [](ItemReplies& t) {
-         return json{t.inBag(2), t.inBag(3), t.gold()};
-       },
-       {FieldForm::WrongType}},
+      {"BatchSold", sellGreens, batch, "sell", O::Keeps, batchDone, batchKept},
+      {"BatchWithoutGains", sellGreens, batch, "prop", O::AsAsked, greensSold, {}, leftOut},
+      {"BatchGainsUnreadable", sellGreens, batch, "prop", O::Keeps, batchDone, batchKept, wrongType},
   };
 }
 
