@@ -180,7 +180,8 @@ std::vector<Case> cases() {
       {"ArenaOpponents",
        [](BattleReplies& t) {
          loadArena(t);
-         t.arena.onArenaChange(*t.arena.mArenaButtonChange);
+         engine::Node button;  // the tab's page is not built; the handler reads no sender
+         t.arena.onArenaChange(button);
        },
        json::array({{{"uid", 9002}, {"name", "Other"}, {"idx", 300}}}), "", BrokenOutcome::Keeps,
        [](BattleReplies& t) { return !t.tasksMarked().empty(); },
