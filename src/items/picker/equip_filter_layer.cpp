@@ -10,6 +10,7 @@
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "items/equip/equip_layer.h"
 #include "items/icon/equip_helper.h"
@@ -70,18 +71,18 @@ std::vector<std::unique_ptr<engine::Node>> candidateRows(const RunView& view, do
 
 // ---- replies
 
-void equipLoaded(const PickerDeps& deps, const json& reply) {
+void equipLoaded(const PickerDeps& deps, const json& reply, const WearRequest& asked) {
   const Reply r(reply);
   if (!r.succeeded()) return;
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
-  const std::optional<double> id = r.number("id");
-  const int wearer = r.integerOr<int>("obj", 0);
-  if (!info || !id || wearer == HOLDER_BAG) return;
+  const double id = r.number("id").value_or(asked.id);
+  const int wearer = jsonx::integer<int>(r.payload(), "obj").value_or(asked.wearer);
+  if (!info || wearer == HOLDER_BAG) return;
   // The worn item's better-item notes go once it has moved: a refused or lost request keeps them.
-  if (std::optional<json> record = info->removeEquipByIdAndObj(*id, HOLDER_BAG)) {
+  if (std::optional<json> record = info->removeEquipByIdAndObj(id, HOLDER_BAG)) {
     info->addEquipByObj(*record, wearer);
-    if (attr) attr->compareAaEquipScore(*id);
+    if (attr) attr->compareAaEquipScore(id);
   }
   if (attr) attr->equipAttrChange(wearer, true);
   if (wearer == HOLDER_PLAYER) {
@@ -89,17 +90,22 @@ void equipLoaded(const PickerDeps& deps, const json& reply) {
   }
 }
 
-void equipSwapped(const PickerDeps& deps, const json& reply) {
+void equipSwapped(const PickerDeps& deps, const json& reply, const WearRequest& asked) {
   const Reply r(reply);
   if (!r.succeeded()) return;
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
-  const std::optional<double> off = r.number("id");
-  const std::optional<double> on = r.number("obj_id");
-  const int wearer = r.integerOr<int>("obj", 0);
-  if (!info || !off || !on || wearer == HOLDER_BAG) return;
-  if (std::optional<json> record = info->removeEquipByIdAndObj(*on, HOLDER_BAG)) info->addEquipByObj(*record, wearer);
-  if (attr) attr->compareAaEquipScore(*on);
+  const std::optional<double> off = r.number("id") ? r.number("id") : asked.off;
+  const double on = r.number("obj_id").value_or(asked.id);
+  const int wearer = jsonx::integer<int>(r.payload(), "obj").value_or(asked.wearer);
+  if (!info || !off || wearer == HOLDER_BAG) return;
+  // Both records are found before either moves: a change the document cannot follow whole changes nothing.
+  if (!info->getEquipByIdAndObj(on, HOLDER_BAG) || !info->getEquipByIdAndObj(*off, wearer)) {
+    engine::logLine("equip/swap: the document lacks an item of the change; nothing moved");
+    return;
+  }
+  if (std::optional<json> record = info->removeEquipByIdAndObj(on, HOLDER_BAG)) info->addEquipByObj(*record, wearer);
+  if (attr) attr->compareAaEquipScore(on);
   json takenOff;
   if (std::optional<json> record = info->removeEquipByIdAndObj(*off, wearer)) {
     if (json* inBag = info->addEquipByObj(*record, HOLDER_BAG)) takenOff = *inBag;
@@ -179,8 +185,9 @@ void EquipFilterLayer::fill() {
 void EquipFilterLayer::wear(const json& id) {
   if (!levelAllows(deps_, jsonx::numberOr(id, 0))) return;
   PickerDeps deps = deps_;
+  const WearRequest asked{id, jsonx::integerOr<int>(actorType, HOLDER_BAG), std::nullopt};
   HttpSend("equip/load", {requestItem("id", id), requestItem("obj", actorType)},
-           [deps](const json& reply) { equipLoaded(deps, reply); });
+           [deps, asked](const json& reply) { equipLoaded(deps, reply, asked); });
   EquipFilterLayerExit();
 }
 
@@ -261,8 +268,9 @@ void EquipFilterChange::EquipFilterChangeEnter(const json& worn) {
 void EquipFilterChange::wear(const json& id) {
   if (!levelAllows(deps_, jsonx::numberOr(id, 0))) return;
   PickerDeps deps = deps_;
+  const WearRequest asked{id, jsonx::integerOr<int>(itemInfo, "obj", HOLDER_BAG), jsonx::number(itemInfo, "id")};
   HttpSend("equip/swap", {requestItem("id", itemInfo, "id"), requestItem("obj_id", id)},
-           [deps](const json& reply) { equipSwapped(deps, reply); });
+           [deps, asked](const json& reply) { equipSwapped(deps, reply, asked); });
   EquipFilterChangeExit();
 }
 

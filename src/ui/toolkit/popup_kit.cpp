@@ -434,7 +434,8 @@ std::vector<RichTextItem> helpTextItems(const nlohmann::json& lines) {
   std::vector<RichTextItem> items;
   if (!lines.is_array()) return items;
   bool firstHeading = true;
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size() && i < kTextPopupLinesMost; ++i) {
+    const auto& line = lines[i];
     if (!line.is_object()) continue;
     const int t = lineKind(line);
     bool heading = t == 1 || t == 3;
@@ -457,7 +458,8 @@ std::vector<RichTextItem> noticeTextItems(const nlohmann::json& lines) {
   std::vector<RichTextItem> items;
   if (!lines.is_array()) return items;
   bool firstHeading = true;
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size() && i < kTextPopupLinesMost; ++i) {
+    const auto& line = lines[i];
     if (!line.is_object()) continue;
     switch (lineKind(line)) {
       case 1:

@@ -435,6 +435,22 @@ TEST_F(BattleTest, TheSyncBlockTakesOnlyKeysThePlayerRecordHas) {
   EXPECT_EQ(heroInit, 1);
 }
 
+// Before, a day's reset took whatever the sync named: a null or a text wiped the player's counters.
+TEST_F(BattleTest, TheSyncBlockKeepsACounterItCannotRead) {
+  start();
+  tick();
+  self["boss_num"] = 4;
+  self["fast_fight"] = 2;
+  self["hero_star"] = {{"11", 2}};
+  json reply = fightReply(120, 1);
+  reply["data"]["sync"] = {{"reset", {{"boss_num", nullptr}, {"fast_fight", "0"}, {"hero_star", 0}}}};
+  answer(reply);
+  EXPECT_EQ(self["boss_num"], 4);
+  EXPECT_EQ(self["fast_fight"], 2);
+  EXPECT_EQ(self["hero_star"], (json{{"11", 2}}));
+  EXPECT_EQ(heroInit, 0);
+}
+
 TEST_F(BattleTest, RefusedRepliesPauseTheLoopLongerEachTime) {
   start();
   loop->targets.ArnerFightId = 5;

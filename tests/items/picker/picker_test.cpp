@@ -96,7 +96,7 @@ TEST_F(PickerTest, AnUnloadedItemNoLongerInTheBagMovesNothing) {
   const json before = userInfo->getUserInfo();
   PickerDeps deps;
   deps.setView(frame->deps());
-  equipLoaded(deps, ok({{"id", 999}, {"obj", 1}}));
+  equipLoaded(deps, ok({{"id", 999}, {"obj", 1}}), {999, HOLDER_PLAYER, std::nullopt});
   EXPECT_EQ(userInfo->getUserInfo()["data"]["bag_equip"], before["data"]["bag_equip"]);
   EXPECT_TRUE(userInfo->holderList(HOLDER_PLAYER)->empty());
 }
