@@ -4,6 +4,7 @@
 // attributes' equipment-tab view on the tab. Requests go to a fake transport; the test answers them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,8 +134,8 @@ namespace screentest {
 
 // The item screens drawn headless over the bag a new account of the stand-in game server starts with, compared
 // with tests/reference/items/<group>/.
-// The bag a new account of the stand-in game server starts with ({bag_equip, bag_prop}); an empty object when
-// the game data cannot be read.
+// The bag a new account of the stand-in game server starts with ({bag_equip, bag_prop, bagslots}); an empty
+// object when the game data cannot be read.
 inline json starterBag() {
   std::string error;
   devserver::GameDataIndex index =
@@ -142,6 +143,10 @@ inline json starterBag() {
   EXPECT_TRUE(index.loaded()) << error;
   json doc = json::object();
   devserver::fillStarterBag(doc, index, 0);
+  const json fixture = json::parse(
+      std::ifstream(testing_support::sourceDir() / "devserver" / "fixtures" / "player" / "new_player.json"), nullptr,
+      false);
+  doc["bagslots"] = fixture.is_object() ? fixture["info"].value("bagslots", 60) : 60;
   return doc;
 }
 
@@ -183,6 +188,11 @@ class ItemScreenshots : public ItemScreensTest {
   }
   json equips() override { return starter["bag_equip"]; }
   json props() override { return starter["bag_prop"]; }
+  json document() override {
+    json doc = ItemScreensTest::document();
+    doc["data"]["info"]["bagslots"] = starter["bagslots"];
+    return doc;
+  }
   void shoot(const std::string& name) {
     run(0.3);
     EXPECT_TRUE(testing_support::matchesReference(*canvas->renderer(), "items/" + name));
