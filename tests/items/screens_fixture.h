@@ -39,7 +39,7 @@ class ItemScreensTest : public bagtest::BagInFrame {
   void SetUp() override {
     BagInFrame::SetUp();
     rig.path->SERVER_ADDRESS = "http://game.test/";
-    wireItemScreens(screens, *frame, nullptr, [this] { return &bag; });
+    wireItemScreens(screens, *frame, screensGuide(), [this] { return &bag; });
     // The frame fixture's view has no edition tables; the tab's avatar reads them.
     screens.tab.deps().editionTables = [this]() -> const EditionTables* { return edition.get(); };
     fillItemFactories(ctx, &screens);
@@ -81,6 +81,8 @@ class ItemScreensTest : public bagtest::BagInFrame {
     BagInFrame::TearDown();
   }
   static std::string id(const json& r) { return r.is_object() ? jsonx::textOrNumber(r, "id") : std::string("?"); }
+  // The guide the screens report to (none by default).
+  virtual GameGuide* screensGuide() { return nullptr; }
 
   // ---- requests
   size_t posts() const { return rig.transport.posts.size(); }
