@@ -139,6 +139,13 @@ class LoginRoad : public ::testing::Test {
     engine::director().addFrameHook([] { engine::httpClient().poll(); }, life.token());
     engine::director().addFrameHook([] { native::pump(); }, life.token());
     engine::setScreenShownHandler([this](const std::string& name) { screens.push_back(name); });
+    // The news popup, as it opens: the newest popup of the popup layer.
+    engine::setPopupShownHandler([this](const std::string& name) {
+      engine::Layer* layer = existingPopupLayer();
+      if (name != "news" || !layer || layer->getChildren().empty()) return;
+      newsPopup = engine::WeakHandle<engine::Node>(layer->getChildren().back().get());
+      guideHeldAtNews = guideHoldsTheScreen();
+    });
     // Every step the entering screen shows, as the player sees it (a hidden screen shows nothing).
     engine::director().addFrameHook(
         [this] {
@@ -193,6 +200,7 @@ class LoginRoad : public ::testing::Test {
     native::client() = native::ClientCallbacks{};
     native::clearPosts();
     engine::setScreenShownHandler({});
+    engine::setPopupShownHandler({});
     engine::setScriptErrorHandler({});
     engine::setLocalStorage(nullptr);
     engine::SpriteFrameCache::instance().clear();
@@ -422,6 +430,8 @@ class LoginRoad : public ::testing::Test {
   native::DesktopHelper helper;
   PopupRequestUi requestUi;
   std::vector<std::string> screens;
+  engine::WeakHandle<engine::Node> newsPopup;
+  bool guideHeldAtNews = false;
   std::vector<int> enteringSteps;
   // The steps seen, with the opening 0 put back when the first reply came in the frame that showed the screen:
   // the hook looks once a frame, after the replies of that frame are in.
@@ -706,6 +716,24 @@ TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
 class GuideRoad : public LoginRoad {
  protected:
   using LoginRoad::LoginRoad;
+  // The guest road from the login screen to a new hero's home tab, each press given as soon as a touch reaches
+  // its button: while the login is out, nothing on the screen takes a press.
+  void guestRoadPressingAtOnce(const std::string& name) {
+    LoginLayer* login = currentLoginLayer();
+    ASSERT_NE(login, nullptr);
+    tapWhenReached(login->mLoginEnterGameBtn);
+    ASSERT_TRUE(login->layer_denglu->isVisible());
+    engine::test_input::tapNode(*login->bt_GuestLogin);
+    ASSERT_TRUE(requestOut());
+    EXPECT_FALSE(reached(login->mLoginEnterGameBtn)) << "a press on the start button while the login is out";
+    tapWhenReached(login->mLoginEnterGameBtn);
+    ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown(); }))
+        << "the start button did not lead on";
+    LoginRegisterLayer* create = currentRegisterLayer();
+    create->editbox->setText(name);
+    tapWhenReached(create->mCreateActor);
+    ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  }
   // Back on the home tab, nothing of the guide is left and its buttons take presses.
   void homeIsFree() {
     MainFrame* frame = currentMainFrame();
@@ -820,5 +848,98 @@ TEST_F(HandMadeBag, AWearPickerWithNothingWearableEndsTheEquipmentChainInsteadOf
   EXPECT_TRUE(guideClear());
 }
 
+// ---- the login notice that cannot be fetched
+
+struct NoticeCase {
+  const char* name;
+  devserver::NoticeFault fault;
+  bool hostDown;  // the notice address names a port that nobody listens on
+  friend void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class NoticeRoad : public GuideRoad, public ::testing::WithParamInterface<NoticeCase> {
+ protected:
+  NoticeRoad() : GuideRoad(options(GetParam())) {}
+  static devserver::DevServerOptions options(const NoticeCase& c) {
+    devserver::DevServerOptions o = roadServerOptions();
+    o.noticeFault = c.fault;
+    return o;
+  }
+  void SetUp() override {
+    GuideRoad::SetUp();
+    if (GetParam().hostDown) fake.noticeUrl = "http://127.0.0.1:1/notice/";
+  }
+};
+
+// Whatever becomes of the notice (not found, its host down or refusing, a page that is not JSON), the guest road
+// leads from the login screen to the home tab as with the news: the screen shows no news and keeps nothing of
+// the fetch, and while the login is out no press gets through to the screen under it.
+TEST_P(NoticeRoad, TheGuestRoadLeadsToTheHomeTabWithoutNews) {
+  startClient(true);
+  LoginLayer* login = currentLoginLayer();
+  MainFrame* frame = currentMainFrame();
+  ASSERT_TRUE(login && frame);
+  ASSERT_TRUE(until([] { return engine::httpClient().pending() == 0; })) << "the notice's fetch did not end";
+  EXPECT_FALSE(frame->notice.UniqueNoticeData.has_value());
+  engine::Layer* popups = existingPopupLayer();
+  EXPECT_TRUE(!popups || popups->getChildrenCount() == 0) << "something stands over the login screen";
+
+  guestRoadPressingAtOnce("Newsless");
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(frame->notice.UniqueNoticeData.has_value());
+  EXPECT_EQ(run().userInfo().userSelfInfo()->at("name"), "Newsless");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NoticeRoad,
+                         ::testing::Values(NoticeCase{"NotFound", devserver::NoticeFault::NotFound, false},
+                                           NoticeCase{"Refused", devserver::NoticeFault::Refuse, false},
+                                           NoticeCase{"HostDown", devserver::NoticeFault::None, true},
+                                           NoticeCase{"NotJson", devserver::NoticeFault::Garbage, false}),
+                         [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
+// A notice that comes only after the player has entered the game waits while the guide holds the screen (its
+// board, or its hand with the mask, would stand over the news popup and leave no press that gets anywhere): the
+// new player walks the guide's first chains, then the news opens over the frame and closes, and the home tab is
+// free.
+class LateNoticeRoad : public GuideRoad {
+ protected:
+  LateNoticeRoad() : GuideRoad(options()) {}
+  static devserver::DevServerOptions options() {
+    devserver::DevServerOptions o = roadServerOptions();
+    o.noticeFault = devserver::NoticeFault::Late;
+    return o;
+  }
+};
+
+TEST_F(LateNoticeRoad, TheNewsWaitsForTheGuideThenOpensOverTheFrame) {
+  startClient(true);
+  LoginLayer* login = currentLoginLayer();
+  MainFrame* frame = currentMainFrame();
+  ASSERT_TRUE(login && frame);
+  guestRoadPressingAtOnce("Late Reader");
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(frame->notice.UniqueNoticeData.has_value()) << "the notice came before the game was entered";
+  // The notice arrives after the first fight, while the guide's board stands.
+  ASSERT_TRUE(until([&] { return frame->notice.UniqueNoticeData.has_value(); }));
+  EXPECT_FALSE(newsPopup.alive()) << "the news opened under the guide";
+  walkEquipmentChain();
+  if (HasFatalFailure()) return;
+  walkMapAndBossChain();
+  if (HasFatalFailure()) return;
+  // The guide is done for now: the news opens over the battle view, and its close leaves it.
+  ASSERT_TRUE(until([&] { return newsPopup.alive(); }));
+  EXPECT_FALSE(guideHeldAtNews);
+  engine::Button* close = nullptr;
+  const std::string title = run().lan().MultiLan("button_close");
+  std::function<void(engine::Node&)> find = [&](engine::Node& n) {
+    if (auto* b = dynamic_cast<engine::Button*>(&n); b && b->getTitle() == title) close = b;
+    for (const auto& c : n.getChildren()) find(*c);
+  };
+  find(*newsPopup.get());
+  tapWhenReached(close);
+  settle(0.1);
+  EXPECT_FALSE(newsPopup.alive());
+  homeIsFree();
+}
 
 }  // namespace

@@ -60,7 +60,9 @@ engine::Node* PopupRequestUi::shown(int handle) const {
 }
 
 int PopupRequestUi::showTouchBlocker(std::function<void()> onTap) {
-  engine::Layer* layer = existingPopupLayer();
+  // Made when no popup has made the popup layer yet (a login screen whose news did not come): a press on the
+  // screen while its request is out would start the road again under it.
+  engine::Layer* layer = popupLayer();
   if (!layer) return 0;
   auto blocker = CreateLayer(CommonSize, std::nullopt, engine::Vec2(0, 0), engine::Vec2(0, 0),
                              [fn = std::move(onTap)](const engine::Touch&) {
