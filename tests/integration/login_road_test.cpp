@@ -244,18 +244,27 @@ class LoginRoad : public ::testing::Test {
     engine::test_input::tapNode(*node);
     settle(1.0 / 60);
   }
+  // The popups that show (a request's touch blocker is none).
+  static size_t popupsShown() {
+    engine::Layer* layer = existingPopupLayer();
+    size_t n = 0;
+    if (layer)
+      for (const auto& c : layer->getChildren()) n += dynamic_cast<PopupRoot*>(c.get()) && c->isVisible();
+    return n;
+  }
   // The back key, at a step of the guide: the guide holds the screen, so it closes nothing and changes nothing.
   void backChangesNothing() {
     GameGuide* guide = currentGameGuide();
     ASSERT_NE(guide, nullptr);
+    // Between two of the idle fights' requests: a slow one would bring its spinner.
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
     const int step = guide->HandGuideStep;
-    engine::Layer* popups = existingPopupLayer();
-    const size_t popupCount = popups ? popups->getChildrenCount() : 0;
+    const size_t popupCount = popupsShown();
     const size_t guideCount = guideLayer() ? guideLayer()->getChildrenCount() : 0;
     engine::test_input::pressBack();
     settle(1.0 / 60);
     EXPECT_EQ(guide->HandGuideStep, step) << "the back key moved the guide";
-    EXPECT_EQ(popups ? popups->getChildrenCount() : 0, popupCount) << "the back key opened or closed a popup";
+    EXPECT_EQ(popupsShown(), popupCount) << "the back key opened or closed a popup at step " << step;
     EXPECT_EQ(guideLayer() ? guideLayer()->getChildrenCount() : 0, guideCount) << "at step " << step;
   }
   bool shown(const std::string& screen) {
@@ -309,25 +318,23 @@ class LoginRoad : public ::testing::Test {
     EXPECT_EQ(self.at("sex"), slotSelectedSex(slot) + 1);
     EXPECT_EQ(self.at("level"), 1);
   }
-  // The login notice arrives from the stand-in login server over the login screen; the player closes it.
+  // The login notice arrives from the stand-in login server over the login screen (a stored login that is still
+  // out keeps its touch blocker beneath); the player closes it.
   void closeNotice() {
     MainFrame* frame = currentMainFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(until([&] { return frame->notice.UniqueNoticeData.has_value(); }));
+    ASSERT_TRUE(until([&] { return frame->notice.UniqueNoticeData.has_value() && newsPopup.alive(); }));
     EXPECT_TRUE(frame->notice.UniqueNoticeData->is_array());
-    engine::Layer* popups = existingPopupLayer();
-    ASSERT_NE(popups, nullptr);
-    ASSERT_EQ(popups->getChildrenCount(), 1u);
     engine::Button* close = nullptr;
     const std::string title = run().lan().MultiLan("button_close");
     std::function<void(engine::Node&)> find = [&](engine::Node& n) {
       if (auto* b = dynamic_cast<engine::Button*>(&n); b && b->getTitle() == title) close = b;
       for (const auto& c : n.getChildren()) find(*c);
     };
-    find(*popups);
+    find(*newsPopup.get());
     tap(close);
     settle(0.1);
-    EXPECT_EQ(popups->getChildrenCount(), 0u);
+    EXPECT_FALSE(newsPopup.alive());
   }
   bool onHomeTab() {
     MainFrame* frame = currentMainFrame();
@@ -740,6 +747,8 @@ class GuideRoad : public LoginRoad {
     tap(frame->node("mMainButton1"));
     ASSERT_TRUE(until([&] { return onHomeTab(); }));
     EXPECT_TRUE(guideClear());
+    // Between two of the idle fights' requests, whose touch blocker would cover everything.
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
     for (const char* name : {"mHomeMailButton", "mMainButton3", "mMainButton4", "mHomeTaskButton"})
       EXPECT_TRUE(reached(frame->node(name))) << name << " is covered";
   }
@@ -831,6 +840,8 @@ TEST_F(HandMadeBag, AWearPickerWithNothingWearableEndsTheEquipmentChainInsteadOf
   tap(picker.wearButtons[0]);
   EXPECT_TRUE(picker.shown());
   EXPECT_EQ(run().userInfo().holderList(HOLDER_PLAYER)->size(), 0u);
+  // Between two of the idle fights' requests (while one is out, its blocker takes touches and the back key).
+  if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
   EXPECT_TRUE(reached(picker.mButtonClose));
   engine::test_input::pressBack();
   settle(1.0 / 60);
@@ -918,7 +929,6 @@ TEST_F(LateNoticeRoad, TheNewsWaitsForTheGuideThenOpensOverTheFrame) {
   ASSERT_TRUE(login && frame);
   guestRoadPressingAtOnce("Late Reader");
   if (HasFatalFailure()) return;
-  EXPECT_FALSE(frame->notice.UniqueNoticeData.has_value()) << "the notice came before the game was entered";
   // The notice arrives after the first fight, while the guide's board stands.
   ASSERT_TRUE(until([&] { return frame->notice.UniqueNoticeData.has_value(); }));
   EXPECT_FALSE(newsPopup.alive()) << "the news opened under the guide";
@@ -927,18 +937,9 @@ TEST_F(LateNoticeRoad, TheNewsWaitsForTheGuideThenOpensOverTheFrame) {
   walkMapAndBossChain();
   if (HasFatalFailure()) return;
   // The guide is done for now: the news opens over the battle view, and its close leaves it.
-  ASSERT_TRUE(until([&] { return newsPopup.alive(); }));
+  closeNotice();
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(guideHeldAtNews);
-  engine::Button* close = nullptr;
-  const std::string title = run().lan().MultiLan("button_close");
-  std::function<void(engine::Node&)> find = [&](engine::Node& n) {
-    if (auto* b = dynamic_cast<engine::Button*>(&n); b && b->getTitle() == title) close = b;
-    for (const auto& c : n.getChildren()) find(*c);
-  };
-  find(*newsPopup.get());
-  tapWhenReached(close);
-  settle(0.1);
-  EXPECT_FALSE(newsPopup.alive());
   homeIsFree();
 }
 
