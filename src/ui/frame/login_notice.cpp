@@ -45,14 +45,13 @@ void LoginNotice::received(const engine::HttpResponse& response, engine::Lifetim
 }
 
 void LoginNotice::showWhenFree(engine::LifetimeToken owner) {
-  auto held = [this] { return deps_.guideHolds ? deps_.guideHolds() : guideHoldsTheScreen(); };
-  if (!held()) return show();
+  if (!guideHoldsTheScreen()) return show();
   if (waiting_) return;  // the newer document is the one that will show
   engine::Scheduler& scheduler = engine::director().scheduler();
   engine::LifetimeToken alive = life_.token();
   waiting_ = scheduler.schedule(
-      [this, alive, held](float) {
-        if (!alive || held()) return;
+      [this, alive](float) {
+        if (!alive || guideHoldsTheScreen()) return;
         engine::director().scheduler().unschedule(waiting_);
         waiting_ = 0;
         show();

@@ -3,7 +3,8 @@
 // fetched with a plain GET each time the login screen opens and shown in the news popup. The last document read
 // stays for the rest of the run, so the main frame's notice buttons can show it again. A failed GET, or a body
 // that is not a JSON list, shows nothing, keeps the document read before and says why in the log. A document that
-// comes while the guide holds the screen (it came after the player entered the game) opens once the guide lets go.
+// comes while the guide holds the screen (it came after the player entered the game) opens once the guide lets go:
+// a popup beneath the guide's board or mask could neither be closed nor let the guided press through.
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -25,10 +26,6 @@ struct LoginNoticeDeps {
   std::function<std::string()> noticeUrl;
   // Shows a document (NewsPopup when empty).
   std::function<void(const nlohmann::json&)> showNews;
-  // Whether the guide holds the screen now (guideHoldsTheScreen when empty): a document read meanwhile opens once
-  // it no longer does, since a popup beneath the guide's mask could neither be closed nor let the guided press
-  // through.
-  std::function<bool()> guideHolds;
 };
 
 class LoginNotice {
