@@ -195,32 +195,31 @@ bool DevServers::startHttp(HttpFront& front, ServerRole role, int port, std::str
   if (role == ServerRole::Login) {
     // The login notices, published as files beside the login server: a plain GET of
     // /notice/NOTICE_<id>.json answers fixtures/notice/NOTICE_<id>.json; any other name is not found.
-    server.Get(R"(/notice/(NOTICE_[0-9]{1,18})\.json)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 const NoticeFault fault = options_.noticeFault;
-                 if (fault == NoticeFault::Refuse) {
-                   // The connection closes with no notice in it: the client sees a failed transfer.
-                   response.set_content_provider(1, "application/json",
-                                                 [](size_t, size_t, httplib::DataSink&) { return false; });
-                   return;
-                 }
-                 if (fault == NoticeFault::Garbage) {
-                   response.set_content("<html><body>notice host fault</body></html>", "text/html");
-                   return;
-                 }
-                 auto document = ReplyFixtures(options_.fixturesDir).load("notice/" + request.matches[1].str());
-                 if (!document || fault == NoticeFault::NotFound) {
-                   response.status = 404;
-                   response.set_content("no such notice", "text/plain");
-                   return;
-                 }
-                 if (fault == NoticeFault::Late && !holdUntilNextFight()) {
-                   response.status = 503;
-                   response.set_content("stopping", "text/plain");
-                   return;
-                 }
-                 response.set_content(document->dump(), "application/json");
-               });
+    server.Get(R"(/notice/(NOTICE_[0-9]{1,18})\.json)", [this](const httplib::Request& request,
+                                                               httplib::Response& response) {
+      const NoticeFault fault = options_.noticeFault;
+      if (fault == NoticeFault::Refuse) {
+        // The connection closes with no notice in it: the client sees a failed transfer.
+        response.set_content_provider(1, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+      }
+      if (fault == NoticeFault::Garbage) {
+        response.set_content("<html><body>notice host fault</body></html>", "text/html");
+        return;
+      }
+      auto document = ReplyFixtures(options_.fixturesDir).load("notice/" + request.matches[1].str());
+      if (!document || fault == NoticeFault::NotFound) {
+        response.status = 404;
+        response.set_content("no such notice", "text/plain");
+        return;
+      }
+      if (fault == NoticeFault::Late && !holdUntilNextFight()) {
+        response.status = 503;
+        response.set_content("stopping", "text/plain");
+        return;
+      }
+      response.set_content(document->dump(), "application/json");
+    });
   }
   if (role == ServerRole::Login) {
     // The publisher's privacy page, which the client's more popup opens in the browser.

@@ -179,8 +179,8 @@ void EquipFilterLayer::EquipFilterLayerEnter(double wearer, double place, double
 
 void EquipFilterLayer::fill() {
   std::vector<bool> wearable;
-  auto rows = candidateRows(deps_, equipType, roleType, kWearRowStyle, [this](double id) { wear(id); }, wearButtons,
-                            &wearable);
+  auto rows = candidateRows(
+      deps_, equipType, roleType, kWearRowStyle, [this](double id) { wear(id); }, wearButtons, &wearable);
   const bool none = rows.empty();
   if (mEquipFilterNoEquip) {
     mEquipFilterNoEquip->setVisible(none);
