@@ -195,16 +195,31 @@ bool DevServers::startHttp(HttpFront& front, ServerRole role, int port, std::str
   if (role == ServerRole::Login) {
     // The login notices, published as files beside the login server: a plain GET of
     // /notice/NOTICE_<id>.json answers fixtures/notice/NOTICE_<id>.json; any other name is not found.
-    server.Get(R"(/notice/(NOTICE_[0-9]{1,18})\.json)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 auto document = ReplyFixtures(options_.fixturesDir).load("notice/" + request.matches[1].str());
-                 if (!document) {
-                   response.status = 404;
-                   response.set_content("no such notice", "text/plain");
-                   return;
-                 }
-                 response.set_content(document->dump(), "application/json");
-               });
+    server.Get(R"(/notice/(NOTICE_[0-9]{1,18})\.json)", [this](const httplib::Request& request,
+                                                               httplib::Response& response) {
+      const NoticeFault fault = options_.noticeFault;
+      if (fault == NoticeFault::Refuse) {
+        // The connection closes with no notice in it: the client sees a failed transfer.
+        response.set_content_provider(1, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+      }
+      if (fault == NoticeFault::Garbage) {
+        response.set_content("<html><body>notice host fault</body></html>", "text/html");
+        return;
+      }
+      auto document = ReplyFixtures(options_.fixturesDir).load("notice/" + request.matches[1].str());
+      if (!document || fault == NoticeFault::NotFound) {
+        response.status = 404;
+        response.set_content("no such notice", "text/plain");
+        return;
+      }
+      if (fault == NoticeFault::Late && !holdUntilNextFight()) {
+        response.status = 503;
+        response.set_content("stopping", "text/plain");
+        return;
+      }
+      response.set_content(document->dump(), "application/json");
+    });
   }
   if (role == ServerRole::Login) {
     // The publisher's privacy page, which the client's more popup opens in the browser.
@@ -240,6 +255,22 @@ bool DevServers::pause(int milliseconds) {
   return !pauseWake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
 }
 
+bool DevServers::holdUntilNextFight() {
+  // Bounded, so that a client that never fights does not keep a server thread for ever.
+  constexpr auto kMostHeld = std::chrono::minutes(10);
+  std::unique_lock lock(pauseMutex_);
+  const uint64_t seen = fightsAnswered_;
+  ++noticesHeld_;
+  pauseWake_.wait_for(lock, kMostHeld, [this, seen] { return stopping_ || fightsAnswered_ != seen; });
+  --noticesHeld_;
+  return !stopping_;
+}
+
+int DevServers::noticesHeld() {
+  std::lock_guard lock(pauseMutex_);
+  return noticesHeld_;
+}
+
 void DevServers::serve(ServerRole role, const std::string& path, const std::string& body, int& status,
                        std::string& reply, std::string& contentType, bool& drop) {
   std::string interfaceName = path.size() > 1 && path[0] == '/' ? path.substr(1) : path;
@@ -251,6 +282,14 @@ void DevServers::serve(ServerRole role, const std::string& path, const std::stri
     return;
   }
   HttpAnswer answer = service_->handle(role, interfaceName, body);
+  if (role == ServerRole::Game && interfaceName == "pve/fight") {
+    // The idle fights start once the player is in the game: a late notice goes out now.
+    {
+      std::lock_guard lock(pauseMutex_);
+      ++fightsAnswered_;
+    }
+    pauseWake_.notify_all();
+  }
   status = answer.status;
   reply = answer.body;
   contentType = answer.contentType;

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -85,6 +87,57 @@ TEST(DevServers, TheLoginServerPublishesTheLoginNotices) {
   EXPECT_EQ(testing::getRaw(servers.loginPort(), "/notice/../player/new_player.json").status, 404);
   EXPECT_EQ(testing::getRaw(servers.loginPort(), "/notice/new_player.json").status, 404);
   EXPECT_EQ(testing::getRaw(servers.gamePort(), "/notice/NOTICE_1.json").status, 404);
+}
+
+// The notice faults: the notice host answers 404, closes the connection without an answer, or sends a page that
+// is not JSON; the game server's requests are not touched.
+TEST(DevServers, EachNoticeFaultBreaksTheNoticeAsAHostMay) {
+  struct Case {
+    const char* name;
+    int status;
+  };
+  for (const Case c : {Case{"404", 404}, Case{"refuse", 0}, Case{"garbage", 200}, Case{"none", 200}}) {
+    DevServerOptions options = keyed();
+    const std::optional<NoticeFault> fault = parseNoticeFault(c.name);
+    ASSERT_TRUE(fault) << c.name;
+    options.noticeFault = *fault;
+    testsupport::DevServerLauncher servers(options);
+    ASSERT_TRUE(servers.ok()) << servers.error();
+    HttpResult notice = testing::getRaw(servers.loginPort(), "/notice/NOTICE_1.json");
+    EXPECT_EQ(notice.status, c.status) << c.name;
+    EXPECT_EQ(notice.json.is_array(), std::string(c.name) == "none") << c.name << ": " << notice.body;
+    testing::Player player = testing::enterGame(servers.loginPort(), kKey, "noticed", "Noticed");
+    EXPECT_EQ(player.call("user/info").status, 200) << c.name;
+  }
+  EXPECT_FALSE(parseNoticeFault("500"));
+}
+
+// The late notice waits, request by request, for the game server's next fight: the player is in the game by then.
+TEST(DevServers, ALateNoticeComesAfterTheNextFight) {
+  DevServerOptions options = keyed();
+  options.noticeFault = NoticeFault::Late;
+  testsupport::DevServerLauncher servers(options);
+  ASSERT_TRUE(servers.ok()) << servers.error();
+  testing::Player player = testing::enterGame(servers.loginPort(), kKey, "late", "Latecomer");
+  ASSERT_EQ(player.call("pve/fight", {"id=1001", "boss=0"}).status, 200) << "a fight before the notice's request";
+  const int port = servers.loginPort();
+  HttpResult notice;
+  std::atomic<bool> answered{false};
+  std::thread fetch([&] {
+    notice = testing::getRaw(port, "/notice/NOTICE_1.json", 60);
+    answered = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (servers.servers().noticesHeld() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(servers.servers().noticesHeld(), 1) << "the notice is held";
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(player.call("pve/fight", {"id=1001", "boss=0"}).status, 200);
+  fetch.join();
+  EXPECT_EQ(notice.status, 200);
+  EXPECT_TRUE(notice.json.is_array()) << notice.body;
+  EXPECT_EQ(servers.servers().noticesHeld(), 0);
 }
 
 TEST(DevServers, TheLoginServerPublishesThePrivacyPage) {

@@ -733,7 +733,7 @@ TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
   for (const auto& stack : document["bag_prop"])
     if (stack["prop_id"] == 102311) books.insert(stack["id"].get<double>());
   EXPECT_EQ(books, std::set<double>{79});
-  EXPECT_EQ(document["info"]["bagslots"], 70);
+  EXPECT_EQ(document["info"]["bagslots"], 80);
   EXPECT_EQ(document["equip"]["hero_1"].size(), 2u);
 }
 

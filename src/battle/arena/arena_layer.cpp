@@ -180,7 +180,22 @@ void ArenaLayer::ArenaEnter() {
   if (deps_.handStepClick) deps_.handStepClick(31, deps_.frameNode ? deps_.frameNode("mArenaButton") : nullptr);
   ensurePage();
   ArenaLayerInit();
-  if (deps_.setHandGuide) deps_.setHandGuide(32, deps_.frameNode ? deps_.frameNode("mTiaozhanButton") : nullptr);
+  // The guide points at the first opponent's challenge; any challenge ends its chain. Without an opponent to
+  // challenge, or without a challenge left (the press would open the purchase under the guide's mask), the chain
+  // has no press that can succeed.
+  engine::Node* challenge = nullptr;
+  for (const char* name : kChallengeButtons) {
+    engine::Node* button = deps_.frameNode ? deps_.frameNode(name) : nullptr;
+    if (button && button->isVisible()) {
+      challenge = button;
+      break;
+    }
+  }
+  if (challenge && jsonx::numberOr(UserArenaInfo(), "num", 0) > 0) {
+    if (deps_.setHandGuide) deps_.setHandGuide(32, challenge);
+  } else if (deps_.skipHandChain) {
+    deps_.skipHandChain(32);
+  }
 }
 
 void ArenaLayer::ArenaLayerInit() {
@@ -320,8 +335,7 @@ void ArenaLayer::onArenaEnemyClicked(engine::Node& sender) {
     onArenaBuy();
     return;
   }
-  if (deps_.handStepClick)
-    deps_.handStepClick(32, deps_.frameNode ? deps_.frameNode("mTiaozhanButton") : nullptr);
+  if (deps_.handStepClick) deps_.handStepClick(32, &sender);
   const json& players = jsonx::arrayOrEmpty(UserArenaInfo(), "player");
   const int i = sender.getTag();
   if (i < 1 || static_cast<size_t>(i) > players.size() || !players[i - 1].is_object()) return;

@@ -1,5 +1,7 @@
 #include "items/picker/equip_filter_layer.h"
 
+#include <algorithm>
+
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
@@ -35,6 +37,12 @@ double playerLevel(const RunView& view) {
   return self ? jsonx::numberOr(*self, "level", 1) : 1;
 }
 
+// Whether the level rule lets the player wear that record.
+bool wearableNow(const RunView& view, const json& record) {
+  const GameData* data = view.gameData ? view.gameData() : nullptr;
+  return wearLevelAllowed(EquipHelper::staticDataOf(record, data), playerLevel(view));
+}
+
 // The bag record of that id passes the level test; else the note, and false.
 bool levelAllows(const RunView& view, double id) {
   UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
@@ -47,13 +55,16 @@ bool levelAllows(const RunView& view, double id) {
 }
 
 // Rows of the candidates for (place, sect), in candidate order, each wear button calling wear(id) with the id as
-// the record holds it (every digit of it goes into the request).
+// the record holds it (every digit of it goes into the request); wearable, when given, says for each button
+// whether the level rule lets the player wear its item.
 std::vector<std::unique_ptr<engine::Node>> candidateRows(const RunView& view, double place, double sect,
                                                          const PickerRowStyle& style,
                                                          const std::function<void(const json&)>& wear,
-                                                         std::vector<engine::Button*>& buttons) {
+                                                         std::vector<engine::Button*>& buttons,
+                                                         std::vector<bool>* wearable = nullptr) {
   std::vector<std::unique_ptr<engine::Node>> rows;
   buttons.clear();
+  if (wearable) wearable->clear();
   UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
   if (!info) return rows;
   const json candidates = info->sortBagEquipByScore(place, sect);
@@ -63,8 +74,19 @@ std::vector<std::unique_ptr<engine::Node>> candidateRows(const RunView& view, do
     engine::Button* button = nullptr;
     rows.push_back(makePickerRow(view, record, style, false, [wear, id] { wear(id); }, &button));
     buttons.push_back(button);
+    if (wearable) wearable->push_back(wearableNow(view, record));
   }
   return rows;
+}
+
+// Scrolls the list so that the row holding node stands in view, at the view's bottom edge where it can.
+void scrollRowIntoView(engine::ScrollView& view, engine::Node& node) {
+  engine::Node* content = view.getContainer();
+  engine::Node* row = &node;
+  while (row->getParent() && row->getParent() != content) row = row->getParent();
+  if (row->getParent() != content) return;
+  const float lowest = view.getViewSize().height - content->getContentSize().height;
+  view.setContentOffset(Vec2(0, std::clamp(-row->getPositionY(), std::min(lowest, 0.0f), 0.0f)));
 }
 
 }  // namespace
@@ -165,21 +187,32 @@ void EquipFilterLayer::EquipFilterLayerEnter(double wearer, double place, double
 }
 
 void EquipFilterLayer::fill() {
+  std::vector<bool> wearable;
   auto rows = candidateRows(
-      deps_, equipType, roleType, kWearRowStyle, [this](const json& id) { wear(id); }, wearButtons);
+      deps_, equipType, roleType, kWearRowStyle, [this](const json& id) { wear(id); }, wearButtons, &wearable);
   const bool none = rows.empty();
   if (mEquipFilterNoEquip) {
     mEquipFilterNoEquip->setVisible(none);
     if (none) mEquipFilterNoEquip->setString(text(deps_, "EFC_noFitEquip"));
   }
   fillPickerList(*filterScroll, std::move(rows), wearButtons);
-  if (!wearButtons.empty()) {
-    GameGuide* g = deps_.guide ? deps_.guide() : nullptr;
-    // The guide points at the lowest row; a list taller than its area opens at its end then, so that the row
-    // the hand stands on is there to be pressed (the rows' clip keeps a button out of view from taking a tap).
-    if (g && g->HandGuideStep == GUIDE_STEP_WEAR) filterScroll->setContentOffset(Vec2(0, 0));
-    if (g) g->setHandGuide(GUIDE_STEP_WEAR, wearButtons.back());
+  // The guide points at the lowest row whose item the level rule lets the player wear (the lowest row of all
+  // when it may be worn); a hand on a button that can only answer "level too low" would leave the player under
+  // the mask with nothing to do.
+  guidedButton_ = nullptr;
+  for (size_t i = wearButtons.size(); i-- > 0;) {
+    if (!wearable[i]) continue;
+    guidedButton_ = wearButtons[i];
+    break;
   }
+  // With nothing here that can be worn no hand comes: the picker's close (or the back key) leads on, and ends
+  // the chain.
+  GameGuide* g = deps_.guide ? deps_.guide() : nullptr;
+  if (!g || g->HandGuideStep != GUIDE_STEP_WEAR || !guidedButton_) return;
+  // The row the hand stands on is brought into view, so that it is there to be pressed (the rows' clip keeps a
+  // button out of view from taking a tap).
+  scrollRowIntoView(*filterScroll, *guidedButton_);
+  g->setHandGuide(GUIDE_STEP_WEAR, guidedButton_);
 }
 
 void EquipFilterLayer::wear(const json& id) {
@@ -196,15 +229,18 @@ void EquipFilterLayer::EquipFilterLayerExit() {
   if (filterScroll) filterScroll->removeFromParent();
   filterScroll = nullptr;
   wearButtons.clear();
+  guidedButton_ = nullptr;
 }
 
 void EquipFilterLayer::onEquipFilterLayerClose(engine::Node&) {
+  const bool nothingToWear = !guidedButton_;
   EquipFilterLayerExit();
   GameGuide* g = deps_.guide ? deps_.guide() : nullptr;
-  if (g && g->HandGuideStep == GUIDE_STEP_WEAR) {
-    g->HandGuideStep = GUIDE_STEP_EMPTY_SLOT;
-    g->setHandGuide(GUIDE_STEP_EMPTY_SLOT, deps_.firstSlot ? deps_.firstSlot() : nullptr);
-  }
+  if (!g || g->HandGuideStep != GUIDE_STEP_WEAR) return;
+  // Back to the slot, unless the picker had nothing the player can wear: then the slot would only open it again.
+  if (nothingToWear) return g->skipHandChain(GUIDE_STEP_WEAR);
+  g->HandGuideStep = GUIDE_STEP_EMPTY_SLOT;
+  g->setHandGuide(GUIDE_STEP_EMPTY_SLOT, deps_.firstSlot ? deps_.firstSlot() : nullptr);
 }
 
 // ---- the change picker

@@ -64,6 +64,8 @@ class EquipFilterLayer : public engine::LayoutOwner {
   void fill();
   PickerDeps deps_;
   engine::WeakHandle<engine::Node> topNode_;
+  // The lowest wear button whose item the player can wear (the guide's), or null.
+  engine::Button* guidedButton_ = nullptr;
 };
 
 class EquipFilterChange {

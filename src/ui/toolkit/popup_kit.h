@@ -65,6 +65,11 @@ PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap);
 // Removes the popup root that holds node (with cleanup); false when node lies in no popup.
 bool closePopupOf(engine::Node& node);
 
+// The guide's layer stands above every popup. While it shows the guide's board, or its hand with the mask that
+// leaves only the pointed button to press, no popup is the top one: closing the one beneath would take the pointed
+// button away from under the hand, and one opened beneath would cover it.
+bool guideHoldsTheScreen();
+
 // The back key: presses the back button of the topmost popup that has one; false when no open popup has one.
 // While the guide's layer shows anything (its board, its hand and mask) the key is taken and closes nothing. A
 // request in flight closes nothing either: its touch blocker is a layer of the stack that takes the key, and the

@@ -27,10 +27,26 @@ class RequestPopups : public UiTest {
   }
 };
 
-TEST_F(RequestPopups, BlockerNeedsThePopupLayerAndSwallowsEveryTouch) {
-  EXPECT_EQ(ui.showTouchBlocker([] {}), 0) << "no popup layer yet: nothing is put up";
-  EXPECT_EQ(popups(), nullptr) << "and none is made for it";
+// Before any popup has made the popup layer (a login screen without its news) the blocker makes it, as the
+// frame does, and swallows every touch all the same.
+TEST_F(RequestPopups, BlockerMakesThePopupLayerWhenNoneIsThere) {
+  ASSERT_EQ(popups(), nullptr);
+  int below = 0, taps = 0;
+  auto* screen = scene->addChild(CreateLayer({640, 960}, std::nullopt, Vec2(320, 480)), 1);
+  SetTouchEventForLayer(*screen, [&](const engine::Touch&) { ++below; });
+  const int blocker = ui.showTouchBlocker([&] { ++taps; });
+  ASSERT_NE(blocker, 0);
+  ASSERT_NE(popups(), nullptr);
+  EXPECT_EQ(ui.shown(blocker)->getParent(), popups());
+  engine::test_input::tap({320, 480});
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(below, 0);
+  ui.removeTouchBlocker(blocker);
+  engine::test_input::tap({320, 480});
+  EXPECT_EQ(below, 1);
+}
 
+TEST_F(RequestPopups, BlockerSwallowsEveryTouch) {
   addRootLayers();
   int below = 0, taps = 0;
   auto* game = scene->addChild(CreateLayer({640, 960}, std::nullopt, Vec2(320, 480)), 1);
