@@ -340,7 +340,7 @@ int AppLoop::run(const std::function<void()>& startup) {
     }
     // A shot step draws the current frame on demand, as the screenshot on quitting does.
     play_ = std::make_unique<play::PlayRunner>(
-        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); },
+        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); }, touchHold_,
         [this] { return memoryDetail(); });
   }
   StopSignals signals;
