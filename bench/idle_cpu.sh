@@ -35,11 +35,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-build_dir="${CLIENT_BUILD_DIR:-build}"
-if [ ! -x "$build_dir/app/client" ] || [ ! -x "$build_dir/devserver/devserver" ]; then
-  echo "$0: build the client and the stand-in servers first (cmake --build $build_dir)" >&2
-  exit 2
-fi
+. bench/client_run.sh
 
 # The inner part runs on the display xvfb-run gives it.
 if [ "$mode" = window ] && [ -z "${IDLE_CPU_INNER:-}" ]; then
@@ -51,37 +47,15 @@ if [ "$mode" = window ] && [ -z "${IDLE_CPU_INNER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1280x1024x24}" "$0" "${args[@]}" -- "${extra[@]}"
 fi
 
-work="$(mktemp -d)"
-server_pid=""
 client_pid=""
 cleanup() {
   [ -z "${IDLE_CPU_LOG:-}" ] || [ ! -f "$work/client.log" ] || cp "$work/client.log" "$IDLE_CPU_LOG"
   [ -z "$client_pid" ] || { kill -TERM "$client_pid" 2>/dev/null || true; wait "$client_pid" 2>/dev/null || true; }
-  [ -z "$server_pid" ] || { kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
-  rm -rf "$work"
+  client_run_stop
 }
 trap cleanup EXIT
+client_run_start
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-# The shipped resources, but for the login address.
-mkdir -p "$work/resources" "$work/device"
-for entry in resources/*; do
-  [ "$(basename "$entry")" = GameConfig.json ] || ln -s "$PWD/$entry" "$work/resources/"
-done
-sed "s/127\.0\.0\.1:18080/127.0.0.1:$port/g" resources/GameConfig.json >"$work/resources/GameConfig.json"
-
-export CLIENT_SIGN_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
-export CLIENT_DATA_DIR="$work/device"
-export SDL_AUDIODRIVER=dummy
-"$build_dir/devserver/devserver" --login-port "$port" --state "$work/state.json" >"$work/devserver.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^devserver: login=' "$work/devserver.log" && break
-  sleep 0.1
-done
-grep -q '^devserver: login=' "$work/devserver.log" || { cat "$work/devserver.log" >&2; exit 1; }
-
-client_args=(--resources "$work/resources")
 if [ "$screen" = home ]; then
   client_args+=(--play scripts/plays/guest_new_account.play)
 else

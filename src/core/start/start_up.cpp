@@ -11,6 +11,7 @@
 #include "engine/scene/log.h"
 #include "engine/layout/resources.h"
 #include "engine/scene/screen_events.h"
+#include "engine/scene/startup_trace.h"
 #include "engine/widgets/sprite.h"
 #include "engine/render/sprite_frames.h"
 #include "native/native_part.h"
@@ -145,9 +146,11 @@ void afterSceneCreate() {
   Run& r = run();
   r.config().LoadConfig();
   r.bTestVersion = r.config().GetIsTest();
+  engine::startupStep("config");
   for (const char* sheet : kGameSheets) loadSheet(sheet);
   // Every sheet of the start-up has been asked for: the ones this build lacks are named once, in one line.
   engine::SpriteFrameCache::instance().reportMissingSheets();
+  engine::startupStep("game sheets");
   loadGameData();
 }
 
@@ -156,6 +159,7 @@ void loadGameData() {
   auto text = engine::readResourceText(kGameDataFile);
   if (!text) throw std::runtime_error(std::string("the game-data document ") + kGameDataFile + " cannot be read");
   r.gameData().setGameDataTable(GameData::decodeDocument(*text));
+  engine::startupStep("game data");
   if (!startUp().openLogin) {
     engine::logLine("start-up: no login screen is registered");
     return;

@@ -79,7 +79,8 @@ std::string takenBy(const Node& target, Vec2 p, const std::string& where) {
 
 std::string pointText(Vec2 p) { return secondsText(p.x) + " " + secondsText(p.y); }
 
-// The resident set of this process (the second field of /proc/self/statm, in pages).
+}  // namespace
+
 std::optional<long long> residentKilobytes() {
   std::FILE* f = std::fopen("/proc/self/statm", "r");
   if (!f) return std::nullopt;
@@ -90,8 +91,6 @@ std::optional<long long> residentKilobytes() {
   if (!read || page <= 0) return std::nullopt;
   return resident * (page / 1024);
 }
-
-}  // namespace
 
 // Why no touch reaches a node of that name, for a failed step: none is shown, or what takes a touch at the middle
 // of the topmost one, so a play that fails under load says what stood over it.

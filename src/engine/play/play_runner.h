@@ -15,6 +15,7 @@
 // touch back. Each waits for that up to kPressWaitSeconds of real time, then fails and says what stood in the way.
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/play/play_script.h"
@@ -25,6 +26,9 @@ class ScrollView;
 }
 
 namespace engine::play {
+
+// The resident set of this process in kilobytes (/proc/self/statm); nothing where it cannot be read.
+std::optional<long long> residentKilobytes();
 
 class PlayRunner {
  public:

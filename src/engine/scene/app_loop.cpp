@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/scene/log.h"
 #include "engine/layout/resources.h"
 #include "engine/scene/screen_events.h"
+#include "engine/scene/startup_trace.h"
 #include "engine/platform/device.h"
 #include "engine/platform/stop_signals.h"
 #include "engine/widgets/scroll_view.h"
@@ -29,14 +31,15 @@ namespace engine {
 
 std::string appUsage() {
   return "usage: client [--headless] [--seconds N] [--screenshot FILE] [--resources DIR] [--play FILE]\n"
-         "              [--play-then-quit] [--time-scale N]\n"
+         "              [--play-then-quit] [--time-scale N] [--trace-startup]\n"
          "  --headless         draw into an offscreen surface instead of a window\n"
          "  --seconds N        quit after N seconds (of game time)\n"
          "  --screenshot FILE  save the last frame as PNG on quitting\n"
          "  --resources DIR    read the client's resources from DIR\n"
          "  --play FILE        carry out the steps of a play; 'play: done' when it finishes, status 3 when it fails\n"
          "  --play-then-quit   quit as soon as the play has finished\n"
-         "  --time-scale N     with --headless: game time runs N times as fast (1 to 100)\n";
+         "  --time-scale N     with --headless: game time runs N times as fast (1 to 100)\n"
+         "  --trace-startup    print each step of the start-up with its time, up to the login screen\n";
 }
 
 std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std::string* error) {
@@ -83,6 +86,8 @@ std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std
       if (end == v->c_str() || *end != '\0' || !(s >= 1 && s <= 100))
         return fail("--time-scale needs a number from 1 to 100, not '" + *v + "'");
       o.timeScale = s;
+    } else if (a == "--trace-startup") {
+      o.traceStartup = true;
     } else if (a == "--help" || a == "-h") {
       return fail("");
     } else {
@@ -94,11 +99,25 @@ std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std
   return o;
 }
 
-AppLoop::AppLoop(AppOptions options) : opts_(std::move(options)) {}
+AppLoop::AppLoop(AppOptions options) : opts_(std::move(options)), made_(std::chrono::steady_clock::now()) {}
+
+void AppLoop::traceStep(const std::string& step) {
+  if (!opts_.traceStartup || traced_) return;
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - made_).count();
+  std::printf("start-up: %8.1f ms  %s\n", ms, step.c_str());
+  // The trace ends where the player can act: the login screen.
+  if (step == "screen login") {
+    traced_ = true;
+    if (const std::optional<long long> kb = play::residentKilobytes())
+      std::printf("start-up: resident size at the login screen %.1f MB\n", static_cast<double>(*kb) / 1024);
+  }
+  std::fflush(stdout);
+}
 
 AppLoop::~AppLoop() {
   setScreenShownHandler({});
   setPopupShownHandler({});
+  setStartupStepHandler({});
   if (opts_.timeScale != 1) setTimeScale(1);
   if (directorAlive()) director().setAmbientFrameInterval(0);
   if (directorAlive() && director().renderer() == renderer_.get()) director().setRenderer(nullptr);
@@ -157,7 +176,10 @@ bool AppLoop::init() {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   };
+  setStartupStepHandler([this](const std::string& name) { traceStep(name); });
+  traceStep(renderer_->window() ? "window and renderer" : "offscreen target");
   setScreenShownHandler([this, say](const std::string& name) {
+    traceStep("screen " + name);
     say("screen: " + name);
     if (play_) play_->screenShown(name);
   });
@@ -345,6 +367,7 @@ int AppLoop::run(const std::function<void()>& startup) {
   }
   StopSignals signals;
   if (startup) guard("start-up", startup);
+  traceStep("entry step");
   const double start = clock().monotonic();
   const double startReal = realTimeClock().monotonic();
   const double frameSeconds = frameSeconds_;

@@ -7,6 +7,7 @@
 // The loop ends when the window is closed, the game asks to leave (engine::requestExit), the time is up, or
 // SIGINT/SIGTERM arrive; a signal ends it the same clean way and run() returns 128 + the signal. A window draws
 // only frames with something new; headless, nothing is drawn until a screenshot is saved.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,10 +32,11 @@ struct AppOptions {
   int windowWidth = 480;
   int windowHeight = 720;
   std::string title = "Client";  // the window's title until setWindowTitle
+  bool traceStartup = false;      // print the start-up's steps with their times, up to the login screen
 };
 
 // `--headless`, `--seconds N`, `--screenshot FILE`, `--resources DIR`, `--play FILE`, `--play-then-quit`,
-// `--time-scale N`; nullopt and a message on a bad line.
+// `--time-scale N`, `--trace-startup`; nullopt and a message on a bad line.
 std::optional<AppOptions> parseAppOptions(int argc, const char* const* argv, std::string* error);
 std::string appUsage();
 
@@ -97,6 +99,10 @@ class AppLoop {
   double frameSeconds_ = 1.0 / kMaxFramesPerSecond;
   std::optional<SDL_Event> waited_;  // the event that ended the wait between frames, handled first
   std::function<std::string()> moreMemoryDetail_;
+  // The start-up trace (--trace-startup): the loop's making is its zero; it ends at the login screen.
+  void traceStep(const std::string& step);
+  std::chrono::steady_clock::time_point made_;
+  bool traced_ = false;
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/scene/screen_events.h"
+#include "engine/scene/startup_trace.h"
 
 #include "engine/scene/error_boundary.h"
 
@@ -8,6 +9,7 @@ namespace {
 struct State {
   std::function<void(const std::string&)> handler;
   std::function<void(const std::string&)> popupHandler;
+  std::function<void(const std::string&)> stepHandler;
   std::string last;
 };
 State& state() {
@@ -29,6 +31,14 @@ void popupShown(const std::string& name) {
 
 void setPopupShownHandler(std::function<void(const std::string&)> handler) {
   state().popupHandler = std::move(handler);
+}
+
+void startupStep(const std::string& name) {
+  if (auto h = state().stepHandler) guard("start-up step", [&] { h(name); });
+}
+
+void setStartupStepHandler(std::function<void(const std::string&)> handler) {
+  state().stepHandler = std::move(handler);
 }
 
 const std::string& lastScreenShown() { return state().last; }
