@@ -42,7 +42,8 @@ const NamePattern kPatterns[] = {
     {Kind::Font, R"re(BitmapLabel>\([^;"()]*(?:\([^;"()]*\))?[^;"()]*,\s*"([^"]+)"\s*\))re", false},
     {Kind::Font, R"re(\b\w*Fonts\s*(?:\[\s*\])?\s*=\s*\{([^}]*)\})re", true},
     {Kind::Sheet, R"re(\bloadSheet\(\s*"([^"]+)")re", false},
-    {Kind::Sheet, R"re(\b\w*[sS]heets?\s*(?:\[\s*\])?\s*=\s*([^;]*);)re", true},
+    // A constant or field named for sheets, initialised with one name or a list of them.
+    {Kind::Sheet, R"re(\b\w*[sS]heets?\s*(?:\[\s*\])?\s*=\s*(\{[^}]*\}|"[^"]*")\s*;)re", true},
     {Kind::Sheet, R"re(for\s*\(\s*const char\s*\*\s*sheet\s*:\s*\{([^}]*)\})re", true},
 };
 

@@ -119,24 +119,12 @@ std::string overhang(const Rect& inner, const Rect& outer) {
   return out;
 }
 
-// The board a label stands on: of the boards drawn before it, the smallest whose box holds the label's anchor point.
-// A board is a Scale9Sprite, the label's parent or any node drawn under it.
-const engine::Scale9Sprite* panelOf(const engine::Label& label, const std::vector<const engine::Node*>& order,
-                                    size_t labelAt) {
-  const engine::Vec2 at = label.convertToWorldSpace({label.getAnchorPoint().x * label.getContentSize().width,
-                                                     label.getAnchorPoint().y * label.getContentSize().height});
-  const engine::Scale9Sprite* best = nullptr;
-  float bestArea = 0;
-  for (size_t i = 0; i < labelAt; ++i) {
-    const auto* panel = dynamic_cast<const engine::Scale9Sprite*>(order[i]);
-    if (!panel) continue;
-    const Rect box = panel->getWorldBoundingBox();
-    const float area = box.size.width * box.size.height;
-    if (area <= 0 || !box.contains(at) || (best && area >= bestArea)) continue;
-    best = panel;
-    bestArea = area;
-  }
-  return best;
+// The board a label stands on: the nearest Scale9Sprite among its ancestors. A board drawn beside it (a sibling)
+// is not judged: rich-text pieces, a ticker behind its own clip and popups over lists make that guess unsound.
+const engine::Scale9Sprite* panelOf(const engine::Node& node) {
+  for (const engine::Node* n = node.getParent(); n; n = n->getParent())
+    if (const auto* panel = dynamic_cast<const engine::Scale9Sprite*>(n)) return panel;
+  return nullptr;
 }
 
 }  // namespace
@@ -160,7 +148,7 @@ std::vector<std::string> layoutFaults(const engine::Node& root) {
       if (label->getString().empty()) continue;
       const auto text = visiblePart(*label, textBox(*label));
       if (!text) continue;
-      if (const engine::Scale9Sprite* panel = panelOf(*label, order, i)) {
+      if (const engine::Scale9Sprite* panel = panelOf(*label)) {
         const std::string past = overhang(*text, panel->getWorldBoundingBox());
         if (!past.empty())
           faults.push_back(describe(*label) + " leaves its panel " + describe(*panel) + " (" + past + ")");

@@ -1,7 +1,7 @@
 #pragma once
 // The screenshot checks' look at the scene behind the picture, for faults that a picture comparison keeps once they
-// are in the reference: a label whose text leaves its panel (the smallest board, a Scale9Sprite, drawn before it
-// under its anchor point), a label that reaches under the tab bar (drawn before the main frame's bottom bar and
+// are in the reference: a label whose text leaves its panel (the nearest board, a Scale9Sprite, among its
+// ancestors), a label that reaches under the tab bar (drawn before the main frame's bottom bar and
 // overlapping it), and a button that stands partly outside the screen. What a clipping list hides is not counted: a
 // label or a button is judged by the part of it that its lists' views let through. Each fault names the node.
 #include <string>

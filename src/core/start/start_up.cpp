@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kGameDataFile = "jsonconf";
+constexpr const char* kNoLanguageSheetEdition = "ORR";
 constexpr float kAfterSceneDelay = 0.01f;
 constexpr float kEntranceDelay = 0.1f;
 const engine::Size kScriptErrorArea{490, 510};
@@ -125,6 +126,11 @@ void gameMain() {
   scene->scheduleOnce([] { afterSceneCreate(); }, kAfterSceneDelay);
 
   for (const char* sheet : kLoadingSheets) loadSheet(sheet);
+  // The language's own pictures, where the build ships a sheet of them (this one ships none).
+  const std::string languageSheet = "Language_" + r.lan().getLanguage();
+  if (r.config().GetProjectType() != kNoLanguageSheetEdition &&
+      !engine::fullResourcePath("sheets/" + languageSheet + ".json").empty())
+    loadSheet(languageSheet);
 
   scene->addChild(std::make_unique<engine::Sprite>("MainBack.png"))->setPosition({320, 480});
   scene->addChild(std::make_unique<engine::Sprite>("pic_logo.png"))->setPosition({320, 716});

@@ -24,6 +24,7 @@ class StartUpFlowTest : public StartUpTest {
   void SetUp() override {
     StartUpTest::SetUp();
     for (const auto& s : kLoadingSheets) writeSheet(s);
+    writeSheet("Language_GE");
   }
   bool loaded(const std::string& sheet) const { return engine::SpriteFrameCache::instance().isSheetLoaded(sheet); }
   // The label of the loading scene.
@@ -81,6 +82,26 @@ TEST_F(StartUpFlowTest, FirstStartRunsFromTheUpdateScreenToTheLoginScreen) {
   EXPECT_EQ(loginsOpened, 1);
   step(1);
   EXPECT_EQ(loginsOpened, 1);
+}
+
+// The current language's sheet where one is shipped (here German's, not English's), except in edition ORR.
+TEST_F(StartUpFlowTest, TheLanguageSheetOfTheCurrentLanguageExceptInEditionOrr) {
+  struct Case {
+    const char* edition;
+    bool languageSheet;
+  };
+  for (const Case& c : {Case{"VEX", true}, Case{"ORR", false}}) {
+    SCOPED_TRACE(c.edition);
+    shutDownGame();
+    engine::SpriteFrameCache::instance().clear();
+    chooseGerman(c.edition);
+    startToLoadingScene();
+    ASSERT_TRUE(hasRun());
+    EXPECT_EQ(::run().lan().getLanguage(), "GE");
+    EXPECT_EQ(loaded("Language_GE"), c.languageSheet);
+    step(0.02);
+    EXPECT_FALSE(loaded("Language_EN"));
+  }
 }
 
 TEST_F(StartUpFlowTest, ALanguageSwitchShowsOnTheLoadingSceneAlready) {
