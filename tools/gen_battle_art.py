@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Draws the sprite sheets of the battle view: resources/sheets/BattleIcon (the fighter widget's bars, boards,
-head frame, boss badge, death mark, miss picture and hit-effect frames, the chat button, the log and title
-boards, the companions' round heads), MapIcon (the three fight-area backgrounds) and MonsterIcon (the heads of
-every stage's monsters and bosses), each with its frame table.
+head frame, boss badge ("Boss" on a plate), death mark, the word "Miss" and hit-effect frames, the chat button, the
+log and title boards, the companions' round heads), MapIcon (the three fight-area backgrounds) and MonsterIcon (the
+heads of every stage's monsters and bosses), each with its frame table.
 
-Stand-in art in the style of the main frame's sheet, whose drawing helpers, packing and PNG writer it uses.
+Stand-in art in the style of the main frame's sheet, whose drawing helpers, packing and PNG writer it uses; the
+words are drawn in the number fonts' strokes (tools/gen_number_fonts.py).
 
 Deterministic and standard library only: running it twice gives the same bytes.
 
@@ -24,6 +25,9 @@ _found.loader.exec_module(art)
 GOLD, GOLD_DARK = art.GOLD, art.GOLD_DARK
 clamp, mix, cov = art.clamp, art.mix, art.cov
 sd_round_rect, sd_circle = art.sd_round_rect, art.sd_circle
+_found = importlib.util.spec_from_file_location("gen_number_fonts", os.path.join(HERE, "gen_number_fonts.py"))
+letters = importlib.util.module_from_spec(_found)
+_found.loader.exec_module(letters)
 
 
 def board(w, h, inner, rim, radius=6, alpha=0.95):
@@ -100,18 +104,6 @@ def hit_effect(size, k, n):
     return size, size, fn
 
 
-def word(w, h, fill, rim, bar_colour=None):
-    """A small plate standing for a word (the badge and death mark carry no letters: the engine draws none)."""
-    def fn(x, y):
-        d = sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, h / 3)
-        out = [(fill, cov(d)), (rim, cov(max(d, -(d + 1.5))))]
-        if bar_colour:
-            for i in range(3):
-                out.append((bar_colour, cov(sd_round_rect(x, y, w * (0.3 + 0.2 * i), h / 2, w * 0.07, h * 0.18, 1))))
-        return out
-    return w, h, fn
-
-
 def cross(size):
     c = size / 2
 
@@ -161,9 +153,10 @@ BATTLE_FRAMES = [
     ("pic_blood.png", fill_bar(144, 16, (240, 80, 70), (150, 20, 20))),
     ("board_head.png", head(70, *HERO_COLOURS[0])),
     ("frame_head.png", round_frame(76, GOLD, 5)),
-    ("wordboard_boss.png", word(54, 20, (170, 30, 30), GOLD, (255, 220, 160))),
+    ("wordboard_boss.png", letters.word_picture("Boss", 11, 2.0, ((90, 10, 10), 1.0, 0.9), (255, 245, 215),
+                                                (255, 205, 120), ((170, 30, 30), GOLD, 3))),
     ("title_dead.png", cross(56)),
-    ("miss.png", word(50, 22, (230, 230, 240), (90, 90, 110), (90, 90, 110))),
+    ("miss.png", letters.word_picture("Miss", 11, 2.4, ((40, 44, 70), 1.5, 1.0), (255, 255, 255), (170, 200, 240))),
     ("button_talkout.png", swirl(72)),
     ("board_battle_title.png", board(64, 64, ((54, 38, 30), (30, 20, 16)), GOLD, 12)),
     ("board_battle_log.png", board(64, 64, ((172, 150, 116), (146, 124, 94)), GOLD_DARK, 14, 0.95)),

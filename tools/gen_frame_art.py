@@ -432,9 +432,8 @@ def build():
     return png, doc.encode()
 
 
-def main():
-    png, doc = build()
-    targets = [(os.path.join(ROOT, SHEET + ".png"), png), (os.path.join(ROOT, SHEET + ".json"), doc)]
+def write_or_check(targets):
+    """Writes each (path, bytes) of targets, or with --check compares them with the files: 1 when one differs."""
     if "--check" in sys.argv:
         for path, data in targets:
             if not os.path.exists(path) or open(path, "rb").read() != data:
@@ -442,9 +441,15 @@ def main():
                 return 1
         return 0
     for path, data in targets:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
     return 0
+
+
+def main():
+    png, doc = build()
+    return write_or_check([(os.path.join(ROOT, SHEET + ".png"), png), (os.path.join(ROOT, SHEET + ".json"), doc)])
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/director.h"
+#include "support/layout_check.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -76,12 +78,17 @@ ImageDifference compareImages(const engine::Image& drawn, const engine::Image& r
 
 ::testing::AssertionResult matchesReference(engine::Renderer& renderer, const std::string& name,
                                             const std::set<std::string>& placeholdersAllowed) {
-  std::string placeholders;
-  for (const auto& frame : engine::placeholdersDrawn())
-    if (!placeholdersAllowed.count(frame)) placeholders += " " + frame;
-  if (!placeholders.empty())
-    return ::testing::AssertionFailure() << name << " draws placeholder panels for pictures no loaded sheet has:"
-                                         << placeholders;
+  const std::string standIns = engine::standInsDrawn(placeholdersAllowed);
+  if (!standIns.empty()) return ::testing::AssertionFailure() << name << " draws " << standIns;
+  if (const engine::Scene* scene = engine::director().getRunningScene()) {
+    std::string faults;
+    for (const std::string& fault : layoutFaults(*scene)) faults += "\n  " + fault;
+    if (const char* why = layoutCheckExemption(name); why && !faults.empty()) {
+      std::printf("layout faults of %s, not failed (%s):%s\n", name.c_str(), why, faults.c_str());
+    } else if (!faults.empty()) {
+      return ::testing::AssertionFailure() << name << " has layout faults:" << faults;
+    }
+  }
   auto drawn = renderer.readPixels();
   if (!drawn || drawn->empty()) return ::testing::AssertionFailure() << "the target of " << name << " has no pixels";
   return matchesReference(*drawn, name);

@@ -32,9 +32,10 @@ struct ImageDifference {
 // Empty `picture` and differing = -1 when the sizes differ.
 ImageDifference compareImages(const engine::Image& drawn, const engine::Image& reference, int tolerance);
 
-// Whether the target's current frame matches tests/reference/<name>.png and its last drawing by the director drew
-// no placeholder panel (a picture that no loaded sheet has) other than the frames of `placeholdersAllowed`: a
-// finished screen shows its own pictures.
+// Whether the target's current frame matches tests/reference/<name>.png, its last drawing by the director drew
+// no placeholder panel (a picture that no loaded sheet has) other than the frames of `placeholdersAllowed` and no
+// bitmap label in the system font (its font not found): a finished screen shows its own pictures and fonts; and the
+// director's running scene has no layout fault (support/layout_check.h) unless the screen is exempt.
 ::testing::AssertionResult matchesReference(engine::Renderer& renderer, const std::string& name,
                                             const std::set<std::string>& placeholdersAllowed = {});
 ::testing::AssertionResult matchesReference(const engine::Image& drawn, const std::string& name);

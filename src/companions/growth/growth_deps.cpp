@@ -1,9 +1,9 @@
 #include "companions/growth/growth_deps.h"
 
+#include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
-#include "core/data/constants.h"
 #include "engine/render/sprite_frames.h"
 
 using nlohmann::json;
@@ -50,6 +50,6 @@ void growthCall(const std::function<void()>& hook) {
 void loadGrowthSheets() {
   auto& cache = engine::SpriteFrameCache::instance();
   for (const char* sheet :
-       {"CompanionGrowth", "Companions", "Wings", "SkillIcon", "Goods", "Login", "Popup", kItemIconSheet})
+       {"CompanionGrowth", "Companions", "Wings", "SkillIcon", "Goods", "Login", "Popup", "Effect", kItemIconSheet})
     cache.loadSheet(sheet);
 }

@@ -5,30 +5,29 @@
 #include <stdexcept>
 
 #include "core/start/error_report.h"
+#include "engine/layout/resources.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/scene/director.h"
 #include "engine/scene/error_boundary.h"
-#include "engine/widgets/label.h"
 #include "engine/scene/log.h"
-#include "engine/layout/resources.h"
 #include "engine/scene/screen_events.h"
 #include "engine/scene/startup_trace.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
-#include "engine/render/sprite_frames.h"
 #include "native/native_part.h"
 
 namespace {
 
 constexpr const char* kGameDataFile = "jsonconf";
-constexpr const char* kEditionWithoutLanguageSheet = "ORR";
+constexpr const char* kNoLanguageSheetEdition = "ORR";
 constexpr float kAfterSceneDelay = 0.01f;
 constexpr float kEntranceDelay = 0.1f;
 const engine::Size kScriptErrorArea{490, 510};
 constexpr float kScriptErrorAreaCentreY = 0.546f;
 
-constexpr std::array<const char*, 6> kLoadingSheets = {"Effect", "AssetsUpdata", "BigBack",
-                                                       "HighQuality", "Activity", "Localization"};
-constexpr std::array<const char*, 7> kGameSheets = {"GameIcon", "GameIcon2", "BigBack", "HighQuality",
-                                                    "DaQuor",   "DaQuor2",   "Language_EN"};
+// The sheets every screen may draw from: the shared frame effects and the update screen's. The pictures of the
+// screens come with the sheets that each screen loads itself.
+constexpr std::array<const char*, 2> kLoadingSheets = {"Effect", "AssetsUpdata"};
 
 // A scene of the design size, anchored at its centre and placed at the centre of the window.
 std::unique_ptr<engine::Scene> makeCentredScene() {
@@ -128,7 +127,11 @@ void gameMain() {
   scene->scheduleOnce([] { afterSceneCreate(); }, kAfterSceneDelay);
 
   for (const char* sheet : kLoadingSheets) loadSheet(sheet);
-  if (r.config().GetProjectType() != kEditionWithoutLanguageSheet) loadSheet("Language_" + r.lan().getLanguage());
+  // The language's own pictures, where the build ships a sheet of them (this one ships none).
+  const std::string languageSheet = "Language_" + r.lan().getLanguage();
+  if (r.config().GetProjectType() != kNoLanguageSheetEdition &&
+      !engine::fullResourcePath("sheets/" + languageSheet + ".json").empty())
+    loadSheet(languageSheet);
 
   scene->addChild(std::make_unique<engine::Sprite>("MainBack.png"))->setPosition({320, 480});
   scene->addChild(std::make_unique<engine::Sprite>("pic_logo.png"))->setPosition({320, 716});
@@ -147,8 +150,7 @@ void afterSceneCreate() {
   r.config().LoadConfig();
   r.bTestVersion = r.config().GetIsTest();
   engine::startupStep("config");
-  for (const char* sheet : kGameSheets) loadSheet(sheet);
-  // Every sheet of the start-up has been asked for: the ones this build lacks are named once, in one line.
+  // Every sheet of the start-up has been asked for: any that this build lacks is named once, in one line.
   engine::SpriteFrameCache::instance().reportMissingSheets();
   engine::startupStep("game sheets");
   loadGameData();

@@ -239,10 +239,10 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       return clock().monotonic() - gameStart_ >= s.seconds ? Outcome::Done : Outcome::Waiting;
     case StepKind::Shot: {
       if (!screenshot_ || !screenshot_(s.text)) return fail("cannot save the frame as " + s.text);
-      // A kept picture is a finished screen: it shows its own pictures, never a placeholder panel.
-      std::string missing;
-      for (const auto& frame : placeholdersDrawn()) missing += " " + frame;
-      if (!missing.empty()) return fail("the frame saved as " + s.text + " draws placeholder panels for:" + missing);
+      // A kept picture is a finished screen: it shows its own pictures and fonts, never a placeholder panel or a
+      // bitmap font's system-font stand-in.
+      const std::string missing = standInsDrawn();
+      if (!missing.empty()) return fail("the frame saved as " + s.text + " draws " + missing);
       return Outcome::Done;
     }
     case StepKind::Memory: {

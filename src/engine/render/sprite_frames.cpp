@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "engine/scene/log.h"
 #include "engine/layout/resources.h"
 #include "engine/render/text_render.h"
+#include "engine/scene/log.h"
 
 namespace engine {
 
@@ -404,6 +404,29 @@ std::set<std::string>& drawnPlaceholderNames() {
 
 const std::set<std::string>& placeholdersDrawn() { return drawnPlaceholderNames(); }
 void clearPlaceholdersDrawn() { drawnPlaceholderNames().clear(); }
+
+namespace {
+std::set<std::string>& drawnFallbackFontNames() {
+  static std::set<std::string> names;
+  return names;
+}
+}  // namespace
+
+const std::set<std::string>& fallbackFontsDrawn() { return drawnFallbackFontNames(); }
+void noteFallbackFontDrawn(const std::string& fontName) { drawnFallbackFontNames().insert(fontName); }
+void clearFallbackFontsDrawn() { drawnFallbackFontNames().clear(); }
+
+std::string standInsDrawn(const std::set<std::string>& placeholdersAllowed) {
+  std::string panels, fonts;
+  for (const auto& frame : placeholdersDrawn())
+    if (!placeholdersAllowed.count(frame)) panels += " " + frame;
+  for (const auto& font : fallbackFontsDrawn()) fonts += " " + font;
+  std::string out;
+  if (!panels.empty()) out = "placeholder panels for pictures no loaded sheet has:" + panels;
+  if (!fonts.empty())
+    out += (out.empty() ? "" : "; ") + std::string("the system font for bitmap fonts not found:") + fonts;
+  return out;
+}
 
 void drawFrame(Renderer& r, const SpriteFrame& frame, const Rect& src, const Rect& local, const Affine& world,
                Color4 tint, bool flipX, bool flipY) {

@@ -162,4 +162,14 @@ void drawPlaceholder(Renderer& r, const SpriteFrame& frame, const Rect& local, c
 const std::set<std::string>& placeholdersDrawn();
 void clearPlaceholdersDrawn();
 
+// Likewise the bitmap fonts that were not found and drew in the system font instead (`BitmapLabel`), by the name
+// the label asked for; the director clears both at the start of a frame.
+const std::set<std::string>& fallbackFontsDrawn();
+void noteFallbackFontDrawn(const std::string& fontName);
+void clearFallbackFontsDrawn();
+
+// What the last frame drew in place of missing resources, for the checks of a finished screen: the placeholder
+// panels (less the frames of `placeholdersAllowed`) and the fallback fonts, each named; empty when there were none.
+std::string standInsDrawn(const std::set<std::string>& placeholdersAllowed = {});
+
 }  // namespace engine

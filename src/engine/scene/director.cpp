@@ -189,6 +189,7 @@ void Director::draw() {
   sinceDrawn_ = 0;
   ++drawnFrames_;
   clearPlaceholdersDrawn();
+  clearFallbackFontsDrawn();
   renderer_->beginFrame(clear_);
   if (scene_) scene_->visit(renderer_, Affine{}, Color4{255, 255, 255, 255});
   renderer_->endFrame();

@@ -252,6 +252,7 @@ void BitmapLabel::relayout() {
 
 void BitmapLabel::draw(Renderer& r, const Affine& world, Color4 displayed) {
   if (!font_) {
+    noteFallbackFontDrawn(fontName_);
     if (fallback_) fallback_->draw(r, world, displayed);
     return;
   }

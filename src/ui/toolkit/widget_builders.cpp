@@ -470,7 +470,7 @@ std::unique_ptr<engine::Layer> createMiddleEquipPopupBoard(std::optional<std::st
 // ---- Decorations ----
 
 void AddCloudForBackground(engine::Node& background) {
-  engine::SpriteFrameCache::instance().loadSheet("Activity");
+  engine::SpriteFrameCache::instance().loadSheet("MainFrame");  // the cloud's sheet
   const float bw = background.getContentSize().width;
   auto* cloud1 = background.addChild(CreateCommonSprite("pic_bigcloud.png", Vec2(bw, 0)));
   auto* cloud2 = background.addChild(CreateCommonSprite("pic_bigcloud.png", Vec2(bw, 0)));

@@ -2,29 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/data/core_data_fixture.h"
 #include "core/net/http_send.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
-#include "core/data/core_data_fixture.h"
 #include "start_up_fixture.h"
 
 namespace {
 
 using startup_test::StartUpTest;
 
-const std::vector<std::string> kLoadingSheets = {"Effect",   "AssetsUpdata", "BigBack",
-                                                 "HighQuality", "Activity", "Localization"};
-const std::vector<std::string> kGameSheets = {"GameIcon", "GameIcon2", "DaQuor", "DaQuor2", "Language_EN"};
+const std::vector<std::string> kLoadingSheets = {"Effect", "AssetsUpdata"};
 
 class StartUpFlowTest : public StartUpTest {
  protected:
   void SetUp() override {
     StartUpTest::SetUp();
     for (const auto& s : kLoadingSheets) writeSheet(s);
-    for (const auto& s : kGameSheets) writeSheet(s);
     writeSheet("Language_GE");
   }
   bool loaded(const std::string& sheet) const { return engine::SpriteFrameCache::instance().isSheetLoaded(sheet); }
@@ -74,13 +73,10 @@ TEST_F(StartUpFlowTest, FirstStartRunsFromTheUpdateScreenToTheLoginScreen) {
   EXPECT_EQ(label->getPosition(), engine::Vec2(320, 480));
 
   for (const auto& s : kLoadingSheets) EXPECT_TRUE(loaded(s)) << s;
-  EXPECT_TRUE(loaded("Language_EN"));  // the current language's sheet
-  EXPECT_FALSE(loaded("GameIcon"));
   EXPECT_FALSE(::run().gameData().loaded());
   EXPECT_EQ(loginsOpened, 0);
 
   step(0.02);  // afterSceneCreate comes 0.01 s later
-  for (const auto& s : kGameSheets) EXPECT_TRUE(loaded(s)) << s;
   EXPECT_TRUE(::run().gameData().loaded());
   EXPECT_NE(::run().gameData().getPropDataTable(1.0), nullptr);
   EXPECT_EQ(loginsOpened, 1);
@@ -88,6 +84,7 @@ TEST_F(StartUpFlowTest, FirstStartRunsFromTheUpdateScreenToTheLoginScreen) {
   EXPECT_EQ(loginsOpened, 1);
 }
 
+// The current language's sheet where one is shipped (here German's, not English's), except in edition ORR.
 TEST_F(StartUpFlowTest, TheLanguageSheetOfTheCurrentLanguageExceptInEditionOrr) {
   struct Case {
     const char* edition;
@@ -102,9 +99,8 @@ TEST_F(StartUpFlowTest, TheLanguageSheetOfTheCurrentLanguageExceptInEditionOrr) 
     ASSERT_TRUE(hasRun());
     EXPECT_EQ(::run().lan().getLanguage(), "GE");
     EXPECT_EQ(loaded("Language_GE"), c.languageSheet);
-    EXPECT_FALSE(loaded("Language_EN"));
     step(0.02);
-    EXPECT_TRUE(loaded("Language_EN"));  // in every edition and language
+    EXPECT_FALSE(loaded("Language_EN"));
   }
 }
 
@@ -222,19 +218,33 @@ TEST_F(StartUpFlowTest, ABrokenConfigurationAtTheResetLeavesNoRun) {
 }
 
 TEST_F(StartUpFlowTest, AStartNamesTheSheetsItLacksOnceInOneLine) {
-  // Two sheets of the loading scene, one of them asked for again by the game step, and one of the game step.
-  for (const char* gone : {"Effect", "BigBack", "DaQuor2"}) {
-    std::filesystem::remove(dir() / "sheets" / (std::string(gone) + ".json"));
+  // The start asks only for the sheets it ships: with all of them there it names none; a lost one is named once.
+  struct Case {
+    const char* what;
+    std::vector<std::string> gone;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"every sheet shipped", {}, {}},
+      {"the effect sheet lost",
+       {"Effect"},
+       {"sprite sheets not found under sheets/ (their frames draw as placeholders): Effect"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shutDownGame();
+    engine::SpriteFrameCache::instance().clear();
+    for (const auto& gone : c.gone) std::filesystem::remove(dir() / "sheets" / (gone + ".json"));
+    coredata_test::LogCapture log;
+    startToLoadingScene();
+    step(0.02);
+    ASSERT_EQ(loginsOpened, 1);
+    loginsOpened = 0;
+    std::vector<std::string> lines;
+    for (const auto& l : log.lines)
+      if (l.find("sprite sheet") != std::string::npos) lines.push_back(l);
+    EXPECT_EQ(lines, c.lines);
   }
-  coredata_test::LogCapture log;
-  startToLoadingScene();
-  step(0.02);
-  ASSERT_EQ(loginsOpened, 1);
-  std::vector<std::string> lines;
-  for (const auto& l : log.lines)
-    if (l.find("sprite sheet") != std::string::npos) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(log.lines);
-  EXPECT_NE(lines[0].find(": Effect, BigBack, DaQuor2"), std::string::npos) << lines[0];
 }
 
 }  // namespace

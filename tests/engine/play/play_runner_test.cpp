@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
 
@@ -264,16 +266,34 @@ TEST_F(PlayRunnerTest, KeyBackGoesThroughTheKeyQueueAndShotSavesTheFrame) {
   EXPECT_EQ(shots, std::vector<std::string>{"home.png"});
 }
 
-// A kept picture is a finished screen: a frame that drew a placeholder panel fails the shot and names the picture.
-TEST_F(PlayRunnerTest, AShotOfAFrameWithAPlaceholderPanelFailsAndNamesThePicture) {
+// A kept picture is a finished screen: a frame that drew a placeholder panel, or a bitmap label in the system font
+// because its font was not found, fails the shot and names what it lacks.
+TEST_F(PlayRunnerTest, AShotOfAFrameWithAStandInFailsAndNamesWhatIsMissing) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<Node>()> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a frame no sheet has", [] { return std::make_unique<Sprite>("no_sheet_has_this.png"); },
+       "t.play:1: the frame saved as home.png draws placeholder panels for pictures no loaded sheet has: "
+       "no_sheet_has_this.png"},
+      {"a bitmap font that is not shipped", [] { return std::make_unique<BitmapLabel>("12", "no_such_number"); },
+       "t.play:1: the frame saved as home.png draws the system font for bitmap fonts not found: no_such_number"},
+  };
   auto renderer = SdlRenderer::createOffscreen(640, 960);
   ASSERT_NE(renderer, nullptr);
   director().setRenderer(renderer.get());
   SpriteFrameCache::instance().clear();
-  scene->addChild(std::make_unique<Sprite>("no_sheet_has_this.png"))->setPosition(320, 480);
-  start("shot home.png\n");
-  EXPECT_EQ(turn(), State::Failed);
-  EXPECT_EQ(runner->error(), "t.play:1: the frame saved as home.png draws placeholder panels for: no_sheet_has_this.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node* shown = scene->addChild(c.make());
+    shown->setPosition(320, 480);
+    start("shot home.png\n");
+    EXPECT_EQ(turn(), State::Failed);
+    EXPECT_EQ(runner->error(), c.message);
+    shown->removeFromParent();
+  }
   director().setRenderer(nullptr);
 }
 

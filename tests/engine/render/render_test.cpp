@@ -5,14 +5,14 @@
 #include <set>
 #include <string>
 
-#include "support/test_paths.h"
-#include "engine/widgets/color_layer.h"
 #include "engine/layout/demo_screen.h"
-#include "engine/widgets/label.h"
 #include "engine/render/sdl_renderer.h"
-#include "engine/widgets/sprite.h"
 #include "engine/scene/test_input.h"
+#include "engine/widgets/color_layer.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
 #include "engine/widgets/widgets_fixture.h"
+#include "support/test_paths.h"
 
 namespace engine {
 namespace {
@@ -210,6 +210,34 @@ TEST_F(RenderTest, TheDirectorNamesThePlaceholdersOfItsNewestFrameOnly) {
   missing->removeFromParent();
   run(0.1);
   EXPECT_TRUE(placeholdersDrawn().empty());
+}
+
+// A bitmap label whose font was not found draws in the system font; the frame names the font it asked for, and the
+// check of a finished screen names it beside the placeholders, each once; the next frame starts anew.
+TEST_F(RenderTest, TheDirectorNamesTheBitmapFontsItsNewestFrameDrewInTheSystemFont) {
+  SpriteFrameCache::instance().clear();
+  clearBitmapFonts();
+  director().setRenderer(r.get());
+  Scene* scene = director().runScene(std::make_unique<Scene>());
+  ASSERT_NE(scene, nullptr);
+  auto* shipped = scene->addChild(std::make_unique<BitmapLabel>("12", "demo_digits"));
+  shipped->setPosition(100, 100);
+  run(0.1);
+  EXPECT_TRUE(fallbackFontsDrawn().empty());
+  EXPECT_EQ(standInsDrawn(), "");
+  for (const char* font : {"no_such_number", "no_such_number.fnt"})
+    scene->addChild(std::make_unique<BitmapLabel>("34", font))->setPosition(320, 480);
+  scene->addChild(std::make_unique<Sprite>("no_sheet_has_this.png"))->setPosition(320, 200);
+  run(0.1);
+  EXPECT_EQ(fallbackFontsDrawn(), (std::set<std::string>{"no_such_number", "no_such_number.fnt"}));
+  EXPECT_EQ(standInsDrawn(),
+            "placeholder panels for pictures no loaded sheet has: no_sheet_has_this.png; the system font for bitmap "
+            "fonts not found: no_such_number no_such_number.fnt");
+  EXPECT_EQ(standInsDrawn({"no_sheet_has_this.png"}),
+            "the system font for bitmap fonts not found: no_such_number no_such_number.fnt");
+  scene->removeAllChildren();
+  run(0.1);
+  EXPECT_TRUE(fallbackFontsDrawn().empty());
 }
 
 TEST_F(RenderTest, APictureDrawnAtAnotherSizeIsScaledOnceAndLooksTheSame) {

@@ -1,0 +1,116 @@
+// The layout check of the screenshot tests: what it counts as a fault, what it lets pass, how it names the node.
+#include "support/layout_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/engine_fixture.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/scale9_sprite.h"
+#include "engine/widgets/scroll_view.h"
+
+namespace {
+
+using engine::Vec2;
+using testing_support::layoutFaults;
+
+class LayoutCheck : public engine::testing_support::EngineTest {
+ protected:
+  engine::Node& root() { return *scene; }
+  // A 300 x 200 board whose bottom left corner stands at (100, 400).
+  engine::Scale9Sprite* board() {
+    auto panel = std::make_unique<engine::Scale9Sprite>("board_common.png");
+    panel->setPreferredSize({300, 200});
+    panel->setAnchorPoint({0, 0});
+    panel->setPosition(100, 400);
+    panel->setName("mBoard");
+    return root().addChild(std::move(panel));
+  }
+  engine::Label* label(engine::Node& parent, const std::string& text, Vec2 at) {
+    auto l = std::make_unique<engine::Label>(text, 20);
+    l->setPosition(at);
+    return parent.addChild(std::move(l));
+  }
+  engine::Button* button(engine::Node& parent, const std::string& name, Vec2 at) {
+    auto b = std::make_unique<engine::Button>("btn_common.png", engine::Size{120, 60});
+    b->setName(name);
+    b->setPosition(at);
+    return parent.addChild(std::move(b));
+  }
+  engine::Scale9Sprite* tabBar() {
+    auto bar = std::make_unique<engine::Scale9Sprite>("frame_bar_bottom.png");
+    bar->setPreferredSize({640, 136});
+    bar->setPosition(320, 68);
+    return root().addChild(std::move(bar), 5);
+  }
+};
+
+TEST_F(LayoutCheck, ASceneWithEverythingInPlaceHasNoFault) {
+  engine::Scale9Sprite* panel = board();
+  label(*panel, "Inside", {150, 100});
+  button(*panel, "mOk", {150, 40});
+  tabBar();
+  label(root(), "Over the bar", {320, 60})->setLocalZOrder(6);  // drawn after the bar: a tab's caption
+  EXPECT_EQ(layoutFaults(root()), std::vector<std::string>{});
+}
+
+TEST_F(LayoutCheck, ALabelPastItsPanelIsNamedWithItsPanelAndHowFar) {
+  engine::Scale9Sprite* panel = board();
+  engine::Label* wide = label(*panel, "A caption far too long for the board it stands on", {150, 100});
+  wide->setName("mCaption");
+  const float past = (wide->getMeasuredSize().width - 300) / 2;
+  ASSERT_GT(past, 10);
+  const auto faults = layoutFaults(root());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0],
+            "label \"mCaption\" \"A caption far too long for th...\" in mBoard leaves its panel \"mBoard\" (" +
+                std::to_string(static_cast<int>(std::lround(past))) + " px left, " +
+                std::to_string(static_cast<int>(std::lround(past))) + " px right)");
+}
+
+TEST_F(LayoutCheck, AHiddenLabelAndTheTextBoxNotTheLabelBoxAreWhatCounts) {
+  engine::Scale9Sprite* panel = board();
+  label(*panel, "A caption far too long for the board it stands on", {150, 100})->setVisible(false);
+  // A wide box with a short text in its middle: the text is inside the board.
+  engine::Label* boxed = label(*panel, "Short", {150, 100});
+  boxed->setDimensions({600, 40});
+  boxed->setHorizontalAlignment(engine::HAlign::Center);
+  EXPECT_EQ(layoutFaults(root()), std::vector<std::string>{});
+  boxed->setHorizontalAlignment(engine::HAlign::Left);
+  EXPECT_EQ(layoutFaults(root()).size(), 1u) << "the text now starts at the box's left edge, past the board";
+}
+
+TEST_F(LayoutCheck, ALabelDrawnUnderTheTabBarIsAFault) {
+  tabBar();
+  label(root(), "Row text", {320, 140})->setName("mLowRow");  // its lower half reaches into the bar (top 136)
+  label(root(), "Clear of it", {320, 300});
+  const auto faults = layoutFaults(root());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("label \"mLowRow\" \"Row text\" reaches"), std::string::npos) << faults[0];
+  EXPECT_NE(faults[0].find("px under the tab bar"), std::string::npos) << faults[0];
+}
+
+TEST_F(LayoutCheck, AButtonPartlyOutsideTheScreenIsAFaultUnlessAListHidesThatPart) {
+  button(root(), "mStickingOut", {620, 500});  // 120 wide: 40 px past the right edge
+  button(root(), "mGoneAway", {-400, 500});    // wholly outside: nothing of it is shown
+  auto list = std::make_unique<engine::ScrollView>(engine::Size{400, 300});
+  list->setPosition(100, 100);
+  list->setClippingToBounds(true);
+  engine::ScrollView* shown = root().addChild(std::move(list));
+  button(*shown->getContainer(), "mRowButton", {380, 150});  // past the view's right edge, hidden by it
+  button(*shown->getContainer(), "mDeepRow", {200, -200});
+  const auto faults = layoutFaults(root());
+  EXPECT_EQ(faults, std::vector<std::string>{"button \"mStickingOut\" stands partly outside the screen (40 px right)"});
+}
+
+TEST(LayoutCheckExemptions, OnlyTheListedScreensAreExempt) {
+  EXPECT_EQ(testing_support::layoutCheckExemption("login/road/screen"), nullptr);
+  EXPECT_EQ(testing_support::layoutCheckExemption(""), nullptr);
+}
+
+}  // namespace
