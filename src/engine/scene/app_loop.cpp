@@ -298,6 +298,8 @@ int AppLoop::run(const std::function<void()>& startup) {
                                                [this](const std::string& file) { return saveScreenshot(file); });
   }
   StopSignals signals;
+  // A stopped process that is woken has been away as a device asleep: a scaled clock shows that time scaled.
+  ContinueSignals continues;
   if (startup) guard("start-up", startup);
   const double start = clock().monotonic();
   const double startReal = realTimeClock().monotonic();
@@ -308,6 +310,7 @@ int AppLoop::run(const std::function<void()>& startup) {
     pollInput();
     if (quitRequested() || signals.received()) break;
     if (ScaledClock* scaled = scaledClock()) {
+      if (continues.woken()) scaled->wake();
       director().scaledLoopStep(*scaled);
     } else {
       director().mainLoopStep();
