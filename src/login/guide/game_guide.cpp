@@ -311,7 +311,8 @@ bool GameGuide::checkGuide(int type) const {
 }
 
 void GameGuide::reportGuide(int type) {
-  // One-off: no request number, spinner, callback or error display; a report the path drops is not resent.
+  // One-off: no request number, spinner, callback or error display; made while another request is out, it goes
+  // once that one is done, so the server keeps every bit the player has seen.
   HttpSend("user/guide", {"guide=" + jsonx::numberText(guideBit(type))}, {}, request_options::kGuideReport);
 }
 

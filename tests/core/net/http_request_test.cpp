@@ -534,6 +534,26 @@ TEST(RequestPath, AWaitingRequestGoesOutAfterTheCallbackOfTheOneInFlight) {
   EXPECT_FALSE(rig.path->NetWorkLock);
 }
 
+// The guide's progress report made while a request is out goes out after it, unnumbered and once: a dropped report
+// would lose the bit on the server.
+TEST(RequestPath, AGuideReportMadeWhileARequestIsOutGoesOutAfterIt) {
+  PathRig rig;
+  rig.path->USER_TOKEN = "T";
+  std::vector<std::string> fight;
+  rig.path->send("pve/fight", fight, [](const nlohmann::json&) {});
+  std::vector<std::string> guide{"guide=512"};
+  rig.path->send("user/guide", guide, nullptr, request_options::kGuideReport);
+  ASSERT_EQ(rig.transport.posts.size(), 1u);
+  EXPECT_EQ(rig.path->waitingCount(), 1u);
+  rig.transport.answerLast(200, R"({"ret":0})");
+  ASSERT_EQ(rig.transport.posts.size(), 2u);
+  EXPECT_NE(rig.transport.posts[1].url.find("user/guide"), std::string::npos);
+  EXPECT_EQ(itemsOf(rig.transport.posts[1].body), (std::vector<std::string>{"guide=512", "token=T"}));
+  rig.transport.answerLast(200, "");
+  EXPECT_FALSE(rig.path->NetWorkLock);
+  EXPECT_EQ(rig.transport.posts.size(), 2u);
+}
+
 TEST(RequestPath, AWaitingRequestWaitsThroughARetryAndAnEndedPathSendsNone) {
   PathRig rig;
   std::vector<std::string> a;
