@@ -1,10 +1,10 @@
 #include "engine/play/play_runner.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-
-#include <unistd.h>
 
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/clock.h"
@@ -13,7 +13,9 @@
 #include "engine/scene/node.h"
 #include "engine/scene/screen_events.h"
 #include "engine/scene/test_input.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
+#include "engine/widgets/label.h"
 
 namespace engine::play {
 
@@ -49,6 +51,15 @@ std::optional<long long> residentKilobytes() {
   return resident * (page / 1024);
 }
 
+// The text a node shows: a label's, a button's title in its present state, an edit box's; none for other nodes.
+std::optional<std::string> textShownBy(Node& n) {
+  if (auto* label = dynamic_cast<Label*>(&n)) return label->getString();
+  if (auto* button = dynamic_cast<Button*>(&n))
+    return button->getTitle(button->isEnabled() ? Button::State::Normal : Button::State::Disabled);
+  if (auto* box = dynamic_cast<EditBox*>(&n)) return box->getText();
+  return std::nullopt;
+}
+
 }  // namespace
 
 // Why no touch reaches a node of that name, for a failed step: none is shown, or what takes a touch at the middle
@@ -76,8 +87,8 @@ Node* findTouchableNode(const std::string& name) {
   return nullptr;
 }
 
-PlayRunner::PlayRunner(Play play, Screenshot screenshot)
-    : play_(std::move(play)), screenshot_(std::move(screenshot)) {}
+PlayRunner::PlayRunner(Play play, Screenshot screenshot, DocumentCheck documentCheck)
+    : play_(std::move(play)), screenshot_(std::move(screenshot)), documentCheck_(std::move(documentCheck)) {}
 
 int PlayRunner::currentLine() const {
   if (play_.steps.empty()) return 0;
@@ -181,8 +192,51 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
     case StepKind::ExpectScreen:
       if (lastScreenShown() == s.text) return Outcome::Done;
       return fail("the screen is " + quoted(lastScreenShown()) + ", not " + quoted(s.text));
+    case StepKind::ExpectNodeText:
+      return expectText(s);
+    case StepKind::ExpectDocument:
+      return expectDocument(s);
   }
   return fail("unknown step");
+}
+
+PlayRunner::Outcome PlayRunner::expectText(const Step& s) {
+  Scene* scene = director().getRunningScene();
+  std::vector<Node*> named;
+  if (scene) collectNamed(*scene, s.text, named);
+  std::optional<std::string> shown;
+  if (!named.empty()) shown = textShownBy(*named.back());
+  if (shown && *shown == s.shows) return Outcome::Done;
+  if (realTimeClock().monotonic() - realStart_ < s.seconds) return Outcome::Waiting;
+  std::string why =
+      "the node " + quoted(s.text) + " did not show " + quoted(s.shows) + " within " + secondsText(s.seconds) + " s";
+  if (named.empty()) return fail(why + " (none is shown)");
+  if (!shown) return fail(why + " (it is no label, button or edit box)");
+  const std::string& text = *shown;
+  return fail(why + " (it shows " + quoted(text) + ")");
+}
+
+PlayRunner::Outcome PlayRunner::expectDocument(const Step& s) {
+  if (!documentCheck_) return fail("this program has no document check");
+  if (!check_) {
+    check_ = std::make_shared<CheckAnswer>();
+    std::weak_ptr<CheckAnswer> answer = check_;
+    documentCheck_([answer](const std::string& failure) {
+      if (auto a = answer.lock(); a && !a->answered) {
+        a->answered = true;
+        a->failure = failure;
+      }
+    });
+  }
+  if (check_->answered) {
+    const std::string failure = check_->failure;
+    check_.reset();
+    if (failure.empty()) return Outcome::Done;
+    return fail("the document is not the server's: " + failure);
+  }
+  if (realTimeClock().monotonic() - realStart_ < s.seconds) return Outcome::Waiting;
+  check_.reset();
+  return fail("the document check did not answer within " + secondsText(s.seconds) + " s");
 }
 
 PlayRunner::State PlayRunner::update() {

@@ -10,6 +10,7 @@
 // two waits in a row.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/play/play_script.h"
@@ -26,7 +27,12 @@ class PlayRunner {
   // Saves the current frame as a PNG; false when it could not.
   using Screenshot = std::function<bool(const std::string& file)>;
 
-  PlayRunner(Play play, Screenshot screenshot);
+  // The program's check behind `expect document`: it starts the check and calls `done` once, with an empty text
+  // when the document holds and with the first difference when it does not; the runner waits for it.
+  using Finished = std::function<void(const std::string& failure)>;
+  using DocumentCheck = std::function<void(Finished done)>;
+
+  PlayRunner(Play play, Screenshot screenshot, DocumentCheck documentCheck = {});
 
   void screenShown(const std::string& name) { screens_.push_back(name); }
   void popupShown(const std::string& name) { popups_.push_back(name); }
@@ -47,8 +53,19 @@ class PlayRunner {
   Outcome fail(const std::string& why);
   void pressed();
 
+  Outcome expectText(const Step& s);
+  Outcome expectDocument(const Step& s);
+
+  // What a check started by the runner has answered; a check that answers after the runner is gone finds none.
+  struct CheckAnswer {
+    bool answered = false;
+    std::string failure;
+  };
+
   Play play_;
   Screenshot screenshot_;
+  DocumentCheck documentCheck_;
+  std::shared_ptr<CheckAnswer> check_;
   size_t next_ = 0;
   bool started_ = false;
   double realStart_ = 0;

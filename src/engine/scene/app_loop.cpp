@@ -294,8 +294,8 @@ int AppLoop::run(const std::function<void()>& startup) {
       return kPlayFailed;
     }
     // A shot step draws the current frame on demand, as the screenshot on quitting does.
-    play_ = std::make_unique<play::PlayRunner>(std::move(*steps),
-                                               [this](const std::string& file) { return saveScreenshot(file); });
+    play_ = std::make_unique<play::PlayRunner>(
+        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); }, documentCheck_);
   }
   StopSignals signals;
   // A stopped process that is woken has been away as a device asleep: a scaled clock shows that time scaled.
