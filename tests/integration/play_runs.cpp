@@ -86,9 +86,9 @@ std::vector<ClientRun> PlayRuns::runPlay(const fs::path& file) {
     std::string cmd = "cd " + shellQuoted(on.string()) + " && " + childEnvironment +
                       "CLIENT_SIGN_KEY=" + shellQuoted(kSignKey) + " CLIENT_DATA_DIR=" + shellQuoted(on.string()) +
                       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                      shellQuoted((testing_support::binaryDir() / "app" / "client").string()) +
-                      " --headless --play " + shellQuoted(r.play) + " --play-then-quit --time-scale " + scaleText +
-                      " --login-address " + shellQuoted(servers_->loginAddress());
+                      shellQuoted((testing_support::binaryDir() / "app" / "client").string()) + " --headless --play " +
+                      shellQuoted(r.play) + " --play-then-quit --time-scale " + scaleText + " --login-address " +
+                      shellQuoted(servers_->loginAddress());
     for (const auto& e : extraArguments) cmd += " " + shellQuoted(e);
     cmd += " 2>&1";
     ClientRun run;

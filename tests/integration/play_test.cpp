@@ -40,6 +40,21 @@ constexpr const char* kCheckedApart[] = {kBattleHourPlay,          "item_screens
                                          "smelt_guide.play",       "wings_tokens.play",    "mastery.play",
                                          "companions.play",        "companion_growth.play", "shops_2_buyer.play",
                                          "guild_5_war.play"};
+// The guest road with a typed name, to the main frame.
+constexpr const char* kGuestRoad = R"(wait screen login
+wait popup news
+tap popup_close
+tap mLoginEnterGameBtn
+wait node bt_GuestLogin
+tap bt_GuestLogin
+wait node mLoginEnterGameBtn
+tap mLoginEnterGameBtn
+wait screen create
+tap mNameBox
+type "Play Tester"
+tap mCreateActor
+wait screen frame
+)";
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -70,21 +85,7 @@ class Plays : public plays::PlayRuns {
 };
 
 TEST_F(Plays, ANewGuestWalksToTheHomeTabAndEveryScreenAndPopupIsSaidInOrder) {
-  const std::string file = writePlay("road.play", R"(# the guest road with a typed name
-wait screen login
-wait popup news
-tap popup_close
-tap mLoginEnterGameBtn
-wait node bt_GuestLogin
-tap bt_GuestLogin
-wait node mLoginEnterGameBtn
-tap mLoginEnterGameBtn
-wait screen create
-tap mNameBox
-type "Play Tester"
-tap mCreateActor
-wait screen frame
-)");
+  const std::string file = writePlay("road.play", kGuestRoad);
   const std::vector<ClientRun> runs = runPlay(file);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].status, 0) << runs[0].text();
@@ -237,24 +238,8 @@ TEST_F(Plays, AClientStoppedLongEnoughAtItsTimeScaleGoesBackToTheLoginWhenWoken)
   options.timeScale = 100;
   servers_ = std::make_unique<testsupport::DevServerLauncher>(options);
   ASSERT_TRUE(servers_->ok());
-  const std::string file = writePlay("asleep.play", R"(# a new guest on the battle loop, then back at the login
-wait screen login
-wait popup news
-tap popup_close
-tap mLoginEnterGameBtn
-wait node bt_GuestLogin
-tap bt_GuestLogin
-wait node mLoginEnterGameBtn
-tap mLoginEnterGameBtn
-wait screen create
-tap mNameBox
-type "Sleeper"
-tap mCreateActor
-wait screen frame
-sleep 5
-memory asleep
-wait screen login 60
-)");
+  // A new guest on the battle loop, then back at the login.
+  const std::string file = writePlay("asleep.play", std::string(kGuestRoad) + "sleep 5\nmemory asleep\nwait screen login 60\n");
   ClientProcess client({"--headless", "--play", file, "--play-then-quit", "--time-scale", "100", "--login-address",
                         servers_->loginAddress()},
                        device("asleep"));
