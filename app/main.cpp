@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
   // The address stands over the configuration's for the entry step and for every run.
   startUpState.config.setLoginAddress(loginAddress);
   fillUiSeams(startUpState.seams, requestUi);
+  // A play's tap at a bare point waits while a request's touch blocker would take it.
+  app.setTouchHold([&requestUi] { return requestUi.holdsTouches(); });
   // Between runs (the update screen) the toolkit reads the entry step's texts; each run puts this context back
   // when it ends, after its own has gone.
   UiContext entryContext;

@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
   if (options.fault.mode != devserver::FaultMode::None) {
     std::printf("devserver: fault mode %s\n", devserver::faultModeName(options.fault.mode).c_str());
   }
+  if (options.noticeFault != devserver::NoticeFault::None) {
+    std::printf("devserver: notice fault %s\n", devserver::noticeFaultName(options.noticeFault).c_str());
+  }
   std::fflush(stdout);
 
   int received = 0;

@@ -44,6 +44,9 @@ std::string serverUsage() {
          "  --fault MODE       none|drop|delay|http500|notjson|chatframe|arenarefuse|activityrefuse|paylate|paynever"
          "[:every=N,ms=N,iface=a/b,kind=K]\n"
          "                     (default from CLIENT_DEVSERVER_FAULT)\n"
+         "  --notice-fault F   none|404|refuse|garbage|late: the login notice is not found, its connection\n"
+         "                     closes unanswered, it is a page that is not JSON, or it comes only once the\n"
+         "                     player is in the game (after the game server's next fight)\n"
          "  --time-scale N     game time runs N times as fast (default 1), as the client's --time-scale\n"
          "  --clock-offset S   the servers' clock starts S seconds ahead (default 0)\n"
          "  --sign-key KEY     request signature key (default from CLIENT_SIGN_KEY)\n"
@@ -63,9 +66,10 @@ bool parseServerOptions(const std::vector<std::string>& args, DevServerOptions& 
     if (error) *error = message;
     return false;
   };
-  static const std::array<const char*, 14> kWithValue = {
-      "--login-port", "--game-port", "--chat-port",  "--bind",         "--state",    "--fixtures",     "--resources",
-      "--player",     "--fault",     "--time-scale", "--clock-offset", "--sign-key", "--system-lines", "--broadcasts"};
+  static const std::array<const char*, 15> kWithValue = {
+      "--login-port", "--game-port",    "--chat-port", "--bind",         "--state",
+      "--fixtures",   "--resources",    "--player",    "--fault",        "--notice-fault",
+      "--time-scale", "--clock-offset", "--sign-key",  "--system-lines", "--broadcasts"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     if (flag == "--no-pacing") {
@@ -97,6 +101,10 @@ bool parseServerOptions(const std::vector<std::string>& args, DevServerOptions& 
       auto settings = parseFaultSettings(value);
       ok = settings.has_value();
       if (ok) options.fault = *settings;
+    } else if (flag == "--notice-fault") {
+      auto parsed = parseNoticeFault(value);
+      ok = parsed.has_value();
+      if (ok) options.noticeFault = *parsed;
     } else if (flag == "--time-scale") {
       ok = parseSeconds(value, options.timeScale) && options.timeScale > 0;
     } else if (flag == "--clock-offset") {

@@ -1,8 +1,8 @@
 // Plays run by the client program itself, headless, against the stand-in servers on free loopback ports: every
 // shipped play as scripts/launch runs it (play_runs.h), what a run without a display prints, in order, the exit
 // status a failed play gives, and a stopped client's return to the login after an hour away.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,12 +15,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <thread>
-#include <set>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/play/play_script.h"
 #include "play_runs.h"
@@ -34,14 +33,13 @@ namespace {
 
 constexpr const char* kBattleHourPlay = "battle_hour.play";
 // The plays whose tests below check more than that they finish.
-constexpr const char* kCheckedApart[] = {kBattleHourPlay,          "item_screens.play",    "charge_activities.play",
-                                         "event_panels.play",      "stage_map_offline.play", "pvp_raid_clash.play",
-                                         "workshop.play",          "artifact.play",        "smelt_forge.play",
-                                         "smelt_guide.play",       "wings_tokens.play",    "mastery.play",
-                                         "companions.play",        "companion_growth.play", "shops_2_buyer.play",
-                                         "guild_5_war.play"};
-// The guest road with a typed name, to the main frame.
-constexpr const char* kGuestRoad = R"(wait screen login
+constexpr const char* kCheckedApart[] = {
+    kBattleHourPlay,          "item_screens.play",     "charge_activities.play", "event_panels.play",
+    "stage_map_offline.play", "pvp_raid_clash.play",   "workshop.play",          "artifact.play",
+    "smelt_forge.play",       "smelt_guide.play",      "wings_tokens.play",      "mastery.play",
+    "companions.play",        "companion_growth.play", "shops_2_buyer.play",     "guild_5_war.play"};
+// The guest road to the creation screen.
+constexpr const char* kGuestLogin = R"(wait screen login
 wait popup news
 tap popup_close
 tap mLoginEnterGameBtn
@@ -50,7 +48,9 @@ tap bt_GuestLogin
 wait node mLoginEnterGameBtn
 tap mLoginEnterGameBtn
 wait screen create
-tap mNameBox
+)";
+// The guest road with a typed name, to the main frame.
+const std::string kGuestRoad = std::string(kGuestLogin) + R"(tap mNameBox
 type "Play Tester"
 tap mCreateActor
 wait screen frame
@@ -71,8 +71,12 @@ nlohmann::json playerSummary(const nlohmann::json& document) {
   std::sort(props.begin(), props.end());
   std::sort(equipment.begin(), equipment.end());
   const nlohmann::json& info = document["info"];
-  return {{"level", number(info, "level")}, {"exp", number(info, "exp")}, {"gold", number(info, "gold")},
-          {"cash", number(info, "cash")}, {"props", props}, {"equipment", equipment}};
+  return {{"level", number(info, "level")},
+          {"exp", number(info, "exp")},
+          {"gold", number(info, "gold")},
+          {"cash", number(info, "cash")},
+          {"props", props},
+          {"equipment", equipment}};
 }
 
 class Plays : public plays::PlayRuns {
@@ -90,9 +94,9 @@ TEST_F(Plays, ANewGuestWalksToTheHomeTabAndEveryScreenAndPopupIsSaidInOrder) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].status, 0) << runs[0].text();
   EXPECT_TRUE(runs[0].has("play: done")) << runs[0].text();
-  EXPECT_EQ(runs[0].shown(), (std::vector<std::string>{"screen: update", "screen: loading", "screen: login",
-                                                       "popup: news", "screen: entering", "screen: create",
-                                                       "screen: tab home", "screen: frame"}))
+  EXPECT_EQ(runs[0].shown(),
+            (std::vector<std::string>{"screen: update", "screen: loading", "screen: login", "popup: news",
+                                      "screen: entering", "screen: create", "screen: tab home", "screen: frame"}))
       << runs[0].text();
 }
 
@@ -151,11 +155,58 @@ TEST_F(Plays, APlayThatCannotGoOnEndsTheClientWithStatusThree) {
     const ClientRun& run = runs[0];
     EXPECT_EQ(run.status, 3) << c.name << "\n" << run.text();
     const std::string message = file + ":" + c.why;
-    EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(),
-                            [&](const std::string& l) { return l.rfind(message, 0) == 0; }))
-        << c.name << " wants: " << message << "\n" << run.text();
+    EXPECT_TRUE(
+        std::any_of(run.lines.begin(), run.lines.end(), [&](const std::string& l) { return l.rfind(message, 0) == 0; }))
+        << c.name << " wants: " << message << "\n"
+        << run.text();
     EXPECT_FALSE(run.has("play: done")) << c.name;
   }
+}
+
+// A new player of level 30 (the arena open) with the equipment and map chains done, so that the arena chain is
+// next: the chain's last step (the first challenge) reports its guide bit and switches to the battle tab, whose
+// fast-fight guide reports its own in the same tap; the server records both, so neither comes back at the next
+// login.
+TEST_F(Plays, TheArenaChainsEndAndTheFastFightGuideOfTheSameTapAreBothRecorded) {
+  constexpr long long kChainsAAndBDone = (1LL << 20) | (1LL << 21);
+  std::ofstream(dir / "arena_chain.json") << nlohmann::json{{"info", {{"level", 30}, {"guide", kChainsAAndBDone}}}};
+  const std::string file = writePlay("arena_chain.play", std::string(R"(# a new player's arena chain to its end
+#: player arena_chain.json
+)") + kGuestLogin + R"(wait node btLoginRegister5 10
+tap btLoginRegister5
+tap 516 150
+wait node mCreateActor 10
+tap mCreateActor
+wait screen "tab home"
+# the chain's board comes at the home tab's next entry
+wait node mHomeTaskButton 10
+tap mHomeTaskButton
+wait screen "tab tasks" 10
+wait node mMainButton1 10
+tap mMainButton1
+wait screen "tab home" 10
+wait node mSwallowLayer 10
+tap mSwallowLayer
+wait node mArenaButton 10
+tap mArenaButton
+wait node mTiaozhanButton 10
+tap mTiaozhanButton
+# the fast fight's board on the battle tab: its report went out in the challenge's tap
+wait node mSwallowLayer 10
+tap mSwallowLayer
+wait node mBattleFastFightButton 10
+sleep 2
+expect document
+)");
+  const std::vector<ClientRun> runs = runPlay(file);
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].status, 0) << runs[0].text();
+  const nlohmann::json played = document();
+  const auto guide = static_cast<long long>(played.value("info", nlohmann::json::object()).value("guide", 0.0));
+  constexpr long long kArenaChainBit = 1LL << (20 + 3 - 1);
+  constexpr long long kFastFightBit = 1LL << (10 - 1);
+  EXPECT_EQ(guide & kArenaChainBit, kArenaChainBit) << guide;
+  EXPECT_EQ(guide & kFastFightBit, kFastFightBit) << guide;
 }
 
 // The client program with a play, as a process of its own whose lines are read as they come.
@@ -239,7 +290,7 @@ TEST_F(Plays, AClientStoppedLongEnoughAtItsTimeScaleGoesBackToTheLoginWhenWoken)
   servers_ = std::make_unique<testsupport::DevServerLauncher>(options);
   ASSERT_TRUE(servers_->ok());
   // A new guest on the battle loop, then back at the login.
-  const std::string file = writePlay("asleep.play", std::string(kGuestRoad) + "sleep 5\nmemory asleep\nwait screen login 60\n");
+  const std::string file = writePlay("asleep.play", kGuestRoad + "sleep 5\nmemory asleep\nwait screen login 60\n");
   ClientProcess client({"--headless", "--play", file, "--play-then-quit", "--time-scale", "100", "--login-address",
                         servers_->loginAddress()},
                        device("asleep"));
@@ -292,23 +343,30 @@ int playbackTicks(const nlohmann::json& rounds) {
 // script error, and the process's resident size does not grow from minute 10 to minute 60.
 TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndItsMemory) {
   // Under AddressSanitizer freed memory waits in a quarantine (up to 256 MB) before it is reused, which would
-  // read as growth: the client runs without one, keeping the sanitizer's other checks and its own options.
+  // read as growth, and unused pages go back to the system at most every five real seconds, so that a reading
+  // would depend on where the last hand-back fell (tens of MB either way on a loaded machine): the client runs
+  // without a quarantine and keeps its pages, keeping the sanitizer's other checks and its own options.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  childEnvironment = "ASAN_OPTIONS=" + shellQuoted(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                                   "quarantine_size_mb=0") + " ";
+  childEnvironment = "ASAN_OPTIONS=" +
+                     shellQuoted(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                                 "quarantine_size_mb=0:allocator_release_to_os_interval_ms=-1") +
+                     " ";
   ClientRun run = runAndFinish(kBattleHourPlay);
   if (HasFailure()) return;
 
-  // The fights, in the server's game seconds. After a fight of C seconds of cycle (3600 / num) and a playback
-  // of P ticks (playbackTicks), the next request comes C + 1 ticks later, or P + 2 when the playback is the
-  // longer; a reply of wait comes between when the client asked first.
+  // The fights, on the client's own game clock, which each request carries: the servers' clock runs on real time
+  // and the client's on its frames, which fall behind it whenever the machine holds the client up, so only the
+  // client's clock shows the cadence the client kept. After a fight of C seconds of cycle (3600 / num) and a
+  // playback of P ticks (playbackTicks), the next request comes C + 1 ticks later, or P + 2 when the playback is
+  // the longer, plus the whole ticks the reply took to come; a reply of wait comes between when the client asked
+  // first.
   std::vector<devserver::RequestRecord> fights;
   for (const auto& r : servers().servers().requestLog())
     if (r.interfaceName == "pve/fight") fights.push_back(r);
   ASSERT_GE(fights.size(), 2u);
+  for (size_t i = 0; i < fights.size(); ++i) ASSERT_TRUE(fights[i].clientAt.has_value()) << "fight " << i;
   int fought = 0;
   double expectedSpan = 0;
-  std::vector<std::pair<double, int>> gaps;  // seconds between two fights, and the ticks of the cadence
   for (size_t i = 0; i < fights.size(); ++i) {
     EXPECT_EQ(fights[i].ret, 0) << "fight " << i;
     if (fights[i].rounds.is_null()) continue;  // a wait
@@ -318,20 +376,19 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
     const int playback = playbackTicks(fights[i].rounds);
     const int ticks = playback > cycle ? playback + 2 : cycle + 1;
     expectedSpan += ticks;
-    gaps.push_back({fights[i + 1].at - fights[i].at, ticks});
+    // The loop counts whole seconds of its clock: a tick that lands just past a whole second counts all of that
+    // second, so a request may come up to (not quite) one second before its ticks have passed, never sooner.
+    const double gap = *fights[i + 1].clientAt - *fights[i].clientAt;
+    EXPECT_GT(gap, ticks - 1) << "fight " << i << " came " << gap << " s after the one before, its cadence " << ticks;
   }
-  // The servers' clock runs on real time, the client's game clock on its frames and its requests' turns: every
-  // real millisecond the machine holds the client up (a reply's turn included) is a tenth of a game second the
-  // client lags, so on a loaded machine the gaps on the servers' clock come out longer than the ticks, and the
-  // hour holds fewer fights. What holds however loaded: no fight comes sooner than the cadence allows (a frame
-  // held up makes one gap long and the next short, at most a few times an hour), and the loop kept fighting
-  // the whole hour. (On an idle machine nearly every gap is within 1.5 s of its ticks.)
-  size_t early = 0;
-  for (const auto& [seconds, ticks] : gaps) early += seconds < ticks - 2.0 ? 1 : 0;
-  EXPECT_LE(early, 3u) << early << " of " << gaps.size() << " fights came sooner than the cadence allows";
-  EXPECT_GE(fights.back().at - fights.front().at, expectedSpan - 3.0);
+  // The same over the whole run: the whole seconds between the first and the last request hold every cadence, so
+  // the run holds no more fights than its time allows.
+  EXPECT_GT(*fights.back().clientAt - *fights.front().clientAt, expectedSpan - 1) << fought << " fights";
+  // And the loop kept fighting the whole hour. Each reply takes its real time on the client's clock (a hundred
+  // times over at this scale) before the next cadence begins, so the hour holds fewer cadences than it would
+  // with instant replies; 60% leaves each fight of a 30 s cycle about 20 game seconds of reply on average (a fifth
+  // of a real second), where a loaded machine's replies take a few.
   EXPECT_GE(expectedSpan, 3600 * 0.6) << fought << " fights";
-  EXPECT_LE(expectedSpan, 3600 + 120) << fought << " fights";
 
   // The client's player after the run is the server's.
   const nlohmann::json mine = printedPlayer(run);
@@ -346,7 +403,8 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
     if (line.rfind("memory: minute", 0) == 0) kb.push_back(std::stoll(line.substr(line.rfind(' ') + 1)));
   ASSERT_EQ(kb.size(), 6u) << run.text();
   for (size_t i = 1; i < kb.size(); ++i)
-    EXPECT_LE(kb[i] - kb[0], kMemorySlackKb) << "minute " << (i + 1) * 10 << ": " << kb[i] << " kB, minute 10: " << kb[0];
+    EXPECT_LE(kb[i] - kb[0], kMemorySlackKb)
+        << "minute " << (i + 1) * 10 << ": " << kb[i] << " kB, minute 10: " << kb[0];
 }
 
 }  // namespace

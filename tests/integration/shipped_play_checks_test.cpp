@@ -60,7 +60,7 @@ TEST_F(ShippedPlayChecks, TheItemScreensPlayIsAnsweredAsAskedAndUsesTheOpenedSta
   for (const auto& stack : doc["bag_prop"])
     if (stack["prop_id"] == 102311) books.insert(stack["id"].get<double>());
   EXPECT_EQ(books, std::set<double>{79});
-  EXPECT_EQ(doc["info"]["bagslots"], 70);
+  EXPECT_EQ(doc["info"]["bagslots"], 80);
   EXPECT_EQ(doc["equip"]["hero_1"].size(), 2u);
 }
 

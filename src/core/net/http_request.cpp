@@ -202,8 +202,8 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
         return failToCaller();
       }
       state_ = State::Undecodable;
-      // Without a blocker (no popup layer yet, as on the login screen) no tap could ever lead on, and the held
-      // lock would keep every later request out: go on as if the blocker had been tapped.
+      // Without a blocker (no scene to put it on) no tap could ever lead on, and the held lock would keep every
+      // later request out: go on as if the blocker had been tapped.
       if (blocker_ == 0) onBlockerTap();
       return;
     }
@@ -302,7 +302,7 @@ void HttpRequestPath::send(const std::string& interfaceName, std::vector<std::st
                            RequestOptions options) {
   if (!lifetime_.alive()) return;
   if (NetWorkLock && !options.retry) {
-    if (options.waitsForLock) {
+    if (options.waitsForLock || options.fireAndForget) {
       waiting_.push_back({interfaceName, items, std::move(callback), options});
       return;
     }

@@ -50,7 +50,9 @@ struct RequestOptions {
   bool numbered = true;         // carries "request_num=" with the next request number
   bool withToken = true;        // carries "token=" with the login token
   bool showsErrorPopup = true;  // a result code other than 0 and 501 puts up the path's error popup
-  bool fireAndForget = false;   // no spinner; the reply is neither looked at nor handed on
+  // No spinner; the reply is neither looked at nor handed on. A report (the guide's progress) is never dropped by the
+  // one-request rule: made while another request is in flight, it waits for the lock as waitsForLock does.
+  bool fireAndForget = false;
   bool retry = false;           // a resend of the very same items: passes the lock and appends nothing
   // Made while another request is in flight, it waits for that one instead of being dropped: waiting requests go
   // out in the order they were made, each once the lock is free after the callback of the one before has run.
@@ -146,7 +148,8 @@ class HttpRequestPath {
   // HttpReq:send for a new request object. items is the caller's own list: the path appends the request number
   // and the token to it and sorts it, as the caller will see it afterwards. A request made while another is in
   // flight is dropped: nothing is sent or shown and its callback never runs (only a log line names it), unless
-  // its options say it waits for the lock (its items are then copied and numbered when it goes out).
+  // its options say it waits for the lock or it is a fire-and-forget report (its items are then copied and
+  // numbered when it goes out, after the requests that waited before it).
   // The path's own retry popup resends the stored body itself, without coming through here.
   void send(const std::string& interfaceName, std::vector<std::string>& items, ReplyCallback callback,
             RequestOptions options = {});

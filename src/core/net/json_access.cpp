@@ -63,6 +63,7 @@ std::string textOr(const json& obj, std::string_view key, std::string_view fallb
 
 std::string textOrNumber(const json& value) {
   if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_integer()) return value.dump();  // every digit of an id, whatever its size
   if (value.is_number()) return numberText(value.get<double>());
   return {};
 }
@@ -95,14 +96,14 @@ json* objectAt(json& obj, std::string_view key) {
 json* ensureArray(json& obj, std::string_view key) {
   if (!obj.is_object()) return nullptr;
   json& m = obj[std::string(key)];
-  if (m.is_null()) m = json::array();
+  if (m.is_null() || (m.is_object() && m.empty())) m = json::array();
   return m.is_array() ? &m : nullptr;
 }
 
 json* ensureObject(json& obj, std::string_view key) {
   if (!obj.is_object()) return nullptr;
   json& m = obj[std::string(key)];
-  if (m.is_null()) m = json::object();
+  if (m.is_null() || (m.is_array() && m.empty())) m = json::object();
   return m.is_object() ? &m : nullptr;
 }
 

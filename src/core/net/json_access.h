@@ -35,8 +35,9 @@ double numberOr(const json& obj, std::string_view key, double fallback = 0);
 // A text, or the fallback when the member is not a string.
 std::string textOr(const json& obj, std::string_view key, std::string_view fallback = {});
 
-// A value that servers send either as a text or as a number (ids, tokens, names): a text as it stands, a number as
-// a game number is written in texts (numberText); anything else, and an absent member, is the empty text.
+// A value that servers send either as a text or as a number (ids, tokens, names): a text as it stands, an integer
+// with every digit (an id has up to 19), any other number as a game number is written in texts (numberText);
+// anything else, and an absent member, is the empty text.
 std::string textOrNumber(const json& value);
 std::string textOrNumber(const json& obj, std::string_view key);
 
@@ -104,7 +105,8 @@ const json& objectOrEmpty(const json& obj, std::string_view key);
 json* arrayAt(json& obj, std::string_view key);
 json* objectAt(json& obj, std::string_view key);
 // The array member, created empty when the member is absent or null; nullptr when `obj` is not an object or the
-// member holds something else (which is left alone).
+// member holds something else (which is left alone). An empty member of the other kind ({} for a list, [] for a
+// map: servers encode "nothing" either way) becomes the empty container asked for.
 json* ensureArray(json& obj, std::string_view key);
 json* ensureObject(json& obj, std::string_view key);
 

@@ -33,6 +33,11 @@ class Reply {
   // ---- typed access to the payload's members (a payload that is no object reads as empty)
   std::optional<double> number(std::string_view key) const { return jsonx::number(payload(), key); }
   double numberOr(std::string_view key, double fallback = 0) const { return jsonx::numberOr(payload(), key, fallback); }
+  // An integer member, or nothing when it is absent, null, not a number or outside T: the handler keeps what it has.
+  template <class T>
+  std::optional<T> integer(std::string_view key) const {
+    return jsonx::integer<T>(payload(), key);
+  }
   template <class T>
   T integerOr(std::string_view key, T fallback) const {
     return jsonx::integerOr<T>(payload(), key, fallback);

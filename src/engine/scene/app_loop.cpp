@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/layout/resources.h"
+#include "engine/platform/device.h"
+#include "engine/platform/stop_signals.h"
 #include "engine/play/play_runner.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
-#include "engine/widgets/edit_box.h"
 #include "engine/scene/error_boundary.h"
 #include "engine/scene/log.h"
-#include "engine/layout/resources.h"
 #include "engine/scene/screen_events.h"
-#include "engine/platform/device.h"
-#include "engine/platform/stop_signals.h"
+#include "engine/widgets/edit_box.h"
 #include "engine/widgets/scroll_view.h"
 
 namespace engine {
@@ -295,7 +295,8 @@ int AppLoop::run(const std::function<void()>& startup) {
     }
     // A shot step draws the current frame on demand, as the screenshot on quitting does.
     play_ = std::make_unique<play::PlayRunner>(
-        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); }, documentCheck_);
+        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); }, documentCheck_,
+        touchHold_);
   }
   StopSignals signals;
   // A stopped process that is woken has been away as a device asleep: a scaled clock shows that time scaled.

@@ -534,24 +534,34 @@ TEST(RequestPath, AWaitingRequestGoesOutAfterTheCallbackOfTheOneInFlight) {
   EXPECT_FALSE(rig.path->NetWorkLock);
 }
 
-// The guide's progress report made while a request is out goes out after it, unnumbered and once: a dropped report
-// would lose the bit on the server.
-TEST(RequestPath, AGuideReportMadeWhileARequestIsOutGoesOutAfterIt) {
+// Two guide reports of one tap, the second made while the first is out, and a third behind a request of a screen:
+// every one goes out, in the order made, none dropped by the one-request rule.
+TEST(RequestPath, ReportsWaitForTheLockInsteadOfBeingDropped) {
   PathRig rig;
-  rig.path->USER_TOKEN = "T";
-  std::vector<std::string> fight;
-  rig.path->send("pve/fight", fight, [](const nlohmann::json&) {});
-  std::vector<std::string> guide{"guide=512"};
-  rig.path->send("user/guide", guide, nullptr, request_options::kGuideReport);
+  std::vector<std::string> first{"guide=1048576"}, second{"guide=64"};
+  rig.path->send("user/guide", first, nullptr, request_options::kGuideReport);
+  rig.path->send("user/guide", second, nullptr, request_options::kGuideReport);
   ASSERT_EQ(rig.transport.posts.size(), 1u);
   EXPECT_EQ(rig.path->waitingCount(), 1u);
-  rig.transport.answerLast(200, R"({"ret":0})");
-  ASSERT_EQ(rig.transport.posts.size(), 2u);
-  EXPECT_NE(rig.transport.posts[1].url.find("user/guide"), std::string::npos);
-  EXPECT_EQ(itemsOf(rig.transport.posts[1].body), (std::vector<std::string>{"guide=512", "token=T"}));
   rig.transport.answerLast(200, "");
-  EXPECT_FALSE(rig.path->NetWorkLock);
-  EXPECT_EQ(rig.transport.posts.size(), 2u);
+  ASSERT_EQ(rig.transport.posts.size(), 2u) << "the second report follows the first";
+  EXPECT_EQ(itemsOf(rig.transport.posts[1].body), (std::vector<std::string>{"guide=64", "token="}));
+
+  std::vector<std::string> screen{"id=5"}, third{"guide=2"};
+  int heard = 0;
+  rig.path->send("equip/strengthen", screen, [&](const nlohmann::json&) { ++heard; });
+  EXPECT_EQ(rig.transport.posts.size(), 2u) << "the second report still holds the lock: the screen's request drops";
+  rig.transport.answerLast(200, "");
+  rig.path->send("equip/strengthen", screen, [&](const nlohmann::json&) { ++heard; });
+  rig.path->send("user/guide", third, nullptr, request_options::kGuideReport);
+  ASSERT_EQ(rig.transport.posts.size(), 3u);
+  rig.transport.answerLast(200, R"({"ret":0})");
+  EXPECT_EQ(heard, 1);
+  ASSERT_EQ(rig.transport.posts.size(), 4u);
+  EXPECT_EQ(itemsOf(rig.transport.posts[3].body), (std::vector<std::string>{"guide=2", "token="}));
+  rig.transport.answerLast(500, "");
+  EXPECT_FALSE(rig.path->NetWorkLock) << "a report that failed frees the lock without a retry";
+  EXPECT_EQ(rig.path->waitingCount(), 0u);
 }
 
 TEST(RequestPath, AWaitingRequestWaitsThroughARetryAndAnEndedPathSendsNone) {

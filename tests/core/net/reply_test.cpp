@@ -122,4 +122,31 @@ TEST(JsonAccess, IntegersFitTheirTypeOrTakeTheCallersDefault) {
   EXPECT_EQ(jsonx::integerOr<int>(json::object(), "absent", 5), 5);
 }
 
+// A handler that writes into a map or a list the server sent as the other kind's empty value must not throw.
+TEST(JsonAccess, EnsureTakesAnEmptyContainerOfTheOtherKindAsTheOneAskedFor) {
+  json doc = {{"map", json::array()}, {"list", json::object()}, {"full", {1}}, {"text", "x"}};
+  json* map = jsonx::ensureObject(doc, "map");
+  ASSERT_NE(map, nullptr);
+  (*map)["7"] = 3;
+  EXPECT_EQ(doc["map"], (json{{"7", 3}}));
+  json* list = jsonx::ensureArray(doc, "list");
+  ASSERT_NE(list, nullptr);
+  list->push_back(1);
+  EXPECT_EQ(doc["list"], json({1}));
+  EXPECT_EQ(jsonx::ensureObject(doc, "full"), nullptr) << "a list with members stays as it is";
+  EXPECT_EQ(jsonx::ensureArray(doc, "text"), nullptr);
+  EXPECT_EQ(doc["full"], json({1}));
+}
+
+TEST(Reply, AnIntegerMemberIsThereOnlyWhenItIsANumberInRange) {
+  const json envelope = json::parse(R"({"ret":0,"data":{"n":4,"f":2.5,"t":"4","z":null,"big":1e30}})");
+  const Reply r(envelope);
+  EXPECT_EQ(r.integer<int>("n"), 4);
+  EXPECT_EQ(r.integer<int>("f"), 2);
+  EXPECT_EQ(r.integer<int>("t"), std::nullopt);
+  EXPECT_EQ(r.integer<int>("z"), std::nullopt);
+  EXPECT_EQ(r.integer<int>("absent"), std::nullopt);
+  EXPECT_EQ(r.integer<int>("big"), std::nullopt);
+}
+
 }  // namespace
