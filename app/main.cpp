@@ -2,35 +2,38 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "battle/battle_builders.h"
+#include "companions/companions_builders.h"
 #include "core/net/http_request.h"
 #include "core/net/json_access.h"
+#include "core/player/document_check.h"
 #include "core/player/user_info.h"
 #include "core/run.h"
 #include "core/start/start_up.h"
-#include "engine/scene/app_loop.h"
 #include "engine/layout/demo_screen.h"
+#include "engine/net/http_client.h"
+#include "engine/scene/app_loop.h"
 #include "engine/scene/director.h"
 #include "engine/scene/error_boundary.h"
-#include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
-#include "battle/battle_builders.h"
-#include "companions/companions_builders.h"
-#include "items/items_builders.h"
-#include "guild/guild_builders.h"
-#include "shops/shops_builders.h"
-#include "workshop/workshop_builders.h"
 #include "events/events_builders.h"
+#include "guild/guild_builders.h"
+#include "items/items_builders.h"
 #include "login/login_builders.h"
-#include "ui/ui_builders.h"
 #include "login/road/login_layer.h"
 #include "native/native_part.h"
+#include "shops/shops_builders.h"
 #include "ui/toolkit/request_ui.h"
+#include "ui/ui_builders.h"
 #include "ui/ui_context.h"
+#include "workshop/workshop_builders.h"
 
 namespace {
 
@@ -69,24 +72,47 @@ void printPlayerAfterPlay() {
   std::printf("player: %s\n", summary.dump().c_str());
 }
 
+// The login server's address as the command line gives it: an http or https address, to which the interface names
+// are appended, so it ends with a slash (one is added); empty and a message when it is none.
+std::string loginAddressArgument(const std::string& text, std::string* error) {
+  const bool web = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+  if (!web || text.find_first_of(" \t\r\n") != std::string::npos || text.size() <= text.find("//") + 2) {
+    *error = "--login-address needs an http:// or https:// address, not '" + text + "'";
+    return {};
+  }
+  return text.back() == '/' ? text : text + "/";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --demo is the program's own flag; the rest is the app loop's command line.
+  // --demo and --login-address are the program's own flags; the rest is the app loop's command line.
   bool demo = false;
+  std::string loginAddress;
+  std::string error;
   std::vector<const char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (i > 0 && std::string(argv[i]) == "--demo") {
+    const std::string arg = i > 0 ? argv[i] : "";
+    if (arg == "--demo") {
       demo = true;
+    } else if (arg == "--login-address") {
+      if (i + 1 >= argc) {
+        error = "--login-address needs an address";
+        break;
+      }
+      loginAddress = loginAddressArgument(argv[++i], &error);
+      if (loginAddress.empty()) break;
     } else {
       args.push_back(argv[i]);
     }
   }
-  std::string error;
-  auto options = engine::parseAppOptions(static_cast<int>(args.size()), args.data(), &error);
+  std::optional<engine::AppOptions> options;
+  if (error.empty()) options = engine::parseAppOptions(static_cast<int>(args.size()), args.data(), &error);
   if (!options) {
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
-    std::fprintf(stderr, "%s  --demo             show the engine's demo screen instead of the game\n",
+    std::fprintf(stderr,
+                 "%s  --demo             show the engine's demo screen instead of the game\n"
+                 "  --login-address URL  the login server to dial (default: LoginAddress of GameConfig.json)\n",
                  engine::appUsage().c_str());
     return error.empty() ? 0 : 2;
   }
@@ -99,6 +125,7 @@ int main(int argc, char** argv) {
                   static_cast<double>(run().gameData().approximateBytes()) / (1 << 20));
     return std::string(text);
   });
+  app.setDocumentCheck([](std::function<void(const std::string&)> done) { checkDocumentWithServer(std::move(done)); });
   if (demo) return app.run([] { engine::director().runScene(engine::createDemoScene()); });
 
   // The desktop native part serves unless another is installed; its answers and the HTTP completions reach
@@ -111,6 +138,8 @@ int main(int argc, char** argv) {
   // The UI toolkit plugs into core once, for the whole process: the update screen needs it before any run.
   PopupRequestUi requestUi;
   StartUp& startUpState = startUp();
+  // The address stands over the configuration's for the entry step and for every run.
+  startUpState.config.setLoginAddress(loginAddress);
   fillUiSeams(startUpState.seams, requestUi);
   // A play's tap at a bare point waits while a request's touch blocker would take it.
   app.setTouchHold([&requestUi] { return requestUi.holdsTouches(); });

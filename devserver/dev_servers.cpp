@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -110,6 +111,15 @@ bool DevServers::start(const DevServerOptions& options, std::string* error) {
     if (error) *error = "no player document fixture at " + options_.fixturesDir + "/player/new_player.json";
     return false;
   }
+  if (!options_.newPlayerFile.empty()) {
+    std::ifstream in(options_.newPlayerFile, std::ios::binary);
+    json given = in ? json::parse(in, nullptr, false) : json();
+    if (!given.is_object()) {
+      if (error) *error = "the player document " + options_.newPlayerFile + " cannot be read as a JSON object";
+      return false;
+    }
+    newPlayer->merge_patch(given);
+  }
   std::string dataError;
   GameDataIndex data = GameDataIndex::fromResources(options_.resourcesDir, &dataError);
   if (!data.loaded()) warnings_.push_back(dataError + "; fights use plain defaults");
@@ -129,15 +139,17 @@ bool DevServers::start(const DevServerOptions& options, std::string* error) {
   config.publicHost = options_.bindHost;
   config.fightPacing = options_.fightPacing;
   config.seed = options_.seed;
-  config.now = options_.now;
-  if (options_.timeScale != 1) {
-    // Game time runs N times as fast as the machine's, from the moment the servers start, as in a client
-    // started with the same --time-scale.
+  {
+    // Game time runs N times as fast as the machine's, from the moment the servers start, as in a client started
+    // with the same --time-scale; it goes on from the loaded state's clock when that stood later, so no account's
+    // last fight or claim ever lies in the servers' future.
     std::function<double()> base = options_.now;
     if (!base) base = [] { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); };
-    double start = base();
-    double scale = options_.timeScale;
-    config.now = [base, start, scale] { return start + (base() - start) * scale; };
+    const double baseStart = base();
+    const double resumed = state_.with([](DevState& state) { return state.clock; });
+    const double start = std::max(baseStart, resumed) + options_.clockOffset;
+    const double scale = options_.timeScale;
+    config.now = [base, baseStart, start, scale] { return start + (base() - baseStart) * scale; };
   }
   config.arenaRefusal = [this] { return faults_.nextArenaRefusal(); };
   config.payCreditAfterPolls = [this] { return faults_.payCreditAfterPolls(); };
@@ -320,7 +332,11 @@ void DevServers::serve(ServerRole role, const std::string& path, const std::stri
 
 bool DevServers::saveState(std::string* error) {
   if (options_.stateFile.empty()) return true;
-  return state_.with([&](DevState& state) { return state.save(options_.stateFile, error); });
+  const double clock = service_ ? service_->now() : 0;
+  return state_.with([&](DevState& state) {
+    state.clock = std::max(state.clock, clock);
+    return state.save(options_.stateFile, error);
+  });
 }
 
 void DevServers::stop() {

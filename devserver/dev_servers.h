@@ -24,15 +24,23 @@ struct DevServerOptions {
   std::string fixturesDir;             // empty: $CLIENT_SOURCE_DIR/devserver/fixtures, else devserver/fixtures
   std::string resourcesDir;            // empty: $CLIENT_RESOURCES, else resources
   std::string stateFile;               // empty: the state lives in memory only
+  // A player document whose fields go over the new player fixture's (a JSON merge patch: objects merge, anything
+  // else replaces, null removes) for every account made: a play's starting account. Empty: the fixture as it is.
+  std::string newPlayerFile;
   std::optional<std::string> signKey;  // none: $CLIENT_SIGN_KEY, else the empty key (as the client then signs)
   FaultSettings fault;
   NoticeFault noticeFault = NoticeFault::None;
   bool fightPacing = true;
   double systemLineSeconds = 90;  // 0: none by themselves
   double broadcastSeconds = 60;
-  std::function<double()> now;  // the servers' clock, seconds since the epoch; the system clock when empty
+  // The clock below the servers' own, seconds since the epoch; the system clock when empty. The servers' clock
+  // starts at this clock's reading, or where the loaded state's clock stood when that is later (a state saved by
+  // servers whose time ran faster goes on from where it was, never back), plus clockOffset, and from there runs
+  // timeScale times as fast.
+  std::function<double()> now;
   uint64_t seed = 20240601;
-  double timeScale = 1;  // game seconds per real second, as the client's --time-scale
+  double timeScale = 1;    // game seconds per real second, as the client's --time-scale
+  double clockOffset = 0;  // seconds the servers' clock starts ahead: time away from the accounts of the state
 };
 
 struct DevServerPorts {

@@ -148,7 +148,8 @@ json DevState::toJson() const {
             {"roundsDrawn", guildWar.roundsDrawn},
             {"roundsFought", guildWar.roundsFought},
             {"rng", guildWar.rng}}},
-          {"market", market}};
+          {"market", market},
+          {"clock", clock}};
 }
 
 bool DevState::fromJson(const json& state, std::string* error) {
@@ -243,6 +244,7 @@ bool DevState::fromJson(const json& state, std::string* error) {
       if (!war.entrants.is_array() || !war.matrix.is_object()) throw std::runtime_error("guild war is malformed");
     }
     loaded.market = state.value("market", nlohmann::json());
+    loaded.clock = state.value("clock", 0.0);
     *this = std::move(loaded);
     return true;
   } catch (const std::exception& e) {

@@ -181,6 +181,8 @@ class DevState {
   GuildWarWorld guildWar;
   // The market's listings, shared by every account (shops_service.h); null until the first market request.
   nlohmann::json market;
+  // The servers' clock when the state was last saved, 0 before: where the clock of servers that load it goes on.
+  double clock = 0;
 
   nlohmann::json toJson() const;
   bool fromJson(const nlohmann::json& state, std::string* error);

@@ -8,29 +8,30 @@
 #include <ctime>
 
 #include "devserver/activity_service.h"
+#include "devserver/arena_ladder.h"
+#include "devserver/artifact_service.h"
 #include "devserver/bag_stacks.h"
 #include "devserver/blessing_service.h"
 #include "devserver/charge_activity_service.h"
+#include "devserver/companion_growth_service.h"
+#include "devserver/companions_service.h"
 #include "devserver/event_panels_service.h"
-#include "devserver/arena_ladder.h"
 #include "devserver/exchange_shops.h"
 #include "devserver/guild_service.h"
 #include "devserver/guild_war_service.h"
 #include "devserver/items_service.h"
-#include "devserver/workshop_service.h"
-#include "devserver/artifact_service.h"
-#include "devserver/companion_growth_service.h"
-#include "devserver/companions_service.h"
 #include "devserver/mail_and_tasks.h"
-#include "devserver/pay_service.h"
-#include "devserver/pvp_service.h"
-#include "devserver/player_document.h"
-#include "devserver/shops_service.h"
 #include "devserver/mastery_service.h"
+#include "devserver/pay_service.h"
+#include "devserver/player_document.h"
+#include "devserver/pvp_service.h"
+#include "devserver/shops_service.h"
 #include "devserver/smelt_service.h"
-#include "devserver/wings_service.h"
 #include "devserver/stage_fight.h"
 #include "devserver/stage_rewards.h"
+#include "devserver/task_counts.h"
+#include "devserver/wings_service.h"
+#include "devserver/workshop_service.h"
 
 namespace devserver {
 
@@ -219,7 +220,10 @@ HttpAnswer GameService::handle(ServerRole server, const std::string& interfaceNa
       }
       if (*number < account->lastRequestNum) return envelope(codes::kBadRequestNum, "request number not rising");
 
+      const double cashBefore = num(account->document.value("info", json::object()), "cash");
       json answer = dispatch(state, *account, interfaceName, *form);
+      countTasks(account->document, interfaceName, *form, answer);
+      countDailySpend(account->document, interfaceName, *form, answer, cashBefore);
       account->lastRequestNum = *number;
       account->lastBody = body;
       account->lastReply = answer.dump();
@@ -278,6 +282,10 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
     return envelope(codes::kOk, "ok");
   }
   if (interfaceName == "user/info") return userInfo(account);
+  // The stand-in's own: the account's document as it stands, changing nothing, for a play's `expect document`. It
+  // is asked like every other request (signed with the shared key, with the account's session token, on a loopback
+  // address), so only the client that holds the login sees it.
+  if (interfaceName == "dev/document") return envelope(codes::kOk, "ok", {{"document", account.document}});
   if (interfaceName == "user/rolesex") return roleSex(state, account, form);
   if (interfaceName == "user/guide") return guide(account, form);
   if (interfaceName == "pve/fight") return pveFight(account, form);
@@ -377,6 +385,7 @@ json GameService::dailyReset(Account& account) {
 
 json GameService::userInfo(Account& account) {
   dailyReset(account);
+  grantCharacterSkills(account.document, data_);
   sortBagLikeClient(account.document);
   refreshBlessing(account, now());
   json data = account.document;
@@ -396,7 +405,7 @@ json GameService::roleSex(DevState& state, Account& account, const SignedForm& f
   int width = displayWidth(name);
   if (width < 1 || width > 35) return envelope(codes::kBadParameter, "bad name");
   if (state.nameTaken(name, account.uid)) return envelope(codes::kNameTaken, "name taken");
-  chooseCharacter(account.document, data_, static_cast<int>(*role), static_cast<int>(*sex), name);
+  chooseCharacter(account.document, static_cast<int>(*role), static_cast<int>(*sex), name);
   return envelope(codes::kOk, "ok", {{"role", *role}, {"sex", *sex}, {"name", name}});
 }
 

@@ -153,6 +153,7 @@ json bossView(const GameDataIndex& data, json& guild, const Account& account, do
 // The record "union/info" answers for a guild member: the guild, its members (the account's own entry brought up
 // to date), the boss and today's sign-in.
 json recordOf(const GameDataIndex& data, json& guild, Account& account, double now) {
+  placeInTeams(guild);
   if (json* me = entryOf(guild, account.uid)) {
     const json& doc = account.document.contains("info") ? account.document["info"] : json::object();
     (*me)["name"] = doc.value("name", std::string());
@@ -189,6 +190,24 @@ json* guildOfAccount(DevState& state, const Account& account) {
   for (json& g : state.guildWorld.guilds)
     if (entryOf(g, account.uid)) return &g;
   return nullptr;
+}
+
+void placeInTeams(json& guild) {
+  if (!guild.contains("member") || !guild["member"].is_array()) return;
+  int sizes[4] = {0, 0, 0, 0};
+  for (const json& m : guild["member"]) {
+    const int team = inum(m, "union_battle_team");
+    if (team >= 1 && team <= 3) ++sizes[team];
+  }
+  for (json& m : guild["member"]) {
+    const int team = inum(m, "union_battle_team");
+    if (team >= 1 && team <= 3) continue;
+    int smallest = 1;
+    for (int t = 2; t <= 3; ++t)
+      if (sizes[t] < sizes[smallest]) smallest = t;
+    m["union_battle_team"] = smallest;
+    ++sizes[smallest];
+  }
 }
 
 json* memberOfAccount(DevState& state, const Account& account) {

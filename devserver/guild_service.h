@@ -39,5 +39,9 @@ nlohmann::json guildRequest(DevState& state, Account& account, const GameDataInd
 nlohmann::json* guildOfAccount(DevState& state, const Account& account);
 // The account's member entry in its guild, or null.
 nlohmann::json* memberOfAccount(DevState& state, const Account& account);
+// Every member of a guild fights the guild war in one of its three teams (`union_battle_team` 1..3): a member
+// without one joins the team with the fewest members (the lowest of those). Every guild record sent has them, so
+// the war's teams panel, which reads the teams from the guild record, shows them from the first look.
+void placeInTeams(nlohmann::json& guild);
 
 }  // namespace devserver

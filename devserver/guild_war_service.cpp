@@ -189,13 +189,6 @@ json* ownMatch(GuildWarWorld& war, int64_t guildId) {
   return nullptr;
 }
 
-// Members without a team go into teams 1, 2, 3 in member order.
-void fillTeams(json& guild) {
-  int next = 0;
-  for (json& m : guild["member"])
-    if (m.value("union_battle_team", 0) == 0) m["union_battle_team"] = 1 + next++ % 3;
-}
-
 json tier(int n) {
   const double scale = 8 - n;
   json leader = json::array({{{"prop_id", 100002}, {"amount", 50000 * scale}}, {{"prop_id", 100302}, {"amount", scale}}});
@@ -241,7 +234,7 @@ json guildWarRequest(DevState& state, Account& account, const std::string& name,
   const int myPosition = static_cast<int>(num(me, "position", 100));
 
   if (name == "union/khbattleinfo") {
-    fillTeams(*guild);
+    placeInTeams(*guild);
     const int phase = std::min(phaseAt(war, now), kSeasonRounds - 1);
     const int current = std::min(phase, kRounds);
     const double next = war.seasonStart + kWarRoundSeconds * (phase == 0 ? 1 : phase + 1);

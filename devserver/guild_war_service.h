@@ -5,8 +5,8 @@
 // knockout rounds, each drawn when the one before it is fought and fought kWarRoundSeconds later, then a rest of
 // one round before the next season, whose last season the bracket of this one is. A match is won by power, the
 // inspires bought for the round and the server's random state; its three team fights list the teams' members.
-// Teams: every member of a guild in the war without one is put into a team (1, 2, 3 in member order) when the
-// war is first asked for; a leader or vice leader may move anyone, a member only himself.
+// Teams: every member is in one from the guild record on (placeInTeams, guild_service.h); a leader or vice leader
+// may move anyone, a member only himself.
 #include <nlohmann/json.hpp>
 #include <string>
 

@@ -7,6 +7,7 @@
 
 #include "devserver/game_service.h"
 #include "devserver/player_document.h"
+#include "devserver/task_counts.h"
 
 namespace devserver {
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kJinghua = 100003;
 constexpr int kPtypeBossTicket = 4, kPtypeGemBag = 5, kPtypeFragment = 9, kPtypeYield = 14, kPtypeBook = 16;
+constexpr int kMainTaskBookLearned = 33;  // a mastery book that brings a skill the player did not have
 
 json& list(json& document, const std::string& key) {
   json& l = document[key];
@@ -285,7 +287,10 @@ json use(Account& account, const GameDataIndex& data, const SignedForm& form) {
       skill = s;
       known = true;
     }
-    if (!known) skills.push_back(skill);
+    if (!known) {
+      skills.push_back(skill);
+      markMainTask(document, kMainTaskBookLearned);
+    }
     data_["skill"] = skill;
   }
   account.nextItemId = next;

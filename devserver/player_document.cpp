@@ -133,12 +133,19 @@ json* findEquipRecord(json& document, int64_t id) {
   return nullptr;
 }
 
-void chooseCharacter(json& document, const GameDataIndex& data, int role, int sex, const std::string& name) {
+void chooseCharacter(json& document, int role, int sex, const std::string& name) {
   json& info = ensureObject(document, "info");
   info["role"] = role;
   info["sex"] = sex;
   info["name"] = name;
-  int level = inum(info, "level", 1);
+}
+
+bool grantCharacterSkills(json& document, const GameDataIndex& data) {
+  json& info = ensureObject(document, "info");
+  const int role = inum(info, "role");
+  const bool hasSkills = document.contains("skill") && document["skill"].is_array() && !document["skill"].empty();
+  if (role == 0 || hasSkills) return false;
+  const int level = inum(info, "level", 1);
   json skills = json::array();
   for (const json* row : data.skillsOfRole(role, level)) {
     skills.push_back({{"id", inum(*row, "id")}, {"level", 1}, {"master", 0}});
@@ -146,6 +153,19 @@ void chooseCharacter(json& document, const GameDataIndex& data, int role, int se
   document["skill"] = skills;
   info["pve_skill"] = skillIds(data, role, level, 4);
   info["pvp_skill"] = skillIds(data, role, level, 4);
+  return true;
+}
+
+std::vector<int> battleSkillSet(const json& document, const GameDataIndex& data) {
+  const json& info = document.contains("info") ? document["info"] : json::object();
+  json set = info.contains("pve_skill") && info["pve_skill"].is_array() ? info["pve_skill"] : json::array();
+  const bool given = document.contains("skill") && document["skill"].is_array() && !document["skill"].empty();
+  if (set.empty() && !given && inum(info, "role") != 0)
+    set = skillIds(data, inum(info, "role"), std::max(1, inum(info, "level", 1)), 4);
+  std::vector<int> ids;
+  for (const json& id : set)
+    if (id.is_number()) ids.push_back(id.get<int>());
+  return ids;
 }
 
 std::string currencyField(int propId) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "devserver/game_data_index.h"
 
@@ -40,8 +41,14 @@ nlohmann::json newPlayerDocument(const nlohmann::json& fixture, const GameDataIn
 int64_t highestItemId(const nlohmann::json& document);
 // The equipment record of that instance id in the bag or in any holder's worn list, or null.
 nlohmann::json* findEquipRecord(nlohmann::json& document, int64_t id);
-// The character choice of "user/rolesex": sect, sex, name, and the sect's skills of level 1.
-void chooseCharacter(nlohmann::json& document, const GameDataIndex& data, int role, int sex, const std::string& name);
+// The character choice of "user/rolesex": sect, sex and name, all that its reply tells the client.
+void chooseCharacter(nlohmann::json& document, int role, int sex, const std::string& name);
+// A character's skills (its sect's up to its level) and its two skill sets (the first four of them), given with the
+// first player record after the choice, which is where the client learns them: true when the document had a
+// character without skills and now has them.
+bool grantCharacterSkills(nlohmann::json& document, const GameDataIndex& data);
+// The set a character fights with: its battle set, or, before the skills are given, the set they will give.
+std::vector<int> battleSkillSet(const nlohmann::json& document, const GameDataIndex& data);
 
 // A new account's bag: equipment of every place in every quality (some strengthened, socketed, locked, an
 // artifact and a glyph item among them; of that sect, or, for sect 0, of the sects in turn) and props of every

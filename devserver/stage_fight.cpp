@@ -58,11 +58,7 @@ Fighter playerFighter(const json& document, const GameDataIndex& data) {
   f.mp = 100 + 10.0 * level;
   f.damage = std::ceil(0.6 * monsterHp(level));
   if (const json* row = data.playerRole(role)) f.mp += num(*row, "mp_incr", 0) * (level - 1);
-  if (info.contains("pve_skill") && info["pve_skill"].is_array()) {
-    for (const json& id : info["pve_skill"]) {
-      if (id.is_number()) f.skills.push_back(id.get<int>());
-    }
-  }
+  f.skills = battleSkillSet(document, data);
   f.row = {{"t", 1},
            {"i", role},
            {"s", inum(info, "sex", 1)},

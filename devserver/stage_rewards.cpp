@@ -99,6 +99,9 @@ json buyBossAttempt(Account& account, const GameDataIndex& data) {
   return envelope(codes::kOk, "ok", {{"boss_num", info["boss_num"]}, {"buy_boss_num", info["buy_boss_num"]}});
 }
 
+// The item type of a boss ticket, which the reply of its use names as every item use does.
+constexpr int kTicketItemType = 4;
+
 json useTicket(Account& account, const SignedForm& form) {
   json& document = account.document;
   auto id = formInteger(form, "id");
@@ -116,7 +119,7 @@ json useTicket(Account& account, const SignedForm& form) {
   }
   json& info = document["info"];
   info["boss_num"] = num(info, "boss_num") + static_cast<double>(*n);
-  return envelope(codes::kOk, "ok", {{"id", *id}, {"n", *n}});
+  return envelope(codes::kOk, "ok", {{"id", *id}, {"n", *n}, {"t", kTicketItemType}});
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void Run::build(const RunBuilders& builders) {
   gameData_ = std::make_unique<GameData>();
 
   config_ = std::make_unique<GameConfig>();
+  config_->setLoginAddress(services_.loginAddress);
   config_->LoadConfig();
 
   lan_ = std::make_unique<MultiLanTables>();

@@ -14,23 +14,24 @@
 // The current run is reached through run(); nothing else of the game's state lives at namespace scope.
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <utility>
 #include <vector>
 
-#include "core/net/chat_socket.h"
 #include "core/data/constants.h"
 #include "core/data/edition_tables.h"
 #include "core/data/game_config.h"
 #include "core/data/game_data.h"
+#include "core/data/multi_lan.h"
+#include "core/net/chat_socket.h"
 #include "core/net/http_request.h"
 #include "core/net/http_send.h"
 #include "core/player/level_change.h"
-#include "core/data/multi_lan.h"
-#include "core/start/sound.h"
-#include "core/ui_seams.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
+#include "core/start/sound.h"
+#include "core/ui_seams.h"
 #include "engine/scene/director.h"
 #include "engine/scene/lifetime.h"
 
@@ -54,6 +55,7 @@ struct RunServices {
   engine::HttpTransport* transport = nullptr;  // nullptr: engine::httpClient()
   RequestSigning signing;                      // an empty function: the installed native helper's
   UiSeams* seams = nullptr;                    // nullptr: a run without UI (popups and notes show nothing)
+  std::string loginAddress;                    // the program's own login address; empty: the configuration's
 };
 
 class Run {

@@ -9,6 +9,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/player/document_check.h"
 #include "core/player/level_change.h"
 #include "core/player/user_info.h"
 #include "events/charge/charge_builders.h"
@@ -72,6 +73,15 @@ void buildEvents(Run& run) {
   registry.configure(std::move(in));
   registry.setDefaultPanelMaker([t](const ActivityPanelContext& c) { return t->makeStandInPanel(c); });
   plugActivityPanels(run, registry, tab);
+  // The registry's records are the activities' live state: a play's document check reads them where the login's
+  // player document had them.
+  run.part<DocumentCheckSources>().sources.push_back([g](json& document) {
+    for (const ActKindRow& row : kActKinds) {
+      const json* live = row.subRecord && row.infoIsSubRecord ? g->info(row.kind) : nullptr;
+      if (live && document.contains("activity") && document["activity"].is_object())
+        document["activity"][row.subRecord] = *live;
+    }
+  });
 
   FrameSeams& s = frame->seams;
   s.InitActArr.fill(kEvents, [t, g] {

@@ -190,6 +190,68 @@ TEST(DevServers, TheTimeScaleRunsTheServersClockFaster) {
   }
 }
 
+// The servers' clock never goes back behind a state it loads: servers that ran faster saved a clock ahead of the
+// machine's, and the next ones go on from there (so no account's last fight lies in their future); a clock offset
+// puts it further ahead, as time away.
+TEST(DevServers, TheClockGoesOnFromTheSavedStateAndAnOffsetPutsItAhead) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("devserver_clock_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::remove(file);
+  double machine = 1'700'000'000;
+  struct Case {
+    double scale, offset;
+    double startsAt;  // the servers' clock at their start, against the machine's then
+    double after;     // and 10 machine seconds later
+  };
+  // First at 20 times: 10 machine seconds are 200. Then at 1 from there, not from the machine's clock; then an
+  // hour ahead of that.
+  const Case cases[] = {{20, 0, 0, 200}, {1, 0, 190, 200}, {1, 3600, 3600 + 190, 3600 + 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    DevServers servers;
+    DevServerOptions options = keyed();
+    options.stateFile = file.string();
+    options.now = [&machine] { return machine; };
+    options.timeScale = c.scale;
+    options.clockOffset = c.offset;
+    std::string error;
+    ASSERT_TRUE(servers.start(options, &error)) << error;
+    EXPECT_DOUBLE_EQ(servers.service().now() - machine, c.startsAt);
+    machine += 10;
+    EXPECT_DOUBLE_EQ(servers.service().now() - machine, c.after - 10);
+    servers.stop();
+  }
+  std::filesystem::remove(file);
+}
+
+// A play's starting account: the player document's fields over the new player fixture's, for every account made.
+TEST(DevServers, ANewAccountStartsFromTheGivenPlayerDocument) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("devserver_player_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({"info": {"level": 30, "cash": 777, "vip": null}, "pve": {"id": 1005}})";
+  DevServerOptions options = keyed();
+  options.newPlayerFile = file.string();
+  testsupport::DevServerLauncher servers(options);
+  ASSERT_TRUE(servers.ok());
+  testing::Player player = testing::enterGame(servers.loginPort(), kKey, "starter", "Starter");
+  HttpResult info = player.call("user/info");
+  ASSERT_EQ(info.status, 200);
+  const json& self = info.json["data"]["info"];
+  EXPECT_EQ(self["level"], 30);
+  EXPECT_EQ(self["cash"], 777);
+  EXPECT_FALSE(self.contains("vip")) << "a null removes the fixture's field";
+  EXPECT_EQ(info.json["data"]["pve"]["id"], 1005);
+  EXPECT_FALSE(info.json["data"]["quest"].empty()) << "what the document does not name is the fixture's";
+  servers.stop();
+
+  std::ofstream(file) << "[1, 2]";
+  DevServers refused;
+  std::string error;
+  EXPECT_FALSE(refused.start(options, &error));
+  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  std::filesystem::remove(file);
+}
+
 TEST(DevServers, OnlyLoopbackAddressesAreBound) {
   DevServers servers;
   DevServerOptions options = keyed();

@@ -303,11 +303,29 @@ TEST_F(ServiceTest, ThePlayerDocumentListsStacksInTheClientsOrder) {
   EXPECT_EQ(ids, json::array({3, 2, 1}));
 }
 
+// "dev/document", the stand-in's own: the account's document as it stands, to a request signed with the shared key
+// that carries the account's session token; nothing to anyone else.
+TEST_F(ServiceTest, TheDocumentIsAnsweredOnlyToTheSignedSessionOfItsAccount) {
+  Session s = enter("device-doc");
+  json mine = request(s, "dev/document");
+  ASSERT_EQ(mine["ret"], 0) << mine.dump();
+  EXPECT_EQ(mine["data"]["document"], document("device-doc"));
+  EXPECT_EQ(call(ServerRole::Game, "dev/document", {"request_num=90", "token=" + s.token}, "another key")["ret"],
+            codes::kBadSignature);
+  EXPECT_EQ(call(ServerRole::Game, "dev/document", {"request_num=91", "token=guessed"})["ret"], codes::kBadToken);
+  EXPECT_EQ(call(ServerRole::Game, "dev/document", {"request_num=92"})["ret"], codes::kBadToken);
+}
+
 TEST_F(ServiceTest, CharacterCreation) {
   Session s = login("device-8");
   json made = request(s, "user/rolesex", {"role=3", "sex=1", "name=Ann & Bob+"});
   ASSERT_EQ(made["ret"], 0);
   EXPECT_EQ(made["data"], (json{{"role", 3}, {"sex", 1}, {"name", "Ann & Bob+"}}));
+  // The reply tells role, sex and name alone, and that is all the account holds until the next player record
+  // gives the sect's skills: the client's document and the server's agree all the while.
+  const json before = document("device-8");
+  EXPECT_TRUE(before["skill"].empty());
+  EXPECT_TRUE(before["info"]["pve_skill"].empty());
   json info = request(s, "user/info")["data"];
   EXPECT_EQ(info["info"]["role"], 3);
   EXPECT_EQ(info["info"]["name"], "Ann & Bob+");
@@ -1081,7 +1099,12 @@ TEST_F(StageRewardTest, ABossTicketOfTheNamedStackAddsAnAttempt) {
   const double attempts = document("device-64")["info"]["boss_num"];
   json reply = request(s, "item/use", {"id=9002", "n=1"});
   ASSERT_EQ(reply["ret"], 0) << reply.dump();
-  EXPECT_EQ(reply["data"], json({{"id", 9002}, {"n", 1}}));
+  EXPECT_EQ(reply["data"], json({{"id", 9002}, {"n", 1}, {"t", 4}})) << "the item type of a boss ticket";
+  bool ticketTask = false;
+  const json tasks = document("device-64")["task"]["main_task"];
+  for (const json& task : tasks)
+    if (task["index"] == 3) ticketTask = task["is_rewarded"] == true;
+  EXPECT_TRUE(ticketTask) << "main task 3: a boss ticket used";
   EXPECT_EQ(document("device-64")["info"]["boss_num"], attempts + 1);
   json bag = document("device-64")["bag_prop"];
   auto amountOf = [&bag](int64_t id) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "devserver/guild_service.h"
 #include "service_fixture.h"
 
@@ -68,11 +70,15 @@ TEST_F(GuildWarServiceTest, ASeasonRunsItsRoundsOnTheClockAndTheNextOneRemembers
   EXPECT_TRUE(places.contains(std::to_string(guild)));
 }
 
+// The guild record holds the teams before the war is first asked for: the teams panel reads them from it.
 TEST_F(GuildWarServiceTest, MembersGetTeamsAndOnlyLeadersMoveOthers) {
+  json guildInfo = request(leader, "union/info", {"id=3"});
+  ASSERT_EQ(guildInfo["ret"], 0);
+  std::set<int> teams;
+  for (const json& m : guildInfo["data"]["member"]) teams.insert(m["union_battle_team"].get<int>());
+  EXPECT_EQ(teams, (std::set<int>{1, 2})) << "the leader in team 1, the member in team 2";
   json record = info(member);
   ASSERT_EQ(record["ret"], 0);
-  json guildInfo = request(leader, "union/info", {"id=3"});
-  for (const json& m : guildInfo["data"]["member"]) EXPECT_GE(m["union_battle_team"].get<int>(), 1);
   const std::string lead = std::to_string(uidOf("war-leader")), mem = std::to_string(uidOf("war-member"));
   EXPECT_EQ(request(member, "union/battleteam", {"pid=" + lead, "team=3"})["data"]["status"], 1);
   json self = request(member, "union/battleteam", {"pid=" + mem, "team=3"});

@@ -1,13 +1,10 @@
 // scripts/launch, the second half of scripts/run: the stand-in servers and the headless client from the built
 // tree, stopped as a terminal's Ctrl+C stops them (SIGINT to the whole process group) and as a process manager
-// does (SIGTERM to the script alone).
-#include <arpa/inet.h>
+// does (SIGTERM to the script alone), and a shipped play run with the plays it runs after, as the README runs it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,45 +24,14 @@ namespace fs = std::filesystem;
 using testing_support::binaryDir;
 using testing_support::sourceDir;
 
-// A loopback port that nothing listens on right now.
-int freePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  if (fd >= 0) ::close(fd);
-  return port;
-}
-
-// A resource root that is the shipped one but for the login address, which names `port`.
-fs::path resourcesOnPort(const fs::path& dir, int port) {
-  fs::path root = dir / "resources";
-  fs::create_directories(root);
-  for (const auto& entry : fs::directory_iterator(sourceDir() / "resources")) {
-    if (entry.path().filename() == "GameConfig.json") continue;
-    fs::create_symlink(entry.path(), root / entry.path().filename());
-  }
-  std::ifstream in(sourceDir() / "resources" / "GameConfig.json");
-  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string from = "127.0.0.1:18080";
-  for (size_t at = config.find(from); at != std::string::npos; at = config.find(from))
-    config.replace(at, from.size(), "127.0.0.1:" + std::to_string(port));
-  std::ofstream(root / "GameConfig.json") << config;
-  return root;
-}
-
 struct Launched {
   pid_t pid = -1;
   int out = -1;  // the script's standard output
 };
 
-Launched launch(const fs::path& dir, int port) {
-  fs::path resources = resourcesOnPort(dir, port);
+// The script with the client's arguments, in a process group of its own, its output on a pipe; servers on a free
+// port, which the script tells the client.
+Launched launch(const fs::path& dir, const std::vector<std::string>& args, bool ownDevice = true) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
   pid_t pid = ::fork();
@@ -76,16 +42,21 @@ Launched launch(const fs::path& dir, int port) {
     ::close(pipeFds[1]);
     ::setenv("CLIENT_BUILD_DIR", binaryDir().c_str(), 1);
     ::setenv("CLIENT_RUN_DIR", (dir / "run").c_str(), 1);
-    ::setenv("CLIENT_DATA_DIR", (dir / "data").c_str(), 1);
-    ::setenv("CLIENT_LOGIN_PORT", std::to_string(port).c_str(), 1);
+    if (ownDevice) {
+      ::setenv("CLIENT_DATA_DIR", (dir / "data").c_str(), 1);
+    } else {
+      ::unsetenv("CLIENT_DATA_DIR");
+    }
+    ::setenv("CLIENT_LOGIN_PORT", "0", 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    std::string script = (sourceDir() / "scripts" / "launch").string();
-    // No --seconds: only a signal ends this client.
-    ::execl("/bin/bash", "bash", script.c_str(), "--headless", "--seconds", "0", "--resources", resources.c_str(),
-            static_cast<char*>(nullptr));
+    const std::string script = (sourceDir() / "scripts" / "launch").string();
+    std::vector<const char*> argv{"bash", script.c_str()};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    ::execv("/bin/bash", const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
   ::setpgid(pid, pid);
@@ -94,7 +65,7 @@ Launched launch(const fs::path& dir, int port) {
   return {pid, pipeFds[0]};
 }
 
-// Reads the script's output until `text` has appeared or the script has ended; a stop for a script that
+// Reads the script's output until `text` has appeared or the script has ended (false); a stop for a script that
 // never says it, not a measure of speed.
 bool waitForOutput(const Launched& l, const std::string& text, std::string& seen) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -112,7 +83,7 @@ bool waitForOutput(const Launched& l, const std::string& text, std::string& seen
 
 // The script's exit status, or -1 when it is still running at the stop.
 int waitForExit(pid_t pid) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -143,9 +114,8 @@ TEST(LaunchScript, CtrlCOrSigtermEndsTheClientAndTheServersWithTheSignalsStatus)
                                                 (c.toGroup ? "_group" : "_script"));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    int port = freePort();
-    ASSERT_NE(port, 0);
-    Launched l = launch(dir, port);
+    // No --seconds: only a signal ends this client.
+    Launched l = launch(dir, {"--headless", "--seconds", "0"});
     ASSERT_GT(l.pid, 0);
     std::string seen;
     // The client is up once it has shown its first screen.
@@ -167,6 +137,41 @@ TEST(LaunchScript, CtrlCOrSigtermEndsTheClientAndTheServersWithTheSignalsStatus)
     ::close(l.out);
     fs::remove_all(dir);
   }
+}
+
+// A play run as the README runs it: the script starts servers for each of the play's runs (the plays it runs after
+// first, on the same state and device), points the client at them, and ends with the last play's status once the
+// play has quit; nothing of the scratch folder is left.
+TEST(LaunchScript, APlayRunsAfterThePlaysItNamesOnServersTheClientIsPointedAt) {
+  const fs::path client = binaryDir() / "app" / "client";
+  const fs::path server = binaryDir() / "devserver" / "devserver";
+  if (!fs::exists(client) || !fs::exists(server)) GTEST_SKIP() << "the client or the stand-in servers are not built";
+  fs::path dir = fs::temp_directory_path() / ("launch_play_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Launched l = launch(dir,
+                      {"--play", (sourceDir() / "scripts" / "plays" / "guest_returning_account.play").string(),
+                       "--play-then-quit", "--time-scale", "20"},
+                      /*ownDevice=*/false);
+  ASSERT_GT(l.pid, 0);
+  std::string seen;
+  EXPECT_FALSE(waitForOutput(l, "no such line", seen));  // to the end of the output
+  const int status = waitForExit(l.pid);
+  if (status < 0) ::kill(-l.pid, SIGKILL);
+  EXPECT_EQ(status, 0) << seen;
+  const size_t first = seen.find("scripts/launch: first scripts/plays/guest_new_account.play (device first)");
+  const size_t then = seen.find("scripts/launch: then scripts/plays/guest_returning_account.play (device first)");
+  ASSERT_NE(first, std::string::npos) << seen;
+  ASSERT_NE(then, std::string::npos) << seen;
+  EXPECT_NE(seen.find("screen: create", first), std::string::npos) << "the first run makes the account";
+  EXPECT_EQ(seen.find("screen: create", then), std::string::npos) << "the second logs it in again" << seen;
+  EXPECT_NE(seen.find("play: done", then), std::string::npos) << seen;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir / "run"))
+    if (e.path().filename().string().rfind("play.", 0) == 0) left.push_back(e.path().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  ::close(l.out);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -289,6 +289,9 @@ void BattleLoop::pvpFightCallback(const json& reply) {
   fightType_ = 2;
   battleRequestData_["exp"] = 0;
   battleRequestData_["gold"] = 0;
+  // What a won challenge gives (the arena's honour) joins the player document as the server gave it; the battle
+  // log lists it as before.
+  if (jsonx::numberOr(data, "win", 0) > 0 && jsonx::has(data, "items") && links_.addProp) links_.addProp(data["items"]);
   startPlayback(rewardField(data, "log"));
   if (links_.setPreTaskById) links_.setPreTaskById(4, 1);
   BattleCountdown = kIdleCycleFallback;

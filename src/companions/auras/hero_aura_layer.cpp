@@ -20,7 +20,7 @@ using nlohmann::json;
 namespace {
 constexpr const char* kLayout = "companions/auras/HeroAuraLayer";
 constexpr int kSelectedTag = 9;
-constexpr double kAuraQuestType = 27;
+constexpr double kAuraMainTask = 27;  // the main task that an activation makes claimable
 constexpr engine::Color3 kRequirementShort{255, 0, 0};
 }  // namespace
 
@@ -178,7 +178,7 @@ void HeroAuraLayer::onClickActivation(engine::Node&) {
                attr->equipAttrChange(HOLDER_PLAYER, true, true);
                attr->equipAttrChange(id, true, true);
              }
-             setMainTaskByType(kAuraQuestType);
+             setMainTaskByIndex(kAuraMainTask);
            });
 }
 

@@ -36,7 +36,7 @@ bool GameConfig::GetIsTest() const { return configTable_.contains("TestVersion")
 std::string GameConfig::GetProjectType() const { return text("ProjectType"); }
 std::string GameConfig::GetLanguage() const { return text("Language"); }
 bool GameConfig::IsMarketClosed() const { return !numberIsZero("IsMarketClosed"); }
-std::string GameConfig::GetLoginAddress() const { return text("LoginAddress"); }
+std::string GameConfig::GetLoginAddress() const { return loginAddress_.empty() ? text("LoginAddress") : loginAddress_; }
 std::string GameConfig::GetAppVersion() const { return text("Version"); }
 std::string GameConfig::GetGameName() const { return text("GameName"); }
 

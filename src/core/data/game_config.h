@@ -28,8 +28,12 @@ class GameConfig {
   std::string GetLanguage() const;
   // Closed unless `IsMarketClosed` is the number 0.
   bool IsMarketClosed() const;
-  // Base address of the login server, ending with a slash; interface names are appended to it.
+  // Base address of the login server, ending with a slash; interface names are appended to it. The address the
+  // program was started with (setLoginAddress) comes first, then the configuration's.
   std::string GetLoginAddress() const;
+  // The login address given on the command line: it stands over every reading of the file; empty: the file's.
+  void setLoginAddress(std::string address) { loginAddress_ = std::move(address); }
+  const std::string& givenLoginAddress() const { return loginAddress_; }
   std::string GetAppVersion() const;
   // The game's name (`GameName`), the desktop window's title; empty when the key is missing or not a text.
   std::string GetGameName() const;
@@ -46,4 +50,5 @@ class GameConfig {
   nlohmann::json configTable_ = nlohmann::json::object();
   std::optional<std::string> ChatReginAddress_;
   std::optional<std::string> ChatPort_;
+  std::string loginAddress_;
 };

@@ -66,8 +66,9 @@ struct RequestOptions {
 namespace request_options {
 // "game/login": the login screen puts its own token item in and shows its own texts for every refusal.
 inline constexpr RequestOptions kGameLogin{.withToken = false, .showsErrorPopup = false};
-// "user/guide": the guide's progress report, which nobody waits for.
-inline constexpr RequestOptions kGuideReport{.numbered = false, .fireAndForget = true};
+// "user/guide": the guide's progress report, which nobody waits for. Made while another request is out, it waits
+// for it: a dropped report would lose the bit on the server, and the guide would show again at the next login.
+inline constexpr RequestOptions kGuideReport{.numbered = false, .fireAndForget = true, .waitsForLock = true};
 }  // namespace request_options
 
 // ---- Seams ----

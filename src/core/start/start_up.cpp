@@ -110,7 +110,7 @@ void gameEntranceDelay() {
 
 void ModulesClear() {
   StartUp& s = startUp();
-  Run& r = beginRun(RunServices{s.transport, s.signing, &s.seams}, s.builders);
+  Run& r = beginRun(RunServices{s.transport, s.signing, &s.seams, s.config.givenLoginAddress()}, s.builders);
   // The texts are one component of the game, rebuilt here: every later update screen speaks the language the
   // player chose, as the rest of the game does.
   s.lan = r.lan();

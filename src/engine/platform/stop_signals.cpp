@@ -8,6 +8,10 @@ volatile std::sig_atomic_t gReceived = 0;
 
 extern "C" void recordStop(int signal) { gReceived = signal; }
 
+volatile std::sig_atomic_t gContinued = 0;
+
+extern "C" void countContinue(int) { gContinued = gContinued + 1; }
+
 }  // namespace
 
 StopSignals::StopSignals() {
@@ -25,5 +29,22 @@ StopSignals::~StopSignals() {
 }
 
 int StopSignals::received() const { return gReceived; }
+
+ContinueSignals::ContinueSignals() : seen_(gContinued) {
+  struct sigaction action {};
+  action.sa_handler = countContinue;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, &old_);
+}
+
+ContinueSignals::~ContinueSignals() { sigaction(SIGCONT, &old_, nullptr); }
+
+bool ContinueSignals::woken() {
+  const int now = gContinued;
+  if (now == seen_) return false;
+  seen_ = now;
+  return true;
+}
 
 }  // namespace engine

@@ -23,4 +23,21 @@ class StopSignals {
   struct sigaction oldTerm_ {};
 };
 
+// SIGCONT, which wakes a stopped process (SIGSTOP, a terminal's Ctrl+Z then fg): while a ContinueSignals lives, each
+// one is counted, so the frame loop can tell that the time since its last turn went by without it.
+class ContinueSignals {
+ public:
+  ContinueSignals();
+  ~ContinueSignals();
+  ContinueSignals(const ContinueSignals&) = delete;
+  ContinueSignals& operator=(const ContinueSignals&) = delete;
+
+  // Whether a SIGCONT came since the last call.
+  bool woken();
+
+ private:
+  struct sigaction old_ {};
+  int seen_ = 0;
+};
+
 }  // namespace engine

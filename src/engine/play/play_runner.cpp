@@ -16,6 +16,7 @@
 #include "engine/scene/test_input.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
 
 namespace engine::play {
@@ -92,6 +93,19 @@ std::optional<long long> residentKilobytes() {
   return resident * (page / 1024);
 }
 
+namespace {
+
+// The text a node shows: a label's, a button's title in its present state, an edit box's; none for other nodes.
+std::optional<std::string> textShownBy(Node& n) {
+  if (auto* label = dynamic_cast<Label*>(&n)) return label->getString();
+  if (auto* button = dynamic_cast<Button*>(&n))
+    return button->getTitle(button->isEnabled() ? Button::State::Normal : Button::State::Disabled);
+  if (auto* box = dynamic_cast<EditBox*>(&n)) return box->getText();
+  return std::nullopt;
+}
+
+}  // namespace
+
 // Why no touch reaches a node of that name, for a failed step: none is shown, or what takes a touch at the middle
 // of the topmost one, so a play that fails under load says what stood over it.
 std::string whyNotReached(const std::string& name) {
@@ -117,9 +131,11 @@ ScrollView* findDraggableList(Vec2 p) {
   return nullptr;
 }
 
-PlayRunner::PlayRunner(Play play, Screenshot screenshot, TouchHold held, MemoryDetail memoryDetail)
+PlayRunner::PlayRunner(Play play, Screenshot screenshot, DocumentCheck documentCheck, TouchHold held,
+                       MemoryDetail memoryDetail)
     : play_(std::move(play)),
       screenshot_(std::move(screenshot)),
+      documentCheck_(std::move(documentCheck)),
       held_(std::move(held)),
       memoryDetail_(std::move(memoryDetail)) {}
 
@@ -256,8 +272,51 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
     case StepKind::ExpectScreen:
       if (lastScreenShown() == s.text) return Outcome::Done;
       return fail("the screen is " + quoted(lastScreenShown()) + ", not " + quoted(s.text));
+    case StepKind::ExpectNodeText:
+      return expectText(s);
+    case StepKind::ExpectDocument:
+      return expectDocument(s);
   }
   return fail("unknown step");
+}
+
+PlayRunner::Outcome PlayRunner::expectText(const Step& s) {
+  const std::vector<Node*> named = shownNamed(s.text);
+  std::optional<std::string> shown;
+  if (!named.empty()) shown = textShownBy(*named.back());
+  if (shown && *shown == s.shows) return Outcome::Done;
+  return notYet(s.seconds, [&] {
+    const std::string why =
+        "the node " + quoted(s.text) + " did not show " + quoted(s.shows) + " within " + secondsText(s.seconds) + " s";
+    if (named.empty()) return why + " (none is shown)";
+    if (!shown) return why + " (it is no label, button or edit box)";
+    const std::string& text = *shown;  // a constant, so that std::quoted (found beside a string) is no better match
+    return why + " (it shows " + quoted(text) + ")";
+  });
+}
+
+PlayRunner::Outcome PlayRunner::expectDocument(const Step& s) {
+  if (!documentCheck_) return fail("this program has no document check");
+  if (!check_) {
+    check_ = std::make_shared<CheckAnswer>();
+    std::weak_ptr<CheckAnswer> answer = check_;
+    documentCheck_([answer](const std::string& failure) {
+      if (auto a = answer.lock(); a && !a->answered) {
+        a->answered = true;
+        a->failure = failure;
+      }
+    });
+  }
+  if (check_->answered) {
+    const std::string failure = check_->failure;
+    check_.reset();
+    if (failure.empty()) return Outcome::Done;
+    return fail("the document is not the server's: " + failure);
+  }
+  return notYet(s.seconds, [&] {
+    check_.reset();
+    return "the document check did not answer within " + secondsText(s.seconds) + " s";
+  });
 }
 
 PlayRunner::State PlayRunner::update() {

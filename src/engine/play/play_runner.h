@@ -15,6 +15,7 @@
 // touch back. Each waits for that up to kPressWaitSeconds of real time, then fails and says what stood in the way.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,7 +24,7 @@
 namespace engine {
 class Node;
 class ScrollView;
-}
+}  // namespace engine
 
 namespace engine::play {
 
@@ -39,10 +40,16 @@ class PlayRunner {
   // flight), so that a touch anywhere reaches nothing that is drawn. Empty: it never does.
   using TouchHold = std::function<bool()>;
 
+  // The program's check behind `expect document`: it starts the check and calls `done` once, with an empty text
+  // when the document holds and with the first difference when it does not; the runner waits for it.
+  using Finished = std::function<void(const std::string& failure)>;
+  using DocumentCheck = std::function<void(Finished done)>;
+
   // What holds the memory, one line, printed after a `memory` step's resident size.
   using MemoryDetail = std::function<std::string()>;
 
-  PlayRunner(Play play, Screenshot screenshot, TouchHold held = {}, MemoryDetail memoryDetail = {});
+  PlayRunner(Play play, Screenshot screenshot, DocumentCheck documentCheck = {}, TouchHold held = {},
+             MemoryDetail memoryDetail = {});
 
   void screenShown(const std::string& name) { screens_.push_back(name); }
   void popupShown(const std::string& name) { popups_.push_back(name); }
@@ -65,8 +72,19 @@ class PlayRunner {
   Outcome fail(const std::string& why);
   void pressed();
 
+  Outcome expectText(const Step& s);
+  Outcome expectDocument(const Step& s);
+
+  // What a check started by the runner has answered; a check that answers after the runner is gone finds none.
+  struct CheckAnswer {
+    bool answered = false;
+    std::string failure;
+  };
+
   Play play_;
   Screenshot screenshot_;
+  DocumentCheck documentCheck_;
+  std::shared_ptr<CheckAnswer> check_;
   TouchHold held_;
   MemoryDetail memoryDetail_;
   size_t next_ = 0;

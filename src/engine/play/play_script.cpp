@@ -141,11 +141,29 @@ Step stepOf(const std::vector<std::string>& w) {
     s.kind = StepKind::Memory;
     s.text = w[1];
   } else if (verb == "expect") {
-    if (w.size() < 2 || w[1] != "screen") throw LineError{"expected 'expect screen NAME'"};
-    wantCount(w, 3, 3, "expect screen NAME");
-    wantName(w[2], "name");
-    s.kind = StepKind::ExpectScreen;
-    s.text = w[2];
+    constexpr const char* kShapes =
+        "expect screen NAME', 'expect node NAME text TEXT [SECONDS]' or 'expect document [SECONDS]";
+    if (w.size() < 2) throw LineError{std::string("expected '") + kShapes + "'"};
+    if (w[1] == "screen") {
+      wantCount(w, 3, 3, "expect screen NAME");
+      wantName(w[2], "name");
+      s.kind = StepKind::ExpectScreen;
+      s.text = w[2];
+    } else if (w[1] == "node") {
+      wantCount(w, 5, 6, "expect node NAME text TEXT [SECONDS]");
+      if (w[3] != "text") throw LineError{"expected 'expect node NAME text TEXT [SECONDS]'"};
+      wantName(w[2], "name");
+      s.kind = StepKind::ExpectNodeText;
+      s.text = w[2];
+      s.shows = w[4];
+      s.seconds = w.size() == 6 ? secondsOf(w[5], false) : kDefaultWaitSeconds;
+    } else if (w[1] == "document") {
+      wantCount(w, 2, 3, "expect document [SECONDS]");
+      s.kind = StepKind::ExpectDocument;
+      s.seconds = w.size() == 3 ? secondsOf(w[2], false) : kDefaultWaitSeconds;
+    } else {
+      throw LineError{std::string("expected '") + kShapes + "'"};
+    }
   } else {
     throw LineError{"unknown step '" + verb + "'"};
   }

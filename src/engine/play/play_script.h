@@ -20,9 +20,18 @@
 //   shot FILE                    a PNG of the current frame
 //   memory LABEL                 prints `memory: LABEL KB`, the process's resident size
 //   expect screen NAME           the last screen that came up is NAME
+//   expect node NAME text TEXT [SECONDS]
+//                                until the topmost visible node NAME shows TEXT (a label's text, a button's title,
+//                                an edit box's text; default 30 s): what a change made shows on screen
+//   expect document [SECONDS]    the program's player document is the server's, on the fields both hold (the
+//                                program's own check, PlayRunner::setDocumentCheck; default 30 s for its answer)
 //
 // A wait's seconds are real seconds: what a play waits for is mostly a server, whose replies keep real time
 // however fast the game clock runs. A press waits up to kPressWaitSeconds for what it needs.
+//
+// Lines that begin with `#:` are comments to the client too: they say what a play needs of whoever runs it (the
+// starting account, the servers' settings, the plays that run before it), read by the stand-in servers' tools
+// (devserver/play_header.h).
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,12 +40,28 @@
 
 namespace engine::play {
 
-enum class StepKind { WaitScreen, WaitPopup, WaitNode, TapNode, TapPoint, Drag, Type, KeyBack, Sleep, Shot, Memory, ExpectScreen };
+enum class StepKind {
+  WaitScreen,
+  WaitPopup,
+  WaitNode,
+  TapNode,
+  TapPoint,
+  Drag,
+  Type,
+  KeyBack,
+  Sleep,
+  Shot,
+  Memory,
+  ExpectScreen,
+  ExpectNodeText,
+  ExpectDocument
+};
 
 struct Step {
   StepKind kind = StepKind::Sleep;
   int line = 0;      // 1-based line in the play file
   std::string text;  // the name, text or file of the step
+  std::string shows;  // the text an `expect node` step waits for
   double seconds = 0;
   Vec2 point;
   Vec2 to;  // where a drag ends

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/layout/resources.h"
+#include "engine/platform/device.h"
+#include "engine/platform/stop_signals.h"
 #include "engine/play/play_runner.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/render/text_render.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
-#include "engine/widgets/edit_box.h"
 #include "engine/scene/error_boundary.h"
 #include "engine/scene/log.h"
-#include "engine/layout/resources.h"
 #include "engine/scene/screen_events.h"
 #include "engine/scene/startup_trace.h"
-#include "engine/platform/device.h"
-#include "engine/platform/stop_signals.h"
+#include "engine/widgets/edit_box.h"
 #include "engine/widgets/scroll_view.h"
 
 namespace engine {
@@ -362,10 +362,12 @@ int AppLoop::run(const std::function<void()>& startup) {
     }
     // A shot step draws the current frame on demand, as the screenshot on quitting does.
     play_ = std::make_unique<play::PlayRunner>(
-        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); }, touchHold_,
-        [this] { return memoryDetail(); });
+        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); }, documentCheck_,
+        touchHold_, [this] { return memoryDetail(); });
   }
   StopSignals signals;
+  // A stopped process that is woken has been away as a device asleep: a scaled clock shows that time scaled.
+  ContinueSignals continues;
   if (startup) guard("start-up", startup);
   traceStep("entry step");
   const double start = clock().monotonic();
@@ -377,6 +379,7 @@ int AppLoop::run(const std::function<void()>& startup) {
     pollInput();
     if (quitRequested() || signals.received()) break;
     if (ScaledClock* scaled = scaledClock()) {
+      if (continues.woken()) scaled->wake();
       director().scaledLoopStep(*scaled);
     } else {
       director().mainLoopStep();

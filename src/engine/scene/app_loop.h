@@ -60,6 +60,9 @@ class AppLoop {
   // "play: done" and the run goes on (or ends at once with playThenQuit).
   int run(const std::function<void()>& startup);
   static constexpr int kPlayFailed = 3;
+  // The program's check behind a play's `expect document` (engine/play/play_runner.h); set before run.
+  using DocumentCheck = std::function<void(std::function<void(const std::string& failure)> done)>;
+  void setDocumentCheck(DocumentCheck check) { documentCheck_ = std::move(check); }
   // The window's title (the game's name); empty keeps the one it has.
   void setWindowTitle(const std::string& title);
   std::string windowTitle() const;
@@ -94,6 +97,7 @@ class AppLoop {
   bool sdlInit_ = false;
   bool mouseDown_ = false;
   std::unique_ptr<play::PlayRunner> play_;
+  DocumentCheck documentCheck_;
   std::function<bool()> touchHold_;
   int rc_ = 0;
   double frameSeconds_ = 1.0 / kMaxFramesPerSecond;

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -31,7 +32,21 @@ ScaledClock::ScaledClock(const Clock& below, double scale)
       belowStart_(below.monotonic()),
       mono0_(belowStart_),
       wall0_(below.wallSeconds()),
-      boot0_(below.sinceBoot()) {}
+      boot0_(below.sinceBoot()),
+      driftSeen_(bootDrift()) {}
+
+void ScaledClock::takeSuspends() {
+  const double drift = bootDrift();
+  if (drift - driftSeen_ < kSuspendJitter) return;
+  asleep_ += (drift - driftSeen_) * scale_;
+  driftSeen_ = drift;
+}
+
+void ScaledClock::wake() {
+  const double missed = std::max(0.0, due());
+  belowStart_ += missed / scale_;
+  asleep_ += missed;
+}
 
 namespace {
 RealClock gRealClock;

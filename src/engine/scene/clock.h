@@ -52,19 +52,34 @@ class FakeClock final : public Clock {
 // A faster game clock for headless runs: game time runs `scale` times as fast as the clock below it, but it moves
 // only when the frame loop steps it (advance), so every reading inside a frame is that frame's own time and a
 // countdown read in a frame agrees with the timers that frame ran. Both readings start at the clock below's.
+//
+// Time the program did not run shows as a device asleep shows it, scaled: the boot and wall readings move on by
+// `scale` times the time missed, the frame clock does not (no timer catches up with it). The time missed is a
+// suspend of the machine (the boot clock below ran on while its monotonic clock stood still), seen at each step,
+// and the time the process was stopped, which the frame loop reports when the process is woken (wake, on SIGCONT).
 class ScaledClock final : public Clock {
  public:
   ScaledClock(const Clock& below, double scale);
   double monotonic() const override { return mono0_ + elapsed_; }
-  double wallSeconds() const override { return wall0_ + elapsed_; }
+  double wallSeconds() const override { return wall0_ + elapsed_ + asleep_; }
   // Boot time runs with game time too, so the battle loop's gaps are game seconds.
-  double sinceBoot() const override { return boot0_ + elapsed_; }
+  double sinceBoot() const override { return boot0_ + elapsed_ + asleep_; }
   double scale() const { return scale_; }
   // Game seconds the clock below says have passed and the frame loop has not stepped yet.
   double due() const { return (below_.monotonic() - belowStart_) * scale_ - elapsed_; }
   void advance(double gameSeconds) { elapsed_ += gameSeconds; }
+  // Before each step: a suspend of the machine since the last look becomes time asleep.
+  void takeSuspends();
+  // The process has been woken after a stop: everything due is time asleep instead.
+  void wake();
+  // Game seconds asleep so far.
+  double asleep() const { return asleep_; }
+  // A drift of the boot clock below against its monotonic one smaller than this is the two readings' own jitter.
+  static constexpr double kSuspendJitter = 0.05;
 
  private:
+  double bootDrift() const { return below_.sinceBoot() - below_.monotonic(); }
+
   const Clock& below_;
   double scale_;
   double belowStart_;
@@ -72,6 +87,8 @@ class ScaledClock final : public Clock {
   double wall0_;
   double boot0_;
   double elapsed_ = 0;
+  double asleep_ = 0;
+  double driftSeen_;
 };
 
 // The game's clock (timers, actions, countdowns, the game's reading of the current time): the installed clock,

@@ -226,6 +226,7 @@ void Director::mainLoopStep() {
 }
 
 void Director::scaledLoopStep(ScaledClock& clock) {
+  clock.takeSuspends();
   // Whole steps of the largest size, then the remainder; a due time of (almost) nothing still runs one frame, as
   // mainLoopStep does, so input and drawing never wait.
   double due = std::min(clock.due(), kMaxScaledStep * kMaxScaledFrames);

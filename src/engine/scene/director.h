@@ -98,7 +98,8 @@ class Director {
   void mainLoopStep();
   // One turn of a time-scaled run: the game time the scaled clock has due, stepped in frames of at most
   // kMaxScaledStep game seconds each (so no timer, action or countdown sees a large dt, and none is skipped),
-  // at most kMaxScaledFrames of them (what is left waits for the next turn), only the last one drawing.
+  // at most kMaxScaledFrames of them (what is left waits for the next turn), only the last one drawing. A suspend of
+  // the machine since the last turn is first taken as time asleep (ScaledClock::takeSuspends).
   void scaledLoopStep(ScaledClock& clock);
   static constexpr double kMaxScaledStep = 0.1;
   static constexpr int kMaxScaledFrames = 100;

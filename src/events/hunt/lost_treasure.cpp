@@ -189,6 +189,11 @@ void LostTreasureLayer::hunted(int times, const json& result) {
   // Ten hunts never use a free one: the kept free count and the row's dot stay.
   if (times != 1) return;
   IndianaJonesInfo["free_used_today"] = freeUsed;
+  // The login's record of the hunt follows too, as the server keeps it.
+  json* data = info ? info->data() : nullptr;
+  json* activity = data ? jsonx::objectAt(*data, "activity") : nullptr;
+  if (json* record = activity ? jsonx::objectAt(*activity, "Indiana_Jones") : nullptr)
+    (*record)["free_used_today"] = freeUsed;
   if (free_per_day - freeUsed <= 0)
     if (ActivityRegistry* reg = deps_.registry ? deps_.registry() : nullptr) reg->claimed(ACT_KIND_FIND, false);
 }

@@ -111,7 +111,10 @@ void FamilyMembers::onFamilyMember() {
     const float left = (kListArea.width - 570) / 2;
     const std::string cells[] = {"Lv." + shownLevel(m), jsonx::textOr(m, "name"), shownPower(m),
                                  ctx_.text(positionKey(position))};
-    for (size_t i = 0; i < 4; ++i) row->addChild(centred(cells[i], {kColumns[i] - left, 19}, 20, colour));
+    engine::Node* cellLabels[4] = {};
+    for (size_t i = 0; i < 4; ++i)
+      cellLabels[i] = row->addChild(centred(cells[i], {kColumns[i] - left, 19}, 20, colour));
+    cellLabels[3]->setName("guild_member_position_" + std::to_string(index));
     OnlineState online =
         GetStateByOnlineTime(jsonx::numberOr(m, "online", 0), [this](const std::string& k) { return ctx_.text(k); });
     row->addChild(centred(online.text, {kColumns[4] - left, 19}, 16, online.colour));

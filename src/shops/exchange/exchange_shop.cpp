@@ -120,6 +120,7 @@ void ExchangeShop::CommonCreateShopPopup(int shopType) {
                                       engine::Vec2(300, 662), 23, COLOR_WHITE, engine::Vec2(1, 0.5f)));
   balance_ = engine::WeakHandle<engine::Label>(
       content->addChild(CreateCommonLabel("", engine::Vec2(304, 662), 23, COLOR_GREEN, engine::Vec2(0, 0.5f))));
+  balance_.get()->setName("exchange_balance");
   auto area = std::make_unique<engine::Node>();
   area->setContentSize({600, kExchangeAreaHeight});
   area->setScale(0.98f);

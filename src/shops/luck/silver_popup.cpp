@@ -94,8 +94,10 @@ void SilverPopup::open() {
                                       engine::Vec2(cx, 305), 22, COLOR_GREEN));
   content->addChild(CreateCommonLabel(text("shop_desc12") + ": " + jsonx::numberText(price) + " " + text("lan_cash"),
                                       engine::Vec2(cx, 265), 22, COLOR_WHITE));
-  content->addChild(CreateCommonLabel(text("shop_desc13") + jsonx::numberText(quota() - used()),
-                                      engine::Vec2(cx, 225), 22, COLOR_WHITE));
+  content
+      ->addChild(CreateCommonLabel(text("shop_desc13") + jsonx::numberText(quota() - used()), engine::Vec2(cx, 225),
+                                   22, COLOR_WHITE))
+      ->setName("silver_left");
   engine::LifetimeToken alive = life_.token();
   auto all = CreateCommonButton("Event_btn_01.png", engine::Vec2(cx - 120, 110), {180, 64},
                                 [this, alive](engine::Button&) {

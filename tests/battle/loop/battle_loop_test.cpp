@@ -296,7 +296,11 @@ TEST_F(ArenaTest, ArenaWinShowsNoExperienceOrSilverAndCountsTheChallenge) {
   json reply = fightReply(120, 1);
   reply["data"]["status"] = 0;
   reply["data"]["exp"] = 500;
+  reply["data"]["items"] = json::array({{{"prop_id", 100004}, {"num", 10}}});
   answer(reply);
+  // The honour it gave joins the document; no experience does.
+  EXPECT_EQ(gains, (std::vector<json>{reply["data"]["items"]}));
+  EXPECT_TRUE(levelInfos.empty());
   EXPECT_EQ(loop->targets.UserArenaInfo["num"], 3);
   EXPECT_EQ(loop->targets.ArnerFightId, 0);
   EXPECT_EQ(loop->targets.ArnerFightRank, 0);

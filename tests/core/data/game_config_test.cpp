@@ -63,6 +63,18 @@ TEST(GameConfig, TextKeysAndTheirAbsence) {
   EXPECT_EQ(config.GetLoginAddress(), "");
 }
 
+TEST(GameConfig, TheGivenLoginAddressStandsOverTheFilesThroughEveryReading) {
+  GameConfig config;
+  config.loadConfigText(R"({"LoginAddress":"http://127.0.0.1:18080/"})");
+  config.setLoginAddress("http://127.0.0.1:40001/");
+  EXPECT_EQ(config.GetLoginAddress(), "http://127.0.0.1:40001/");
+  config.loadConfigText(R"({"LoginAddress":"http://127.0.0.1:18080/"})");  // the file read again
+  EXPECT_EQ(config.GetLoginAddress(), "http://127.0.0.1:40001/");
+  EXPECT_EQ(config.configTable()["LoginAddress"], "http://127.0.0.1:18080/") << "the file's table is left as read";
+  config.setLoginAddress("");
+  EXPECT_EQ(config.GetLoginAddress(), "http://127.0.0.1:18080/");
+}
+
 TEST(GameConfig, UndecodableTextThrowsAndKeepsTheOldTable) {
   GameConfig config;
   config.loadConfigText(R"({"ProjectType":"ORR"})");

@@ -50,7 +50,7 @@ class PlayRunnerTest : public testing_support::EngineTest {
           shots.push_back(file);
           return file != "unwritable.png";
         },
-        [this] { return held; });
+        PlayRunner::DocumentCheck{}, [this] { return held; });
   }
   // One frame of the loop, then the play's turn.
   State turn(double dt = 1.0 / 60) {
@@ -337,6 +337,83 @@ TEST_F(PlayRunnerTest, AStepThatCannotBeDoneFailsWithItsLine) {
     EXPECT_EQ(runner->error(), c.message) << c.play;
   }
   EXPECT_EQ(presses, 0);
+}
+
+// `expect node NAME text TEXT` waits until the node shows the text (a change's reply comes later than its tap) and
+// says what it shows when it never does.
+TEST_F(PlayRunnerTest, ExpectTextWaitsForTheNodeToShowItAndSaysWhatItShows) {
+  auto* label = scene->addChild(std::make_unique<Label>("1,000", 20.0f));
+  label->setName("lbGold");
+  int presses = 0;
+  button("ok", 100, 100, &presses)->setTitle(Button::State::Normal, "Buy");
+  start("expect node lbGold text 1,200 5\nexpect node ok text Buy\n");
+  EXPECT_EQ(turns(10), State::Running);
+  label->setString("1,200");
+  EXPECT_EQ(turns(3), State::Done);
+
+  struct Case {
+    const char* play;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"expect node lbGold text 9 2\n",
+       "t.play:1: the node \"lbGold\" did not show \"9\" within 2 s (it shows \"1,200\")"},
+      {"expect node nope text 9 2\n", "t.play:1: the node \"nope\" did not show \"9\" within 2 s (none is shown)"},
+  };
+  for (const Case& c : cases) {
+    start(c.play);
+    State st = State::Running;
+    for (double t = 0; t < kPressWaitSeconds + 2 && st == State::Running; t += 0.25) st = turn(0.25);
+    EXPECT_EQ(st, State::Failed) << c.play;
+    EXPECT_EQ(runner->error(), c.message) << c.play;
+  }
+}
+
+// `expect document` starts the program's check once and waits for its one answer.
+TEST_F(PlayRunnerTest, ExpectDocumentWaitsForTheProgramsCheckAndFailsWithWhatItFound) {
+  struct Case {
+    const char* play;
+    bool answers;
+    std::string failure;  // what the check answers
+    std::string message;
+  };
+  const Case cases[] = {
+      {"expect document\ntap nope\n", true, "",
+       "t.play:2: no visible node \"nope\" that a touch reaches came within 10 s (none is shown)"},
+      {"expect document\n", true, "info.gold: 5 here, 6 on the server",
+       "t.play:1: the document is not the server's: info.gold: 5 here, 6 on the server"},
+      {"expect document 2\n", false, "", "t.play:1: the document check did not answer within 2 s"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto play = parsePlay("t.play", c.play, &error);
+    ASSERT_TRUE(play.has_value()) << error;
+    int started = 0;
+    PlayRunner::Finished answer;
+    runner = std::make_unique<PlayRunner>(std::move(*play), nullptr, [&](PlayRunner::Finished done) {
+      ++started;
+      answer = std::move(done);
+    });
+    EXPECT_EQ(turns(5), State::Running) << c.play;
+    EXPECT_EQ(started, 1) << "one check, however long it takes";
+    if (c.answers) answer(c.failure);
+    State st = State::Running;
+    for (double t = 0; t < kPressWaitSeconds + 2 && st == State::Running; t += 0.25) st = turn(0.25);
+    EXPECT_EQ(st, State::Failed) << c.play;
+    EXPECT_EQ(runner->error(), c.message) << c.play;
+  }
+  // A program without a check fails the step; an answer after the runner is gone reaches nothing.
+  PlayRunner::Finished late;
+  {
+    std::string error;
+    PlayRunner without(*parsePlay("t.play", "expect document\n", &error), nullptr);
+    EXPECT_EQ(without.update(), State::Failed);
+    EXPECT_EQ(without.error(), "t.play:1: this program has no document check");
+    PlayRunner with(*parsePlay("t.play", "expect document\n", &error), nullptr,
+                    [&late](PlayRunner::Finished done) { late = std::move(done); });
+    with.update();
+  }
+  late("");
 }
 
 TEST_F(PlayRunnerTest, ARunThatEndsFirstFailsTheStepItWasOn) {

@@ -54,6 +54,28 @@ TEST(PlayScript, ReadsEveryStep) {
   }
 }
 
+// The checks of what a play made: a node's text within a wait, and the document against the server's; the lines
+// that say what a play needs of whoever runs it (`#:`) are comments here.
+TEST(PlayScript, ReadsTheChecksAndPassesOverTheSettingLines) {
+  std::string error;
+  auto play = parsePlay("p.play",
+                        "#: player players/level_5.json\n#: time-scale 100\nexpect node lbGold text \"1,200 silver\"\n"
+                        "expect node lbGold text 0 5\nexpect document\nexpect document 12\n",
+                        &error);
+  ASSERT_TRUE(play.has_value()) << error;
+  ASSERT_EQ(play->steps.size(), 4u);
+  EXPECT_EQ(play->steps[0].kind, StepKind::ExpectNodeText);
+  EXPECT_EQ(play->steps[0].text, "lbGold");
+  EXPECT_EQ(play->steps[0].shows, "1,200 silver");
+  EXPECT_EQ(play->steps[0].seconds, kDefaultWaitSeconds);
+  EXPECT_EQ(play->steps[0].line, 3);
+  EXPECT_EQ(play->steps[1].shows, "0");
+  EXPECT_EQ(play->steps[1].seconds, 5);
+  EXPECT_EQ(play->steps[2].kind, StepKind::ExpectDocument);
+  EXPECT_EQ(play->steps[2].seconds, kDefaultWaitSeconds);
+  EXPECT_EQ(play->steps[3].seconds, 12);
+}
+
 TEST(PlayScript, ReadsADragFromItsStartToItsEnd) {
   std::string error;
   auto play = parsePlay("p.play", "drag 320 300 320 650", &error);
@@ -116,8 +138,15 @@ TEST(PlayScript, NamesTheFileAndLineOfTheFirstMalformedStep) {
       {"key", "p.play:1: expected 'key back'"},
       {"shot", "p.play:1: expected 'shot FILE'"},
       {"memory", "p.play:1: expected 'memory LABEL'"},
-      {"expect popup news", "p.play:1: expected 'expect screen NAME'"},
+      {"expect popup news",
+       "p.play:1: expected 'expect screen NAME', 'expect node NAME text TEXT [SECONDS]' or 'expect document "
+       "[SECONDS]'"},
       {"expect screen", "p.play:1: expected 'expect screen NAME'"},
+      {"expect node lbGold text", "p.play:1: expected 'expect node NAME text TEXT [SECONDS]'"},
+      {"expect node lbGold shows 5", "p.play:1: expected 'expect node NAME text TEXT [SECONDS]'"},
+      {"expect node lbGold text 5 soon", "p.play:1: 'soon' is not a number of seconds"},
+      {"expect document now", "p.play:1: 'now' is not a number of seconds"},
+      {"expect document 5 6", "p.play:1: expected 'expect document [SECONDS]'"},
   };
   for (const Bad& c : cases) {
     std::string error;

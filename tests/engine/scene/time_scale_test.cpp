@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,50 @@ TEST_F(TimeScaleTest, ALongTurnRunsEveryFrameInSmallStepsAndDrawsTheLastOnly) {
   EXPECT_EQ(steps.size(), static_cast<size_t>(Director::kMaxScaledFrames));
   EXPECT_NEAR(scaledClock()->due(), 50 - Director::kMaxScaledStep * Director::kMaxScaledFrames, 1e-6);
   director().setRenderer(nullptr);
+}
+
+// Time the program missed shows scaled on the boot and wall clocks, as a device asleep shows it, and no frame runs to
+// catch up with it: a stop that the loop is told of on waking, and a suspend of the machine (the fake clock's sleep
+// moves the boot and wall clocks only).
+TEST_F(TimeScaleTest, AStopOrASuspendShowsScaledOnTheBootClockAndNoTimerCatchesUp) {
+  int ticks = 0;
+  Lifetime life;
+  director().scheduler().schedule([&](float) { ++ticks; }, life.token(), 1.0f);
+  setTimeScale(20);
+  ScaledClock& scaled = *scaledClock();
+  const double boot0 = scaled.sinceBoot(), wall0 = scaled.wallSeconds(), mono0 = scaled.monotonic();
+
+  struct Case {
+    const char* what;
+    std::function<void()> miss;
+  };
+  const Case cases[] = {
+      {"stopped for 200 s and woken", [&] {
+         clock.advance(200);
+         scaled.wake();
+       }},
+      {"the machine suspended for 200 s", [&] { clock.sleep(200); }},
+  };
+  double asleep = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int ticksBefore = ticks;
+    const double monoBefore = scaled.monotonic();
+    c.miss();
+    director().scaledLoopStep(scaled);
+    asleep += 200 * 20;
+    EXPECT_NEAR(scaled.asleep(), asleep, 1e-6);
+    EXPECT_NEAR(scaled.sinceBoot() - boot0, asleep + (scaled.monotonic() - mono0), 1e-6);
+    EXPECT_NEAR(scaled.wallSeconds() - wall0, asleep + (scaled.monotonic() - mono0), 1e-6);
+    EXPECT_LE(scaled.monotonic() - monoBefore, Director::kMaxScaledStep + 1e-9) << "the frame clock does not jump";
+    EXPECT_LE(ticks - ticksBefore, 1) << "no timer runs for the time missed";
+    EXPECT_LT(scaled.due(), Director::kMaxScaledStep);
+  }
+  // Running on after it, game time goes at the scale again.
+  clock.advance(0.5);
+  director().scaledLoopStep(scaled);
+  EXPECT_NEAR(scaled.sinceBoot() - boot0 - asleep, scaled.monotonic() - mono0, 1e-6);
+  EXPECT_NEAR(scaled.asleep(), asleep, 1e-6);
 }
 
 // A listening socket whose accept queue is full drops new connection requests, so a connect to it stays open
