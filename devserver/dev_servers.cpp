@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,17 @@ struct DevServers::HttpFront {
 };
 
 namespace {
+
+// The client's game clock at the send, which a client at a time scale writes into each request; none when it is
+// absent or not a finite number.
+std::optional<double> clientGameClock(const httplib::Request& request) {
+  const std::string text = request.get_header_value("X-Client-Game-Clock");
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 std::string envOr(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
@@ -183,7 +195,7 @@ bool DevServers::startHttp(HttpFront& front, ServerRole role, int port, std::str
     std::string body;
     std::string contentType;
     bool drop = false;
-    serve(role, request.path, request.body, status, body, contentType, drop);
+    serve(role, request.path, request.body, clientGameClock(request), status, body, contentType, drop);
     if (drop) {
       // Headers go out, then the connection closes before the body: the client sees a broken transfer.
       response.set_content_provider(body.size(), contentType, [](size_t, size_t, httplib::DataSink&) { return false; });
@@ -271,8 +283,9 @@ int DevServers::noticesHeld() {
   return noticesHeld_;
 }
 
-void DevServers::serve(ServerRole role, const std::string& path, const std::string& body, int& status,
-                       std::string& reply, std::string& contentType, bool& drop) {
+void DevServers::serve(ServerRole role, const std::string& path, const std::string& body,
+                       std::optional<double> clientAt, int& status, std::string& reply, std::string& contentType,
+                       bool& drop) {
   std::string interfaceName = path.size() > 1 && path[0] == '/' ? path.substr(1) : path;
   auto fault = faults_.nextHttp(interfaceName);
   if (fault == FaultMode::Http500) {
@@ -281,7 +294,7 @@ void DevServers::serve(ServerRole role, const std::string& path, const std::stri
     contentType = "text/plain";
     return;
   }
-  HttpAnswer answer = service_->handle(role, interfaceName, body);
+  HttpAnswer answer = service_->handle(role, interfaceName, body, clientAt);
   if (role == ServerRole::Game && interfaceName == "pve/fight") {
     // The idle fights start once the player is in the game: a late notice goes out now.
     {

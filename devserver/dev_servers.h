@@ -71,8 +71,8 @@ class DevServers {
  private:
   struct HttpFront;
   bool startHttp(HttpFront& front, ServerRole role, int port, std::string* error);
-  void serve(ServerRole role, const std::string& path, const std::string& body, int& status, std::string& reply,
-             std::string& contentType, bool& drop);
+  void serve(ServerRole role, const std::string& path, const std::string& body, std::optional<double> clientAt,
+             int& status, std::string& reply, std::string& contentType, bool& drop);
   bool pause(int milliseconds);
   // Holds a late notice until the game server has answered its next fight; false when the servers stop first.
   bool holdUntilNextFight();

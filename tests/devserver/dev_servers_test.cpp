@@ -1,7 +1,8 @@
 #include "devserver/dev_servers.h"
 
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,6 +69,26 @@ TEST(DevServers, HttpRefusals) {
       postSigned(servers.loginPort(), "wrong", "game/login", {"game=tavul", "token=x", "request_num=1"});
   EXPECT_EQ(badKey.status, 200);
   EXPECT_EQ(badKey.json["ret"], codes::kLoginBadSignature);
+}
+
+// A client at a time scale says in each request when it sent it on its own game clock; the record keeps that, and
+// nothing for a request without it or with one that is not a number.
+TEST(DevServers, ARequestsRecordKeepsTheGameClockItsClientSentItAt) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok());
+  httplib::Client client("127.0.0.1", servers.loginPort());
+  const std::string body = buildSignedBody(kKey, "game/login", {"game=tavul", "token=clock", "request_num=1"});
+  for (const char* stamp : {"1234.5", "", "soon"}) {
+    httplib::Headers headers;
+    if (*stamp) headers.emplace("X-Client-Game-Clock", stamp);
+    auto reply = client.Post("/game/login", headers, body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply) << stamp;
+  }
+  const std::vector<RequestRecord> log = servers.servers().requestLog();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].clientAt, std::optional<double>(1234.5));
+  EXPECT_EQ(log[1].clientAt, std::nullopt);
+  EXPECT_EQ(log[2].clientAt, std::nullopt);
 }
 
 TEST(DevServers, TheLoginServerPublishesTheLoginNotices) {

@@ -51,8 +51,10 @@ TEST_F(RequestPopups, BlockerSwallowsEveryTouch) {
   int below = 0, taps = 0;
   auto* game = scene->addChild(CreateLayer({640, 960}, std::nullopt, Vec2(320, 480)), 1);
   SetTouchEventForLayer(*game, [&](const engine::Touch&) { ++below; });
+  EXPECT_FALSE(ui.holdsTouches());
   int blocker = ui.showTouchBlocker([&] { ++taps; });
   ASSERT_NE(blocker, 0);
+  EXPECT_TRUE(ui.holdsTouches()) << "what a play's tap at a bare point waits for";
   ASSERT_NE(ui.shown(blocker), nullptr);
   EXPECT_EQ(ui.shown(blocker)->getBoundingBox(), engine::Rect(0, 0, 640, 960));
   for (Vec2 p : {Vec2(1, 1), Vec2(320, 480), Vec2(639, 959)}) engine::test_input::tap(p);
@@ -60,9 +62,14 @@ TEST_F(RequestPopups, BlockerSwallowsEveryTouch) {
   EXPECT_EQ(below, 0);
   ui.removeTouchBlocker(blocker);
   EXPECT_EQ(ui.shown(blocker), nullptr);
+  EXPECT_FALSE(ui.holdsTouches());
   engine::test_input::tap({320, 480});
   EXPECT_EQ(below, 1);
   ui.removeTouchBlocker(blocker);  // twice: nothing
+  // A blocker that went with its layer (a reset) holds nothing either.
+  ASSERT_NE(ui.showTouchBlocker([] {}), 0);
+  popups()->removeAllChildren();
+  EXPECT_FALSE(ui.holdsTouches());
 }
 
 TEST_F(RequestPopups, SpinnerIsAModalPopupThatTurnsAndPulses) {
@@ -81,6 +88,7 @@ TEST_F(RequestPopups, SpinnerIsAModalPopupThatTurnsAndPulses) {
     EXPECT_EQ(s->getPosition(), centre);
     EXPECT_EQ(s->getLocalZOrder(), z);
   }
+  EXPECT_FALSE(ui.holdsTouches()) << "the spinner is a popup of its own, not the request's blocker";
   run(1.0);
   EXPECT_NEAR(turning->getRotation(), -60, 0.5);
   EXPECT_NEAR(turning->getOpacity(), 130, 2);
