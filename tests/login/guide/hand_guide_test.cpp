@@ -168,6 +168,7 @@ class CoveredHand : public HandGuide, public ::testing::WithParamInterface<bool>
   // Closes the popup as the player would: a tap on its one button, or the back key.
   void closeByPlayer(PopupRoot* popup) {
     ASSERT_NE(popup, nullptr);
+    const engine::WeakHandle<engine::Node> open(popup);
     if (GetParam()) {
       engine::test_input::pressBack();
     } else {
@@ -176,7 +177,7 @@ class CoveredHand : public HandGuide, public ::testing::WithParamInterface<bool>
       engine::test_input::tapNode(*buttons[0]);
     }
     run(0.1);
-    EXPECT_FALSE(popup->isRunning()) << "the popup did not close";
+    EXPECT_TRUE(!open.get() || !open.get()->isRunning()) << "the popup did not close";
   }
   static constexpr double kWatch = 2 * GameGuide::kHandWatchSeconds;
   PopupRequestUi requestUi;
