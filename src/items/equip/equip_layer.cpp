@@ -178,7 +178,13 @@ void EquipLayer::EquipLayerRefreshItem() {
     }
   }
   PropertyLabelRefresh();
-  if (GameGuide* g = guide()) g->setHandGuide(GUIDE_STEP_EMPTY_SLOT, itemTable[1]);
+  GameGuide* g = guide();
+  if (!g) return;
+  // A first slot that already holds an item opens its detail, not the wear picker: the hand would lead the player
+  // round from the detail back to the slot for good. What the chain teaches is done, so the chain ends.
+  if (itemTable[1] && itemTable[1]->itemType == BAG_ITEM_TYPE_EQUIP)
+    return g->endHandChainAsDone(GUIDE_STEP_EMPTY_SLOT);
+  g->setHandGuide(GUIDE_STEP_EMPTY_SLOT, itemTable[1]);
 }
 
 void EquipLayer::PropertyLabelRefresh() {

@@ -95,7 +95,13 @@ void scrollRowIntoView(engine::ScrollView& view, engine::Node& node) {
 
 void equipLoaded(const PickerDeps& deps, const json& reply, const WearRequest& asked) {
   const Reply r(reply);
-  if (!r.succeeded()) return;
+  if (!r.succeeded()) {
+    // The picker closed at the press: the guided wear that the server refuses would only be refused again, so the
+    // equipment chain ends here rather than lead the player back round to it.
+    if (asked.wearer == HOLDER_PLAYER)
+      if (GameGuide* g = deps.guide ? deps.guide() : nullptr) g->skipHandChain(GUIDE_STEP_WEAR);
+    return;
+  }
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
   const double id = r.number("id").value_or(asked.id);

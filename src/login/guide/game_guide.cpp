@@ -283,6 +283,7 @@ engine::Layer* GameGuide::guideLayer(bool make) {
 
 void GameGuide::clearGuideLayer() {
   if (engine::Layer* layer = guideLayer(false)) layer->removeAllChildren();
+  stopHandWatch();
 }
 
 void GameGuide::SetGuideDesc(std::unique_ptr<Node> content, std::function<void()> callback) {
@@ -498,6 +499,15 @@ void GameGuide::skipHandChain(int step) {
   initHandGuide();
 }
 
+void GameGuide::endHandChainAsDone(int step) {
+  if (IsHandGuideEnd || HandGuideStep != step || step < 11 || step > 32) return;
+  constexpr std::array<int, 3> kLastSteps = {13, 22, 32};
+  const int last = kLastSteps[static_cast<size_t>(step / 10 - 1)];
+  engine::logLine("guide: what this chain leads to is already done; the chain ends");
+  HandGuideStep = last;
+  handStepClick(last);
+}
+
 void GameGuide::endChainWithoutTarget(bool perFeature) {
   engine::logLine("guide: the screen or button of this step is not there; the chain ends");
   clearGuideLayer();
@@ -556,8 +566,26 @@ void GameGuide::setHandEffect(Node* button, bool on) {
   if (!layer) return;
   dropStaleHand(*layer);
   if (layer->getChildByTag(HAND_EFFECT_TAG)) return;
+  // A hand that stepped aside for another button is replaced: it stands nowhere.
+  if (Node* waiting = handButton_.get(); waiting && waiting != button) waiting->removeChildByTag(HAND_EFFECT_TAG);
+  if (!button->getChildByTag(HAND_EFFECT_TAG)) button->addChild(std::make_unique<Node>(), 0, HAND_EFFECT_TAG);
+  handButton_ = engine::WeakHandle<Node>(button);
+  if (canPress(*button).value_or(true)) placeHand(*button);
+  if (!handWatch_) {
+    engine::LifetimeToken alive = life_.token();
+    handWatch_ = engine::director().scheduler().schedule(
+        [this, alive](float) {
+          if (alive) watchHand();
+        },
+        alive, kHandWatchSeconds);
+  }
+}
+
+void GameGuide::placeHand(Node& button) {
+  engine::Layer* layer = guideLayer(true);
+  if (!layer || layer->getChildByTag(HAND_EFFECT_TAG)) return;
   const Vec2 world =
-      button->getParent() ? button->getParent()->convertToWorldSpace(button->getPosition()) : button->getPosition();
+      button.getParent() ? button.getParent()->convertToWorldSpace(button.getPosition()) : button.getPosition();
   const Vec2 start = layer->convertToNodeSpace(world) + Vec2(20, -20);
   loadGuideSheet();
   auto hand = std::make_unique<engine::Sprite>("pic_hand1.png");
@@ -573,9 +601,60 @@ void GameGuide::setHandEffect(Node* button, bool on) {
       engine::callFunc([h] { h->setSpriteFrame("pic_hand1.png"); }), engine::delayTime(0.3f), engine::fadeOut(0.2f),
       engine::place(start), engine::hide(), engine::fadeTo(0, 255), engine::delayTime(0.2f), engine::show())));
   layer->addChild(std::move(hand), 1, HAND_EFFECT_TAG);
-  if (!button->getChildByTag(HAND_EFFECT_TAG)) button->addChild(std::make_unique<Node>(), 0, HAND_EFFECT_TAG);
-  handButton_ = engine::WeakHandle<Node>(button);
-  vydTest(*button);
+  vydTest(button);
+}
+
+void GameGuide::removeHandAndMask(engine::Layer& layer) {
+  layer.removeChildByTag(HAND_EFFECT_TAG);
+  for (int tag : kMaskTags) layer.removeChildByTag(tag);
+}
+
+bool GameGuide::handShown() {
+  engine::Layer* layer = guideLayer(false);
+  return layer && layer->getChildByTag(HAND_EFFECT_TAG);
+}
+
+std::optional<bool> GameGuide::canPress(const Node& button) {
+  if (!getVisibleRecur(&button)) return false;
+  // A button outside the running scene hears no touch to ask about (a screen built before it is shown).
+  if (!button.isRunning()) return true;
+  engine::EventDispatcher& events = engine::director().events();
+  const engine::Size s = button.getContentSize();
+  const Vec2 centre = button.convertToWorldSpace({s.width / 2, s.height / 2});
+  if (events.reaches(button, centre)) return true;
+  const engine::Layer* layer = guideLayer(false);
+  for (const Node* n = events.takerBefore(button, centre); n; n = n->getParent()) {
+    // The guide's own board or mask is no cover: the mask's hole is the button's, the board leaves by a tap.
+    if (n == layer) return true;
+    // A request's blocker or spinner goes with its reply: the hand neither comes nor goes for it.
+    if (n->getName() == kRequestWaitName) return std::nullopt;
+  }
+  return false;
+}
+
+void GameGuide::watchHand() {
+  engine::Layer* layer = guideLayer(false);
+  Node* button = handButton_.get();
+  if (!button || button->isCleanedUp() || !button->getChildByTag(HAND_EFFECT_TAG)) {
+    // The pointed button went, or gave the hand up: a hand left standing would point at nothing.
+    if (layer) removeHandAndMask(*layer);
+    return stopHandWatch();
+  }
+  const std::optional<bool> free = canPress(*button);
+  if (!free) return;
+  const bool standing = layer && layer->getChildByTag(HAND_EFFECT_TAG);
+  if (standing && !*free) {
+    engine::logLine("guide: something stands over the pointed button; the hand steps aside until it is free");
+    removeHandAndMask(*layer);
+  } else if (!standing && *free) {
+    placeHand(*button);
+  }
+}
+
+void GameGuide::stopHandWatch() {
+  if (handWatch_) engine::director().scheduler().unschedule(handWatch_);
+  handWatch_ = 0;
+  handButton_ = {};
 }
 
 void GameGuide::dropStaleHand(engine::Layer& layer) {
@@ -584,8 +663,7 @@ void GameGuide::dropStaleHand(engine::Layer& layer) {
   if (pointed && !pointed->isCleanedUp() && pointed->getChildByTag(HAND_EFFECT_TAG)) return;
   // The pointed button went with its screen (a picker closed under the hand): the hand and the hole in the mask
   // would stand over nothing, and a new hand could never be made.
-  layer.removeChildByTag(HAND_EFFECT_TAG);
-  for (int tag : kMaskTags) layer.removeChildByTag(tag);
+  removeHandAndMask(layer);
 }
 
 void GameGuide::vydTest(Node& button) {

@@ -164,6 +164,10 @@ class GameGuide {
   // login only, as a chain whose screens are missing does (nothing is reported, so it runs again at a later
   // login), its hand and mask go, and the next chain's intro follows at once, as after a chain that was done.
   void skipHandChain(int step);
+  // What step leads to is already there (the slot the equipment chain fills already holds an item, after a rerun
+  // whose completion report was lost): when the chained guide stands at step, the chain ends as its last step
+  // would end it, reported, and the next chain's intro follows.
+  void endHandChainAsDone(int step);
 
   // ---- per-feature chains
   void guildPopDescCallback(int type);
@@ -171,8 +175,16 @@ class GameGuide {
   void handMyStepClick(int step, engine::Node* button = nullptr);
 
   // ---- hand and mask
+  // The hand stands only over a button that a touch at its centre reaches. What opens over the pointed button (a
+  // request's retry or error popup, the defeat hint, a notice, a detail popup) would leave the player under the
+  // mask with a hole that leads nowhere: while it stands, the hand and its mask step aside (the button keeps its
+  // marker and the step stands), and they come back once the button can be pressed again. While a hand is set the
+  // guide looks every kHandWatchSeconds.
   void setHandEffect(engine::Node* button, bool on);
   void vydTest(engine::Node& button);
+  // Whether a hand and its mask stand on the guide layer now (not stepped aside).
+  bool handShown();
+  static constexpr float kHandWatchSeconds = 0.25f;
 
   // ---- attention-mark rules
   // On true adds a small mark at pos (default 0.8 and 0.8 of the button's size), scaled by scale, and returns it;
@@ -228,6 +240,14 @@ class GameGuide {
   void clearGuideLayer();
   // Takes away a hand (and its mask) whose pointed button has gone or given up the marker.
   void dropStaleHand(engine::Layer& layer);
+  // The hand sprite and the mask at the button (the marker is the caller's).
+  void placeHand(engine::Node& button);
+  void removeHandAndMask(engine::Layer& layer);
+  // A touch at the button's centre would reach it: nothing but the guide's own layer takes it first. Nothing
+  // while only a request's blocker or spinner stands over it (they go with the reply).
+  std::optional<bool> canPress(const engine::Node& button);
+  void watchHand();
+  void stopHandWatch();
   engine::Node* markTarget(int type) const;
   void setSmallMark(engine::Node* button, bool on, engine::Vec2 pos);
 
@@ -237,6 +257,8 @@ class GameGuide {
   engine::WeakHandle<engine::Node> handButton_;
   // The guide layer this guide made while no UI context was there to keep it.
   engine::WeakHandle<engine::Layer> ownLayer_;
+  // The timer that watches the pointed button, or 0.
+  engine::TimerId handWatch_ = 0;
   engine::Lifetime life_;
 };
 

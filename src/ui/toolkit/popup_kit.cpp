@@ -295,6 +295,7 @@ PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap) {
   engine::Layer* layer = popupLayer();
   if (!layer) return nullptr;
   auto blocker = std::make_unique<PopupRoot>();
+  blocker->setName(kRequestWaitName);
   blocker->setContentSize(CommonSize);
   blocker->setAnchorPoint({0, 0});
   blocker->setPosition(0, 0);

@@ -61,6 +61,9 @@ engine::Layer* existingPopupLayer();
 // The request path's touch blocker: a see-through root over the whole popup layer that swallows every touch (onTap
 // runs at each) and the back key while it stands. Null, and nothing made, while there is no popup layer.
 PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap);
+// The name of what stands over the screen only while a request is out (its touch blocker, its spinner): it goes
+// with the reply, so it hides nothing for good.
+inline constexpr const char* kRequestWaitName = "requestWait";
 
 // Removes the popup root that holds node (with cleanup); false when node lies in no popup.
 bool closePopupOf(engine::Node& node);

@@ -81,7 +81,11 @@ bool PopupRequestUi::holdsTouches() const {
 
 // The spinner comes only when a reply is slow, so announcing it would make a run's lines depend on the network's
 // speed; it is a sign of waiting, not a window the player answers.
-int PopupRequestUi::showSpinner() { return keep(CommonCreatePopup(createLoadingSpinner(), "")); }
+int PopupRequestUi::showSpinner() {
+  PopupRoot* spinner = CommonCreatePopup(createLoadingSpinner(), "");
+  if (spinner) spinner->setName(kRequestWaitName);
+  return keep(spinner);
+}
 
 void PopupRequestUi::hideSpinner(int spinner) { drop(spinner); }
 

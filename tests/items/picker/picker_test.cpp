@@ -193,4 +193,38 @@ TEST_F(GuidedPicker, WithNothingWearableNoHandComesAndTheCloseSkipsTheChain) {
   EXPECT_EQ(posts(), 0u) << "and is not reported";
 }
 
+// The server refuses the guided wear: the picker closed at the press, and a second press could only be refused
+// again, so the equipment chain ends there for this login, unreported, instead of waiting on a gone button.
+TEST_F(GuidedPicker, AWearTheServerRefusesSkipsTheChain) {
+  wear().EquipFilterLayerEnter(HOLDER_PLAYER, 1, 1);
+  press(handOn());
+  ASSERT_EQ(lastInterface(), "equip/load");
+  EXPECT_FALSE(wear().shown());
+  const size_t sent = posts();
+  answer(refused());
+  EXPECT_EQ(guide.HandGuideStep, 0);
+  EXPECT_EQ(guide.HandGuideValue & 1, 1) << "the equipment chain counts as done for this login";
+  EXPECT_EQ(posts(), sent) << "and is not reported";
+  EXPECT_EQ(worn(10), nullptr);
+}
+
+// The first slot already holds an item when the chain comes to it (a rerun whose completion report was lost): its
+// press would open the item's detail, not the wear picker, and the hand would lead round for good. What the chain
+// teaches is done: it ends at the tab, reported, and no hand stands on the slot.
+TEST_F(GuidedPicker, AFirstSlotThatHoldsAnItemEndsTheChainAsDone) {
+  std::optional<json> sword = userInfo->removeEquipByIdAndObj(10, HOLDER_BAG);
+  ASSERT_TRUE(sword);
+  userInfo->addEquipByObj(*sword, HOLDER_PLAYER);
+  guide.initGuide();  // the progress the chain's end adds to
+  guide.HandGuideStep = GUIDE_STEP_EMPTY_SLOT;
+  frame->ShowNew(kTabEquip);
+  frame_();
+  ASSERT_TRUE(screens.tab.shown());
+  EXPECT_EQ(*screens.tab.itemTable[1]->itemType, BAG_ITEM_TYPE_EQUIP);
+  EXPECT_EQ(screens.tab.itemTable[1]->getChildByTag(HAND_EFFECT_TAG), nullptr);
+  EXPECT_EQ(guide.HandGuideStep, 0);
+  EXPECT_EQ(lastInterface(), "user/guide");
+  EXPECT_EQ(lastItem("guide"), "1048576") << "chain A done";
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "guide_fixture.h"
+#include "ui/toolkit/request_ui.h"
+#include "ui/toolkit/widget_builders.h"
 
 namespace guidetest {
 namespace {
@@ -145,6 +147,86 @@ TEST_P(WearReply, OnlyAWearForThePlayerCompletesChainA) {
   EXPECT_EQ(guide.HandGuideValue, 0);
 }
 INSTANTIATE_TEST_SUITE_P(CompanionOrRefused, WearReply, ::testing::Values(0, 1));
+
+// What opens over the pointed button (a refused request's error popup, news that came while the entering screen
+// stood, an item's detail) would sit under the mask, its buttons and the back key taken: while it stands, the hand
+// and its mask step aside (the step and the button's marker stay), the popup closes by its button or by the back
+// key, and then the hand comes back. A request's touch blocker, which goes with its reply, moves nothing.
+class CoveredHand : public HandGuide, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    HandGuide::SetUp();
+    rig.uiSlot = &requestUi;
+    listenForPopupBack(requestUi.lifetimeToken());
+  }
+  // The newest popup of the popup layer.
+  PopupRoot* topPopup() const {
+    engine::Layer* layer = existingPopupLayer();
+    return layer && !layer->getChildren().empty() ? dynamic_cast<PopupRoot*>(layer->getChildren().back().get())
+                                                  : nullptr;
+  }
+  // Closes the popup as the player would: a tap on its one button, or the back key.
+  void closeByPlayer(PopupRoot* popup) {
+    ASSERT_NE(popup, nullptr);
+    const engine::WeakHandle<engine::Node> open(popup);
+    if (GetParam()) {
+      engine::test_input::pressBack();
+    } else {
+      std::vector<engine::Button*> buttons = uitest::nodesOf<engine::Button>(*popup);
+      ASSERT_EQ(buttons.size(), 1u);
+      engine::test_input::tapNode(*buttons[0]);
+    }
+    run(0.1);
+    EXPECT_TRUE(!open.get() || !open.get()->isRunning()) << "the popup did not close";
+  }
+  static constexpr double kWatch = 2 * GameGuide::kHandWatchSeconds;
+  PopupRequestUi requestUi;
+};
+
+TEST_P(CoveredHand, AnErrorOverThePointedButtonCanBeClosedAndTheStepGoesOn) {
+  toWearStep();
+  if (HasFatalFailure()) return;
+  tap(wearButton);
+  run(1);
+  EXPECT_NE(handSprite(), nullptr) << "the request's blocker put the hand aside";
+  answerLast({{"ret", 7}, {"msg", "no"}});
+  run(kWatch);
+  PopupRoot* error = topPopup();
+  ASSERT_NE(error, nullptr) << "no error popup";
+  EXPECT_EQ(guideChildren(), 0u) << "the mask stands over the error popup";
+  EXPECT_TRUE(holdsHand(wearButton));
+  EXPECT_EQ(guide.HandGuideStep, 13);
+  closeByPlayer(error);
+  if (HasFatalFailure()) return;
+  run(kWatch);
+  ASSERT_NE(handSprite(), nullptr) << "the hand did not come back";
+  EXPECT_NE(guideLayer()->getChildByTag(kMaskTags[0]), nullptr);
+  EXPECT_EQ(hand(), "wearButton");
+  tap(wearButton);
+  answerLast(wearReply(1));
+  EXPECT_EQ(guide.HandGuideValue, 1) << "the chain went on to its end";
+}
+
+TEST_P(CoveredHand, APopupOpenedBeforeTheHandKeepsItAsideUntilItCloses) {
+  buildFrame();
+  // Opened while the guide's board stands, as news that came while the entering screen stood is.
+  PopupRoot* news = CreateSmallPopupWithCancel(std::nullopt, CreateCommonLabel("news", std::nullopt, 30));
+  ASSERT_NE(news, nullptr);
+  closeGuidePopup();
+  run(kWatch);
+  EXPECT_EQ(guide.HandGuideStep, 11);
+  EXPECT_TRUE(holdsHand(node("mMainButton3")));
+  EXPECT_EQ(guideChildren(), 0u) << "a hand and mask over the popup";
+  closeByPlayer(news);
+  if (HasFatalFailure()) return;
+  run(kWatch);
+  EXPECT_NE(handSprite(), nullptr);
+  tap(node("mMainButton3"));
+  EXPECT_EQ(guide.HandGuideStep, 12);
+}
+INSTANTIATE_TEST_SUITE_P(TapOrBackKey, CoveredHand, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "BackKey" : "Tap");
+});
 
 TEST_F(HandGuide, APressOfAnotherStepOnlyClearsTheGuideLayer) {
   buildFrame();
