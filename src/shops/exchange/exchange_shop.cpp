@@ -9,6 +9,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -264,7 +265,7 @@ void ExchangeShop::buy(double id) {
   const bool guild = shopType_ == kExchangeShopGuild;
   setSDKEvent(guild ? "Guild_Swap_Buy" : "Arena_Redeem_Buy");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("shop/buy", {"id=" + std::to_string(shopType_), "itemid=" + numberText(id)},
+  HttpSend("shop/buy", {"id=" + std::to_string(shopType_), "itemid=" + requestNumber(id)},
            [this, alive, guild](const json& envelope) {
              Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;
