@@ -24,7 +24,7 @@ class ArenaRig final : public fuzzsupport::ScreenRig<frametest::FrameTest> {
     ScreenRig::end();
   }
 
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     setDocument(servers.newPlayerReply());
     addRootLayers();
     frame->seams.BagLayerEnter = {};
@@ -52,17 +52,17 @@ class ArenaRig final : public fuzzsupport::ScreenRig<frametest::FrameTest> {
     fuzzsupport::StandInAccount ladder;
     ladder.me->document = {{"info", {{"role", 2}, {"name", "Fuzz"}, {"level", 12}}}};
     ladder.me->arenaNum = 3;
-    if (auto record = fuzzsupport::decodedMutation(devserver::arenaInfoData(ladder.state, *ladder.me), in)) {
+    if (auto record = fuzzsupport::decodedDocument(devserver::arenaInfoData(ladder.state, *ladder.me), in)) {
       arena->UserArenaInfo() = *record;
       frame->ShowNew(kTabArena);
     }
     driver.settle(in);
-    if (auto list = fuzzsupport::decodedMutation(devserver::arenaRankList(ladder.state), in))
+    if (auto list = fuzzsupport::decodedDocument(devserver::arenaRankList(ladder.state), in))
       arena->showArenaList(*list);
-    if (auto home = fuzzsupport::decodedMutation(devserver::rankListData(ladder.state), in)) lists.totleList(*home);
-    if (auto list = fuzzsupport::decodedMutation(devserver::rankInfoData(in.ConsumeIntegralInRange(1, 4)), in))
-      lists.roleList(*list, in.ConsumeIntegralInRange(0, 7));
-    if (auto ids = fuzzsupport::decodedMutation(json::array({101, 201}), in)) {
+    if (auto home = fuzzsupport::decodedDocument(devserver::rankListData(ladder.state), in)) lists.totleList(*home);
+    if (auto list = fuzzsupport::decodedDocument(devserver::rankInfoData(in.steps().ConsumeIntegralInRange(1, 4)), in))
+      lists.roleList(*list, in.steps().ConsumeIntegralInRange(0, 7));
+    if (auto ids = fuzzsupport::decodedDocument(json::array({101, 201}), in)) {
       if (json* self = userInfo->userSelfInfo()) (*self)["setting"] = *ids;
       setting.BattleSettingEnter();
     }

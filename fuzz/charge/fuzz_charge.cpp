@@ -22,11 +22,11 @@ using nlohmann::json;
 class ChargeRig final : public fuzzsupport::ScreenRig<chargetest::ChargeTest> {
  public:
   // A reply goes to the request that is out; a press that sent none (a refusal on the device) gets none.
-  void answerAsked(const json& reply, FuzzedDataProvider& in) { feedDecoded(reply, in, fuzzsupport::Waiting::Held); }
+  void answerAsked(const json& reply, fuzzsupport::FuzzInput& in) { answer(reply, in, fuzzsupport::Waiting::Held); }
 
-  void run(FuzzedDataProvider& in) {
-    fuzzsupport::mutateInPlace(data()["activity"], in);
-    fuzzsupport::mutateInPlace(self(), in);
+  void run(fuzzsupport::FuzzInput& in) {
+    fuzzsupport::decodedInPlace(data()["activity"], in);
+    fuzzsupport::decodedInPlace(self(), in);
     start(2000000);
 
     devserver::Account account;
@@ -71,7 +71,7 @@ class ChargeRig final : public fuzzsupport::ScreenRig<chargetest::ChargeTest> {
         tapIf(eventstest::named(*panel, p.button));
       }
       answerAsked(standIn(p.iface, p.form), in);
-      clock.advance(in.ConsumeFloatingPointInRange<double>(0, 5));
+      clock.advance(in.steps().ConsumeFloatingPointInRange<double>(0, 5));
       engine::director().stepFrame(0.1f);
       tab.resetActLayer();
     }
@@ -82,7 +82,7 @@ class ChargeRig final : public fuzzsupport::ScreenRig<chargetest::ChargeTest> {
       if (!layer) continue;
       tab.openPosition(pos);
       if (!layer->cells.empty()) {
-        const std::size_t row = in.ConsumeIntegralInRange<std::size_t>(0, layer->cells.size() - 1);
+        const std::size_t row = in.steps().ConsumeIntegralInRange<std::size_t>(0, layer->cells.size() - 1);
         engine::test_input::tapNode(*layer->cells[row]->buttonclike);
       }
       const char* iface = kind == ACT_KIND_FIRST ? "activity/rewardFirstPay"
@@ -99,8 +99,8 @@ class ChargeRig final : public fuzzsupport::ScreenRig<chargetest::ChargeTest> {
                           {"newserver_pay", {{"count", 4000}, {"countdown", 100}}},
                           {"accpay", 900},
                           {"daily_lottery", {{"left", 12}}}};
-    if (auto p = fuzzsupport::decodedMutation(payinfo, in)) {
-      const int pos = in.ConsumeIntegralInRange(1, std::max(1, registry.highestPosition()));
+    if (auto p = fuzzsupport::decodedDocument(payinfo, in)) {
+      const int pos = in.steps().ConsumeIntegralInRange(1, std::max(1, registry.highestPosition()));
       if (registry.entry(pos)) tab.openPosition(pos);
       registry.paymentRefreshed(*p);
       seams.IsLeijiCanReward();

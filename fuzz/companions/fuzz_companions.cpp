@@ -15,19 +15,19 @@ class CompanionsRig final : public fuzzsupport::DocumentRig<companiontest::Compa
  public:
   json props() override { return json::array({bagtest::stack(70, PROP_ID_BOOK, 3)}); }
 
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     if (!setUpOn(CompanionsTest::document(), in)) return;
 
     openSkills();
     tapNamed("skillUp2");
     answerStep(ok({{"t", 1}, {"s", {102, 101}}}), in);
     if (skills().mSkillLevelupBtn) tap(skills().mSkillLevelupBtn);
-    tapNamed("skillLevelupRow" + std::to_string(in.ConsumeIntegralInRange<int>(1, 3)));
+    tapNamed("skillLevelupRow" + std::to_string(in.steps().ConsumeIntegralInRange<int>(1, 3)));
     answerStep(ok({{"use_num", 1}, {"skill", {{"id", 101}, {"level", 4}}}}), in);
     tapNamed("popup_close");
 
     openHeroes();
-    tapNamed("bt_hero_icon_" + std::to_string(in.ConsumeIntegralInRange<int>(1, 3)));
+    tapNamed("bt_hero_icon_" + std::to_string(in.steps().ConsumeIntegralInRange<int>(1, 3)));
     tapNamed("mHeroButtonState");
     answerStep(ok({{"hero", 11}, {"status", 1}}), in);
     driver.play(in);

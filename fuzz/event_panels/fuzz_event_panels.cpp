@@ -17,13 +17,13 @@ using nlohmann::json;
 
 class EventPanelsRig final : public fuzzsupport::ScreenRig<eventstest::EventPanelsTest> {
  public:
-  void run(FuzzedDataProvider& in) {
-    fuzzsupport::mutateInPlace(data()["activity"], in);
-    if (auto bag = fuzzsupport::decodedMutation(json::array({{{"id", 1}, {"prop_id", 101404}, {"amount", 3}},
+  void run(fuzzsupport::FuzzInput& in) {
+    fuzzsupport::decodedInPlace(data()["activity"], in);
+    if (auto bag = fuzzsupport::decodedDocument(json::array({{{"id", 1}, {"prop_id", 101404}, {"amount", 3}},
                                                              {{"id", 2}, {"prop_id", 101104}, {"amount", 1}}}),
                                                 in))
       data()["bag_prop"] = *bag;
-    fuzzsupport::mutateInPlace(self(), in);
+    fuzzsupport::decodedInPlace(self(), in);
     start(2000000);
 
     devserver::DevState state;
@@ -35,19 +35,19 @@ class EventPanelsRig final : public fuzzsupport::ScreenRig<eventstest::EventPane
           .value_or(json());
     };
     const auto feed = [&](const std::string& iface, std::vector<devserver::FormItem> items) {
-      feedDecoded(standIn(iface, std::move(items)), in);
+      answer(standIn(iface, std::move(items)), in, fuzzsupport::Waiting::Any);
     };
     if (auto* tribute = panelObject<PlaceAwardLayer>(ACT_KIND_LIST)) {
       tab.openPosition(registry.position(ACT_KIND_LIST));
       feed("activity/rankInfo", {});
-      tribute->setScrollLayer(in.ConsumeIntegralInRange(0, 5));
+      tribute->setScrollLayer(in.steps().ConsumeIntegralInRange(0, 5));
       tab.resetActLayer();
     }
     if (auto* flash = panelObject<FlashSaleLayer>(ACT_KIND_FLASH)) {
       tab.openPosition(registry.position(ACT_KIND_FLASH));
       feed("activity/limitPurchaseInfo", {});
       if (!flash->cells().empty()) {
-        const std::size_t row = in.ConsumeIntegralInRange<std::size_t>(0, flash->cells().size() - 1);
+        const std::size_t row = in.steps().ConsumeIntegralInRange<std::size_t>(0, flash->cells().size() - 1);
         const json offer = flash->cells()[row]->info;
         flash->refreshFlashSela(offer);
         if (FlashSaleTan* tan = flash->popup()) tap(tan->node("btTanBuy"));
@@ -60,7 +60,7 @@ class EventPanelsRig final : public fuzzsupport::ScreenRig<eventstest::EventPane
     if (auto* hunt = panelObject<LostTreasureLayer>(ACT_KIND_FIND)) {
       tab.openPosition(registry.position(ACT_KIND_FIND));
       feed("activity/IndianaJonesInfo", {});
-      const bool ten = in.ConsumeBool();
+      const bool ten = in.steps().ConsumeBool();
       tap(hunt->node(ten ? "btHunt10" : "btHunt1"));
       UiTest::run(1);
       feed("activity/buyIndianaJones", {{"times", ten ? "10" : "1"}});
@@ -71,9 +71,9 @@ class EventPanelsRig final : public fuzzsupport::ScreenRig<eventstest::EventPane
       tab.openPosition(registry.position(ACT_KIND_JEWEL));
       tap(gems->node("btChose"));
       const json& bag = jsonx::arrayOrEmpty(data(), "bag_prop");
-      if (!bag.empty()) gems->onClickChoseJewel(bag[in.ConsumeIntegralInRange<std::size_t>(0, bag.size() - 1)]);
+      if (!bag.empty()) gems->onClickChoseJewel(bag[in.steps().ConsumeIntegralInRange<std::size_t>(0, bag.size() - 1)]);
       const char* const colours[] = {"btChoseGreen", "btChoseRed", "btChoseBlue", "btChoseYellow"};
-      tap(gems->node(colours[in.ConsumeIntegralInRange(0, 3)]));
+      tap(gems->node(colours[in.steps().ConsumeIntegralInRange(0, 3)]));
       tap(gems->node("btCraft"));
       feed("activity/makeStone", {{"fromPropId", jsonx::textOrNumber(gems->Original, "prop_id")},
                                   {"toPropId", jsonx::textOrNumber(gems->Cailiao, "prop_id")}});

@@ -22,8 +22,11 @@ json everyRecord() {
           {"Indiana_Jones", {{"countdown", 600}, {"free_per_day", 2}, {"free_used_today", 1}}},
           {"limit_purchase", {{"countdown", 700}}},
           {"rank", {{"countdown", 800}}},
-          {"daily_pay", {{"countdown", 900}, {"accpay", 300}, {"accpay_reward", 1},
-                         {"reward", json::array({{{"price", 100}}, {{"price", 300}}})}}},
+          {"daily_pay",
+           {{"countdown", 900},
+            {"accpay", 300},
+            {"accpay_reward", 1},
+            {"reward", json::array({{{"price", 100}}, {{"price", 300}}})}}},
           {"conpay", {{"mtime", 1000}, {"reward", json::array({json::array()})}}},
           {"actconpay", {{"mtime", 1100}, {"reward", json::array()}}},
           {"accpay", {{"countdown", 1200}, {"accpay", 0}, {"award", json::array({{{"price", 10}}})}, {"reward", {}}}},
@@ -38,11 +41,18 @@ json everyRecord() {
 
 class EventsRig final : public fuzzsupport::ScreenRig<eventstest::EventsTest> {
  public:
-  void run(FuzzedDataProvider& in) {
-    if (auto block = fuzzsupport::decodedMutation(everyRecord(), in)) data()["activity"] = *block;
-    fuzzsupport::mutateInPlace(self(), in);
+  // The registry and the tab, built from the input's activity block and player record, with the merchant. The
+  // world is not kept between inputs: the registry's panels keep what an input opened in them and the back
+  // layer's scrolling runs on, so no reset puts it back as built.
+  void buildWorld(fuzzsupport::FuzzInput& in) {
+    if (auto block = in.decoded("activity block", everyRecord())) data()["activity"] = *block;
+    if (auto record = in.decoded("player record", self())) self() = *record;
     start(2000000);
+    registry.addRoamingMerchant();
+  }
 
+  void run(fuzzsupport::FuzzInput& in) {
+    FuzzedDataProvider& steps = in.steps();
     // The stand-in's own answers for an account like this one.
     devserver::Account account;
     account.document = servers.newPlayerReply()["data"];
@@ -52,28 +62,27 @@ class EventsRig final : public fuzzsupport::ScreenRig<eventstest::EventsTest> {
     };
     if (registry.position(ACT_KIND_LEVEL) != 0) {
       tab.openPosition(registry.position(ACT_KIND_LEVEL));
-      feedDecoded(standIn("activity/exp", {}), in);
-      worldLevel->claim(in.ConsumeIntegralInRange(0, 4));
-      feedDecoded(standIn("activity/getexp", {{"etype", "1"}}), in);
+      answer(standIn("activity/exp", {}), in, fuzzsupport::Waiting::Any);
+      worldLevel->claim(steps.ConsumeIntegralInRange(0, 4));
+      answer(standIn("activity/getexp", {{"etype", "1"}}), in, fuzzsupport::Waiting::Any);
       tab.resetActLayer();
     }
     if (registry.position(ACT_KIND_EXC) != 0) {
       tab.openPosition(registry.position(ACT_KIND_EXC));
-      exchange->onTab(in.ConsumeIntegralInRange(0, 5));
+      exchange->onTab(steps.ConsumeIntegralInRange(0, 5));
       tap(exchange->mActExcButton);
-      feedDecoded(standIn("activity/exchange", {{"id", "1"}, {"idx", "1"}}), in);
+      answer(standIn("activity/exchange", {{"id", "1"}, {"idx", "1"}}), in, fuzzsupport::Waiting::Any);
     }
     const json sync = {{"profit", 4},
                        {"daily_pay", {{"accpay", 600}}},
                        {"daily_lottery", {{"left", 0}}},
                        {"accpay", {{"countdown", 50}, {"accpay", 20}}}};
-    if (auto block = fuzzsupport::decodedMutation(sync, in)) {
+    if (auto block = in.decoded("battle sync", sync)) {
       ActivitySeam seam = battleSyncSeam(
           registry, [this] { return jsonx::member(data(), "activity"); }, [] {});
-      applyActivitySync(*block, in.ConsumeFloatingPoint<double>(), seam);
+      applyActivitySync(*block, steps.ConsumeFloatingPoint<double>(), seam);
     }
-    registry.dailySpendAdded(in.ConsumeFloatingPoint<double>());
-    registry.addRoamingMerchant();
+    registry.dailySpendAdded(steps.ConsumeFloatingPoint<double>());
     frame->ShowNew(kTabHome);
     frame->ShowNew(kTabAct);
     driver.play(in);

@@ -13,8 +13,8 @@ using nlohmann::json;
 // The main frame's screen fixture, set up and torn down once per input.
 class FrameRig final : public fuzzsupport::ScreenRig<frametest::FrameTest> {
  public:
-  void run(FuzzedDataProvider& in) {
-    auto doc = fuzzsupport::decodedMutation(servers.newPlayerReply(), in);
+  void run(fuzzsupport::FuzzInput& in) {
+    auto doc = fuzzsupport::decodedDocument(servers.newPlayerReply(), in);
     if (!doc) return;
     setDocument(std::move(*doc));
     addRootLayers();
@@ -27,7 +27,7 @@ class FrameRig final : public fuzzsupport::ScreenRig<frametest::FrameTest> {
     frame->notice.GameNoticeShow();
     driver.settle(in);
     // Broadcasts come over the chat stream, as MessagePack maps.
-    auto lines = fuzzsupport::decodedMutation(servers.fixture("chat/broadcasts"), in);
+    auto lines = fuzzsupport::decodedDocument(servers.fixture("chat/broadcasts"), in);
     if (lines && lines->is_array())
       for (const auto& line : *lines)
         if (auto message = engine::msgpackDecode(engine::msgpackEncode(line)))

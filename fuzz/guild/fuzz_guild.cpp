@@ -41,7 +41,7 @@ class GuildRig final : public fuzzsupport::ScreenRig<guildtest::GuildTest> {
     ScreenRig::end();
   }
 
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     shop = std::make_unique<ExchangeShop>();
     ExchangeShopDeps d;
     d.userInfo = [this] { return userInfo.get(); };
@@ -54,28 +54,28 @@ class GuildRig final : public fuzzsupport::ScreenRig<guildtest::GuildTest> {
     ctx().page.CommonCreateShopPopup = [s](int type) { s->CommonCreateShopPopup(type); };
 
     GuildWorld world;
-    if (auto record = fuzzsupport::decodedMutation(world.ask("union/info", {"id=3"}), in)) {
+    if (auto record = fuzzsupport::decodedDocument(world.ask("union/info", {"id=3"}), in)) {
       ctx().record.store(*record);
       frame->ShowNew(kTabFamily);
     }
     driver.settle(in);
     world.ask("union/create", {"name=Fuzzers"});
     world.ask("union/openboss");
-    if (auto record = fuzzsupport::decodedMutation(world.ask("union/info", {"id=3"}), in)) {
+    if (auto record = fuzzsupport::decodedDocument(world.ask("union/info", {"id=3"}), in)) {
       frame->ShowNew(kTabHome);
       ctx().record.store(*record);
       frame->ShowNew(kTabFamily);
       screens->members.onFamilyMember();
     }
     driver.settle(in);
-    if (auto list = fuzzsupport::decodedMutation(world.ask("union/damage"), in)) screens->boss.showDamageList(*list);
-    if (auto rank = fuzzsupport::decodedMutation(world.ask("union/battlerank"), in))
+    if (auto list = fuzzsupport::decodedDocument(world.ask("union/damage"), in)) screens->boss.showDamageList(*list);
+    if (auto rank = fuzzsupport::decodedDocument(world.ask("union/battlerank"), in))
       screens->tab.showGuildRankList(*rank);
-    if (auto goods = fuzzsupport::decodedMutation(world.ask("shop/info", {"id=4"}), in)) {
+    if (auto goods = fuzzsupport::decodedDocument(world.ask("shop/info", {"id=4"}), in)) {
       ctx().CommonShopInfo = *goods;
       shop->CommonCreateShopPopup(kExchangeShopGuild);
     }
-    if (auto goods = fuzzsupport::decodedMutation(world.ask("shop/info", {"id=2"}), in)) {
+    if (auto goods = fuzzsupport::decodedDocument(world.ask("shop/info", {"id=2"}), in)) {
       honourShop = *goods;
       shop->CommonCreateShopPopup(kExchangeShopArena);
     }

@@ -42,23 +42,23 @@ class WarRig final : public fuzzsupport::ScreenRig<guildwartest::WarTest> {
     frame->ShowNew(kTabFamily);
   }
 
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     WarWorld world;
-    if (auto record = fuzzsupport::decodedMutation(world.ask("union/info", {"id=3"}), in)) open(*record);
+    if (auto record = fuzzsupport::decodedDocument(world.ask("union/info", {"id=3"}), in)) open(*record);
     // The sign-up round, the first and second rounds, the finished bracket with the next season's last season.
     for (double later : {0.0, 600.0, 1200.0, 3000.0}) {
       world.now += later;
-      auto war = fuzzsupport::decodedMutation(world.ask("union/khbattleinfo"), in);
+      auto war = fuzzsupport::decodedDocument(world.ask("union/khbattleinfo"), in);
       if (!war) continue;
       screens->war.initGuildWar(*war);
       if (GuildWarLayer* page = screens->war.guildWarLayer.get(); page && screens->war.pageOpen()) {
-        page->ChooseGroup(1 + in.ConsumeIntegralInRange<int>(0, 2));
-        if (auto moved = fuzzsupport::decodedMutation(json{{"from", 1}, {"pid", 7}, {"team", 2}}, in))
+        page->ChooseGroup(1 + in.steps().ConsumeIntegralInRange<int>(0, 2));
+        if (auto moved = fuzzsupport::decodedDocument(json{{"from", 1}, {"pid", 7}, {"team", 2}}, in))
           page->teamChange(*moved);
         driver.settle(in);
       }
     }
-    if (auto awards = fuzzsupport::decodedMutation(world.ask("union/khubaward"), in))
+    if (auto awards = fuzzsupport::decodedDocument(world.ask("union/khubaward"), in))
       showWarRewards(ctx(), jsonx::arrayOrEmpty(*awards, "awards"));
     driver.play(in);
   }

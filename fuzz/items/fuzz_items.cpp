@@ -14,7 +14,7 @@ using nlohmann::json;
 // The bag tab's screen fixture, set up once the input has chosen the document.
 class ItemsRig final : public fuzzsupport::DocumentRig<screentest::ItemScreensTest> {
  public:
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     const json account = servers.newPlayerReply();
     if (!setUpOn(account, in)) return;
 
@@ -26,22 +26,22 @@ class ItemsRig final : public fuzzsupport::DocumentRig<screentest::ItemScreensTe
       for (std::size_t i = 0; i < records.size() && i < 3; ++i)
         gains.push_back({{"prop_id", records[i]["prop_id"]}, {"num", 1}, {"obj", records[i]}});
     }
-    if (auto mutated = fuzzsupport::decodedMutation(gains, in)) userInfo->addProp(*mutated);
+    if (auto mutated = fuzzsupport::decodedDocument(gains, in)) userInfo->addProp(*mutated);
     // A record replaced by a reply, and a record that leaves the bag to be worn.
-    if (auto replaced = fuzzsupport::decodedMutation(bagData["bag_equip"][0], in))
+    if (auto replaced = fuzzsupport::decodedDocument(bagData["bag_equip"][0], in))
       userInfo->setEquipByIdAndObj(*replaced);
-    userInfo->removeEquipByIdAndObj(in.ConsumeFloatingPoint<double>(), HOLDER_BAG);
+    userInfo->removeEquipByIdAndObj(in.steps().ConsumeFloatingPoint<double>(), HOLDER_BAG);
     // Spends: by prop id (the player document) and by instance id (the bag's own).
-    userInfo->removepropByPropId(in.ConsumeFloatingPoint<double>(), in.ConsumeFloatingPoint<double>());
-    bag.removePropFromBag(in.ConsumeFloatingPoint<double>(), in.ConsumeFloatingPoint<double>());
-    bag.refreshEquipList(in.ConsumeIntegral<int>());
+    userInfo->removepropByPropId(in.steps().ConsumeFloatingPoint<double>(), in.steps().ConsumeFloatingPoint<double>());
+    bag.removePropFromBag(in.steps().ConsumeFloatingPoint<double>(), in.steps().ConsumeFloatingPoint<double>());
+    bag.refreshEquipList(in.steps().ConsumeIntegral<int>());
     bag.RefreshBagScrollLayer();
-    if (in.ConsumeBool()) tap(bag.mEquipLayerThing);
+    if (in.steps().ConsumeBool()) tap(bag.mEquipLayerThing);
     driver.play(in);
     itemRequests(in);
   }
 
-  void itemRequests(FuzzedDataProvider& in) {
+  void itemRequests(fuzzsupport::FuzzInput& in) {
     countAnswered();
     // A mutated document may lack its payload or its lists.
     json* payload = userInfo->data();
@@ -67,9 +67,9 @@ class ItemsRig final : public fuzzsupport::DocumentRig<screentest::ItemScreensTe
     }
     PickerDeps deps;
     deps.setView(frame->deps());
-    equipLoaded(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj", 1}}), in).value_or(json()),
+    equipLoaded(deps, fuzzsupport::decodedDocument(ok({{"id", id}, {"obj", 1}}), in).value_or(json()),
                 {jsonx::numberOr(id, 1), HOLDER_PLAYER, std::nullopt});
-    equipSwapped(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj_id", id}, {"obj", 1}}), in).value_or(json()),
+    equipSwapped(deps, fuzzsupport::decodedDocument(ok({{"id", id}, {"obj_id", id}, {"obj", 1}}), in).value_or(json()),
                  {jsonx::numberOr(id, 1), HOLDER_PLAYER, jsonx::numberOr(id, 1)});
     if (json* worn = userInfo->holderList(HOLDER_PLAYER);
         worn && worn->is_array() && !worn->empty() && (*worn)[0].is_object()) {
@@ -78,14 +78,14 @@ class ItemsRig final : public fuzzsupport::DocumentRig<screentest::ItemScreensTe
       answerStep(ok({{"id", (*worn)[0].value("id", json())}, {"obj", 1}}), in);
     }
     if (props.is_array() && !props.empty()) {
-      const json stack = props[in.ConsumeIntegralInRange<std::size_t>(0, props.size() - 1)];
+      const json stack = props[in.steps().ConsumeIntegralInRange<std::size_t>(0, props.size() - 1)];
       if (!stack.is_object()) return;
       screens.prop.PropDetailEnter(stack);
       for (engine::Button* b : {screens.prop.mPropDetailSingleUse, screens.prop.mPropDetailOpen1})
         if (b && b->isVisible()) tap(b);
       answerStep(ok({{"id", stack.value("id", json())},
                      {"n", 1},
-                     {"t", in.ConsumeIntegralInRange<int>(3, 16)},
+                     {"t", in.steps().ConsumeIntegralInRange<int>(3, 16)},
                      {"items", json::array({{{"prop_id", 101101}, {"num", 1}}})},
                      {"skill", {{"id", 301}, {"master", 1}}}}),
                  in);

@@ -19,13 +19,13 @@ class LoginRig final
     fillUiSeams(seams, popups);  // the request path's popups as the player sees them
   }
 
-  void tapIfShown(engine::Node* node, FuzzedDataProvider& in) {
+  void tapIfShown(engine::Node* node, fuzzsupport::FuzzInput& in) {
     if (node && node->isVisibleUpToRoot()) engine::test_input::tapNode(*node);
     engine::director().collectGarbage();
     driver.settle(in, 0.3);
   }
 
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     openLogin();
     driver.settle(in, 1);
     if (!hasRun()) return;

@@ -33,13 +33,15 @@ struct StandInMastery : fuzzsupport::StandInAccount {
 
 class MasteryRig final : public fuzzsupport::ScreenRig<masterytest::MasteryTest> {
  public:
-  void answerWith(const json& stand, FuzzedDataProvider& in) { answerPayload(stand, in, fuzzsupport::Waiting::Held); }
+  void answerWith(const json& stand, fuzzsupport::FuzzInput& in) {
+    answerPayload(stand, in, fuzzsupport::Waiting::Held);
+  }
 
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     StandInMastery stand;
     // The document's bag, skills and counters from a mutated copy of the stand-in's, read through the client's
     // reply decoder as the document is at login (it bounds the nesting).
-    if (auto doc = fuzzsupport::decodedMutation(stand.me->document, in); doc && doc->is_object()) {
+    if (auto doc = fuzzsupport::decodedDocument(stand.me->document, in); doc && doc->is_object()) {
       data()["bag_prop"] = doc->value("bag_prop", json());
       data()["skill"] = doc->value("skill", json());
       const json info = doc->value("info", json());

@@ -31,33 +31,33 @@ struct StandInPvp : fuzzsupport::StandInAccount {
 
 class PvpRig final : public fuzzsupport::ScreenRig<pvptest::PvpTest> {
  public:
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     addRootLayers();
     StandInPvp pvp;
     pvp.data("group/info");
     const json led = pvp.data("group/create");
     frame->ShowNew(kTabPvp);
-    if (auto record = fuzzsupport::decodedMutation(led.value("info", json()), in)) {
+    if (auto record = fuzzsupport::decodedDocument(led.value("info", json()), in)) {
       raid->UserGroupInfo = *record;
       frame->ShowNew(kTabGroup);
-      if (in.ConsumeBool()) raid->onGroupTeam(*raid->mGroupButtonTeam);
+      if (in.steps().ConsumeBool()) raid->onGroupTeam(*raid->mGroupButtonTeam);
     }
     driver.settle(in);
-    tickDown(in.ConsumeIntegralInRange(0, 700));
+    tickDown(in.steps().ConsumeIntegralInRange(0, 700));
     pvp.now += devserver::kRaidSignUpSeconds;
     pvp.data("mail/info");
     const json log = pvp.data("group/log", {{"logid", "1"}, {"match", "1"}});
-    if (auto shown = fuzzsupport::decodedMutation(log.value("log", json()), in)) reports->ShowGroupBattleResult(*shown);
+    if (auto shown = fuzzsupport::decodedDocument(log.value("log", json()), in)) reports->ShowGroupBattleResult(*shown);
     driver.settle(in);
-    if (auto record = fuzzsupport::decodedMutation(pvp.data("herogroup/info"), in)) {
+    if (auto record = fuzzsupport::decodedDocument(pvp.data("herogroup/info"), in)) {
       team->UserTeamInfo = *record;
       frame->ShowNew(kTabPvp);
       hub->backToHub();
       frame->ShowNew(kTabTeam);
     }
     const json fight = pvp.data("herogroup/fight", {{"idx", "1"}});
-    if (auto report = fuzzsupport::decodedMutation(fight.value("log", json()), in)) reports->ShowGroupFight(*report);
-    tickDown(in.ConsumeIntegralInRange(0, 120));
+    if (auto report = fuzzsupport::decodedDocument(fight.value("log", json()), in)) reports->ShowGroupFight(*report);
+    tickDown(in.steps().ConsumeIntegralInRange(0, 120));
     driver.play(in);
   }
 };

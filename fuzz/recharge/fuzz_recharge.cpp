@@ -13,13 +13,13 @@ using nlohmann::json;
 class RechargeRig final : public fuzzsupport::ScreenRig<paytest::RechargeTest> {
  public:
   // Answers the last request with a mutation of `base`, when there is one waiting.
-  void answerMutated(const json& base, FuzzedDataProvider& in) {
-    answerText(base, in, fuzzsupport::Waiting::Unanswered);
+  void answerMutated(const json& base, fuzzsupport::FuzzInput& in) {
+    answer(base, in, fuzzsupport::Waiting::Unanswered);
   }
 
-  void run(FuzzedDataProvider& in) {
-    fuzzsupport::mutateInPlace(*userInfo->userSelfInfo(), in);
-    if (auto packs = fuzzsupport::decodedMutation(servers.fixture("pay/items").value("data", json::array()), in))
+  void run(fuzzsupport::FuzzInput& in) {
+    fuzzsupport::decodedInPlace(*userInfo->userSelfInfo(), in);
+    if (auto packs = fuzzsupport::decodedDocument(servers.fixture("pay/items").value("data", json::array()), in))
       openStore(*packs);
     const json full = {{"ret", 0},
                        {"msg", "ok"},
@@ -35,17 +35,17 @@ class RechargeRig final : public fuzzsupport::ScreenRig<paytest::RechargeTest> {
     driver.settle(in, 6);
     answerMutated(full, in);
 
-    fake.sdkPlatform = in.ConsumeBool() ? "SDK_WEIBO_IOS" : "SDK_BRISKO_ANDROID";
+    fake.sdkPlatform = in.steps().ConsumeBool() ? "SDK_WEIBO_IOS" : "SDK_BRISKO_ANDROID";
     purchase.shopBuyDiamondQH(
-        fuzzsupport::decodedMutation(json{{"order_id", 7}, {"item_id", 101}, {"price", 600}}, in).value_or(json()));
+        fuzzsupport::decodedDocument(json{{"order_id", 7}, {"item_id", 101}, {"price", 600}}, in).value_or(json()));
     fake.finishStorePurchase(
-        in.ConsumeBool() ? native::FakeNative::Store::AppStore : native::FakeNative::Store::GooglePlay,
-        in.ConsumeRandomLengthString(64), in.ConsumeRandomLengthString(32));
+        in.steps().ConsumeBool() ? native::FakeNative::Store::AppStore : native::FakeNative::Store::GooglePlay,
+        in.steps().ConsumeRandomLengthString(64), in.steps().ConsumeRandomLengthString(32));
     answerMutated({{"ret", 0}, {"msg", "ok"}, {"itemid", 101}}, in);
     answerMutated(full, in);
     const json kept = json::array({{{"id", 1}, {"receipt", "6f726465723a31"}, {"order", "41"}, {"call", ""}},
                                    {{"id", 2}, {"receipt", "zz"}, {"order", ""}, {"call", "game/appstorepaycall"}}});
-    if (auto list = fuzzsupport::decodedMutation(kept, in))
+    if (auto list = fuzzsupport::decodedDocument(kept, in))
       engine::localStorage().setString(kKeptReceiptsKey, list->dump(-1, ' ', false, json::error_handler_t::replace));
     refresh.resendKeptReceipts();
     answerMutated({{"ret", 0}, {"msg", "ok"}, {"itemid", 101}}, in);

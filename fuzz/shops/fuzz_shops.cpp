@@ -46,9 +46,11 @@ class ShopsRig final : public fuzzsupport::ScreenRig<shopstest::ShopsTest> {
   }
 
   // The request the screen just sent, answered with the stand-in's reply for it, mutated.
-  void answerWith(const json& stand, FuzzedDataProvider& in) { answerPayload(stand, in, fuzzsupport::Waiting::Held); }
+  void answerWith(const json& stand, fuzzsupport::FuzzInput& in) {
+    answerPayload(stand, in, fuzzsupport::Waiting::Held);
+  }
 
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     merchant = std::make_unique<MerchantPanel>();
     MerchantDeps d;
     d.userInfo = [this] { return userInfo.get(); };
@@ -62,7 +64,7 @@ class ShopsRig final : public fuzzsupport::ScreenRig<shopstest::ShopsTest> {
     frame->nav.onShopClick();
     answerWith(stand.payload("shop/info", {{"id", "3"}}), in);
     driver.settle(in);
-    shop->onShopBuy(in.ConsumeIntegralInRange(1, 7));
+    shop->onShopBuy(in.steps().ConsumeIntegralInRange(1, 7));
     answerWith(stand.payload("shop/buy", {{"id", "3"}, {"itemid", "2"}}), in);
     driver.settle(in, 1);
     // A refused record leaves the tab unopened: its page and buttons are not there.
@@ -82,7 +84,7 @@ class ShopsRig final : public fuzzsupport::ScreenRig<shopstest::ShopsTest> {
     // The merchant.
     merchant->setShopAct();
     answerWith(stand.payload("shop/info", {{"id", "5"}}), in);
-    merchant->onMerchantBuy(in.ConsumeIntegralInRange(1, 7));
+    merchant->onMerchantBuy(in.steps().ConsumeIntegralInRange(1, 7));
     answerWith(stand.payload("shop/buy", {{"id", "5"}, {"itemid", "3"}}), in);
     driver.settle(in, 1);
 
@@ -91,7 +93,7 @@ class ShopsRig final : public fuzzsupport::ScreenRig<shopstest::ShopsTest> {
     answerWith(stand.payload("market/info", {{"idx", "0"}, {"filter", "0,0,0,0"}}), in);
     if (market->mMarketButtonFilter) market->onMarketRight(*market->mMarketButtonFilter);
     answerWith(stand.payload("market/info", {{"idx", "14"}, {"filter", "0,0,0,0"}}), in);
-    market->buyListing(in.ConsumeIntegralInRange(1, 12));
+    market->buyListing(in.steps().ConsumeIntegralInRange(1, 12));
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
     answerWith(stand.payload("market/buy", {{"id", "3"}}), in);
     driver.settle(in);

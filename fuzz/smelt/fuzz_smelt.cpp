@@ -12,7 +12,7 @@ using nlohmann::json;
 
 class SmeltRig final : public fuzzsupport::DocumentRig<smelttest::SmeltTest> {
  public:
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     if (!setUpOn(servers.newPlayerReply(), in)) return;
     countAnswered();
 
@@ -29,7 +29,7 @@ class SmeltRig final : public fuzzsupport::DocumentRig<smelttest::SmeltTest> {
     frame_();
     smelt.picker.EquipMeltFilterLayerEnter();
     for (MasterFilterItem* row : smelt.picker.rows())
-      if (in.ConsumeBool()) smelt.picker.MeltItemExternFun(*row);
+      if (in.steps().ConsumeBool()) smelt.picker.MeltItemExternFun(*row);
     if (smelt.picker.isOpen()) smelt.picker.EquipMeltFilterLayerExit();
     if (melt().isOpen()) {
       tap(melt().mButtonMelt);
@@ -37,7 +37,7 @@ class SmeltRig final : public fuzzsupport::DocumentRig<smelttest::SmeltTest> {
       answerMelt(meltReply({}, 10, json::array({{{"prop_id", 100003}, {"num", 2}}})).dump(), ids, in);
       tap(melt().btnBatchMelt);
       if (auto batch = smelt.batch.lock()) {
-        batch->onClickBtn(in.ConsumeIntegralInRange<int>(0, 6));
+        batch->onClickBtn(in.steps().ConsumeIntegralInRange<int>(0, 6));
         answerMelt(meltReply({}, 20).dump(), ids, in);
         batch->close();
       }
@@ -48,9 +48,9 @@ class SmeltRig final : public fuzzsupport::DocumentRig<smelttest::SmeltTest> {
       if (smelt.forge.isOpen()) {
         tap(smelt.forge.mButtonMake);
         answerMelt(ok({{"item", json::array({{{"prop_id", e.value("prop_id", json(0))}, {"num", 1}, {"obj", e}}})},
-                          {"newinfo", {{"id", 1}, {"list", json::array({offer})}}}})
-                          .dump(),
-                      ids, in);
+                       {"newinfo", {{"id", 1}, {"list", json::array({offer})}}}})
+                       .dump(),
+                   ids, in);
         tap(smelt.forge.mButtonRefresh);
         if (engine::Node* confirm = engine::test_input::findInScene("popup_ok")) tap(confirm);
         answerMelt(ok({{"info", {{"id", 1}, {"list", json::array({offer})}}}}).dump(), ids, in);
@@ -61,17 +61,17 @@ class SmeltRig final : public fuzzsupport::DocumentRig<smelttest::SmeltTest> {
       red["glyph"] = {{"hp", 0.03}};
       answerMelt(ok(json::array({red, e})).dump(), ids, in);
       if (smelt.special.isOpen()) {
-        smelt.special.onMakeClick(in.ConsumeIntegralInRange<int>(-1, 2));
+        smelt.special.onMakeClick(in.steps().ConsumeIntegralInRange<int>(-1, 2));
         if (engine::Node* confirm = engine::test_input::findInScene("popup_ok")) tap(confirm);
         answerMelt(ok(json::array({{{"prop_id", red.value("prop_id", json(0))}, {"num", 1}, {"obj", red}}})).dump(),
-                      ids, in);
+                   ids, in);
       }
     }
     driver.play(in);
   }
 
   // Answers the newest request, if one went out, with a mutation of the reply; a melt reply names the bag's ids.
-  void answerMelt(const std::string& replyText, const json& ids, FuzzedDataProvider& in) {
+  void answerMelt(const std::string& replyText, const json& ids, fuzzsupport::FuzzInput& in) {
     json reply = json::parse(replyText);
     if (reply["data"].is_object() && reply["data"].contains("fusion_ids")) reply["data"]["fusion_ids"] = ids;
     answerStep(reply, in);

@@ -35,14 +35,14 @@ json rewardRecord() {
 class StageRig final : public fuzzsupport::ScreenRig<battletest::StageTest> {
  public:
   // The newest request answered with a mutated envelope around payload (or not at all, when none went out).
-  void answerMutated(const json& payload, FuzzedDataProvider& in) {
+  void answerMutated(const json& payload, fuzzsupport::FuzzInput& in) {
     answerPayload(payload, in, fuzzsupport::Waiting::Unanswered);
   }
 
-  void run(FuzzedDataProvider& in) {
-    blessing = in.ConsumeBool();
-    self()["vip"] = in.ConsumeIntegralInRange(0, 16);
-    giveStack(50, PROP_ID_BOSS_NUM, in.ConsumeIntegralInRange(0, 2));
+  void run(fuzzsupport::FuzzInput& in) {
+    blessing = in.steps().ConsumeBool();
+    self()["vip"] = in.steps().ConsumeIntegralInRange(0, 16);
+    giveStack(50, PROP_ID_BOSS_NUM, in.steps().ConsumeIntegralInRange(0, 2));
 
     // The idle loop's fight reply, its offline block and its won fight's reward.
     json fight = rewardRecord();
@@ -51,30 +51,30 @@ class StageRig final : public fuzzsupport::ScreenRig<battletest::StageTest> {
     fight["status"] = {{"num", 120}, {"wrate", 90}, {"erate", 25}, {"exp", 600}, {"gold", 1200}};
     fight["log"] = battletest::recordOfRounds(2);
     fight["offline"] = rewardRecord();
-    if (auto reply = fuzzsupport::decodedMutation({{"ret", 0}, {"msg", "ok"}, {"data", fight}}, in))
+    if (auto reply = fuzzsupport::decodedDocument({{"ret", 0}, {"msg", "ok"}, {"data", fight}}, in))
       view->loop().pveFightCallback(*reply);
     driver.settle(in);
 
     // The fast fight, its reply and report.
-    self()["cash"] = in.ConsumeIntegralInRange(0, 200);
+    self()["cash"] = in.steps().ConsumeIntegralInRange(0, 200);
     fast->sendQuickFight();
     json quick = rewardRecord();
     quick["cash"] = 30;
     quick["fast_fight"] = 1;
     answerMutated(quick, in);
-    if (auto report = fuzzsupport::decodedMutation(rewardRecord(), in))
-      OutlinePopup(outlineDeps(), "offlinereport", *report, in.ConsumeIntegralInRange(1000, 1102));
+    if (auto report = fuzzsupport::decodedDocument(rewardRecord(), in))
+      OutlinePopup(outlineDeps(), "offlinereport", *report, in.steps().ConsumeIntegralInRange(1000, 1102));
     driver.settle(in);
     popups()->removeAllChildren();
 
     // The stage map on a mutated stage record, a sweep, a ticket and a purchase.
-    if (auto pve = fuzzsupport::decodedMutation(json{{"id", 1005}}, in)) data()["pve"] = *pve;
+    if (auto pve = fuzzsupport::decodedDocument(json{{"id", 1005}}, in)) data()["pve"] = *pve;
     openMap();
-    boss->onFarmChoosed(in.ConsumeIntegralInRange(1000, 1006));
+    boss->onFarmChoosed(in.steps().ConsumeIntegralInRange(1000, 1006));
     answerMutated(rewardRecord(), in);
     popups()->removeAllChildren();
     self()["boss_num"] = 0;
-    boss->BossNumNeed({in.ConsumeIntegralInRange(1, 2), 1002});
+    boss->BossNumNeed({in.steps().ConsumeIntegralInRange(1, 2), 1002});
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
     answerMutated({{"id", 50}, {"n", 1}}, in);
     boss->onMapBuy();

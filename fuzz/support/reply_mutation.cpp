@@ -24,26 +24,6 @@ struct Nesting {
 
 constexpr const char* kNestingMark = "\x01nest:";
 
-// A JSON string as a server's writer may put it: quotes, backslashes and control bytes escaped, every other byte
-// as it stands (so text that is not UTF-8 reaches the reader too).
-void quote(const std::string& s, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
 struct Writer {
   const std::vector<Nesting>& nests;
   std::string out;
@@ -60,19 +40,9 @@ struct Writer {
 
   void write(const json& v) {
     switch (v.type()) {
-      case json::value_t::object: {
-        out += '{';
-        bool first = true;
-        for (const auto& [k, item] : v.items()) {
-          if (!first) out += ',';
-          first = false;
-          quote(k, out);
-          out += ':';
-          write(item);
-        }
-        out += '}';
+      case json::value_t::object:
+        appendObject(v, out, [this](const json& item) { write(item); });
         return;
-      }
       case json::value_t::array: {
         out += '[';
         for (std::size_t i = 0; i < v.size(); ++i) {
@@ -94,7 +64,7 @@ struct Writer {
           for (std::size_t i = 0; i < n.depth; ++i) out += n.objects ? '}' : ']';
           return;
         }
-        quote(s, out);
+        appendQuoted(s, out);
         return;
       }
       default:
@@ -114,52 +84,43 @@ void collect(json& v, json* parent, std::vector<std::pair<json*, json*>>& out) {
 }
 
 json oddNumber(FuzzedDataProvider& in) {
-  static const json kNumbers[] = {
-      0,
-      -1,
-      1,
-      2147483647,
-      2147483648LL,
-      -2147483649LL,
-      4294967296LL,
-      std::numeric_limits<int64_t>::max(),
-      std::numeric_limits<int64_t>::min(),
-      std::numeric_limits<uint64_t>::max(),
-      9007199254740993LL,
-      1e10,
-      1e300,
-      -1e300,
-      0.5,
-      -0.5,
-      1e-300,
-      std::numeric_limits<double>::infinity(),
-      -std::numeric_limits<double>::infinity(),
-  };
-  constexpr std::size_t kCount = sizeof(kNumbers) / sizeof(kNumbers[0]);
-  const auto pick = in.ConsumeIntegralInRange<std::size_t>(0, kCount);
-  if (pick < kCount) return kNumbers[pick];
+  const std::vector<json>& numbers = oddNumbers();
+  const auto pick = in.ConsumeIntegralInRange<std::size_t>(0, numbers.size());
+  if (pick < numbers.size()) return numbers[pick];
   return in.ConsumeFloatingPoint<double>();
 }
 
 json oddText(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange(0, 5)) {
-    case 0: return "";
-    case 1: return "12";
-    case 2: return "%s%n{0}";
-    case 3: return std::string(in.ConsumeIntegralInRange<std::size_t>(1, 70000), 'W');
-    case 4: return "\xe4\xb8\xad\xe6\x96\x87\xf0\x9f\x98\x80";
-    default: return in.ConsumeRandomLengthString(64);  // may hold bytes that are not UTF-8
+    case 0:
+      return "";
+    case 1:
+      return "12";
+    case 2:
+      return "%s%n{0}";
+    case 3:
+      return std::string(in.ConsumeIntegralInRange<std::size_t>(1, 70000), 'W');
+    case 4:
+      return "\xe4\xb8\xad\xe6\x96\x87\xf0\x9f\x98\x80";
+    default:
+      return in.ConsumeRandomLengthString(64);  // may hold bytes that are not UTF-8
   }
 }
 
 json otherType(const json& v, FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange(0, 6)) {
-    case 0: return nullptr;
-    case 1: return in.ConsumeBool();
-    case 2: return oddText(in);
-    case 3: return oddNumber(in);
-    case 4: return json::object();
-    case 5: return json::array();
+    case 0:
+      return nullptr;
+    case 1:
+      return in.ConsumeBool();
+    case 2:
+      return oddText(in);
+    case 3:
+      return oddNumber(in);
+    case 4:
+      return json::object();
+    case 5:
+      return json::array();
     // An earlier mutation may have left text that is not UTF-8 inside v; the writer's own check would throw.
     default:
       return v.is_string() ? json(v.get<std::string>().size())
@@ -168,13 +129,6 @@ json otherType(const json& v, FuzzedDataProvider& in) {
 }
 
 }  // namespace
-
-std::string replyText(const json& value) {
-  std::vector<Nesting> none;
-  Writer w{none, {}};
-  w.write(value);
-  return std::move(w.out);
-}
 
 std::string mutateReply(const json& base, FuzzedDataProvider& in, int maxMutations) {
   json doc = base;

@@ -11,10 +11,9 @@
 #include <optional>
 #include <string>
 
-namespace fuzzsupport {
+#include "support/fuzz_input.h"
 
-// Deep enough for any stack when the reader does not bound nesting.
-inline constexpr std::size_t kDeepestNesting = 20000;
+namespace fuzzsupport {
 
 // Up to maxMutations mutations of base, as text. Fewer bytes left means fewer mutations; none left leaves the
 // reply as the server wrote it.
@@ -23,14 +22,10 @@ std::string mutateReply(const nlohmann::json& base, FuzzedDataProvider& in, int 
 // A mutated reply as the client reads it: the text through the request path's reply decoder. A base that is
 // not an object (a gain list, chat lines) travels as the `data` of an envelope and comes back out of it (null
 // when the mutation dropped it). None when the text does not decode.
-std::optional<nlohmann::json> decodedMutation(const nlohmann::json& base, FuzzedDataProvider& in,
-                                              int maxMutations = 4);
+std::optional<nlohmann::json> decodedMutation(const nlohmann::json& base, FuzzedDataProvider& in, int maxMutations = 4);
 
 // `slot` becomes a decoded mutation of what it holds, as a document read from a server is; it keeps what it holds
 // when the mutation does not decode. Returns whether it took the mutation.
 bool mutateInPlace(nlohmann::json& slot, FuzzedDataProvider& in);
-
-// The text of a value, with the writer's rules above (used for replies built by hand too).
-std::string replyText(const nlohmann::json& value);
 
 }  // namespace fuzzsupport

@@ -1,14 +1,14 @@
 #pragma once
-// Drives whatever screens are up the way a player could, steered by the fuzzer's bytes: each step taps one of
+// Drives whatever screens are up the way a player could, steered by the input's step bytes: each step taps one of
 // the buttons a player can see, drags, presses back or lets time pass; the requests the step sent are answered
-// by the stand-in servers with mutated replies, then the frame loop runs on the fake clock.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// with the input's sections or the stand-in servers' replies, then the frame loop runs on the fake clock.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/net/request_path_fakes.h"
 #include "engine/scene/clock.h"
+#include "support/fuzz_input.h"
 #include "support/stand_in.h"
 
 namespace fuzzsupport {
@@ -18,12 +18,13 @@ class ScreenDriver {
   ScreenDriver(engine::FakeClock& clock, reqtest::FakeTransport& transport, StandInServers& servers)
       : clock_(clock), transport_(transport), servers_(servers) {}
 
-  // Runs frames for `seconds`, answering every request that goes out meanwhile.
-  void settle(FuzzedDataProvider& in, double seconds = 0.5);
+  // Runs the frame loop for `seconds`, answering every request that goes out meanwhile. A long wait takes long
+  // frames (the scheduler fires each timer as often as the time asks), so no wait costs more than a few frames.
+  void settle(FuzzInput& in, double seconds = 0.5);
   // One player step on the running scene, then settle().
-  void step(FuzzedDataProvider& in);
-  // Steps until the bytes run out or maxSteps steps were taken.
-  void play(FuzzedDataProvider& in, int maxSteps = 24);
+  void step(FuzzInput& in);
+  // Steps until the step bytes run out or maxSteps steps were taken.
+  void play(FuzzInput& in, int maxSteps = 8);
 
  private:
   engine::FakeClock& clock_;
@@ -35,16 +36,9 @@ class ScreenDriver {
 // resources, and the log is silenced.
 void initResourceTarget();
 
-// One input of a screen target: a fresh rig (begin(), run(in), end()) for each input, so no state of one input
-// reaches the next.
-template <class Rig>
-int runScreenInput(const uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
-  Rig rig;
-  rig.begin();
-  rig.run(in);
-  rig.end();
-  return 0;
-}
+// What the running scene shows (every node's kind, name, tag, visibility, place, size, texts and children, in
+// order) and what runs in it (timers, frame hooks, listeners, actions), one node a line: two worlds with the same
+// text look and tick alike.
+std::string sceneText();
 
 }  // namespace fuzzsupport

@@ -1,25 +1,35 @@
 #pragma once
-// The rig every screen target builds on: a subsystem's screen fixture from tests/, set up and torn down once per
-// input, the stand-in servers behind the fixture's fake transport, a driver for a player's steps on the fake
-// clock, and the ways a target answers the requests its own presses send with mutated replies.
+// The rig every screen target builds on: a subsystem's screen fixture from tests/ with its screens built once (the
+// world) and fed each input's replies, the stand-in servers behind the fixture's fake transport, a driver for a
+// player's steps on the fake clock, and the ways a target answers the requests its own presses send.
 //
 //   class BagRig final : public fuzzsupport::ScreenRig<bagtest::BagTest> {
 //    public:
-//     void run(FuzzedDataProvider& in) { ...; answerText(reply, in, fuzzsupport::Waiting::Held); driver.play(in); }
+//     void buildWorld(fuzzsupport::FuzzInput& in) { ... }  // once per world
+//     void reset() { ScreenRig::reset(); ... }          // before each input on a world that stays
+//     void run(fuzzsupport::FuzzInput& in) { ...; answer(reply, in, fuzzsupport::Waiting::Held); driver.play(in); }
 //   };
 //   FUZZ_SCREEN_TARGET(BagRig)
-#include <fuzzer/FuzzedDataProvider.h>
-
+//
+// How a world is kept between inputs and when it is built again: see RigRunner below.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/net/request_path_fakes.h"
 #include "engine/scene/director.h"
 #include "engine/scene/test_input.h"
-#include "support/reply_mutation.h"
+#include "support/fuzz_input.h"
+#include "support/input_mutator.h"
 #include "support/screen_driver.h"
 #include "support/stand_in.h"
 
@@ -27,8 +37,8 @@ namespace fuzzsupport {
 
 // Which request a reply that the target makes goes to. It is always the newest one, and only
 enum class Waiting {
-  Any,         // when there is one
-  Held,        // while the transport still holds its completion (the driver takes it out when it answers)
+  Any,         // when its completion has not been taken yet
+  Held,        // the same (kept for the targets' wording: the transport still holds its completion)
   Unanswered,  // when it went out after the last one answered so (see countAnswered)
 };
 
@@ -41,14 +51,55 @@ class ScreenRig : public Fixture {
 
   void TestBody() override {}
 
+  // Whether the runner keeps the world between inputs (a rig whose buildWorld() makes its screens and whose reset()
+  // puts them back exactly says so); otherwise every input gets a world of its own, built by buildWorld() and run().
+  static constexpr bool kKeepsWorld = false;
+
   // Sets the fixture up; a fixture with a request path of its own signs in with a session token, as after login.
   void begin() {
     this->SetUp();
     if constexpr (requires(ScreenRig & r) { r.rig.path->USER_TOKEN; }) this->rig.path->USER_TOKEN = "fuzz-token";
   }
+  // The screens an input is fed to, built once per world from the slots the build takes.
+  void buildWorld(FuzzInput&) {}
   void end() {
     this->errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
     this->TearDown();
+  }
+
+  // Before each input on a world that stays: the clock back at its start, no request out and a new request path
+  // (a request left held or waiting for a retry would lock the next input out), no popup up, the fixture's
+  // records emptied. A rig that keeps more hides reset(), calls this one first and puts the rest back.
+  void reset() {
+    this->clock = engine::FakeClock{};
+    requests().posts.clear();
+    servers.forgetAnswered();
+    answered_ = 0;
+    if constexpr (requires(ScreenRig & r) { r.rig.rebuild(); }) {
+      const std::string token = this->rig.path->USER_TOKEN, address = this->rig.path->SERVER_ADDRESS;
+      this->rig.ui = {};
+      this->rig.rebuild();
+      this->rig.path->USER_TOKEN = token;
+      this->rig.path->SERVER_ADDRESS = address;
+      if constexpr (requires(ScreenRig & r) { r.entry.path; }) this->entry.path = this->rig.path.get();
+    }
+    if constexpr (requires(ScreenRig & r) { r.popups(); }) {
+      if (engine::Layer* layer = this->popups()) layer->removeAllChildren();
+    }
+    if constexpr (requires(ScreenRig & r) { r.calls.clear(); }) this->calls.clear();
+    if constexpr (requires(ScreenRig & r) { r.screens.clear(); }) this->screens.clear();
+    if constexpr (requires(ScreenRig & r) { r.notes.clear(); }) this->notes.clear();
+    this->errors.clear();
+    engine::director().collectGarbage();
+  }
+
+  // What the world looks like: the scene and, for a fixture with a player document, the document.
+  std::string fingerprint() {
+    std::string text = sceneText();
+    if constexpr (requires(ScreenRig & r) { r.userInfo->getUserInfo(); }) {
+      if (this->userInfo) text += this->userInfo->getUserInfo().dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    return text;
   }
 
  protected:
@@ -64,48 +115,28 @@ class ScreenRig : public Fixture {
   // answered).
   bool waiting(Waiting which) {
     const auto& posts = requests().posts;
-    if (posts.empty()) return false;
-    switch (which) {
-      case Waiting::Any:
-        return true;
-      case Waiting::Held:
-        return static_cast<bool>(posts.back().done);
-      case Waiting::Unanswered:
-        if (posts.size() <= answered_) return false;
-        answered_ = posts.size();
-        return true;
-    }
-    return false;
+    if (posts.empty() || !posts.back().done) return false;
+    if (which != Waiting::Unanswered) return true;
+    if (posts.size() <= answered_) return false;
+    answered_ = posts.size();
+    return true;
   }
   // Everything sent so far counts as answered, for Waiting::Unanswered.
   void countAnswered() { answered_ = requests().posts.size(); }
 
-  // The newest request, when `which` lets a reply go to it, answered with a mutation of `reply` as the mutator
-  // writes it. A request that is not there spends no bytes.
-  bool answerText(const json& reply, FuzzedDataProvider& in, Waiting which) {
+  // The newest request, when `which` lets a reply go to it, answered with the input's next section for its
+  // interface, or with `reply` when the input has none. A request that is not there takes no section.
+  bool answer(const json& reply, FuzzInput& in, Waiting which) {
     if (!waiting(which)) return false;
-    requests().answerLast(200, mutateReply(reply, in));
+    auto& post = requests().posts.back();
+    engine::HttpDone done = std::move(post.done);
+    Answer a = in.take(interfaceOf(post.url), [&] { return Answer{200, replyText(reply)}; });
+    done(engine::HttpResponse{a.status, std::move(a.text)});
     return true;
   }
-  // answerText with the success reply that carries `payload` as its data.
-  bool answerPayload(const json& payload, FuzzedDataProvider& in, Waiting which) {
-    return answerText(json{{"ret", 0}, {"msg", "ok"}, {"data", payload}}, in, which);
-  }
-  // answerText with the mutation read back through the client's reply decoder first, and the text "null" when it
-  // does not decode.
-  bool answerDecoded(const json& reply, FuzzedDataProvider& in, Waiting which) {
-    if (!waiting(which)) return false;
-    auto mutated = decodedMutation(reply, in);
-    requests().answerLast(200, mutated ? mutated->dump() : std::string("null"));
-    return true;
-  }
-  // A mutation of `reply` read back through the decoder, answered to the newest request when `which` lets it
-  // (the bytes are spent either way); a mutation that does not decode answers nothing.
-  bool feedDecoded(const json& reply, FuzzedDataProvider& in, Waiting which = Waiting::Any) {
-    auto mutated = decodedMutation(reply, in);
-    if (!mutated || !waiting(which)) return false;
-    requests().answerLast(200, mutated->dump());
-    return true;
+  // answer() with the success reply that carries `payload` as its data.
+  bool answerPayload(const json& payload, FuzzInput& in, Waiting which) {
+    return answer(json{{"ret", 0}, {"msg", "ok"}, {"data", payload}}, in, which);
   }
 
   // One frame of 1/60 s on the fake clock.
@@ -114,7 +145,7 @@ class ScreenRig : public Fixture {
     this->clock.advance(kFrame);
     engine::director().stepFrame(kFrame);
   }
-  // A player's tap on a node that may not be there (a screen a mutated reply refused has no buttons).
+  // A player's tap on a node that may not be there (a screen a refused reply left out has no buttons).
   static void tapIf(const engine::Node* node) {
     if (node) engine::test_input::tapNode(*node);
   }
@@ -132,9 +163,9 @@ class ScreenRig : public Fixture {
   std::size_t answered_ = 0;
 };
 
-// A rig for a fixture whose SetUp builds its screens on the player document that `document()` gives: the input
-// chooses the document first (setUpOn), so begin() leaves the fixture as it is, and end() tears down only what
-// was set up.
+// A rig for a fixture whose SetUp builds its screens on the player document that `document()` gives: the world is
+// built on the input's "user/info" (setUpOn in buildWorld()), so begin() leaves the fixture as it is, and end() tears
+// down only what was set up.
 template <class Fixture>
 class DocumentRig : public ScreenRig<Fixture> {
   using Base = ScreenRig<Fixture>;
@@ -149,10 +180,10 @@ class DocumentRig : public ScreenRig<Fixture> {
   json document() override { return document_; }
 
  protected:
-  // Sets the fixture up on a mutation of `base` read through the client's reply decoder, signs in and lets the
-  // first frames run, answering what they send. False, with nothing set up, when the mutation does not decode.
-  bool setUpOn(const json& base, FuzzedDataProvider& in) {
-    auto doc = decodedMutation(base, in);
+  // Sets the fixture up on the input's "user/info" (base is the stand-in's), read as the login reads it, and lets
+  // the first frames run, answering what they send. False, with nothing set up, when it does not decode.
+  bool setUpOn(const json& base, FuzzInput& in) {
+    auto doc = in.decoded("user/info", base);
     if (!doc) return false;
     document_ = std::move(*doc);
     started_ = true;
@@ -160,10 +191,11 @@ class DocumentRig : public ScreenRig<Fixture> {
     this->driver.settle(in);
     return true;
   }
-  // A request that a press sent since the last one answered so, answered with a decoded mutation of `reply`,
+  bool started() const { return started_; }
+  // A request that a press sent since the last one answered so, answered with the input's section or `reply`,
   // then one frame.
-  void answerStep(const json& reply, FuzzedDataProvider& in) {
-    if (this->answerDecoded(reply, in, Waiting::Unanswered)) this->oneFrame();
+  void answerStep(const json& reply, FuzzInput& in) {
+    if (this->answer(reply, in, Waiting::Unanswered)) this->oneFrame();
   }
 
  private:
@@ -171,15 +203,119 @@ class DocumentRig : public ScreenRig<Fixture> {
   bool started_ = false;
 };
 
+// What the runner counted, written to the log when the process ends (scripts/fuzz prints it).
+struct RigCounts {
+  std::size_t inputs = 0, worlds = 0, resetMisses = 0, freshChecks = 0, divergences = 0;
+};
+RigCounts& rigCounts();
+void printRigCounts();
+// With FUZZ_RIG_DEBUG set, where two fingerprints first differ goes to the log (a reset that misses something).
+void reportDifference(const char* what, const std::string& expected, const std::string& found);
+// The folder recorded inputs are written to (FUZZ_RECORD), each as recorded_<n>, empty when none.
+const std::string& recordPath();
+
+// Keeps one world between inputs and builds it again only when an input needs another:
+//  - an input whose build slots (the sections the world's build took) differ from the world's gets a world built
+//    from its own, so an input always meets the world its own sections make;
+//  - before every other input the rig's reset() puts the world back, and its fingerprint must then equal the one
+//    it had right after it was built: a world that does not come back (a reset that misses something) is built
+//    again, so nothing an input left behind reaches the next one;
+//  - every kFreshCheckEvery-th input that met a kept world runs once more on a world built for it alone, and the
+//    two must end alike; a difference is counted as a divergence (what a reset missed that the fingerprint
+//    did not see).
+// A reproducer therefore plays on its own as it did in the run. A rig that does not keep its world (kKeepsWorld),
+// and recording (FUZZ_RECORD), build a world for each input and end it after.
+template <class Rig>
+class RigRunner {
+ public:
+  static constexpr std::size_t kFreshCheckEvery = 512;
+
+  void input(const uint8_t* data, std::size_t size) {
+    RigCounts& counts = rigCounts();
+    ++counts.inputs;
+    auto in = std::make_unique<FuzzInput>(data, size);
+    if (!Rig::kKeepsWorld || !recordPath().empty()) {
+      in->setRecording(!recordPath().empty());
+      ++counts.worlds;
+      auto rig = std::make_unique<Rig>();
+      rig->begin();
+      rig->buildWorld(*in);
+      rig->run(*in);
+      rig->end();
+      if (!recordPath().empty())
+        std::ofstream(recordPath() + "/recorded_" + std::to_string(counts.inputs), std::ios::binary)
+            << in->writeRecord();
+      return;
+    }
+    if constexpr (Rig::kKeepsWorld) keptInput(std::move(in), data, size);
+  }
+
+ private:
+  void keptInput(std::unique_ptr<FuzzInput> in, const uint8_t* data, std::size_t size) {
+    RigCounts& counts = rigCounts();
+    bool fresh = false;
+    if (!rig_ || !in->replays(built_)) {
+      rebuild(*in);
+      fresh = true;
+    } else {
+      rig_->reset();
+      if (std::string now = rig_->fingerprint(); now != clean_) {
+        ++counts.resetMisses;
+        reportDifference("reset miss", clean_, now);
+        in = std::make_unique<FuzzInput>(data, size);
+        rebuild(*in);
+        fresh = true;
+      }
+    }
+    rig_->run(*in);
+    if (fresh || counts.inputs % kFreshCheckEvery != 0) return;
+    ++counts.freshChecks;
+    const std::string kept = rig_->fingerprint();
+    FuzzInput again(data, size);
+    rebuild(again);
+    rig_->run(again);
+    if (std::string fresh = rig_->fingerprint(); fresh != kept) {
+      ++counts.divergences;
+      reportDifference("divergence", fresh, kept);
+    }
+  }
+
+  void rebuild(FuzzInput& in) {
+    ++rigCounts().worlds;
+    if (rig_) rig_->end();
+    rig_.reset();
+    rig_ = std::make_unique<Rig>();
+    rig_->begin();
+    in.startLog();
+    rig_->buildWorld(in);
+    built_ = in.stopLog();
+    std::set<std::string> slots;
+    for (const auto& t : built_) slots.insert(t.slot);
+    setBuildSlots(std::move(slots));
+    rig_->reset();
+    clean_ = rig_->fingerprint();
+  }
+
+  std::unique_ptr<Rig> rig_;
+  std::vector<FuzzInput::Took> built_;
+  std::string clean_;
+};
+
 }  // namespace fuzzsupport
 
-// The entry points of a screen target: the resources and a silent log once, then a fresh Rig for each input
-// (begin(), run(in), end()), so no state of one input reaches the next.
-#define FUZZ_SCREEN_TARGET(Rig)                                             \
-  extern "C" int LLVMFuzzerInitialize(int*, char***) {                      \
-    fuzzsupport::initResourceTarget();                                      \
-    return 0;                                                               \
-  }                                                                         \
-  extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
-    return fuzzsupport::runScreenInput<Rig>(data, size);                    \
+// The entry points of a screen target: the resources and a silent log once, one kept world for the inputs
+// (RigRunner), and the input mutator. The runner is never destroyed: the process ends with it.
+#define FUZZ_SCREEN_TARGET(Rig)                                                                          \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) {                                                   \
+    fuzzsupport::initResourceTarget();                                                                   \
+    std::atexit(fuzzsupport::printRigCounts);                                                            \
+    return 0;                                                                                            \
+  }                                                                                                      \
+  extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {                              \
+    static auto* runner = new fuzzsupport::RigRunner<Rig>();                                             \
+    runner->input(data, size);                                                                           \
+    return 0;                                                                                            \
+  }                                                                                                      \
+  extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) { \
+    return fuzzsupport::mutateInput(data, size, maxSize, seed);                                          \
   }

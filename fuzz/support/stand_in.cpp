@@ -1,6 +1,8 @@
 #include "support/stand_in.h"
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "devserver/game_data_index.h"
 #include "devserver/game_service.h"
@@ -18,11 +20,14 @@ namespace {
 
 constexpr const char* kSignKey = "fuzz-signing-key";
 
-// What never changes between inputs is read once: the game data index and the new player fixture.
+// What never changes between inputs is read once: the game data index, the new player fixture and the new
+// account's document, and each interface's reply fixture as it is first asked for.
 struct Shared {
   devserver::ReplyFixtures fixtures{sourcePath("devserver/fixtures")};
   devserver::GameDataIndex data;
   json newPlayer;
+  json newPlayerReply;
+  mutable std::map<std::string, std::string, std::less<>> replies;
   Shared() {
     std::string error;
     data = devserver::GameDataIndex::fromResources(sourcePath("resources"), &error);
@@ -30,6 +35,12 @@ struct Shared {
     auto player = fixtures.load("player/new_player");
     if (!player) std::abort();
     newPlayer = std::move(*player);
+    newPlayerReply = devserver::envelope(0, "ok", devserver::newPlayerDocument(newPlayer, data, 100234));
+  }
+  const std::string& reply(const std::string& interfaceName) const {
+    auto it = replies.find(interfaceName);
+    if (it == replies.end()) it = replies.emplace(interfaceName, fixtures.reply(interfaceName).dump()).first;
+    return it->second;
   }
 };
 
@@ -74,45 +85,45 @@ json StandInServers::fixture(const std::string& relativeName) const {
   return file ? std::move(*file) : json();
 }
 
-json StandInServers::newPlayerReply() const {
-  return devserver::envelope(0, "ok", devserver::newPlayerDocument(shared().newPlayer, shared().data, 100234));
-}
+json StandInServers::newPlayerReply() const { return shared().newPlayerReply; }
 
 std::pair<int, std::string> StandInServers::answer(const std::string& url, const std::string& body) {
-  // The interface is the address's last two parts: "game/login", "user/info".
-  const auto slash = url.rfind('/');
-  const auto before = slash == std::string::npos || slash == 0 ? std::string::npos : url.rfind('/', slash - 1);
-  const std::string interfaceName = before == std::string::npos ? url : url.substr(before + 1);
+  const std::string interfaceName = interfaceOf(url);
   if (interfaceName.rfind("notice/", 0) == 0) {
     std::string name = interfaceName.substr(7);
     if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
     auto notice = shared().fixtures.load("notice/" + name);
     return notice ? std::pair{200, notice->dump()} : std::pair{404, std::string("no such notice")};
   }
-  if (replies_ == Replies::Fixtures) return {200, shared().fixtures.reply(interfaceName).dump()};
-  const auto role =
-      url.rfind(kGameAddress, 0) == 0 ? devserver::ServerRole::Game : devserver::ServerRole::Login;
+  if (replies_ == Replies::Fixtures) return {200, shared().reply(interfaceName)};
+  const auto role = url.rfind(kGameAddress, 0) == 0 ? devserver::ServerRole::Game : devserver::ServerRole::Login;
   auto reply = world_->service.handle(role, interfaceName, body);
   return {reply.status, reply.body};
 }
 
-std::size_t StandInServers::answerWaiting(reqtest::FakeTransport& transport, FuzzedDataProvider& in) {
+std::size_t StandInServers::answerWaiting(reqtest::FakeTransport& transport, FuzzInput& in) {
   const std::size_t end = transport.posts.size();
   std::size_t count = 0;
-  for (; answered_ < end; ++answered_, ++count) {
+  for (; answered_ < end; ++answered_) {
     auto& post = transport.posts[answered_];
-    auto [status, text] = answer(post.url, post.body);
-    if (in.remaining_bytes() && in.ConsumeIntegralInRange(0, 15) == 0) {
-      status = in.ConsumeBool() ? 0 : 500;  // the transfer failed
-      text.clear();
-    } else if (auto parsed = json::parse(text, nullptr, false); !parsed.is_discarded()) {
-      text = mutateReply(parsed, in);
-    }
+    if (!post.done) continue;  // answered by the target itself
     // The completion may send the next request, which grows the list under us: keep it out of the reference.
+    const std::string url = post.url, body = post.body;
     engine::HttpDone done = std::move(post.done);
-    if (done) done(engine::HttpResponse{status, text});
+    Answer a = in.take(interfaceOf(url), [&] {
+      auto [status, text] = answer(url, body);
+      return Answer{status, std::move(text)};
+    });
+    done(engine::HttpResponse{a.status, std::move(a.text)});
+    ++count;
   }
   return count;
+}
+
+std::string interfaceOf(const std::string& url) {
+  const auto slash = url.rfind('/');
+  const auto before = slash == std::string::npos || slash == 0 ? std::string::npos : url.rfind('/', slash - 1);
+  return before == std::string::npos ? url : url.substr(before + 1);
 }
 
 }  // namespace fuzzsupport

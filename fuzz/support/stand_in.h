@@ -1,15 +1,15 @@
 #pragma once
 // The stand-in login and game servers in process, without sockets: each request a target's fake transport
-// holds is answered with what the stand-in servers would answer it, then mutated by the fuzzer's bytes. The
-// client signs with the key the servers check, so the main road's state moves on as it does in play.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// holds is answered with the input's section for its interface (fuzz_input.h), or with what the stand-in servers
+// would answer it when the input has none. The client signs with the key the servers check, so the main road's
+// state moves on as it does in play.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/net/http_request.h"
 #include "core/net/request_path_fakes.h"
+#include "support/fuzz_input.h"
 
 namespace devserver {
 class GameDataIndex;
@@ -42,10 +42,12 @@ class StandInServers {
   // The new account's player document as the servers build it, in its reply envelope.
   nlohmann::json newPlayerReply() const;
 
-  // Answers every request waiting on the transport, oldest first, each with its stand-in reply mutated (or, by
-  // the fuzzer's choice, a failed transfer); requests made while answering wait for the next call. Returns
-  // how many were answered.
-  std::size_t answerWaiting(reqtest::FakeTransport& transport, FuzzedDataProvider& in);
+  // Answers every request waiting on the transport, oldest first, each with the input's next section for its
+  // interface (a status other than 200 fails the transfer) or the stand-in's reply; requests made while answering
+  // wait for the next call. Returns how many were answered.
+  std::size_t answerWaiting(reqtest::FakeTransport& transport, FuzzInput& in);
+  // The transport was emptied: the next request waiting is its first.
+  void forgetAnswered() { answered_ = 0; }
 
  private:
   struct World;
@@ -53,6 +55,9 @@ class StandInServers {
   std::unique_ptr<World> world_;
   std::size_t answered_ = 0;
 };
+
+// "module/action" of a request's address: the slot its answer takes.
+std::string interfaceOf(const std::string& url);
 
 // The source tree's folders, for the targets' own fixtures.
 std::string sourcePath(const std::string& relative);

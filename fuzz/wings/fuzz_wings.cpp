@@ -34,13 +34,15 @@ struct StandInWings : fuzzsupport::StandInAccount {
 
 class WingsRig final : public fuzzsupport::ScreenRig<wingstest::WingsTest> {
  public:
-  void answerWith(const json& stand, FuzzedDataProvider& in) { answerPayload(stand, in, fuzzsupport::Waiting::Held); }
+  void answerWith(const json& stand, fuzzsupport::FuzzInput& in) {
+    answerPayload(stand, in, fuzzsupport::Waiting::Held);
+  }
 
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     StandInWings stand;
     // The document's wing record and bag from a mutated copy of the stand-in's.
     // Read through the client's reply decoder, as the document is at login (it bounds the nesting).
-    if (auto doc = fuzzsupport::decodedMutation(stand.me->document, in); doc && doc->is_object()) {
+    if (auto doc = fuzzsupport::decodedDocument(stand.me->document, in); doc && doc->is_object()) {
       data()["wing"] = doc->value("wing", json());
       data()["bag_prop"] = doc->value("bag_prop", json());
     }

@@ -12,7 +12,7 @@ using nlohmann::json;
 
 class WorkshopRig final : public fuzzsupport::DocumentRig<workshoptest::WorkshopTest> {
  public:
-  void run(FuzzedDataProvider& in) {
+  void run(fuzzsupport::FuzzInput& in) {
     if (!setUpOn(servers.newPlayerReply(), in)) return;
     countAnswered();
 
@@ -24,7 +24,7 @@ class WorkshopRig final : public fuzzsupport::DocumentRig<workshoptest::Workshop
     const json e = !equips.empty() && equips[0].is_object() ? equips[0] : json::object();
     const json id = e.value("id", json(1));
     const json gem =
-        props.empty() ? json::object() : props[in.ConsumeIntegralInRange<std::size_t>(0, props.size() - 1)];
+        props.empty() ? json::object() : props[in.steps().ConsumeIntegralInRange<std::size_t>(0, props.size() - 1)];
 
     workshop.strengthen.EquipStrengthenEnter(e);
     tap(workshop.strengthen.mEquipStrengthenBtn);
@@ -43,7 +43,7 @@ class WorkshopRig final : public fuzzsupport::DocumentRig<workshoptest::Workshop
     }
 
     workshop.stones.EquipStoneSetEnter(e);
-    workshop.stones.EquipOpenStoneClick(in.ConsumeIntegralInRange<int>(0, 5));
+    workshop.stones.EquipOpenStoneClick(in.steps().ConsumeIntegralInRange<int>(0, 5));
     if (engine::Button* okButton = uitest::buttonTitled(*popups(), text("button_ok"))) tap(okButton);
     answerStep(ok(json::object()), in);
     workshop.stones.equipStoneFilterOpen();

@@ -22,12 +22,6 @@ void globalInitOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t collectBody(char* data, size_t size, size_t count, void* user) {
-  auto* out = static_cast<std::string*>(user);
-  out->append(data, size * count);
-  return size * count;
-}
-
 }  // namespace
 
 struct HttpClient::Impl {
@@ -36,6 +30,8 @@ struct HttpClient::Impl {
     curl_slist* headers = nullptr;
     std::string body;  // curl reads the POST body from here, so it must live as long as the transfer
     std::string received;
+    std::size_t bodyLimit = kDefaultBodyLimit;
+    bool overLimit = false;  // the body passed bodyLimit and the transfer was stopped
     LifetimeToken owner;
     HttpDone done;
     std::string url;
@@ -44,6 +40,20 @@ struct HttpClient::Impl {
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers;
   double timeoutSeconds = 15.0;
+  std::size_t bodyLimit = kDefaultBodyLimit;
+
+  // Appends what arrived (after decoding) to the body; a body that would pass its limit stops the transfer
+  // (returning less than was handed in makes curl end it with a write error).
+  static size_t collectBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (bytes > t->bodyLimit - t->received.size()) {
+      t->overLimit = true;
+      return 0;
+    }
+    t->received.append(data, bytes);
+    return bytes;
+  }
 
   Impl() {
     globalInitOnce();
@@ -76,6 +86,7 @@ struct HttpClient::Impl {
     t->owner = std::move(owner);
     t->done = std::move(done);
     t->url = url;
+    t->bodyLimit = bodyLimit;
     t->easy = curl_easy_init();
     if (!multi || !t->easy) {
       logLine("http: cannot start a transfer");
@@ -86,7 +97,7 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collectBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->received);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::lround(timeoutSeconds * 1000.0)));
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
@@ -151,7 +162,10 @@ struct HttpClient::Impl {
         auto it = std::find_if(transfers.begin(), transfers.end(), [&](auto& p) { return p.get() == raw; });
         if (it == transfers.end()) continue;
         HttpResponse r;
-        if (msg->data.result == CURLE_OK) {
+        if ((*it)->overLimit) {
+          logLine("http: reply body over its limit of " + std::to_string((*it)->bodyLimit) +
+                  " bytes, transfer dropped, for " + (*it)->url);
+        } else if (msg->data.result == CURLE_OK) {
           long code = 0;
           curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &code);
           r.status = static_cast<int>(code);
@@ -191,6 +205,8 @@ void HttpClient::get(const std::string& url, LifetimeToken owner, HttpDone done)
 
 void HttpClient::setTimeout(double seconds) { impl_->timeoutSeconds = seconds > 0 ? seconds : 15.0; }
 double HttpClient::timeout() const { return impl_->timeoutSeconds; }
+void HttpClient::setBodyLimit(std::size_t bytes) { impl_->bodyLimit = std::max<std::size_t>(bytes, 1); }
+std::size_t HttpClient::bodyLimit() const { return impl_->bodyLimit; }
 void HttpClient::poll() { impl_->poll(); }
 std::size_t HttpClient::pending() const { return impl_->transfers.size() + impl_->failedToStart.size(); }
 void HttpClient::cancelAll() {

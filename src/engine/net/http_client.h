@@ -19,6 +19,11 @@ struct HttpResponse {
 
 using HttpDone = std::function<void(const HttpResponse&)>;
 
+// The default limit of a reply body (as decoded, so a small compressed body cannot unpack past it): hundreds of
+// times the largest reply the servers send (a player document of full bags is tens of KiB), so only a broken or
+// hostile peer reaches it.
+inline constexpr std::size_t kDefaultBodyLimit = std::size_t{16} << 20;
+
 // The seam the request path is given: HttpClient in the game, a fake in tests.
 class HttpTransport {
  public:
@@ -42,6 +47,10 @@ class HttpClient final : public HttpTransport {
   // Whole-transfer time-out for requests started afterwards; one that runs out completes with status 0.
   void setTimeout(double seconds);
   double timeout() const;
+  // Largest reply body for requests started afterwards; a transfer whose body would pass it is stopped, logged
+  // ("http: reply body over its limit ...") and completes with status 0 and no body.
+  void setBodyLimit(std::size_t bytes);
+  std::size_t bodyLimit() const;
 
   // Advances every transfer without waiting and runs the completions of those that have finished.
   void poll();

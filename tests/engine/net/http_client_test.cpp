@@ -11,6 +11,7 @@
 
 #include "engine/scene/clock.h"
 #include "engine/scene/error_boundary.h"
+#include "engine/scene/log.h"
 #include "loopback_server.h"
 
 namespace {
@@ -218,6 +219,47 @@ TEST(HttpClient, CancelAllRunsNoCompletion) {
   for (int i = 0; i < 10; ++i) client.poll();
   EXPECT_EQ(o.calls, 0);
 }
+
+struct BodyLimitCase {
+  const char* name;
+  std::size_t bodySize;
+  int expectStatus;
+  bool expectBody;
+  bool expectLogged;
+};
+
+class HttpClientBodyLimit : public ::testing::TestWithParam<BodyLimitCase> {};
+
+// A body at the limit arrives whole; one byte past it (whether it comes in one piece or many) ends the transfer
+// as a failed one, with a log line that names the limit.
+TEST_P(HttpClientBodyLimit, StopsABodyPastTheLimit) {
+  const BodyLimitCase& c = GetParam();
+  constexpr std::size_t kLimit = 100000;
+  const std::string body(c.bodySize, 'x');
+  HttpServer server([&](const testnet::HttpRequest&) { return HttpAction{HttpAction::Reply, 200, body}; });
+  std::vector<std::string> log;
+  engine::setLogSink([&](const std::string& line) { log.push_back(line); });
+  HttpClient client;
+  EXPECT_EQ(client.bodyLimit(), engine::kDefaultBodyLimit);
+  client.setBodyLimit(kLimit);
+  Lifetime owner;
+  Outcome o;
+  client.post(server.url("/game/x"), "a=1", owner.token(), recordInto(o));
+  const bool done = waitDone(client, o);
+  engine::setLogSink({});
+  ASSERT_TRUE(done);
+  EXPECT_EQ(o.last.status, c.expectStatus);
+  EXPECT_EQ(o.last.body.size(), c.expectBody ? c.bodySize : 0u);
+  bool logged = false;
+  for (const auto& line : log) logged = logged || line.find("over its limit of 100000 bytes") != std::string::npos;
+  EXPECT_EQ(logged, c.expectLogged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClientBodyLimit,
+                         ::testing::Values(BodyLimitCase{"AtTheLimit", 100000, 200, true, false},
+                                           BodyLimitCase{"OneBytePast", 100001, 0, false, true},
+                                           BodyLimitCase{"FarPast", 3000000, 0, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpClient, TimeoutDefaultsToFifteenSeconds) {
   HttpClient client;
