@@ -7,6 +7,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
 #include "ui/toolkit/common_note.h"
@@ -127,20 +128,26 @@ void HeroTokenMergeLayer::onClickMerge(engine::Node&) {
   }
   tokenEvent(deps_, "WantedToken_Craft");
   const double propId = tokenPropId(g);
-  fetchPayload("wing/tokenmerge", {"propId=" + numberText(propId)}, ownerToken(), [this, g, propId](const json& p) {
-    UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    if (!info) return;
-    const json& made = jsonx::arrayOrEmpty(p, "newToken");
-    info->addProp(made);
-    info->addPropNote(made);
-    info->removepropByPropId(propId, kTokenMergeCount);
-    info->setCash(info->getCash() - jsonx::numberOr(p, "cost_cash", 0));
-    TokenTabll[static_cast<std::size_t>(g)] = jsonx::numberOr(p, "remine", 0);
-    if (g < kTokenGrades) TokenTabll[static_cast<std::size_t>(g + 1)] += 1;
-    if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
-    setUI(g);
-    if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_TOKEN_MERGE);
-  });
+  // The server has merged whether or not this popup still stands: the document follows it, the popup redraws.
+  fetchPayload(
+      "wing/tokenmerge", {"propId=" + requestNumber(propId)},
+      [d = deps_, propId](const json& p) {
+        UserInfo* info = d.userInfo ? d.userInfo() : nullptr;
+        if (!info) return;
+        const json& made = jsonx::arrayOrEmpty(p, "newToken");
+        info->addProp(made);
+        info->addPropNote(made);
+        info->removepropByPropId(propId, kTokenMergeCount);
+        info->setCash(info->getCash() - jsonx::numberOr(p, "cost_cash", 0));
+        if (d.RefreshBagScrollLayer) d.RefreshBagScrollLayer();
+        if (d.setMainTaskByIndex) d.setMainTaskByIndex(MAIN_TASK_TOKEN_MERGE);
+      },
+      ownerToken(),
+      [this, g](const json& p) {
+        TokenTabll[static_cast<std::size_t>(g)] = jsonx::numberOr(p, "remine", 0);
+        if (g < kTokenGrades) TokenTabll[static_cast<std::size_t>(g + 1)] += 1;
+        setUI(g);
+      });
 }
 
 void HeroTokenMergeLayer::onClickClose(engine::Node&) {

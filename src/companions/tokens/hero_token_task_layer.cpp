@@ -8,6 +8,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/scroll_view.h"
@@ -86,8 +87,8 @@ void HeroTokenTaskCell::initUI() {
 
 void HeroTokenTaskCell::onClickLingqu(engine::Node&) {
   HeroTokenTaskLayer* screen = layer;
-  fetchPayload("wing/tokenreward", {"propId=" + numberText(info.prop_id)}, screen->ownerToken(),
-               [screen](const json& payload) { screen->collected(payload); });
+  fetchPayload("wing/tokenreward", {"propId=" + requestNumber(info.prop_id)}, screen->collectedToDocument(),
+               screen->ownerToken(), [screen](const json& payload) { screen->collected(payload); });
 }
 
 // ---- HeroTokenTaskLayer
@@ -191,12 +192,17 @@ void HeroTokenTaskLayer::refreshScrol1(const json& list) {
   }
 }
 
+PayloadCallback HeroTokenTaskLayer::collectedToDocument() const {
+  return [d = deps_](const json& payload) {
+    if (UserInfo* info = d.userInfo ? d.userInfo() : nullptr) {
+      const json& items = jsonx::arrayOrEmpty(payload, "items");
+      info->addProp(items);
+      info->addPropNote(items);
+    }
+  };
+}
+
 void HeroTokenTaskLayer::collected(const json& payload) {
-  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
-    const json& items = jsonx::arrayOrEmpty(payload, "items");
-    info->addProp(items);
-    info->addPropNote(items);
-  }
   const json* list = jsonx::member(payload, "wingInfo");
   refreshScrol1(list ? *list : json());
 }
@@ -222,15 +228,20 @@ void HeroTokenTaskLayer::onClickAct(engine::Node&) {
   }
   tokenEvent(deps_, "WantedToken_Accept");
   const double propId = tokenPropId(showtag);
-  fetchPayload("wing/tokenuse", {"propId=" + numberText(propId)}, ownerToken(), [this, propId](const json&) {
-    if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->removepropByPropId(propId, 1);
-    raiseTokenDayLimit(deps_);
-    refreshUI(showtag);
-    refreshScrol();
-    CommonNote(uiText("wings_desc_tishi_7"));
-    if (deps_.setPreTaskById) deps_.setPreTaskById(PRE_TASK_TOKEN_ACCEPTED);
-    if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_TOKEN_ACCEPTED);
-  });
+  fetchPayload(
+      "wing/tokenuse", {"propId=" + requestNumber(propId)},
+      [d = deps_, propId](const json&) {
+        if (UserInfo* info = d.userInfo ? d.userInfo() : nullptr) info->removepropByPropId(propId, 1);
+        raiseTokenDayLimit(d);
+        CommonNote(uiText("wings_desc_tishi_7"));
+        if (d.setPreTaskById) d.setPreTaskById(PRE_TASK_TOKEN_ACCEPTED);
+        if (d.setMainTaskByIndex) d.setMainTaskByIndex(MAIN_TASK_TOKEN_ACCEPTED);
+      },
+      ownerToken(),
+      [this](const json&) {
+        refreshUI(showtag);
+        refreshScrol();
+      });
 }
 
 void HeroTokenTaskLayer::onClickMerge(engine::Node&) {

@@ -243,11 +243,11 @@ void RefineLayer::showMoves(const json& extra) {
   }
 }
 
-void RefineLayer::storeRecord(const json& record) {
-  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+void RefineLayer::storeRecord(const WorkshopDeps& deps, const json& record) {
+  UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   if (!info || !jsonx::number(record, "id")) return;
   info->setEquipByIdAndObj(record);
-  if (UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr)
+  if (UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr)
     attr->equipAttrChange(jsonx::numberOr(record, "obj", HOLDER_BAG), false);
 }
 
@@ -268,17 +268,18 @@ void RefineLayer::onEquipRefine(engine::Node&) {
   }
   setSDKEvent("Equip_Refine");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/refine", {"id=" + requestNumber(item_.id)}, [this, alive, need](const json& reply) {
-    if (!alive || !Reply(reply).confirmed()) return;
+  // The server has refined whether or not the popup still stands: the document follows, the popup redraws.
+  HttpSend("equip/refine", {"id=" + requestNumber(item_.id)}, [this, alive, deps = deps_, need](const json& reply) {
+    if (!Reply(reply).confirmed()) return;
     const json& record = Reply(reply).payload();
     if (!record.is_object()) return;
-    UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+    UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
     if (info) info->setGold(info->getGold() - need);
-    showMoves(record.value("extra", json()));
-    RefreshLbGold();
-    storeRecord(record);
-    if (deps_.setPreTaskById) deps_.setPreTaskById(11);
-    if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(12);
+    if (alive) showMoves(record.value("extra", json()));
+    storeRecord(deps, record);
+    if (alive) RefreshLbGold();
+    if (deps.setPreTaskById) deps.setPreTaskById(11);
+    if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(12);
   });
 }
 
@@ -294,16 +295,16 @@ void RefineLayer::onEquipHighRefine(engine::Node&) {
   setSDKEvent("Equip_Adv_Refine");
   engine::LifetimeToken alive = life_.token();
   HttpSend("equip/advrefine", {"idx=" + requestNumber(item_.id), "lockstr=" + lockstr},
-           [this, alive](const json& reply) {
-             if (!alive || !Reply(reply).confirmed()) return;
+           [this, alive, deps = deps_](const json& reply) {
+             if (!Reply(reply).confirmed()) return;
              const Reply r(reply);
              const json& record = r.object("equip");
-             UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+             UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
              if (info) info->setCash(info->getCash() - r.numberOr("cost_cash", 0));
-             showMoves(record.value("extra", json()));
-             RefreshLbCash();
-             if (!record.empty()) storeRecord(record);
-             if (deps_.setPreTaskById) deps_.setPreTaskById(11);
-             if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(13);
+             if (alive) showMoves(record.value("extra", json()));
+             if (!record.empty()) storeRecord(deps, record);
+             if (alive) RefreshLbCash();
+             if (deps.setPreTaskById) deps.setPreTaskById(11);
+             if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(13);
            });
 }
