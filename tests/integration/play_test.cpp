@@ -85,6 +85,25 @@ constexpr const char* kMasteryPlay = "mastery.play";
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
+// The steps of a play that take a new guest with a generated name to the home tab.
+constexpr const char* kGuestToHome = R"(wait screen login
+wait popup news
+tap popup_close
+wait node mLoginEnterGameBtn 10
+tap mLoginEnterGameBtn
+wait node bt_GuestLogin
+tap bt_GuestLogin
+wait node mLoginEnterGameBtn
+tap mLoginEnterGameBtn
+wait screen create
+wait node btLoginRegister5 10
+tap btLoginRegister5
+tap 516 150
+wait node mCreateActor 10
+tap mCreateActor
+wait screen "tab home"
+)";
+
 // What a player's document holds, in the form the client prints after a play: level, experience, silver, premium
 // currency, the prop stacks (instance id, prop id, amount) and the equipment's instance ids, each list sorted.
 nlohmann::json playerSummary(const nlohmann::json& document) {
@@ -189,6 +208,9 @@ class Plays : public ::testing::Test {
     fs::create_directories(dataDir);
     newDevice();
   }
+  // Runs a shipped play on servers that drop one member of every successful reply, and checks that the client
+  // ends without a crash or a stuck screen.
+  void playUnderDroppedFields(const char* name, int seed);
   // A device the client has never run on: no stored login.
   void newDevice() {
     device = dataDir / ("device" + std::to_string(devices++));
@@ -312,6 +334,36 @@ TEST_F(Plays, EveryShippedPlayFinishesInItsOrder) {
   }
 }
 
+// Shipped plays on servers that leave one member out of every successful reply (dropfield, seeded). The plays
+// themselves may then fail their checks; what must hold is that the client finishes without a crash or a stuck
+// screen:
+// - it ends by itself: no signal (a crash, an abort, a sanitizer's report) and within the watchdog's time (no hang
+//   in a callback), with the status of a finished or a failed play and nothing else;
+// - the screen still answers: once the replies on their way have landed, the request path is free ("requests:
+//   idle"), so no button that asks the server is left dead behind a lock that nothing will release.
+// Each seed is one that takes its play past the login (a login reply without its token goes nowhere), as far as
+// the play can then go.
+void Plays::playUnderDroppedFields(const char* name, int seed) {
+  constexpr int kPlayFailed = 3;
+  SCOPED_TRACE(std::string(name) + " with seed " + std::to_string(seed));
+  // The client's own limit (--seconds, game time) ends a slow run; the watchdog ends one whose frame loop hangs.
+  childEnvironment = "timeout -k 10 400 env ";
+  ASSERT_TRUE(servers.setFault("dropfield:seed=" + std::to_string(seed)));
+  ClientRun run = play((testing_support::sourceDir() / "scripts" / "plays" / name).string());
+  childEnvironment.clear();
+  std::string dropped;
+  for (const auto& d : servers.servers().droppedFields()) dropped += d.interfaceName + " " + d.pointer + "\n";
+  EXPECT_TRUE(run.status == 0 || run.status == kPlayFailed) << "status " << run.status << "\n" << run.text() << dropped;
+  EXPECT_TRUE(run.has("requests: idle")) << run.text() << dropped;
+  EXPECT_FALSE(servers.servers().droppedFields().empty()) << "the fault left no member out";
+}
+
+TEST_F(Plays, ANewPlayersPlaysOnServersThatDropAFieldEndWithoutACrashOrAStuckScreen) {
+  playUnderDroppedFields("new_player_guide.play", 4);
+  newDevice();
+  playUnderDroppedFields("activity_tab.play", 2);
+}
+
 // Servers whose new player starts where the rankings and the arena are open.
 class ArenaPlays : public Plays {
  protected:
@@ -336,24 +388,9 @@ class ArenaChainPlays : public Plays {
 // The arena chain's last step (the first challenge) reports its guide bit and switches to the battle tab, whose
 // fast-fight guide reports its own in the same tap: the server records both, so neither comes back at the next login.
 TEST_F(ArenaChainPlays, TheArenaChainsEndAndTheFastFightGuideOfTheSameTapAreBothRecorded) {
-  const std::string file = writePlay("arena_chain.play", R"(# a new player's arena chain to its end
-wait screen login
-wait popup news
-tap popup_close
-wait node mLoginEnterGameBtn 10
-tap mLoginEnterGameBtn
-wait node bt_GuestLogin
-tap bt_GuestLogin
-wait node mLoginEnterGameBtn
-tap mLoginEnterGameBtn
-wait screen create
-wait node btLoginRegister5 10
-tap btLoginRegister5
-tap 516 150
-wait node mCreateActor 10
-tap mCreateActor
-wait screen "tab home"
-# the chain's board comes at the home tab's next entry
+  const std::string file =
+      writePlay("arena_chain.play", std::string("# a new player's arena chain to its end\n") + kGuestToHome +
+                                        R"(# the chain's board comes at the home tab's next entry
 wait node mHomeTaskButton 10
 tap mHomeTaskButton
 wait screen "tab tasks" 10
@@ -1101,6 +1138,56 @@ TEST_F(WorkshopPlays, TheWorkshopPlayLeavesTheClientsDocumentAsTheServersIs) {
   EXPECT_EQ(necklace["strengthen"], 5);
   EXPECT_EQ(necklace["slots"], 4);
   EXPECT_EQ(necklace["stone"], (nlohmann::json::array({101403, 101103, 101303, 101202})));
+}
+
+TEST_F(WorkshopPlays, TheWorkshopPlayOnServersThatDropAFieldEndsWithoutACrashOrAStuckScreen) {
+  playUnderDroppedFields(kWorkshopPlay, 4);
+}
+
+// The refine of the workshop's necklace answered 3 s late, with the back key pressed while it is out: the popup
+// stands for the reply, and the client's document ends as the server's account (before, the key closed the popup,
+// the reply was dropped and the client kept 24,500 silver and the old extra attributes that the server had taken).
+TEST_F(WorkshopPlays, ARefineAnsweredLateWithTheBackKeyPressedMeanwhileLeavesBothDocumentsAlike) {
+  ASSERT_TRUE(servers.setFault("delay:ms=3000,iface=equip/refine"));
+  const std::string file =
+      writePlay("refine_late.play", std::string("# the necklace worn, refined, the back key at once\n") + kGuestToHome +
+                                        R"(wait node mMainButton3 10
+tap mMainButton3
+wait screen "tab equip" 10
+wait node equipSlot7 10
+tap equipSlot7
+wait popup EquipFilterLayer 10
+sleep 1
+drag 320 500 320 800
+sleep 1
+drag 320 500 320 800
+sleep 1
+wait node btEquipWear4 10
+tap btEquipWear4
+sleep 1
+wait node equipSlot7 10
+tap equipSlot7
+wait popup ItemDetail 10
+wait node mItemDetailXilian 10
+tap mItemDetailXilian
+wait popup RefineLayer 10
+wait node mEquipRefine 10
+tap mEquipRefine
+key back
+sleep 4
+key back
+sleep 1
+)");
+  ClientRun run = play(file, {"--time-scale", "1"});
+  for (const auto& r : servers.servers().requestLog()) answered[r.interfaceName].push_back(r.ret);
+  ASSERT_EQ(run.status, 0) << run.text();
+  EXPECT_EQ(answered["equip/refine"], std::vector<int>{0});
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  ASSERT_FALSE(printed.empty()) << run.text();
+  const nlohmann::json theirs = playerSummary(playedDocument(servers));
+  EXPECT_EQ(nlohmann::json::parse(printed), theirs);
 }
 
 // Servers whose new player has every guide done and a bag of red swords (instances 1 to 12, static level 1, place
