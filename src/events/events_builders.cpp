@@ -24,6 +24,7 @@
 #include "shops/recharge/charge_activity_seams.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/time_down.h"
+#include "workshop/common/workshop_common.h"
 
 using nlohmann::json;
 
@@ -32,13 +33,10 @@ namespace {
 // The name this file fills the seams and plugs the panels under.
 constexpr const char* kEvents = "events";
 
-// The bag's amount of a prop: the first stack's, 0 when there is none.
+// The bag's amount of a prop over all its stacks, as a removal takes them.
 PropHeld bagAmounts(Run& run) {
   Run* r = &run;
-  return [r](double propId) {
-    const json* stack = r->userInfo().getPropByPropid(propId);
-    return stack ? jsonx::numberOr(*stack, "amount", 0) : 0.0;
-  };
+  return [r](double propId) { return workshop::propHeld(r->userInfo(), propId); };
 }
 
 void buildEvents(Run& run) {

@@ -67,4 +67,15 @@ TEST_F(EventsBuildersTest, TheActivitySeamsAndHooksAreTheRegistrysOwn) {
   EXPECT_EQ(guide->deps().activityCanReward(), std::nullopt);
 }
 
+// The registry's first marks count a prop over all its stacks, as the exchange's removal takes them.
+TEST_F(EventsBuildersTest, TheRegistrysBagAmountsSpanEveryStack) {
+  startEventsRun();
+  ActivityRegistry* registry = run().findPart<ActivityRegistry>();
+  ASSERT_NE(registry, nullptr);
+  ASSERT_TRUE(static_cast<bool>(registry->inputs().held));
+  run().userInfo().getUserInfo()["data"]["bag_prop"] = {{{"id", 1}, {"prop_id", 100700}, {"amount", 4}},
+                                                        {{"id", 2}, {"prop_id", 100700}, {"amount", 2}}};
+  EXPECT_EQ(registry->inputs().held(100700), 6);
+}
+
 }  // namespace

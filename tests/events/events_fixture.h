@@ -19,6 +19,7 @@
 #include "support/posted_request.h"
 #include "ui/frame/frame_fixture.h"
 #include "ui/toolkit/time_down.h"
+#include "workshop/common/workshop_common.h"
 
 namespace eventstest {
 
@@ -87,10 +88,7 @@ class EventsTest : public frametest::FrameTest {
     in.self = [this] { return userInfo->userSelfInfo(); };
     in.active = [this] { return jsonx::member(data(), "activity"); };
     in.openDays = [this] { return jsonx::numberOr(data(), "open_days", 0); };
-    in.held = [this](double id) {
-      const json* stack = userInfo->getPropByPropid(id);
-      return stack ? jsonx::numberOr(*stack, "amount", 0) : 0.0;
-    };
+    in.held = [this](double id) { return workshop::propHeld(*userInfo, id); };
     in.timeDown = [this] { return &timeDown; };
     in.centre = [this] { return frame->node("mActLayer"); };
     in.resetActLayer = [this] { tab.resetActLayer(); };

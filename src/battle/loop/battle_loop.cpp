@@ -32,6 +32,12 @@ int cycleOf(double fightsPerHour) {
   return jsonx::integerOr<int>(std::min(std::ceil(3600.0 / fightsPerHour), kLongestRest), kIdleCycleFallback);
 }
 
+// Both values are numbers, or both texts, lists or maps.
+bool sameKind(const json& held, const json& value) {
+  if (held.is_number()) return value.is_number();
+  return held.type() == value.type();
+}
+
 std::string countText(double left, bool parentheses) {
   std::string n = jsonx::numberText(std::max(0.0, left));
   return parentheses ? "(" + n + ")" : n;
@@ -198,6 +204,8 @@ void BattleLoop::applySync(const json& sync) {
   if (const json& reset = jsonx::objectOrEmpty(sync, "reset"); self_ && !reset.empty()) {
     for (const auto& [key, value] : reset.items()) {
       if (!jsonx::present(*self_, key)) continue;  // keys the player record lacks are not taken
+      // A day's reset sets a counter back; a null, or a value of another kind than the record holds, keeps it.
+      if (!sameKind((*self_)[key], value)) continue;
       (*self_)[key] = value;
       if (key == "hero_star" && links_.HeroLayerInit) links_.HeroLayerInit();
     }

@@ -96,6 +96,17 @@ std::string joinSkillIds(const json& ids) {
   return out;
 }
 
+std::optional<json> skillIdsOf(const json* list) {
+  if (!list || !list->is_array()) return std::nullopt;
+  json ids = json::array();
+  for (const json& id : *list) {
+    const std::optional<double> n = jsonx::number(id);
+    if (!n || !jsonx::wholeNumber(*n)) return std::nullopt;
+    if (ids.size() < kSkillListCap) ids.push_back(id);
+  }
+  return ids;
+}
+
 void replaceListInPlace(json& list, const json& items) {
   if (!list.is_array()) list = json::array();
   list.clear();
@@ -103,17 +114,19 @@ void replaceListInPlace(json& list, const json& items) {
   for (const json& item : items) list.push_back(item);
 }
 
-void applySkillRecord(json& document, const json& record) {
+bool applySkillRecord(json& document, const json& record) {
   const std::optional<double> id = jsonx::number(record, "id");
-  if (!id) return;
+  const std::optional<double> level = jsonx::number(record, "level");
+  if (!id || (jsonx::has(record, "level") && !level)) return false;
   json* skills = jsonx::ensureArray(document, "skill");
-  if (!skills) return;
+  if (!skills) return false;
   for (json& r : *skills) {
     if (jsonx::number(r, "id") != *id) continue;
-    if (record.contains("level")) r["level"] = record["level"];
-    return;
+    if (level) r["level"] = *level;
+    return true;
   }
   skills->push_back(record);
+  return true;
 }
 
 std::optional<double> skillUpgradeCost(const GameData* gameData, double level) {

@@ -1,5 +1,6 @@
 #include "companions/tokens/hero_token_layer.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -135,6 +136,7 @@ void HeroTokenLayer::onCilckGet(engine::Node&) {
         CommonNote(uiText("wings_desc_tishi_7"));
         if (d.setPreTaskById) d.setPreTaskById(PRE_TASK_TOKEN_ACCEPTED);
         if (d.setMainTaskByIndex) d.setMainTaskByIndex(MAIN_TASK_TOKEN_ACCEPTED);
+        return true;
       },
       ownerToken(), [this](const json&) { close(); });
 }
@@ -154,9 +156,10 @@ void HeroTokenLayer::onClickTanSell(engine::Node&) {
       [d = deps_, instanceId](const json& p) {
         if (d.removePropFromBag) d.removePropFromBag(instanceId, 1);
         if (UserInfo* u = d.userInfo ? d.userInfo() : nullptr)
-          u->setGold(u->getGold() + jsonx::numberOr(p, "got_gold", 0));
+          if (const std::optional<double> paid = jsonx::number(p, "got_gold")) u->setGold(u->getGold() + *paid);
         if (d.RefreshBagScrollLayer) d.RefreshBagScrollLayer();
         CommonNote(uiText("wing_sell_desc_2"));
+        return true;
       },
       ownerToken(), [this](const json&) { close(); });
 }

@@ -8,7 +8,9 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
 #include "core/net/request_items.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/scroll_view.h"
@@ -192,13 +194,18 @@ void HeroTokenTaskLayer::refreshScrol1(const json& list) {
   }
 }
 
-PayloadCallback HeroTokenTaskLayer::collectedToDocument() const {
+ApplyCallback HeroTokenTaskLayer::collectedToDocument() const {
   return [d = deps_](const json& payload) {
-    if (UserInfo* info = d.userInfo ? d.userInfo() : nullptr) {
-      const json& items = jsonx::arrayOrEmpty(payload, "items");
-      info->addProp(items);
-      info->addPropNote(items);
-    }
+    UserInfo* info = d.userInfo ? d.userInfo() : nullptr;
+    if (!info) return false;
+    // A collect without its gain list pays nothing the bag could show: the list stays as it stood, collect button
+    // and all.
+    const json envelope = {{"ret", 0}, {"data", payload}};
+    const Reply r(envelope);
+    ReplyChanges changes(r, "wing/tokenreward");
+    if (!changes.gains("items").apply(*info)) return false;
+    info->addPropNote(r.array("items"));
+    return true;
   };
 }
 
@@ -236,6 +243,7 @@ void HeroTokenTaskLayer::onClickAct(engine::Node&) {
         CommonNote(uiText("wings_desc_tishi_7"));
         if (d.setPreTaskById) d.setPreTaskById(PRE_TASK_TOKEN_ACCEPTED);
         if (d.setMainTaskByIndex) d.setMainTaskByIndex(MAIN_TASK_TOKEN_ACCEPTED);
+        return true;
       },
       ownerToken(),
       [this](const json&) {

@@ -60,7 +60,7 @@ class HeroTokenTaskLayer : public engine::LayoutOwner {
   void refreshScrol();
   void refreshScrol1(const nlohmann::json& list);
   // A collect reply's rewards into the player document, whether or not the screen still stands...
-  PayloadCallback collectedToDocument() const;
+  ApplyCallback collectedToDocument() const;
   // ... then, on the screen, the list the reply brings.
   void collected(const nlohmann::json& payload);
 

@@ -48,14 +48,14 @@ void fetchPayload(const std::string& interfaceName, std::vector<std::string> par
       options);
 }
 
-void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, PayloadCallback apply,
+void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, ApplyCallback apply,
                   engine::LifetimeToken alive, PayloadCallback redraw, RequestOptions options) {
   HttpSend(
       interfaceName, std::move(params),
       [apply = std::move(apply), alive, redraw = std::move(redraw)](const nlohmann::json& reply) {
         const Reply answer(reply);
         if (!answer.succeeded()) return;
-        if (apply) apply(answer.payload());
+        if (apply && !apply(answer.payload())) return;
         if (alive && redraw) redraw(answer.payload());
       },
       options);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -76,6 +77,8 @@ struct TcpClient::Impl {
   std::string outgoing;
   bool peerClosed = false;  // seen while data was still being handed out; reported at the next receive
   std::string label;        // host:port for log lines
+  std::size_t receiveLimit = kDefaultReceiveLimit;
+  bool atLimit = false;  // reading stopped at the limit since the socket was last read empty (logged once)
 
   ~Impl() { closeFd(); }
 
@@ -211,7 +214,15 @@ RecvStatus TcpClient::receive(std::string& buffer) {
   bool got = false;
   char chunk[16384];
   for (;;) {
-    ssize_t n = ::recv(s.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (buffer.size() >= s.receiveLimit) {
+      if (!s.atLimit)
+        logLine("tcp: " + s.label + " receive buffer at its limit of " + std::to_string(s.receiveLimit) +
+                " bytes; reading waits until the buffer drains");
+      s.atLimit = true;
+      break;
+    }
+    const std::size_t room = std::min(sizeof chunk, s.receiveLimit - buffer.size());
+    ssize_t n = ::recv(s.fd, chunk, room, MSG_DONTWAIT);
     if (n > 0) {
       buffer.append(chunk, static_cast<size_t>(n));
       got = true;
@@ -223,6 +234,8 @@ RecvStatus TcpClient::receive(std::string& buffer) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) s.peerClosed = true;
+    // Everything waiting has been read: a later stretch at the limit is logged again.
+    s.atLimit = false;
     break;
   }
   // Bytes that came before the close are handed out first; the close is reported at the next call.
@@ -252,6 +265,7 @@ void TcpClient::close() {
   s.lens.clear();
   s.outgoing.clear();
   s.peerClosed = false;
+  s.atLimit = false;
   s.phase = Impl::Phase::Idle;
 }
 
@@ -272,5 +286,7 @@ TcpClient::State TcpClient::state() const {
 
 void TcpClient::setConnectTimeout(double seconds) { impl_->connectTimeout = seconds > 0 ? seconds : 10.0; }
 std::size_t TcpClient::pendingSendBytes() const { return impl_->outgoing.size(); }
+void TcpClient::setReceiveLimit(std::size_t bytes) { impl_->receiveLimit = std::max<std::size_t>(bytes, 1); }
+std::size_t TcpClient::receiveLimit() const { return impl_->receiveLimit; }
 
 }  // namespace engine

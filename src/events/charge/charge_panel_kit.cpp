@@ -4,6 +4,7 @@
 
 #include "core/data/constants.h"
 #include "core/net/json_access.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/widgets/scroll_view.h"
 #include "items/icon/bag_item.h"
@@ -29,11 +30,12 @@ ItemRowDeps itemRowDepsOf(const ChargeDeps& deps) {
   return ItemRowDeps{deps.gameData ? deps.gameData() : nullptr, uiText, {}};
 }
 
-void applyGains(const ChargeDeps& deps, const json& items) {
+bool applyGains(const ChargeDeps& deps, const ReplyChanges& changes, const json& items) {
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
-  if (!info) return;
-  info->addProp(items);
+  if (!info || !changes.ok()) return false;
+  changes.apply(*info, {.reportCash = false});
   info->addPropNote(items.is_array() ? items : json::array());
+  return true;
 }
 
 void openStore(const ChargeDeps& deps) {
@@ -48,9 +50,10 @@ void loadChargeSheets() {
 std::unique_ptr<engine::Node> rewardIcons(const json& items, const ItemRowDeps& rowDeps, float spacing) {
   const json& list = items.is_array() ? items : json::array();
   constexpr float kHeight = 100;
-  auto row = CreateLayer({spacing * static_cast<float>(list.size()), kHeight}, std::nullopt, engine::Vec2(0, 0),
-                         engine::Vec2(0, 0.5f));
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  const std::size_t n = std::min(list.size(), kMaxRowItems);
+  auto row =
+      CreateLayer({spacing * static_cast<float>(n), kHeight}, std::nullopt, engine::Vec2(0, 0), engine::Vec2(0, 0.5f));
+  for (std::size_t i = 0; i < n; ++i) {
     auto icon = createRewardLayer(json::array({list[i]}), rowDeps);
     icon->setScale(0.7f);
     icon->setAnchorPoint({0.5f, 0.5f});

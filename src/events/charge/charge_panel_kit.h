@@ -13,11 +13,16 @@
 #include "engine/widgets/label.h"
 #include "events/charge/charge_rules.h"
 #include "events/registry/activity_registry.h"
+#include "events/registry/claim_predicates.h"
 #include "events/tab/act_helpers.h"
 
+class ReplyChanges;
 class TimeDown;
 
 inline constexpr const char* kChargeSheet = "Charge";
+// The most rows a charge panel draws from a record's tiers: the claim mask records 64 rows, and no activity
+// offers anything near that many tiers.
+inline constexpr int kMaxChargeRows = kConRewardDays;
 
 struct ChargeDeps : RunView {
   std::function<ActivityRegistry*()> registry;
@@ -40,8 +45,9 @@ nlohmann::json* selfOf(const ChargeDeps& deps);
 double secondsLeft(const ChargeDeps& deps, int timerId);
 // The texts the shared rows use.
 ItemRowDeps itemRowDepsOf(const ChargeDeps& deps);
-// The reply's gains into the bag and announced (`addProp`, then `addPropNote`).
-void applyGains(const ChargeDeps& deps, const nlohmann::json& items);
+// A claim reply's changes once they were all read soundly: the gains into the bag and announced (`addProp`,
+// then `addPropNote` of `items`). False, with nothing changed, when a read failed; the claim then marks nothing.
+bool applyGains(const ChargeDeps& deps, const ReplyChanges& changes, const nlohmann::json& items);
 // Opens the recharge store without a flag.
 void openStore(const ChargeDeps& deps);
 

@@ -8,11 +8,13 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "events/tab/act_helpers.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/widget_builders.h"
 #include "ui/ui_context.h"
+#include "workshop/common/workshop_common.h"
 
 using nlohmann::json;
 
@@ -59,10 +61,10 @@ json* ExchangePanel::record() const { return context_.info ? context_.info() : n
 
 PropHeld ExchangePanel::held() const {
   std::function<UserInfo*()> info = deps_.userInfo;
+  // Over every stack of the prop, as the exchange's removal takes them.
   return [info](double propId) {
     UserInfo* u = info ? info() : nullptr;
-    const json* stack = u ? u->getPropByPropid(propId) : nullptr;
-    return stack ? jsonx::numberOr(*stack, "amount", 0) : 0.0;
+    return u ? workshop::propHeld(*u, propId) : 0.0;
   };
 }
 
@@ -129,14 +131,12 @@ void ExchangePanel::onActExcReward(engine::Node&) {
 
 void ExchangePanel::exchanged(const json& envelope) {
   const Reply reply(envelope);
+  // What is taken and what is given are checked whole, then applied in that order.
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  if (info) {
-    for (const json& used : reply.array("use"))
-      info->removepropByPropId(jsonx::numberOr(used, "prop_id", 0), jsonx::numberOr(used, "num", 0));
-    const json* items = jsonx::member(reply.payload(), "items");
-    info->addProp(items ? *items : json());
-    info->addPropNote(reply.array("items"));
-  }
+  ReplyChanges changes(reply, "activity/exchange");
+  if (!changes.usedProps("use").gains("items").ok() || !info) return;
+  changes.apply(*info);
+  info->addPropNote(reply.array("items"));
   if (ActivityRegistry* reg = deps_.registry ? deps_.registry() : nullptr)
     reg->claimed(ACT_KIND_EXC, IsExchangeCanReward(record(), held()));
   setExcAct();

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -183,12 +184,19 @@ void FlashSaleLayer::setFlashSela() {
   engine::LifetimeToken alive = life_.token();
   HttpSend("activity/limitPurchaseInfo", {}, [this, alive](const json& envelope) {
     const Reply reply(envelope);
-    if (alive && reply.confirmed()) build(reply.array("info"));
+    if (!alive || !reply.confirmed()) return;
+    // A reply without its list of offers keeps the rows on show.
+    const json* offers = jsonx::member(reply.payload(), "info");
+    if (offers && offers->is_array()) build(*offers);
   });
 }
 
-void FlashSaleLayer::build(const json& offers) {
+void FlashSaleLayer::build(const json& all) {
   if (!scrollLayer) return;
+  // At most kMaxFlashSaleOffers rows: a sale shows a handful of offers.
+  const json offers = all.size() > kMaxFlashSaleOffers
+                          ? json(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kMaxFlashSaleOffers))
+                          : all;
   const float height = kFlashSaleCellHeight * static_cast<float>(offers.size());
   const engine::Size view = scrollLayer->getContentSize();
   auto content = CreateLayer({kFlashSaleCellWidth, height});
@@ -250,11 +258,12 @@ void FlashSaleLayer::buy(const json& offer, std::function<void()> bought) {
            [this, alive, bought = std::move(bought)](const json& envelope) {
              const Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;
-             if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
-               const json* items = jsonx::member(reply.payload(), "items");
-               info->addProp(items ? *items : json());
-               info->addPropNote(reply.array("items"));
-             }
+             // The offer's items and its price go in together, or nothing is shown as bought.
+             UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+             ReplyChanges check(reply, "activity/buyLimitPurchase");
+             if (!check.gains("items").require("cost_cash", ReplyField::Number).ok() || !info) return;
+             info->addProp(reply.payload()["items"]);
+             info->addPropNote(reply.array("items"));
              if (bought) bought();
              lowerCash(reply.numberOr("cost_cash", 0));
              setFlashSela();

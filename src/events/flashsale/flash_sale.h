@@ -15,6 +15,8 @@ inline constexpr int kFlashSaleBundle = 1;
 inline constexpr int kFlashSaleSingle = 2;
 inline constexpr float kFlashSaleCellWidth = 570;
 inline constexpr float kFlashSaleCellHeight = 150;
+// The most offers the sale draws from a reply: a sale runs a handful, so no real reply comes near it.
+inline constexpr std::size_t kMaxFlashSaleOffers = 50;
 inline constexpr int kFlashSaleSlots = 4;
 
 // What is left of a limit, never below 0.

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/label.h"
@@ -252,7 +253,10 @@ void JewelManiaLayer::onClickBtCraft(engine::Node&) {
       {"fromPropId=" + jsonx::textOrNumber(Original, "prop_id"), "toPropId=" + jsonx::textOrNumber(Cailiao, "prop_id")},
       [this, alive](const json& envelope) {
         const Reply reply(envelope);
-        if (alive && reply.confirmed()) crafted(reply.payload());
+        if (!alive || !reply.confirmed()) return;
+        // The new gem and its price are read first: a result that cannot be read uses up no gem.
+        ReplyChanges check(reply, "activity/makeStone");
+        if (check.gains("newStone").require("cost_cash", ReplyField::Number).ok()) crafted(reply.payload());
       });
 }
 

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/actions.h"
 #include "engine/widgets/label.h"
@@ -153,7 +154,12 @@ void LostTreasureLayer::send(int times) {
     if (!alive) return;
     hunting = false;
     const Reply reply(envelope);
-    if (reply.confirmed() && reply.payload().is_object()) hunted(times, reply.payload());
+    if (!reply.confirmed() || !reply.payload().is_object()) return;
+    // The price and every list of items are read first: a hunt whose result cannot be read changes nothing.
+    ReplyChanges check(reply, "activity/buyIndianaJones");
+    check.require("cost_cash", ReplyField::Number).gains("normal_items", ReplyNeed::Optional);
+    check.gains("adv_items", ReplyNeed::Optional);
+    if (check.ok()) hunted(times, reply.payload());
   });
 }
 
@@ -176,7 +182,9 @@ void LostTreasureLayer::hunted(int times, const json& result) {
     closeChest();
   }
   IndianaJonesInfo["today_used"] = jsonx::numberOr(IndianaJonesInfo, "today_used", 0) + times;
-  const double freeUsed = jsonx::numberOr(result, "free_used_today", 0);
+  // Without the server's count of free hunts the kept one stays.
+  const double freeUsed =
+      jsonx::numberOr(result, "free_used_today", jsonx::numberOr(IndianaJonesInfo, "free_used_today", 0));
   drawCounts(freeUsed);
   // Ten hunts never use a free one: the kept free count and the row's dot stay.
   if (times != 1) return;
@@ -215,7 +223,7 @@ void LostTreasureLayer::onClickBtTanCancel(engine::Node&) {
 
 void LostTreasureLayer::onClickBtTanOk(engine::Node&) {
   if (!IndianaJonesInfo.is_object()) return;
-  IndianaJonesInfo["aim_adv_id"] = jsonx::numberOr(buyIndianaJonesInfo, "new_adv_id", 0);
+  if (const auto next = jsonx::number(buyIndianaJonesInfo, "new_adv_id")) IndianaJonesInfo["aim_adv_id"] = *next;
   if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
     const json* items = jsonx::member(buyIndianaJonesInfo, "adv_items");
     info->addProp(items ? *items : json());

@@ -5,6 +5,7 @@
 #include "core/data/multi_lan.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/label.h"
@@ -82,8 +83,9 @@ void MerchantPanel::setShopAct() {
     title->setString(khText("act_title_yunyousr"));
   setRoamMoney();
   fetchPayload("shop/info", {"id=" + std::to_string(kMerchantShopId)}, life_.token(), [this](const json& payload) {
-    if (payload.is_null()) return;
-    offer = payload.is_object() ? payload : json::object();
+    // A reply that is no record keeps the offer on show.
+    if (!payload.is_object()) return;
+    offer = payload;
     if (page_.get()) grid_.build(*mActShopScrollLayer);
   });
 }
@@ -103,18 +105,22 @@ void MerchantPanel::onMerchantBuy(int p) {
     return;
   }
   if (refuseForShortage(entry, self(), {deps_.CommonGoldNeed, deps_.CommonCashNeed, deps_.CommonCouponNeed})) return;
-  fetchPayload("shop/buy", {"id=" + std::to_string(kMerchantShopId), "itemid=" + jsonx::textOrNumber(entry, "id")},
-               life_.token(), [this](const json& payload) { bought(payload); });
+  engine::LifetimeToken alive = life_.token();
+  HttpSend("shop/buy", {"id=" + std::to_string(kMerchantShopId), "itemid=" + jsonx::textOrNumber(entry, "id")},
+           [this, alive](const json& envelope) {
+             const Reply reply(envelope);
+             if (alive && reply.succeeded()) bought(reply);
+           });
 }
 
-void MerchantPanel::bought(const json& payload) {
-  grid_.applyBuyReply(deps_.userInfo ? deps_.userInfo() : nullptr, payload, buyLock, deps_.useCash,
-                      [this](const json& newOffer) {
-                        json* info = jsonx::ensureObject(offer, "info");
-                        if (!info) return;
-                        (*info)["list"] = newOffer;
-                        sortGoods((*info)["list"]);
-                        if (page_.get()) grid_.build(*mActShopScrollLayer);
-                      });
-  setRoamMoney();
+void MerchantPanel::bought(const Reply& reply) {
+  const bool applied = grid_.applyBuyReply(deps_.userInfo ? deps_.userInfo() : nullptr, reply, buyLock, deps_.useCash,
+                                           [this](const json& newOffer) {
+                                             json* info = jsonx::ensureObject(offer, "info");
+                                             if (!info) return;
+                                             (*info)["list"] = newOffer;
+                                             sortGoods((*info)["list"]);
+                                             if (page_.get()) grid_.build(*mActShopScrollLayer);
+                                           });
+  if (applied) setRoamMoney();
 }

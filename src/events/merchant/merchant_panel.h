@@ -56,7 +56,7 @@ class MerchantPanel : public engine::LayoutOwner {
   std::string text(const std::string& key) const;
   std::string khText(const std::string& key) const;
   bool ensurePage();
-  void bought(const nlohmann::json& payload);
+  void bought(const Reply& reply);
 
   MerchantDeps deps_;
   GoodsGrid grid_{kMerchantGrid, false};

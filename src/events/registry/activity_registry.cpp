@@ -226,10 +226,11 @@ void ActivityRegistry::addRoamingMerchant() {
 void ActivityRegistry::paymentRefreshed(const json& payinfo) {
   json* me = in_.self ? in_.self() : nullptr;
   if (!me || !payinfo.is_object()) return;
-  if (const json* charged = jsonx::member(payinfo, "firstpay")) (*me)["firstpay"] = *charged;
-  if (jsonx::present(payinfo, "conpay_days")) {
-    (*me)["conpay_days"] = payinfo["conpay_days"];
-    if (const json* days = jsonx::member(payinfo, "actconpay_days")) (*me)["actconpay_days"] = *days;
+  // Only numbers are taken: an absent, null or other value leaves the player record's own.
+  if (const auto charged = jsonx::number(payinfo, "firstpay")) (*me)["firstpay"] = *charged;
+  if (const auto days = jsonx::number(payinfo, "conpay_days")) {
+    (*me)["conpay_days"] = *days;
+    if (const auto oldServer = jsonx::number(payinfo, "actconpay_days")) (*me)["actconpay_days"] = *oldServer;
   }
   auto mark = [this](ActKind kind, bool can) {
     if (json* e = entryOf(kind)) (*e)["canReward"] = can;
@@ -240,14 +241,15 @@ void ActivityRegistry::paymentRefreshed(const json& payinfo) {
   if (IsShouchong(*me)) mark(ACT_KIND_FIRST, IsShouchongCanReward(*me));
   const json* newServer = jsonx::member(payinfo, "newserver_pay");
   if (json* record = info(ACT_KIND_PAY); record && newServer && newServer->is_object()) {
-    for (const auto& [key, value] : newServer->items()) (*record)[key] = value;
+    for (const auto& [key, value] : newServer->items())
+      if (!value.is_null()) (*record)[key] = value;
     restartCountdown(position(ACT_KIND_PAY), jsonx::numberOr(*record, "countdown", 0));
   }
-  if (json* record = info(ACT_KIND_PAY_TEMP); record && jsonx::number(payinfo, "accpay"))
-    (*record)["accpay"] = payinfo["accpay"];
+  if (json* record = info(ACT_KIND_PAY_TEMP))
+    if (const auto accpay = jsonx::number(payinfo, "accpay")) (*record)["accpay"] = *accpay;
   if (json* record = info(ACT_KIND_ZHUAN)) {
     const json& lottery = jsonx::objectOrEmpty(payinfo, "daily_lottery");
-    if (const json* left = jsonx::member(lottery, "left")) {
+    if (const auto left = jsonx::number(lottery, "left")) {
       (*record)["left"] = *left;
       mark(ACT_KIND_ZHUAN, IsZhuanCanReward(*record));
     }

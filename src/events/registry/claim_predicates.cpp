@@ -10,14 +10,28 @@ using nlohmann::json;
 
 namespace {
 
+// A day's key of an object-form reward list: 1 to kConRewardDays written in plain decimal digits.
+std::optional<int> dayOfKey(const std::string& key) {
+  if (key.empty() || key.size() > 2 || key.front() == '0') return std::nullopt;
+  int day = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    day = day * 10 + (c - '0');
+  }
+  return day <= kConRewardDays ? std::optional<int>(day) : std::nullopt;
+}
+
 // Days 1 to `days` (never beyond the reward list) with a reward row and a clear bit.
 bool dayCanReward(const json& self, const json& record, const char* daysField, const char* maskField) {
-  const json& rewards = jsonx::arrayOrEmpty(record, "reward");
+  const json* rewards = jsonx::member(record, "reward");
+  if (!rewards) return false;
+  const int rows = conRewardDays(*rewards);
   const double days = jsonx::numberOr(self, daysField, 0);
   const json* mask = jsonx::member(self, maskField);
-  for (std::size_t n = 1; n <= rewards.size() && static_cast<double>(n) <= days; ++n) {
-    if (rewards[n - 1].is_null()) continue;
-    if (!mask || !ClaimBitMask::isDone(*mask, static_cast<int>(n))) return true;
+  for (int n = 1; n <= rows && static_cast<double>(n) <= days; ++n) {
+    const json* row = conRewardOf(*rewards, n);
+    if (!row || row->is_null()) continue;
+    if (!mask || !ClaimBitMask::isDone(*mask, n)) return true;
   }
   return false;
 }
@@ -49,6 +63,22 @@ bool groupComplete(const json& group, const PropHeld& held) {
 }
 
 }  // namespace
+
+int conRewardDays(const json& reward) {
+  if (reward.is_array()) return static_cast<int>(std::min<std::size_t>(reward.size(), kConRewardDays));
+  int n = 0;
+  if (reward.is_object())
+    for (const auto& item : reward.items())
+      if (const std::optional<int> day = dayOfKey(item.key())) n = std::max(n, *day);
+  return n;
+}
+
+const json* conRewardOf(const json& reward, int day) {
+  if (day < 1 || day > kConRewardDays) return nullptr;
+  if (reward.is_array())
+    return static_cast<std::size_t>(day) <= reward.size() ? &reward[static_cast<std::size_t>(day) - 1] : nullptr;
+  return reward.is_object() ? jsonx::member(reward, std::to_string(day)) : nullptr;
+}
 
 bool IsConpayCanReward(const json& self, const json& record) {
   return dayCanReward(self, record, "conpay_days", "conpay_reward");

@@ -9,6 +9,16 @@
 // The amount of a prop the bag holds (0 when none).
 using PropHeld = std::function<double(double propId)>;
 
+// A continuous-charge reward list is indexed by day from 1: a list whose element 0 is day 1, or an object keyed by
+// the day's decimal text. Its rows are days 1 to at most kConRewardDays: the claim mask records no later day, so
+// a later row could never show as claimed, and no run of the activity comes near it. Keys that are no day of
+// that range are no row.
+inline constexpr int kConRewardDays = 64;
+// The highest day that has a row (0 for anything that is neither a list nor an object).
+int conRewardDays(const nlohmann::json& reward);
+// The reward list of day n, or null when that day has no row.
+const nlohmann::json* conRewardOf(const nlohmann::json& reward, int day);
+
 // Day n from 1 to `conpay_days` (`actconpay_days`) whose reward row n exists and whose bit in `conpay_reward`
 // (`actconpay_reward`) is clear.
 bool IsConpayCanReward(const nlohmann::json& self, const nlohmann::json& record);

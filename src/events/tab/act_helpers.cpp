@@ -1,5 +1,6 @@
 #include "events/tab/act_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/data/constants.h"
@@ -72,8 +73,9 @@ namespace {
 std::unique_ptr<engine::Node> iconRow(const json& items, float h, const ItemRowDeps& deps,
                                       const std::function<void(engine::Node&, const json&, const json*, float)>& below) {
   const json& list = items.is_array() ? items : json::array();
-  auto row = CreateLayer({kCell * static_cast<float>(list.size()), h});
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  const std::size_t n = std::min(list.size(), kMaxRowItems);
+  auto row = CreateLayer({kCell * static_cast<float>(n), h});
+  for (std::size_t i = 0; i < n; ++i) {
     const float x = 55 + kCell * static_cast<float>(i);
     int grade = 0;
     const json* data = addIcon(*row, list[i], {x, h / 2}, deps, grade);

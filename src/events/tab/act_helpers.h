@@ -1,6 +1,7 @@
 #pragma once
 // What the activity tab's panels (and a few other screens) share: the remaining-time text, the reward row and
 // the collect row of item icons, and the help key of the tab's help button.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,8 +11,8 @@
 #include "engine/layout/layout_reader.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/node.h"
-#include "events/registry/activity_registry.h"
 #include "events/registry/activity_kinds.h"
+#include "events/registry/activity_registry.h"
 #include "events/registry/claim_predicates.h"
 
 class GameData;
@@ -30,6 +31,9 @@ struct ItemRowDeps {
   ActText text;
   PropHeld held;
 };
+// The most items one row of icons draws (a reward, a need, a tier): an activity gives a handful at a time, so no
+// real list comes near it.
+inline constexpr std::size_t kMaxRowItems = 10;
 // `createRewardLayer`: 110 x c by 100, icon i at (55 + 110 (i - 1), 50) with its grade frame; under equipment
 // one line (place and level), under any other item its name and "x" + num. Unpositioned; the caller places it.
 std::unique_ptr<engine::Node> createRewardLayer(const nlohmann::json& items, const ItemRowDeps& deps);

@@ -11,6 +11,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "events/tab/act_helpers.h"
 #include "ui/toolkit/color_markup.h"
@@ -149,8 +150,9 @@ void WorldLevelPanel::setPayLevel() {
   mActLevel->setVisible(true);
   layActTitle(*pic_Title_ActLevel, ACT_KIND_LEVEL);
   fetchPayload("activity/exp", {}, life_.token(), [this](const json& payload) {
-    ActWorldLevel = jsonx::numberOr(payload, "world_level", 0);
-    getTime = jsonx::numberOr(payload, "get_time", 0);
+    // Each value is taken only as a number; a missing one keeps what the panel last heard.
+    if (const auto world = jsonx::number(payload, "world_level")) ActWorldLevel = *world;
+    if (const auto claimedAt = jsonx::number(payload, "get_time")) getTime = *claimedAt;
     redraw();
   });
 }
@@ -259,12 +261,14 @@ void WorldLevelPanel::send(int tag) {
 
 void WorldLevelPanel::claimed(const json& envelope) {
   const Reply reply(envelope);
-  if (deps_.SetUserLevelInfo) deps_.SetUserLevelInfo(reply.object("expinfo"));
+  // The experience and its price go in together: the free claim names no spend, the paid ones one.
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  if (info && info->applySpendEntry(reply.payload()) && reply.text("use_type") == "cash")
-    UseCash(reply.numberOr("use_num", 0));
+  ReplyChanges changes(reply, "activity/getexp");
+  if (!changes.require("expinfo", ReplyField::Object).spendEntry(ReplyNeed::Optional).ok() || !info) return;
+  if (deps_.SetUserLevelInfo) deps_.SetUserLevelInfo(reply.object("expinfo"));
+  changes.apply(*info);
   setPayLevel();
-  CommonNote(uiText("lan_exp") + "+" + reply.textOrNumber("exp"));
+  if (const auto exp = reply.number("exp")) CommonNote(uiText("lan_exp") + "+" + jsonx::numberText(*exp));
 }
 
 void WorldLevelPanel::onActLevelMore(engine::Node&) {

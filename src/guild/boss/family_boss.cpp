@@ -9,6 +9,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/scale9_sprite.h"
@@ -174,24 +175,32 @@ void FamilyBoss::onFamilySign() {
   HttpSend("union/signin", {}, [this, alive](const json& e) {
     Reply reply(e);
     if (!alive || !reply.succeeded()) return;
+    UserInfo* user = ctx_.deps.userInfo ? ctx_.deps.userInfo() : nullptr;
+    ReplyChanges changes(reply, "union/signin");
+    changes.gains("prop", ReplyNeed::Optional);
+    if (!changes.ok() || !user) return;
+    // The sign-in is done; each amount is applied and announced only when the reply gives it as a number.
     json* info = ctx_.record.info();
     if (info) {
-      if (const json* level = jsonx::member(reply.payload(), "level")) (*info)["level"] = *level;
-      if (const json* exp = jsonx::member(reply.payload(), "exp")) (*info)["exp"] = *exp;
+      if (const auto level = reply.number("level")) (*info)["level"] = *level;
+      if (const auto exp = reply.number("exp")) (*info)["exp"] = *exp;
     }
-    const double contribution = reply.numberOr("contribution", 0);
-    if (json* me = ctx_.myMember()) {
-      (*me)["contribution"] = jsonx::numberOr(*me, "contribution", 0) + contribution;
-      (*me)["total_contribution"] = jsonx::numberOr(*me, "total_contribution", 0) + contribution;
+    const std::optional<double> contribution = reply.number("contribution");
+    if (json* me = ctx_.myMember(); me && contribution) {
+      (*me)["contribution"] = jsonx::numberOr(*me, "contribution", 0) + *contribution;
+      (*me)["total_contribution"] = jsonx::numberOr(*me, "total_contribution", 0) + *contribution;
     }
     ctx_.record.UserFamilyInfo["signin"] = 1;
+    changes.apply(*user);
     const json& prop = reply.array("prop");
-    if (UserInfo* user = ctx_.deps.userInfo ? ctx_.deps.userInfo() : nullptr) user->addProp(prop);
-    std::vector<std::string> notes = {ctx_.text("GFL_sign_1"), ctx_.text("GFL_sign_2") + numberText(contribution)};
+    std::vector<std::string> notes = {ctx_.text("GFL_sign_1")};
+    if (contribution) notes.push_back(ctx_.text("GFL_sign_2") + numberText(*contribution));
     // A sign-in without items has no item line.
     if (!prop.empty()) notes.push_back(ctx_.text("GFL_sign_3") + jsonx::textOrNumber(prop[0], "num"));
-    notes.push_back(" ");
-    notes.push_back(ctx_.text("GFL_sign_4") + reply.textOrNumber("addexp"));
+    if (const auto added = reply.number("addexp")) {
+      notes.push_back(" ");
+      notes.push_back(ctx_.text("GFL_sign_4") + numberText(*added));
+    }
     CommonNote(notes);
     if (engine::Node* sign = ctx_.frameNode("mFamilyButton5"); sign && ctx_.deps.setButtonNote)
       ctx_.deps.setButtonNote(*sign, false);
@@ -243,14 +252,16 @@ void FamilyBoss::sendOpenBoss(double cost) {
     if (!alive || !reply.succeeded()) return;
     const json& record = reply.object("boss");
     // A reply without a boss record would leave a blank panel reported as opened: it changes nothing.
-    if (record.empty()) {
+    if (record.empty() || !jsonx::integer<int>(record, "status")) {
       CommonNote(ctx_.text("GFL_noBossRecord"), COLOR_RED);
       return;
     }
+    // The first opening is free: a reply without `cash` spent none; one that is no number spends nothing either.
+    UserInfo* user = ctx_.deps.userInfo ? ctx_.deps.userInfo() : nullptr;
+    ReplyChanges changes(reply, "union/openboss");
+    if (!changes.spendOf("cash", "cash", ReplyNeed::Optional).ok() || !user) return;
     boss() = record;
-    const double spent = reply.numberOr("cash", 0);
-    ctx_.setCash(ctx_.cash() - spent);
-    UseCash(spent);
+    changes.apply(*user);
     SetBossInfo(true);
     CommonNote(ctx_.text("GFL_openBoss_2"));
   });
@@ -266,7 +277,7 @@ void FamilyBoss::onFamilyBossJoin(engine::Node&) {
       CommonNote(ctx_.text("GFL_openBoss_7"), COLOR_RED);
       return;
     }
-    if (!reply.payload().is_object() || !jsonx::present(reply.payload(), "status")) {
+    if (!reply.payload().is_object() || !reply.integer<int>("status")) {
       CommonNote(ctx_.text("GFL_noBossRecord"), COLOR_RED);
       return;
     }
@@ -293,11 +304,13 @@ void FamilyBoss::onFamilyBossAdd(engine::Node&) {
   HttpSend("union/inspire", {}, [this, alive](const json& e) {
     Reply reply(e);
     if (!alive || !reply.succeeded()) return;
+    // The bonus and its price go in together, or nothing is shown as inspired.
+    UserInfo* user = ctx_.deps.userInfo ? ctx_.deps.userInfo() : nullptr;
+    ReplyChanges changes(reply, "union/inspire");
+    if (!changes.require("add", ReplyField::Number).spendOf("cash", "cash").ok() || !user) return;
     json& b = boss();
     b["inspire"] = jsonx::numberOr(b, "inspire", 0) + reply.numberOr("add", 0);
-    const double spent = reply.numberOr("cash", 0);
-    ctx_.setCash(ctx_.cash() - spent);
-    UseCash(spent);
+    changes.apply(*user);
     CommonNote(std::vector<std::string>{ctx_.text("GFL_inspire_4"), ctx_.text("GFL_inspire_5")});
     if (ctx_.deps.setPreTaskById) ctx_.deps.setPreTaskById(kDailyBossInspire, 1);
     SetBossInfo(false);
@@ -324,7 +337,7 @@ void FamilyBoss::showDamageList(const json& data) {
   std::vector<std::unique_ptr<engine::Node>> rows;
   std::optional<size_t> own;
   const json uid = ctx_.selfUid();
-  for (size_t i = 0; i < list.size(); ++i) {
+  for (size_t i = 0; i < list.size() && i < kMaxGuildMembersShown; ++i) {
     const json& entry = list[i];
     if (jsonx::integer<int64_t>(entry, "id") && jsonx::integer<int64_t>(uid) &&
         *jsonx::integer<int64_t>(entry, "id") == *jsonx::integer<int64_t>(uid) && !own)

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "engine/scene/log.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/scale9_sprite.h"
 #include "ui/toolkit/color_markup.h"
@@ -50,6 +51,7 @@ void FamilyFind::UpdateFamilyList() {
   engine::LifetimeToken alive = life_.token();
   size_t place = 0;
   for (const json& guild : list_) {
+    if (place >= kMaxGuildsListed) break;
     auto row = std::make_unique<engine::Node>();
     row->setContentSize(kRowSize);
     row->setAnchorPoint({0.5f, 0.5f});
@@ -126,7 +128,13 @@ bool FamilyFind::enterGuild(const json& record) {
 
 void FamilyFind::onFamilyRefresh() {
   fetchPayload("union/refresh", {}, life_.token(), [this](const json& data) {
-    const json& recommend = jsonx::arrayOrEmpty(data, "recommend");
+    // A reply without a list says nothing about the guilds: the list on show stays, and no "none found" is shown.
+    const json* offered = jsonx::member(data, "recommend");
+    if (!offered || !offered->is_array()) {
+      engine::logLine("union/refresh: the reply has no recommend list; the list on show stays");
+      return;
+    }
+    const json& recommend = *offered;
     if (recommend.empty()) {
       CommonNote(std::vector<std::string>{ctx_.text("GFL_creatUnion_4"), ctx_.text("GFL_creatUnion_5")});
       return;

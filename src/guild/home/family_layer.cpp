@@ -29,7 +29,8 @@ FamilyLayer::FamilyLayer(GuildContext& context) : ctx_(context) {
 
 void FamilyLayer::fetchFamilyInfo(std::function<void()> open) {
   fetchPayload("union/info", {"id=3"}, life_.token(), [this, open = std::move(open)](const json& payload) {
-    ctx_.record.store(payload);
+    // A reply that is no record keeps the guild record the page has.
+    if (payload.is_object()) ctx_.record.store(payload);
     ctx_.connectContributionSpend();
     if (open) open();
   });
@@ -124,6 +125,10 @@ RankLayer* FamilyLayer::showGuildRankList(const json& data) {
   const std::string heading =
       rank != 0 ? ctx_.text("union_battle_24") + numberText(rank) : ctx_.text("union_battle_25");
   loadRankingSheets();
-  return RankLayer::open(kRankGuildWar, heading, rankRowsOf(jsonx::arrayOrEmpty(data, "kh_list"), true),
-                         ctx_.deps.onPlayerDetailClick);
+  const json& list = jsonx::arrayOrEmpty(data, "kh_list");
+  // The ranking's rows, at most kMaxGuildsRanked of them.
+  const json shown = list.size() > kMaxGuildsRanked
+                         ? json(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(kMaxGuildsRanked))
+                         : list;
+  return RankLayer::open(kRankGuildWar, heading, rankRowsOf(shown, true), ctx_.deps.onPlayerDetailClick);
 }

@@ -38,6 +38,13 @@ inline constexpr double kJoinPowerMax = 999999;
 inline constexpr double INSPIRE_CASH = 20;
 inline constexpr double kInspireCap = 200;
 inline constexpr double kBossRetreatSeconds = 7200;
+// The most rows a guild list drawn from server data has (the members, the boss's damage list, the guilds offered
+// to join): a guild holds at most 40 members (the largest `num_max` of the level table) and the server offers a
+// handful of guilds, so no real list comes near it.
+inline constexpr size_t kMaxGuildMembersShown = 200;
+inline constexpr size_t kMaxGuildsListed = 100;
+// The guild ranking's rows: a ranking shows the leading guilds, never more than this many.
+inline constexpr size_t kMaxGuildsRanked = 200;
 
 struct FamilyRecord {
   nlohmann::json UserFamilyInfo;  // null until the first "union/info" reply

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/widgets/button.h"
@@ -96,6 +97,7 @@ void FamilyMembers::onFamilyMember() {
   int index = 0;
   for (const json& m : ctx_.record.members()) {
     if (!m.is_object()) continue;
+    if (rows.size() >= kMaxGuildMembersShown) break;
     const int position = jsonx::integerOr<int>(m, "position", kPositionMember);
     // The position colours are lifted until they read on the row's dark panel.
     const engine::Color3 colour = readableOn(positionColour(position), kRowBoard);
@@ -237,6 +239,8 @@ void FamilyMembers::expel(const json& uid) {
         HttpSend("union/del", {"del=" + jsonx::textOrNumber(uid)}, [this, alive](const json& e) {
           Reply reply(e);
           if (!alive || !reply.succeeded()) return;
+          ReplyChanges changes(reply, "union/del");
+          if (!changes.require("del", ReplyField::Integer).ok()) return;
           json& members = ctx_.record.members();
           const json removed = fieldOf(reply.payload(), "del");
           bool gone = false;
@@ -279,10 +283,12 @@ void FamilyMembers::sendAssign(const json& uid, int position, const std::string&
            [this, alive, note](const json& e) {
              Reply reply(e);
              if (!alive || !reply.succeeded()) return;
+             ReplyChanges changes(reply, "union/assign");
+             if (!changes.require("touid", ReplyField::Integer).require("position", ReplyField::Integer).ok()) return;
              const json touid = fieldOf(reply.payload(), "touid");
-             const json* newPosition = jsonx::member(reply.payload(), "position");
+             const json newPosition = fieldOf(reply.payload(), "position");
              for (json& m : ctx_.record.members())
-               if (m.is_object() && newPosition && sameUid(fieldOf(m, "uid"), touid)) m["position"] = *newPosition;
+               if (m.is_object() && sameUid(fieldOf(m, "uid"), touid)) m["position"] = newPosition;
              CommonNote(ctx_.text(note));
              reopenList();
            });
@@ -299,6 +305,9 @@ void FamilyMembers::transfer(const json& uid) {
         HttpSend("union/transfer", {"touid=" + jsonx::textOrNumber(uid)}, [this, alive](const json& e) {
           Reply reply(e);
           if (!alive || !reply.succeeded()) return;
+          // Without the new leader nobody changes place: the player would be shown as stepped down for nobody.
+          ReplyChanges changes(reply, "union/transfer");
+          if (!changes.require("touid", ReplyField::Integer).ok()) return;
           const json touid = fieldOf(reply.payload(), "touid");
           if (json* me = ctx_.myMember()) (*me)["position"] = kPositionViceLeader;
           for (json& m : ctx_.record.members())
@@ -409,6 +418,9 @@ bool FamilyMembers::setRequirement(const std::string& typed) {
   HttpSend("union/power", {"power=" + std::to_string(*power)}, [this, alive](const json& e) {
     Reply reply(e);
     if (!alive || !reply.succeeded()) return;
+    // The requirement shown is the server's: without it in the reply nothing is shown as set.
+    ReplyChanges changes(reply, "union/power");
+    if (!changes.require("power", ReplyField::Number).ok()) return;
     CommonNote(ctx_.text("GFL_unionMangerLay_5"));
     const double power = reply.numberOr("power", 0);
     if (json* info = ctx_.record.info()) (*info)["power"] = power;

@@ -1,5 +1,6 @@
 #include "guild/war/guild_war_layer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/data/constants.h"
@@ -7,8 +8,9 @@
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
 #include "core/player/user_info.h"
-#include "engine/scene/director.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/director.h"
+#include "engine/scene/log.h"
 #include "engine/widgets/scroll_view.h"
 #include "guild/home/guild_context.h"
 #include "guild/war/battle_list_layer.h"
@@ -154,17 +156,18 @@ void GuildWarLayer::fillPhase() {
     const json& list = jsonx::arrayOrEmpty(war_.UserFamilyBattleInfo, "unionList");
     const json& lastPos = jsonx::objectOrEmpty(i, "last_pos");
     const engine::Size area = scrollLayer->getContentSize();
-    const float height = guildwar::kListRowHeight * static_cast<float>(list.size());
+    const size_t rows = std::min(list.size(), guildwar::kMaxListRows);
+    const float height = guildwar::kListRowHeight * static_cast<float>(rows);
     auto content = std::make_unique<engine::Node>();
     content->setContentSize({area.width, height});
-    for (size_t k = 1; k <= list.size(); ++k) {
+    for (size_t k = 1; k <= rows; ++k) {
       const json& entry = list[k - 1];
       const std::string id = jsonx::textOrNumber(entry, "id");
       const int64_t code = id.empty() ? 0 : jsonx::integerOr<int64_t>(lastPos, id, 0);
       auto row = makeGuildWarCell(ctx_, static_cast<int>(k), jsonx::textOrNumber(entry, "name"),
                                   jsonx::textOrNumber(entry, "total_power"), code);
-      row->setPosition({(area.width - row->getContentSize().width) / 2,
-                        guildwar::kListRowHeight * static_cast<float>(list.size() - k)});
+      row->setPosition(
+          {(area.width - row->getContentSize().width) / 2, guildwar::kListRowHeight * static_cast<float>(rows - k)});
       content->addChild(std::move(row));
     }
     engine::ScrollView* view =
@@ -302,6 +305,7 @@ void GuildWarLayer::onCilckChooseGroup(engine::Node& sender) {
 }
 
 void GuildWarLayer::ChooseGroup(int k) {
+  shownTeam_ = k;
   for (engine::Button* b : btChooseGroup) b->setEnabled(true);
   btChooseGroup[static_cast<size_t>(k - 1)]->setEnabled(false);
   const std::array<std::vector<json>, 3> teams = getGuildTeams();
@@ -315,7 +319,8 @@ std::array<std::vector<json>, 3> GuildWarLayer::getGuildTeams() const {
   const json& members = jsonx::arrayOrEmpty(record, "member");
   const std::array<std::vector<size_t>, 3> teams = guildwar::teamsOf(members);
   for (size_t t = 0; t < 3; ++t)
-    for (size_t index : teams[t]) out[t].push_back(members[index]);
+    for (size_t index : teams[t])
+      if (out[t].size() < guildwar::kMaxListRows) out[t].push_back(members[index]);
   return out;
 }
 
@@ -367,27 +372,35 @@ void GuildWarLayer::gotoTeam(int target, engine::Button& button) {
       });
       return;
     }
-    const json& data = reply.payload();
-    const std::vector<json> from = teamChange(data);
-    showGroupManagerLayer(jsonx::integerOr<int>(data, "from", 1), from);
+    const std::optional<guildwar::TeamMoveResult> move = guildwar::teamMoveOf(reply.payload());
+    if (!move) {
+      engine::logLine("union/battleteam: the reply names no member or team; the teams stay as they were");
+      return;
+    }
+    // The list redrawn is the team the member left, which is the team on show when the reply does not say.
+    const int shown = move->from.value_or(shownTeam_);
+    std::vector<json> members = teamChange(reply.payload());
+    if (!move->from) members = getGuildTeams()[static_cast<size_t>(shown - 1)];
+    showGroupManagerLayer(shown, members);
   });
 }
 
 std::vector<json> GuildWarLayer::teamChange(const json& data) {
-  const std::string who = jsonx::textOrNumber(data, "pid");
-  const int team = jsonx::integerOr<int>(data, "team", 0);
-  const int from = jsonx::integerOr<int>(data, "from", 0);
   std::vector<json> out;
+  const std::optional<guildwar::TeamMoveResult> move = guildwar::teamMoveOf(data);
+  if (!move) return out;
   json& record = ctx_.record.UserFamilyInfo;
   json* members = record.is_object() ? jsonx::arrayAt(record, "member") : nullptr;
   if (!members) return out;
   for (json& m : *members)
-    if (!who.empty() && jsonx::textOrNumber(m, "uid") == who) {
-      m["union_battle_team"] = team;
+    if (m.is_object() && jsonx::textOrNumber(m, "uid") == move->pid) {
+      m["union_battle_team"] = move->team;
       break;
     }
+  if (!move->from) return out;
   for (const json& m : *members)
-    if (jsonx::integerOr<int>(m, "union_battle_team", 0) == from) out.push_back(m);
+    if (jsonx::integerOr<int>(m, "union_battle_team", 0) == *move->from && out.size() < guildwar::kMaxListRows)
+      out.push_back(m);
   return out;
 }
 
@@ -410,10 +423,15 @@ void GuildWarLayer::onClickGuwu(engine::Node&) {
   HttpSend("union/khubinspire", {}, [this, alive, guildId](const json& envelope) {
     Reply reply(envelope);
     if (!alive || !reply.confirmed()) return;
-    const int n = jsonx::integerOr<int>(reply.payload(), "inspire", 0);
-    if (!guildId.empty()) info()["inspires"][guildId] = n;
-    SetInspireLabels(n);
-    ctx_.setCash(ctx_.cash() - reply.numberOr("use_num", 0));
+    // Checked whole first: the count and the cost go in together or not at all.
+    const std::optional<guildwar::InspireResult> result = guildwar::inspireResultOf(reply.payload());
+    if (!result) {
+      engine::logLine("union/khubinspire: the reply has no usable inspire or use_num; nothing changed");
+      return;
+    }
+    guildwar::storeInspireCount(war_.UserFamilyBattleInfo, guildId, result->count);
+    ctx_.setCash(ctx_.cash() - result->spent);
+    SetInspireLabels(result->count);
   });
 }
 

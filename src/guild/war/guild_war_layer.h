@@ -58,7 +58,8 @@ class GuildWarLayer : public engine::LayoutOwner {
   void showGroupManagerLayer(int k, const std::vector<nlohmann::json>& list);
   // Sends the move of the button's member (its name) to `target`.
   void gotoTeam(int target, engine::Button& button);
-  // Applies a move reply {from, pid, team} to the guild record; the members of team `from` after it.
+  // Applies a move reply {from, pid, team} to the guild record; the members of team `from` after it (none when
+  // the reply lacks a member or a team to go to, which then changes nothing, or does not say `from`).
   std::vector<nlohmann::json> teamChange(const nlohmann::json& data);
   void SetInspireLabels(int n);
   // The brackets' slots take touches inside their scroll views as they now stand (after the page is placed).
@@ -104,6 +105,7 @@ class GuildWarLayer : public engine::LayoutOwner {
 
   GuildWar& war_;
   GuildContext& ctx_;
+  int shownTeam_ = 1;  // the team whose list the teams panel shows
   nlohmann::json jsonDataTable_;
   engine::WeakHandle<engine::Node> root_;
   engine::TimerId timer_ = 0;

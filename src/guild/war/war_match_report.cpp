@@ -117,6 +117,18 @@ PopupRoot* showMatchReport(GuildContext& ctx, json match) {
 
 PopupRoot* ShowGuildGroupFight(GuildContext& ctx, json& fight, const json& match) {
   if (warFightResult(fight, true) == WarFightResult::NotFought) return nullptr;
+  // The reply's own lists are sorted in place (a second opening shows the same order); the popup draws the first
+  // kMaxListRows of each side.
+  json shown = fight;
+  for (const char* side : {"self_log", "vs_log"}) {
+    json* list = jsonx::arrayAt(fight, side);
+    if (!list) continue;
+    sortGroupFighters(*list);
+    if (list->size() > guildwar::kMaxListRows)
+      shown[side] = json(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(guildwar::kMaxListRows));
+    else
+      shown[side] = *list;
+  }
   FightSides sides;
   sides.leftName = guildwar::sideName(match, true);
   sides.rightName = guildwar::sideName(match, false);
@@ -128,5 +140,5 @@ PopupRoot* ShowGuildGroupFight(GuildContext& ctx, json& fight, const json& match
   sides.onPlayerDetailClick = [c, alive](engine::Button& b) {
     if (alive && c->deps.onPlayerDetailClick) c->deps.onPlayerDetailClick(b);
   };
-  return showFightSides(fight, sides);
+  return showFightSides(shown, sides);
 }

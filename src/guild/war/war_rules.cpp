@@ -143,6 +143,34 @@ int inspireCount(const json& battleInfo, const json& guildId) {
   return key.empty() ? 0 : jsonx::integerOr<int>(inspires, key, 0);
 }
 
+std::optional<InspireResult> inspireResultOf(const json& data) {
+  const std::optional<int> count = jsonx::integer<int>(data, "inspire");
+  const std::optional<double> spent = jsonx::number(data, "use_num");
+  if (!count || *count < 0 || !spent || !std::isfinite(*spent) || *spent < 0) return std::nullopt;
+  return InspireResult{*count, *spent};
+}
+
+void storeInspireCount(json& battleInfo, const std::string& guildId, int count) {
+  if (guildId.empty()) return;
+  if (!battleInfo.is_object()) battleInfo = json::object();
+  json& info = battleInfo["info"];
+  if (!info.is_object()) info = json::object();
+  json& inspires = info["inspires"];
+  if (!inspires.is_object()) inspires = json::object();
+  inspires[guildId] = count;
+}
+
+std::optional<TeamMoveResult> teamMoveOf(const json& data) {
+  TeamMoveResult move;
+  move.pid = jsonx::textOrNumber(data, "pid");
+  const std::optional<int> team = jsonx::integer<int>(data, "team");
+  if (move.pid.empty() || !team || *team < 1 || *team > 3) return std::nullopt;
+  move.team = *team;
+  if (const std::optional<int> from = jsonx::integer<int>(data, "from"); from && *from >= 1 && *from <= 3)
+    move.from = *from;
+  return move;
+}
+
 InspireFigures inspireFigures(int64_t n) { return {10 * n, 20 * n, n, 10 * n + 50}; }
 
 std::optional<InspireRefusal> inspireRefusal(int myPosition, bool inBattle, std::optional<int> count) {

@@ -32,6 +32,10 @@ inline constexpr float kListRowWidth = 494;
 inline constexpr float kRewardRowHeight = 320;
 inline constexpr int kRewardTiers = 7;
 inline constexpr size_t kRewardItemsShown = 3;
+// The most rows a list of the war draws from server data (the guild ranking, a team, a side of a fight): a war
+// has 32 guilds and a guild at most 40 members, so no real list comes near it, and a broken or hostile list
+// costs no more than this many rows.
+inline constexpr size_t kMaxListRows = 200;
 
 // Guild places of round r (1..5): 32, 16, 8, 4, 2; its matches are half as many.
 int placesOf(int round);
@@ -95,6 +99,17 @@ struct InspireFigures {
   int64_t hit = 0, hp = 0, count = 0, value = 0;
 };
 InspireFigures inspireFigures(int64_t n);
+// What an inspire reply reports: the guild's new count and the premium currency it cost; none when either is
+// not a number (a count below 0 or a negative cost included), so a broken reply changes nothing.
+struct InspireResult {
+  int count = 0;
+  double spent = 0;
+};
+std::optional<InspireResult> inspireResultOf(const nlohmann::json& data);
+// Writes the guild's count into `inspires` of `info` of the war record, making either a map first when it is not
+// one (an empty map often comes as an empty list).
+void storeInspireCount(nlohmann::json& battleInfo, const std::string& guildId, int count);
+
 // Why an inspire is refused on the device, tested in this order: not a leader or vice leader, no fight in this
 // round, the count at its limit.
 enum class InspireRefusal { NotLeader, NotInBattle, AtLimit };
@@ -103,6 +118,15 @@ std::optional<InspireRefusal> inspireRefusal(int myPosition, bool inBattle, std:
 // The members of teams 1..3 (`union_battle_team`), each in the member list's order; members of no team are in
 // none. Indexes into `members`.
 std::array<std::vector<size_t>, 3> teamsOf(const nlohmann::json& members);
+// A team move reply {from, pid, team}: the member and the team it went to, and the team it left (none when the
+// reply does not say); none at all when the member or a team 1..3 to go to is missing.
+struct TeamMoveResult {
+  std::string pid;
+  int team = 0;
+  std::optional<int> from;
+};
+std::optional<TeamMoveResult> teamMoveOf(const nlohmann::json& data);
+
 // The two moves a row of team k (1..3) offers: their captions and target teams.
 struct TeamMove {
   const char* caption;

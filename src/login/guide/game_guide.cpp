@@ -409,7 +409,7 @@ void GameGuide::initHandGuide() {
   const json* self = userSelf();
   double value = self ? jsonx::numberOr(*self, "guide", 0) : 0;
   for (int i = 0; i < GUIDE_OFFSET; ++i) value = std::floor(value / 2);
-  HandGuideValue = jsonx::integerOr<int>(value, 0);
+  HandGuideValue = jsonx::integerOr<int>(value, 0) | skippedHandChains;
   // The chain that is due but that this build cannot carry through counts as done for this login only (nothing
   // is reported), so the next chain that can be done comes in its place, and the skipped one runs once its
   // screens are built.
@@ -482,6 +482,18 @@ void GameGuide::handStepClick(int step, Node* button) {
   } else {
     HandGuideStep = step + 1;
   }
+}
+
+void GameGuide::skipHandChain(int step) {
+  if (IsHandGuideEnd || HandGuideStep != step) return;
+  const int chain = step / 10 - 1;
+  if (chain < 0 || chain > 2) return;
+  engine::logLine("guide: this chain offers the player no press that can succeed; it is skipped for this login");
+  clearGuideLayer();
+  IS_HAVE_GUIDE = false;
+  HandGuideStep = 0;
+  skippedHandChains |= 1 << chain;
+  initHandGuide();
 }
 
 void GameGuide::endChainWithoutTarget(bool perFeature) {

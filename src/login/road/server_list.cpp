@@ -1,5 +1,6 @@
 #include "login/road/server_list.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/data/constants.h"
@@ -8,12 +9,12 @@
 #include "core/net/reply.h"
 #include "core/net/request_items.h"
 #include "core/run.h"
-#include "engine/scene/director.h"
-#include "engine/widgets/label.h"
 #include "engine/platform/local_storage.h"
-#include "engine/scene/log.h"
-#include "engine/widgets/sprite.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/director.h"
+#include "engine/scene/log.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
 #include "login/road/entering_layer.h"
 #include "login/road/role_create.h"
 #include "native/native_part.h"
@@ -164,7 +165,7 @@ void ServerList::regionScrollRefresh() {
 
   const float rowHeight = engine::SpriteFrameCache::instance().frame(kRowFrame)->size.height;
   const engine::Size filter = filterLayer->getContentSize();
-  const std::size_t count = list.is_array() ? list.size() : 0;
+  const std::size_t count = list.is_array() ? std::min(list.size(), kServerRowsMost) : 0;
   auto container = std::make_unique<engine::Node>();
   container->setContentSize({filter.width, rowHeight * static_cast<float>(count)});
   for (std::size_t i = 0; i < count; ++i) {

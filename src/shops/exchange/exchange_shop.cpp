@@ -10,8 +10,10 @@
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
 #include "core/net/request_items.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scale9_sprite.h"
@@ -165,7 +167,8 @@ void ExchangeShop::drawGrid() {
   engine::Node* area = area_.get();
   if (!area) return;
   const json& goods = list();
-  const int n = static_cast<int>(goods.size());
+  // At most kMaxGoodsShown cells: an offer is a few rows of goods.
+  const int n = static_cast<int>(std::min(goods.size(), kMaxGoodsShown));
   const bool guild = shopType_ == kExchangeShopGuild;
   const GameData* gameData = deps_.gameData ? deps_.gameData() : nullptr;
   // A blank between the price and its currency in both shops, so the guild's price does not run into its word.
@@ -266,7 +269,21 @@ void ExchangeShop::buy(double id) {
            [this, alive, guild](const json& envelope) {
              Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;
-             if (reply.numberOr("state", 0) == 1) {
+             // A purchase's gains, spends and new offer are checked whole before anything changes; a sold-out reply
+             // carries only the stock.
+             const bool soldOut = reply.numberOr("state", 0) == 1;
+             ReplyChanges check(reply, "shop/buy");
+             if (!soldOut) check.gains("item").spends("use");
+             // The lists the popup reads itself: each may be left out, but what is there must be a list.
+             const json* fresh = jsonx::member(reply.object("newinfo"), "list");
+             for (const json* listed :
+                  {fresh, jsonx::member(reply.payload(), "buy"), jsonx::member(reply.payload(), "left")})
+               if (listed && !listed->is_null() && !listed->is_array() && !(listed->is_object() && listed->empty())) {
+                 engine::logLine("reply of shop/buy not applied: its new offer, bought ids or stock is not a list");
+                 return;
+               }
+             if (!check.ok()) return;
+             if (soldOut) {
                CommonNote(text("CP_UnionItemIsNotEnough"));
              } else {
                UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
@@ -287,9 +304,8 @@ void ExchangeShop::buy(double id) {
                  if (info && info->applySpendEntry(spend) && jsonx::textOr(spend, "use_type") == "cash")
                    UseCash(jsonx::numberOr(spend, "use_num", 0));
                }
-               const json& newinfo = reply.object("newinfo");
-               if (const json* fresh = jsonx::member(newinfo, "list"); fresh && fresh->is_array()) {
-                 list() = *fresh;
+               if (fresh && !fresh->is_null()) {
+                 list() = fresh->is_array() ? *fresh : json::array();
                  sortList();
                } else if (!guild) {
                  json& goods = list();
@@ -340,10 +356,16 @@ void ExchangeShop::sendRefresh(double price) {
   HttpSend("shop/refresh", {"id=" + std::to_string(shopType_)}, [this, alive](const json& envelope) {
     Reply reply(envelope);
     if (!alive || !reply.succeeded()) return;
+    // The honour paid and the new offer go in together; without the offer nothing is shown as refreshed.
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    if (info) info->applySpendEntry(reply.payload());
-    list() = jsonx::arrayOrEmpty(reply.object("info"), "list");
-    if (json* d = data()) (*d)["refresh_num"] = reply.numberOr("refresh_num", 0);
+    ReplyChanges check(reply, "shop/refresh");
+    const json* offer = check.spendEntry().ok() ? offerListOf(reply.payload(), "shop/refresh") : nullptr;
+    if (!info || !offer) return;
+    info->applySpendEntry(reply.payload());
+    list() = offer->is_array() ? *offer : json::array();
+    // Without a count the shop keeps its own, so the next refresh is not offered at the day's first price.
+    if (json* d = data())
+      if (const auto count = reply.number("refresh_num")) (*d)["refresh_num"] = *count;
     sortList();
     drawGrid();
     CommonNote(text("CP_refreshSucceed"));

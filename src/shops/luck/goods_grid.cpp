@@ -1,14 +1,18 @@
 #include "shops/luck/goods_grid.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "core/start/sound.h"
 #include "engine/scene/director.h"
+#include "engine/scene/log.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "items/icon/bag_item.h"
@@ -40,7 +44,7 @@ std::string GoodsGrid::propName(const json& entry) const {
 void GoodsGrid::build(engine::Node& area) {
   cells_.clear();
   json* list = deps_.list ? deps_.list() : nullptr;
-  const int n = list && list->is_array() ? static_cast<int>(list->size()) : 0;
+  const int n = list && list->is_array() ? static_cast<int>(std::min(list->size(), kMaxGoodsShown)) : 0;
   auto container = std::make_unique<engine::Node>();
   container->setContentSize({kGoodsContentWidth, goodsContentHeight(n)});
   engine::Node* content = container.get();
@@ -186,18 +190,28 @@ void GoodsGrid::runPurchase(const std::vector<json>& bought, const json& newOffe
   }
 }
 
-void GoodsGrid::applyBuyReply(UserInfo* info, const json& payload, bool& lock, const std::function<void(double)>& useCash,
+bool GoodsGrid::applyBuyReply(UserInfo* info, const Reply& reply, bool& lock,
+                              const std::function<void(double)>& useCash,
                               std::function<void(const json& newOffer)> takeNewOffer) {
-  if (info) info->addProp(jsonx::member(payload, "item") ? payload["item"] : json());
-  json* list = deps_.list ? deps_.list() : nullptr;
-  const std::vector<json> ids = boughtIds(jsonx::arrayOrEmpty(payload, "buy"), list ? *list : json::array());
+  const json& payload = reply.payload();
+  ReplyChanges check(reply, "shop/buy");
+  check.gains("item").spends("use").require("buy", ReplyField::List);
   const json* newInfo = jsonx::member(payload, "newinfo");
   const bool hasNewOffer = newInfo && newInfo->is_object() && newInfo->contains("list");
+  if (!check.ok() || !info) return false;
+  if (hasNewOffer && !(*newInfo)["list"].is_array()) {
+    engine::logLine("reply of shop/buy not applied: list of newinfo is not a list");
+    return false;
+  }
+  info->addProp(payload["item"]);
+  json* list = deps_.list ? deps_.list() : nullptr;
+  const std::vector<json> ids = boughtIds(jsonx::arrayOrEmpty(payload, "buy"), list ? *list : json::array());
   runPurchase(ids, hasNewOffer ? jsonx::arrayOrEmpty(*newInfo, "list") : json(), lock,
               [hasNewOffer, take = std::move(takeNewOffer)](const json& offer) {
                 if (hasNewOffer && take) take(offer);
               });
-  if (info) applyGoodsSpends(*info, jsonx::arrayOrEmpty(payload, "use"), useCash);
+  applyGoodsSpends(*info, jsonx::arrayOrEmpty(payload, "use"), useCash);
+  return true;
 }
 
 engine::Node* GoodsGrid::cell(int p) const {

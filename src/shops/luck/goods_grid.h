@@ -20,6 +20,7 @@
 #include "engine/widgets/scroll_view.h"
 #include "shops/luck/shop_goods.h"
 
+class Reply;
 class UserInfo;
 
 inline constexpr float kGoodsNoteInterval = 0.2f;
@@ -53,11 +54,11 @@ class GoodsGrid {
   void runPurchase(const std::vector<nlohmann::json>& bought, const nlohmann::json& newOffer, bool& lock,
                    std::function<void(const nlohmann::json& newOffer)> onLastStep);
 
-  // A buy reply (the luck shop's and the merchant's alike): the gains (`item`) join the player document, the
-  // entries named in `buy` leave as above, and every spend of `use` is applied at once. takeNewOffer gets the
-  // list of `newinfo` after the last step, when the reply had one.
-  void applyBuyReply(UserInfo* info, const nlohmann::json& payload, bool& lock,
-                     const std::function<void(double)>& useCash,
+  // A buy reply (the luck shop's and the merchant's alike), checked whole first: the gains (`item`) join the
+  // player document, the entries named in `buy` leave as above, and every spend of `use` is applied at once.
+  // takeNewOffer gets the list of `newinfo` after the last step, when the reply had one. False, with nothing
+  // changed, when a gain, a spend, the bought ids or the new offer cannot be read.
+  bool applyBuyReply(UserInfo* info, const Reply& reply, bool& lock, const std::function<void(double)>& useCash,
                      std::function<void(const nlohmann::json& newOffer)> takeNewOffer);
 
   // The cell and buy button of entry p (1-based), or null.

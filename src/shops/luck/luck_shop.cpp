@@ -7,6 +7,8 @@
 #include "core/data/multi_lan.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "shops/luck/money_bar.h"
 #include "ui/toolkit/common_note.h"
@@ -79,7 +81,8 @@ json* LuckShopLayer::list() {
 void LuckShopLayer::fetchShopInfo(std::function<void()> open) {
   fetchPayload("shop/info", {"id=" + std::to_string(kLuckShopId)}, life_.token(),
                [this, open = std::move(open)](const json& payload) {
-                 UserShopInfo = payload.is_object() ? payload : json::object();
+                 // A reply that is no record keeps the record the shop has (its counts of the day with it).
+                 if (payload.is_object()) UserShopInfo = payload;
                  if (json* l = list()) sortGoods(*l);
                  if (open) open();
                });
@@ -160,19 +163,24 @@ void LuckShopLayer::onShopBuyAll(engine::Node&) {
 }
 
 void LuckShopLayer::sendBuy(std::vector<std::string> params) {
-  fetchPayload("shop/buy", std::move(params), life_.token(), [this](const json& payload) { bought(payload); });
+  engine::LifetimeToken alive = life_.token();
+  HttpSend("shop/buy", std::move(params), [this, alive](const json& envelope) {
+    const Reply reply(envelope);
+    if (alive && reply.succeeded()) bought(reply);
+  });
 }
 
-void LuckShopLayer::bought(const json& payload) {
-  grid_.applyBuyReply(deps_.userInfo ? deps_.userInfo() : nullptr, payload, LuckShopLock, deps_.useCash,
-                      [this](const json& offer) {
-                        json* info = jsonx::ensureObject(UserShopInfo, "info");
-                        if (!info) return;
-                        (*info)["list"] = offer;
-                        sortGoods((*info)["list"]);
-                        ShopUpdateList();
-                      });
-  if (jsonx::has(payload, "luck")) UserShopInfo["luck"] = payload["luck"];
+void LuckShopLayer::bought(const Reply& reply) {
+  const bool applied = grid_.applyBuyReply(deps_.userInfo ? deps_.userInfo() : nullptr, reply, LuckShopLock,
+                                           deps_.useCash, [this](const json& offer) {
+                                             json* info = jsonx::ensureObject(UserShopInfo, "info");
+                                             if (!info) return;
+                                             (*info)["list"] = offer;
+                                             sortGoods((*info)["list"]);
+                                             ShopUpdateList();
+                                           });
+  if (!applied) return;
+  if (const auto luck = reply.number("luck")) UserShopInfo["luck"] = *luck;
   if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(kBuyMainTask);
   setSDKEvent("Shop_Buy_Item");
   SetCommonMoneyLayer();
@@ -197,21 +205,31 @@ void LuckShopLayer::onShopRefresh(engine::Node&) {
                                  return;
                                }
                                setSDKEvent("Shop_Refresh");
-                               fetchPayload("shop/refresh", {"id=" + std::to_string(kLuckShopId)}, life_.token(),
-                                            [this](const json& payload) { refreshed(payload); });
+                               HttpSend("shop/refresh", {"id=" + std::to_string(kLuckShopId)},
+                                        [this, alive](const json& envelope) {
+                                          const Reply reply(envelope);
+                                          if (alive && reply.succeeded()) refreshed(reply);
+                                        });
                              });
 }
 
-void LuckShopLayer::refreshed(const json& payload) {
-  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) applyGoodsSpend(*info, payload, deps_.useCash);
+void LuckShopLayer::refreshed(const Reply& reply) {
+  const json& payload = reply.payload();
+  // The price and the new offer go in together; without the offer nothing is shown as refreshed.
+  UserInfo* user = deps_.userInfo ? deps_.userInfo() : nullptr;
+  ReplyChanges check(reply, "shop/refresh");
+  const json* offer = check.spendEntry().ok() ? offerListOf(payload, "shop/refresh") : nullptr;
+  if (!user || !offer) return;
+  applyGoodsSpend(*user, payload, deps_.useCash);
   if (deps_.setPreTaskById) deps_.setPreTaskById(kRefreshDailyTask, 1);
   if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(kRefreshMainTask);
   json* info = jsonx::ensureObject(UserShopInfo, "info");
   if (info) {
-    (*info)["list"] = jsonx::arrayOrEmpty(jsonx::objectOrEmpty(payload, "info"), "list");
+    (*info)["list"] = offer->is_array() ? *offer : json::array();
     sortGoods((*info)["list"]);
   }
-  if (jsonx::has(payload, "refresh_num")) UserShopInfo["refresh_num"] = payload["refresh_num"];
+  // Without a count the document keeps its own, so the next price is not the day's first.
+  if (const auto count = reply.number("refresh_num")) UserShopInfo["refresh_num"] = *count;
   ShopUpdateList();
   SetCommonMoneyLayer();
   CommonNote(text("shop_desc14"));

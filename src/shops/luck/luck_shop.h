@@ -84,8 +84,8 @@ class LuckShopLayer : public engine::LayoutOwner {
   std::string text(const std::string& key) const;
   bool ensurePage();
   void sendBuy(std::vector<std::string> params);
-  void bought(const nlohmann::json& payload);
-  void refreshed(const nlohmann::json& payload);
+  void bought(const Reply& reply);
+  void refreshed(const Reply& reply);
 
   LuckShopDeps deps_;
   GoodsGrid grid_{kLuckShopGrid, true};

@@ -6,6 +6,7 @@
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "items/icon/bag_item.h"
 #include "ui/toolkit/text_helpers.h"
 
@@ -111,6 +112,15 @@ engine::Vec2 goodsCellCentre(const GoodsGridGeometry& g, int p, int n) {
 float goodsContentHeight(int n) { return std::max(kGoodsAreaHeight, 250.0f * static_cast<float>(rowsOf(n)) - 20); }
 
 bool goodsGridScrolls(int n) { return 250.0f * static_cast<float>(rowsOf(n)) - 20 >= kGoodsAreaHeight; }
+
+const json* offerListOf(const json& payload, const char* request) {
+  static const json kEmpty = json::array();
+  const json* offer = jsonx::member(jsonx::objectOrEmpty(payload, "info"), "list");
+  if (offer && offer->is_array()) return offer;
+  if (offer && offer->is_object() && offer->empty()) return &kEmpty;
+  engine::logLine(std::string("reply of ") + request + " not applied: list of info is not a list");
+  return nullptr;
+}
 
 void applyGoodsSpend(UserInfo& info, const json& entry, const std::function<void(double)>& useCash) {
   if (!info.applySpendEntry(entry)) return;

@@ -70,12 +70,19 @@ inline constexpr GoodsGridGeometry kLuckShopGrid{200, -100, -140};
 // inside the scroll area.
 inline constexpr GoodsGridGeometry kMerchantGrid{190, -80, -140};
 inline constexpr float kGoodsAreaHeight = 535;
+// The most entries a goods grid (the luck shop's, the merchant's, an exchange shop's) draws: a shop offers a few
+// rows of goods, so no real offer comes near it.
+inline constexpr size_t kMaxGoodsShown = 120;
 inline constexpr float kGoodsContentWidth = 600;
 engine::Vec2 goodsCellCentre(const GoodsGridGeometry& g, int p, int n);
 // max(535, 250 R - 20).
 float goodsContentHeight(int n);
 // The grid scrolls only when its rows are higher than the area.
 bool goodsGridScrolls(int n);
+
+// The new offer of a reply (`list` of `info`): the list, or null when the reply has none that is a list (an
+// empty map counts as the empty list), with a log line naming the request.
+const nlohmann::json* offerListOf(const nlohmann::json& payload, const char* request);
 
 // Applies one spend a reply names and, for premium currency, reports it to the daily spend (`UseCash`).
 // Only the fields the player document accepts are changed (UserInfo::applySpendEntry).

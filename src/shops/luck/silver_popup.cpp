@@ -9,6 +9,8 @@
 #include "core/data/multi_lan.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "shops/luck/shop_goods.h"
 #include "ui/toolkit/color_markup.h"
@@ -167,18 +169,27 @@ void SilverPopup::buyAll() {
 }
 
 void SilverPopup::send(std::vector<std::string> params) {
-  fetchPayload("shop/gold", std::move(params), life_.token(), [this](const json& payload) { bought(payload); });
+  engine::LifetimeToken alive = life_.token();
+  HttpSend("shop/gold", std::move(params), [this, alive](const json& envelope) {
+    const Reply reply(envelope);
+    if (alive && reply.succeeded()) bought(reply);
+  });
 }
 
-void SilverPopup::bought(const json& payload) {
-  if (json* record = deps_.record ? deps_.record() : nullptr; record && jsonx::has(payload, "count"))
-    (*record)["buy_gold"] = payload["count"];
+void SilverPopup::bought(const Reply& reply) {
+  const json& payload = reply.payload();
+  // The silver and its price go in together or not at all.
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  const json& prop = jsonx::arrayOrEmpty(payload, "prop");
-  if (info) info->addProp(prop);
+  ReplyChanges check(reply, "shop/gold");
+  if (!check.gains("prop").spendEntry().ok() || !info) return;
+  // Without a count the day's purchases stay as the document has them, so the quota is not given back.
+  if (json* record = deps_.record ? deps_.record() : nullptr)
+    if (const auto count = reply.number("count")) (*record)["buy_gold"] = *count;
+  const json& prop = reply.array("prop");
+  info->addProp(prop);
   // A reply without silver in it has nothing to announce.
   if (!prop.empty()) CommonNote(text("prop_name_100002") + " +" + jsonx::textOrNumber(prop[0], "num"));
-  if (info) applyGoodsSpend(*info, payload, deps_.useCash);
+  applyGoodsSpend(*info, payload, deps_.useCash);
   if (deps_.setPreTaskById) deps_.setPreTaskById(kSilverDailyTask, jsonx::integerOr<int>(payload, "use_num", 0));
   if (engine::Node* old = root()) removeSelf(old);
   if (deps_.moneyChanged) deps_.moneyChanged();

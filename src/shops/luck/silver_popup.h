@@ -12,6 +12,7 @@
 #include "engine/scene/node.h"
 
 class GameData;
+class Reply;
 
 // The silver one purchase gives at a player level and price: level x (2000 + 1500 floor(price / 50)).
 double silverPerPurchase(double level, double price);
@@ -46,7 +47,7 @@ class SilverPopup {
   bool quotaLeft();
   void showQuotaPopup();
   void send(std::vector<std::string> params);
-  void bought(const nlohmann::json& payload);
+  void bought(const Reply& reply);
   std::string text(const std::string& key) const;
   double used() const;
   double quota() const;

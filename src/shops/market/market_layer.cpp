@@ -8,6 +8,8 @@
 #include "core/data/multi_lan.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/director.h"
 #include "engine/scene/screen_events.h"
@@ -91,7 +93,15 @@ void MarketLayer::replaceListings(const json& payload) {
     CommonNote(text("market_note7"));
     MarketItems = json::array();
   } else {
-    MarketItems = jsonx::arrayOrEmpty(payload, "equip");
+    MarketItems = json::array();
+    appendListings(payload);
+  }
+}
+
+void MarketLayer::appendListings(const json& payload) {
+  for (const json& listing : jsonx::arrayOrEmpty(payload, "equip")) {
+    if (MarketItems.size() >= kMaxMarketListings) break;
+    MarketItems.push_back(listing);
   }
 }
 
@@ -217,7 +227,7 @@ void MarketLayer::SetMarketPage(int move) {
     if (jsonx::integerOr<int>(payload, "status", 0) == 1) {
       CommonNote(text("market_note7"));
     } else {
-      for (const json& listing : jsonx::arrayOrEmpty(payload, "equip")) MarketItems.push_back(listing);
+      appendListings(payload);
     }
     if (marketPageReached(target, static_cast<int>(MarketItems.size()))) setPage(target);
   });
@@ -286,17 +296,20 @@ void MarketLayer::buyListing(int i) {
       [this, alive, i, listing] {
         if (!alive || !couponsFor(listing)) return;
         const json id = jsonx::member(listing, "id") ? listing["id"] : json();
-        fetchPayload("market/buy", {"id=" + jsonx::textOrNumber(listing, "id")}, life_.token(),
-                     [this, i, id](const json& payload) { bought(i, id, payload); });
+        engine::LifetimeToken done = life_.token();
+        HttpSend("market/buy", {"id=" + jsonx::textOrNumber(listing, "id")}, [this, done, i, id](const json& envelope) {
+          const Reply reply(envelope);
+          if (done && reply.succeeded()) bought(i, id, reply);
+        });
       });
 }
 
-void MarketLayer::bought(int i, const json& id, const json& payload) {
+void MarketLayer::bought(int i, const json& id, const Reply& reply) {
+  // The item and the coupons paid go in together; without either nothing is shown as bought.
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  if (info) {
-    info->addProp(jsonx::member(payload, "items") ? payload["items"] : json());
-    if (auto use = jsonx::number(payload, "use")) info->applySpendEntry({{"use_type", "coupon"}, {"use_num", *use}});
-  }
+  ReplyChanges changes(reply, "market/buy");
+  if (!changes.gains("items").spendOf("coupon", "use").ok() || !info) return;
+  changes.apply(*info);
   SetMarketTopLayer();
   // The listing at the place it had when the buy began, unless the list changed under it.
   const size_t at = static_cast<size_t>(i - 1);

@@ -71,6 +71,8 @@ class MarketLayer : public engine::LayoutOwner {
 
   // Listing i (1-based, of MarketItems): the buy flow and the detail popup.
   void buyListing(int i);
+  // The listings of a "market/info" payload join MarketItems, up to kMaxMarketListings.
+  void appendListings(const nlohmann::json& payload);
   void openDetail(int i);
   // The filter popup's OK: the new filter, a fetch from the start and page 1.
   void applyFilter(const MarketFilter& filter);
@@ -102,7 +104,7 @@ class MarketLayer : public engine::LayoutOwner {
   void setPage(int page);
   std::unique_ptr<engine::Node> makeCell(int i);
   bool couponsFor(const nlohmann::json& listing) const;
-  void bought(int i, const nlohmann::json& id, const nlohmann::json& payload);
+  void bought(int i, const nlohmann::json& id, const Reply& reply);
   void installSwipe();
 
   MarketDeps deps_;

@@ -9,6 +9,9 @@
 
 inline constexpr int MARKET_COUNT = 10;  // listings on one page
 inline constexpr int kMarketSlots = 6;
+// The most listings the market holds for one filter: paging appends each fetch, and a player pages through ten at a
+// time, so no one comes near a hundred pages; a server that keeps sending stops growing the list here.
+inline constexpr size_t kMaxMarketListings = 1000;
 // The VIP level that opens each selling slot.
 inline constexpr std::array<int, kMarketSlots> kMarketSlotVip = {0, 1, 3, 6, 10, 15};
 inline constexpr double kMarketCutPercent = 20;

@@ -8,7 +8,10 @@
 #include "core/data/multi_lan.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
+#include "engine/scene/log.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/scroll_view.h"
@@ -57,7 +60,12 @@ void MarketSell::onMarketSell() {
     return;
   }
   fetchPayload("market/sellinfo", {}, life_.token(), [this](const json& payload) {
-    SellingItems = jsonx::arrayOrEmpty(payload, "equip");
+    // The own listings, one per selling slot: whatever else a server sends has no slot to stand in.
+    SellingItems = json::array();
+    for (const json& listing : jsonx::arrayOrEmpty(payload, "equip")) {
+      const int slot = jsonx::integerOr<int>(listing, "pos", 0);
+      if (slot >= 1 && slot <= kMarketSlots && !listingAt(slot)) SellingItems->push_back(listing);
+    }
     MarketSellPopup();
   });
 }
@@ -275,10 +283,14 @@ void MarketSell::putOnSale() {
     if (deps_.CommonGoldNeed) deps_.CommonGoldNeed();
     return;
   }
-  fetchPayload("market/sell",
-               {"id=" + jsonx::textOrNumber(item_, "id"), "price=" + std::to_string(price_),
-                "pos=" + std::to_string(slot_)},
-               life_.token(), [this](const json& payload) { sold(payload); });
+  engine::LifetimeToken alive = life_.token();
+  HttpSend(
+      "market/sell",
+      {"id=" + jsonx::textOrNumber(item_, "id"), "price=" + std::to_string(price_), "pos=" + std::to_string(slot_)},
+      [this, alive](const json& envelope) {
+        const Reply reply(envelope);
+        if (alive && reply.succeeded()) sold(reply);
+      });
 }
 
 void MarketSell::closeAll() {
@@ -286,17 +298,24 @@ void MarketSell::closeAll() {
     if (n) closePopupOf(*n);
 }
 
-void MarketSell::sold(const json& payload) {
+void MarketSell::sold(const Reply& reply) {
+  // The fee, the item leaving the bag and the new listing go in together: a reply that does not name the item or
+  // the listing's slot changes nothing and shows nothing as put on sale.
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  if (info) {
-    if (auto use = jsonx::number(payload, "use")) info->applySpendEntry({{"use_type", "gold"}, {"use_num", *use}});
-    // The item leaves the bag only now that the server has it on sale.
-    if (auto id = jsonx::number(payload, "id")) info->removeEquipByIdAndObj(*id, HOLDER_BAG);
+  ReplyChanges changes(reply, "market/sell");
+  changes.spendOf("gold", "use").require("id", ReplyField::Integer).require("equip", ReplyField::Object);
+  const json& listing = reply.object("equip");
+  const int slot = jsonx::integerOr<int>(listing, "pos", 0);
+  if (!changes.ok() || !info) return;
+  if (slot < 1 || slot > kMarketSlots) {
+    engine::logLine("reply of market/sell not applied: its listing has no selling slot");
+    return;
   }
+  changes.apply(*info);
+  // The item leaves the bag only now that the server has it on sale.
+  info->removeEquipByIdAndObj(reply.numberOr("id", 0), HOLDER_BAG);
   if (!SellingItems || !SellingItems->is_array()) SellingItems = json::array();
-  const json* listing = jsonx::member(payload, "equip");
-  if (listing && listing->is_object() && !listingAt(jsonx::integerOr<int>(*listing, "pos", 0)))
-    SellingItems->push_back(*listing);
+  if (!listingAt(slot)) SellingItems->push_back(listing);
   CommonNote(text("market_note6"));
   closeAll();
   MarketSellPopup();
@@ -306,12 +325,22 @@ void MarketSell::takeOff(int slot) {
   engine::LifetimeToken alive = life_.token();
   CreateSmallPopupWithCancel("prompt", CreateCommonLabel(text("market_note3"), std::nullopt, 24), [this, alive, slot] {
     if (!alive) return;
-    fetchPayload("market/off", {"pos=" + std::to_string(slot)}, life_.token(),
-                 [this, slot](const json& payload) { takenOff(slot, payload); });
+    engine::LifetimeToken done = life_.token();
+    HttpSend("market/off", {"pos=" + std::to_string(slot)}, [this, done, slot](const json& envelope) {
+      const Reply reply(envelope);
+      if (done && reply.succeeded()) takenOff(slot, reply);
+    });
   });
 }
 
-void MarketSell::takenOff(int slot, const json& payload) {
+void MarketSell::takenOff(int slot, const Reply& reply) {
+  const json& payload = reply.payload();
+  // The item coming back is checked first: a listing whose item cannot be read stays where it is.
+  const bool soldMeanwhile = jsonx::integerOr<int>(payload, "status", 0) == 1;
+  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  ReplyChanges changes(reply, "market/off");
+  if (!soldMeanwhile) changes.gains("items");
+  if (!changes.ok() || !info) return;
   if (SellingItems && SellingItems->is_array()) {
     for (size_t i = 0; i < SellingItems->size(); ++i) {
       if (jsonx::integerOr<int>((*SellingItems)[i], "pos", 0) != slot) continue;
@@ -319,12 +348,11 @@ void MarketSell::takenOff(int slot, const json& payload) {
       break;
     }
   }
-  if (jsonx::integerOr<int>(payload, "status", 0) == 1) {
+  if (soldMeanwhile) {
     CommonNote(text("market_note1"));
   } else {
     CommonNote(text("market_note2"));
-    if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr)
-      info->addProp(jsonx::member(payload, "items") ? payload["items"] : json());
+    changes.apply(*info);
   }
   if (engine::Node* p = popup()) closePopupOf(*p);
   MarketSellPopup();

@@ -17,6 +17,8 @@
 #include "engine/scene/node.h"
 #include "engine/widgets/label.h"
 
+class Reply;
+
 struct MarketSellDeps : RunView {
   std::function<void()> CommonGoldNeed;
   std::function<bool()> showSellerShareInCoupons;
@@ -57,8 +59,8 @@ class MarketSell {
   std::unique_ptr<engine::Node> slotCell(int slot, double vip);
   void redrawPrice();
   void closeAll();
-  void sold(const nlohmann::json& payload);
-  void takenOff(int slot, const nlohmann::json& payload);
+  void sold(const Reply& reply);
+  void takenOff(int slot, const Reply& reply);
 
   MarketSellDeps deps_;
   engine::WeakHandle<engine::Node> popup_, chooser_, detail_;

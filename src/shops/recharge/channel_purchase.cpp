@@ -4,6 +4,7 @@
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
 #include "engine/scene/director.h"
+#include "engine/scene/log.h"
 #include "native/native_part.h"
 #include "shops/recharge/pay_refresh.h"
 
@@ -23,6 +24,12 @@ bool ChannelPurchase::shopBuyDiamondQH(const json& order) {
     }
   }
   if (!pack) return false;
+  // A purchase without the server's order id could never be matched to its order: nothing is handed on.
+  const json* orderId = jsonx::member(order, "order_id");
+  if (!orderId || !(orderId->is_string() || orderId->is_number())) {
+    engine::logLine("pay/order: the reply has no order id; the purchase is not handed to the channel");
+    return false;
+  }
 
   engine::EventDispatcher& events = engine::director().events();
   PayRefresh* refresh = deps_.refresh;
@@ -45,7 +52,7 @@ bool ChannelPurchase::shopBuyDiamondQH(const json& order) {
   auto value = [&player](const char* key) { return player.is_object() && player.contains(key) ? player[key] : json(); };
 
   ChannelBuyInputs in;
-  in.orderId = order.is_object() && order.contains("order_id") ? order["order_id"] : json();
+  in.orderId = *orderId;
   in.packId = packId;
   in.price = jsonx::numberOr(order, "price", 0);
   in.packCash = jsonx::numberOr(*pack, "cash", 0);

@@ -99,15 +99,16 @@ void PayRefresh::onPayInfo(const std::shared_ptr<Polling>& run, const json& repl
     endRun(run);
     return;
   }
-  const double serverCash = answer.numberOr("cash", 0);
+  // A reply without a usable `cash` tells nothing about the payment: it counts as one that shows no credit yet.
+  const std::optional<double> serverCash = answer.number("cash");
   const double playerCash = jsonx::numberOr(*self, "cash", 0);
-  if (serverCash > playerCash) {
+  if (serverCash && std::isfinite(*serverCash) && *serverCash > playerCash) {
     paymentPending_ = false;
-    applyCredit(answer.payload());
+    applyCredit(answer.payload(), *serverCash);
     endRun(run);
     return;
   }
-  if (serverCash < playerCash) {
+  if (serverCash && *serverCash < playerCash) {
     endRun(run);
     return;
   }
@@ -135,33 +136,37 @@ void PayRefresh::storeOpened() {
   sendRefreshCash();
 }
 
-void PayRefresh::applyCredit(const json& payload) {
+void PayRefresh::applyCredit(const json& payload, double serverCash) {
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   json* selfPtr = info ? info->userSelfInfo() : nullptr;
   if (!selfPtr) return;
   json& self = *selfPtr;
   const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
   auto text = [lan](const std::string& key) { return lan ? lan->MultiLan(key) : key; };
-  auto reply = [&payload](const char* key) { return jsonx::numberOr(payload, key, 0); };
+  // Each field is taken only when it holds a number; anything else leaves the player record's value.
+  auto number = [&payload](const char* key) -> std::optional<double> {
+    const std::optional<double> v = jsonx::number(payload, key);
+    return v && std::isfinite(*v) ? v : std::nullopt;
+  };
 
-  std::vector<std::string> lines{text("CL_ChargeSucceed_1"),
-                                 text("CL_ChargeSucceed_2") +
-                                     jsonx::numberText(reply("cash") - jsonx::numberOr(self, "cash", 0))};
+  std::vector<std::string> lines{
+      text("CL_ChargeSucceed_1"),
+      text("CL_ChargeSucceed_2") + jsonx::numberText(serverCash - jsonx::numberOr(self, "cash", 0))};
   std::vector<engine::Color3> colours{COLOR_GREEN, COLOR_YELLOW};
-  self["cash"] = payload["cash"];
-  if (jsonx::present(payload, "pay_cash_count")) self["pay_cash_count"] = payload["pay_cash_count"];
-  if (reply("vip") > jsonx::numberOr(self, "vip", 0)) {
-    lines.push_back(text("CL_ChargeSucceed_3") + jsonx::numberText(reply("vip")));
+  self["cash"] = serverCash;
+  if (const auto total = number("pay_cash_count")) self["pay_cash_count"] = *total;
+  if (const auto vip = number("vip"); vip && *vip > jsonx::numberOr(self, "vip", 0)) {
+    lines.push_back(text("CL_ChargeSucceed_3") + jsonx::numberText(*vip));
     colours.push_back(COLOR_YELLOW);
-    self["vip"] = payload["vip"];
+    self["vip"] = *vip;
   }
   const GameConfig* config = deps_.config ? deps_.config() : nullptr;
   const bool marketOpen = config && !config->IsMarketClosed();
-  if (marketOpen && jsonx::number(payload, "coupon") && reply("coupon") != jsonx::numberOr(self, "coupon", 0)) {
+  if (const auto coupon = number("coupon"); marketOpen && coupon && *coupon != jsonx::numberOr(self, "coupon", 0)) {
     lines.push_back(text("lan_get") + " " + text("prop_name_" + std::to_string(PROP_ID_COUPON)) + "*" +
-                    jsonx::numberText(reply("coupon") - jsonx::numberOr(self, "coupon", 0)));
+                    jsonx::numberText(*coupon - jsonx::numberOr(self, "coupon", 0)));
     colours.push_back(COLOR_YELLOW);
-    self["coupon"] = payload["coupon"];
+    self["coupon"] = *coupon;
   }
   if (deps_.notes) deps_.notes(lines, colours);
 
@@ -170,25 +175,30 @@ void PayRefresh::applyCredit(const json& payload) {
     if (const json* row = data->getTableRow("vip", jsonx::numberOr(self, "vip", 0) + 1)) deps_.setUserVipInfo(*row);
   }
   for (const char* key : {"vipcard_days", "firstpay"})
-    if (jsonx::present(payload, key)) self[key] = payload[key];
+    if (const auto value = number(key)) self[key] = *value;
   if (deps_.setQuestByType) {
     deps_.setQuestByType(QUEST_TYPE_FIRST);
     deps_.setQuestByType(QUEST_TYPE_PAY);
   }
 
-  if (jsonx::has(payload, "conpay_days")) {
-    self["conpay_days"] = payload["conpay_days"];
-    if (jsonx::has(payload, "actconpay_days")) self["actconpay_days"] = payload["actconpay_days"];
+  const std::optional<double> conpayDays = number("conpay_days");
+  if (conpayDays) {
+    self["conpay_days"] = *conpayDays;
+    if (const auto days = number("actconpay_days")) self["actconpay_days"] = *days;
   }
   if (ChargeActivitySeams* acts = deps_.activities) {
     acts->paymentRefreshed(payload);
     // The tiers that this payment reached are claimable now: their red dots must not wait for another login.
     acts->IsLeijiCanReward();
-    if (jsonx::has(payload, "conpay_days")) acts->setConAct();
+    if (conpayDays) acts->setConAct();
     acts->setFirstAct();
-    if (jsonx::present(payload, "newserver_pay")) acts->setPayAct();
-    if (jsonx::present(payload, "accpay")) acts->setPayTempAct();
-    if (jsonx::present(payload, "daily_lottery")) acts->setZhuanAct();
+    auto isRecord = [&payload](const char* key) {
+      const json* r = jsonx::member(payload, key);
+      return r && r->is_object();
+    };
+    if (isRecord("newserver_pay")) acts->setPayAct();
+    if (number("accpay")) acts->setPayTempAct();
+    if (isRecord("daily_lottery")) acts->setZhuanAct();
     acts->setLifeTime();
   }
   if (deps_.SetHomeUserInfo) deps_.SetHomeUserInfo();

@@ -100,7 +100,8 @@ class PayRefresh {
   void endRun(const std::shared_ptr<Polling>& run);
   void poll(std::shared_ptr<Polling> run);
   void onPayInfo(const std::shared_ptr<Polling>& run, const nlohmann::json& reply);
-  void applyCredit(const nlohmann::json& payload);
+  // The credit of a reply whose `cash` (serverCash) is above the player's.
+  void applyCredit(const nlohmann::json& payload, double serverCash);
 
   void storeEvent(const char* call);
   void sendReceipt(int64_t id, int attempt);

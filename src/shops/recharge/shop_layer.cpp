@@ -10,11 +10,13 @@
 #include "core/net/reply.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/director.h"
 #include "engine/scene/screen_events.h"
 #include "native/native_part.h"
 #include "shops/recharge/channel_purchase.h"
 #include "shops/recharge/pay_refresh.h"
 #include "shops/recharge/vip_progress.h"
+#include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/widget_builders.h"
 
@@ -141,16 +143,34 @@ void ShopLayer::onClickVip(engine::Node&) {
 
 void ShopLayer::onClickBuy(engine::Node& sender) {
   const int cell = sender.getTag();
-  if (cell < 1 || cell > static_cast<int>(kStoreCellPackIds.size()) || ordering_) return;
+  if (cell < 1 || cell > static_cast<int>(kStoreCellPackIds.size())) return;
+  if (ordering_) {
+    // A payment of this store is still on its way: the player hears why the button does nothing.
+    const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
+    CommonNote(lan ? lan->MultiLan("CL_ChargeInProgress") : std::string("CL_ChargeInProgress"));
+    return;
+  }
   const json* pack = payPackById(payListData_, kStoreCellPackIds[static_cast<size_t>(cell - 1)]);
   if (!pack) return;
   const std::string platform = deps_.sdkPlatform ? deps_.sdkPlatform() : native::platform().getSdkPlatform();
   const std::string serverId = deps_.serverId ? deps_.serverId() : std::string();
   if (platform == "SDK_BRISKO_THIRD") {
-    // The channel's own page takes the payment; completion comes back as googleBuySuccess("third").
+    // The channel's own page takes the payment; completion comes back as googleBuySuccess("third"), and an
+    // abandoned payment sends nothing at all. So the lock only outlasts a double press: it goes a moment after
+    // the purchase is handed on.
     ordering_ = true;
     native::platform().buy({{"buyNum", 1}, {"realPrice", ""}, {"productname", ""}, {"extInfo", ""},
                             {"notifyUrl", serverId}});
+    if (engine::Node* top = topNode_.get()) {
+      engine::LifetimeToken alive = life_.token();
+      engine::director().scheduler().scheduleOnce(
+          [this, alive] {
+            if (alive) orderDone();
+          },
+          top, kHandOverSeconds);
+    } else {
+      orderDone();
+    }
     return;
   }
   // A press while another request is out does nothing (the request path would drop the order).
@@ -165,24 +185,29 @@ void ShopLayer::onClickBuy(engine::Node& sender) {
            });
 }
 
+void ShopLayer::orderDone() { ordering_ = false; }
+
 void ShopLayer::getOrderIdCallback(const json& reply) {
   const Reply answer(reply);
   if (!answer.succeeded()) {
-    ordering_ = false;
+    orderDone();
     return;
   }
   const std::string platform = deps_.sdkPlatform ? deps_.sdkPlatform() : native::platform().getSdkPlatform();
   if (platform == native::kSdkNone) {
-    // The server has credited the order itself: the refresh finds the new currency.
+    // The server has credited the order itself: the refresh finds the new currency; the next order waits for
+    // the end of its polling run.
     if (deps_.refresh) {
       engine::LifetimeToken alive = life_.token();
       deps_.refresh->sendRefreshCash([this, alive] {
-        if (alive) ordering_ = false;
+        if (alive) orderDone();
       });
+    } else {
+      orderDone();
     }
   } else {
     if (deps_.purchase) deps_.purchase->shopBuyDiamondQH(answer.payload());
-    ordering_ = false;
+    orderDone();
   }
   setBuyCallback();
 }

@@ -4,7 +4,9 @@
 // for good: the month card (100) in cell 1, the diamond packs 101 to 105 in cells 2 to 6, as the layout draws
 // them. A cell orders the pack of its own id, found by id in the pack list; a pack the list lacks disables its
 // cell, so a short or reordered list never charges for another pack. One order at a time: from a press until
-// its purchase is handed on (or, on the developer build, its payment refresh has ended) the buttons order nothing.
+// its purchase is handed on (on the developer build, until its payment refresh has ended; on the third-party
+// channel, whose abandoned payments send no word back, kHandOverSeconds after the hand-over) a press orders
+// nothing and says that a payment is in progress.
 #include <array>
 #include <functional>
 #include <memory>
@@ -44,6 +46,10 @@ struct ShopLayerDeps : RunView {
 
 class ShopLayer : public engine::LayoutOwner {
  public:
+  // How long after handing a purchase to the third-party channel's page the buttons stay locked: long enough for
+  // a double press, short enough that an abandoned payment leaves the store usable.
+  static constexpr float kHandOverSeconds = 3;
+
   ShopLayer();
   // `create` with the opening record {payListData, isShouChong}: the store's nodes under a new root, handed back
   // for the popup layer.
@@ -78,6 +84,7 @@ class ShopLayer : public engine::LayoutOwner {
  private:
   void initUI();
   void getOrderIdCallback(const nlohmann::json& reply);
+  // The order of this store is handed on or over: its buttons order again.
   void orderDone();
 
   ShopLayerDeps deps_;

@@ -267,18 +267,11 @@ bool PopupRoot::pressBack() {
   return button && button->isVisibleUpToRoot() && button->activate();
 }
 
-namespace {
-
-// The guide's layer stands above every popup. While it shows the guide's board, or its hand with the mask that
-// leaves only the pointed button to press, no popup is the top one: closing the one beneath would take the pointed
-// button away from under the hand and leave the mask standing over nothing.
 bool guideHoldsTheScreen() {
   const UiContext* ctx = currentUiContext();
   const engine::Layer* guide = ctx ? ctx->roots.GUILD_LAYER.get() : nullptr;
   return guide && guide->getChildrenCount() > 0;
 }
-
-}  // namespace
 
 bool closeTopPopupOnBack() {
   if (guideHoldsTheScreen()) return true;
@@ -297,7 +290,9 @@ bool closeTopPopupOnBack() {
 }
 
 PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap) {
-  engine::Layer* layer = existingPopupLayer();
+  // Made when no popup has made the popup layer yet (a login screen whose news did not come): a press on the
+  // screen while its request is out would start the road again under it.
+  engine::Layer* layer = popupLayer();
   if (!layer) return nullptr;
   auto blocker = std::make_unique<PopupRoot>();
   blocker->setContentSize(CommonSize);
@@ -434,7 +429,8 @@ std::vector<RichTextItem> helpTextItems(const nlohmann::json& lines) {
   std::vector<RichTextItem> items;
   if (!lines.is_array()) return items;
   bool firstHeading = true;
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size() && i < kTextPopupLinesMost; ++i) {
+    const auto& line = lines[i];
     if (!line.is_object()) continue;
     const int t = lineKind(line);
     bool heading = t == 1 || t == 3;
@@ -457,7 +453,8 @@ std::vector<RichTextItem> noticeTextItems(const nlohmann::json& lines) {
   std::vector<RichTextItem> items;
   if (!lines.is_array()) return items;
   bool firstHeading = true;
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size() && i < kTextPopupLinesMost; ++i) {
+    const auto& line = lines[i];
     if (!line.is_object()) continue;
     switch (lineKind(line)) {
       case 1:

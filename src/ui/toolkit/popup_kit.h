@@ -8,6 +8,7 @@
 // children are the stack (the newest on top takes every touch). The kit keeps no list of open popups; callers
 // close a popup by removing the root they were handed. Every close button of the kit removes its own popup root.
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -18,9 +19,9 @@
 
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
+#include "engine/scene/types.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/scale9_sprite.h"
-#include "engine/scene/types.h"
 #include "ui/toolkit/widget_builders.h"
 
 // The boards of the editions that show a popup's board as one picture instead of the nine-sliced "ease_bg.png",
@@ -63,6 +64,11 @@ PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap);
 
 // Removes the popup root that holds node (with cleanup); false when node lies in no popup.
 bool closePopupOf(engine::Node& node);
+
+// The guide's layer stands above every popup. While it shows the guide's board, or its hand with the mask that
+// leaves only the pointed button to press, no popup is the top one: closing the one beneath would take the pointed
+// button away from under the hand, and one opened beneath would cover it.
+bool guideHoldsTheScreen();
 
 // The back key: presses the back button of the topmost popup that has one; false when no open popup has one.
 // While the guide's layer shows anything (its board, its hand and mask) the key is taken and closes nothing. A
@@ -141,6 +147,9 @@ PopupRoot* HelpPopup(const std::string& key);
 // null document.
 PopupRoot* NewsPopup(const nlohmann::json& document);
 
+// The most lines a help text or a notice document shows: a notice is a few paragraphs, a help text a page or two;
+// the rest of a longer document is left out, so a broken one never builds text without limit.
+inline constexpr std::size_t kTextPopupLinesMost = 400;
 // The rich-text items of a help text and of a notice document, as the two popups lay them out.
 std::vector<RichTextItem> helpTextItems(const nlohmann::json& lines);
 std::vector<RichTextItem> noticeTextItems(const nlohmann::json& lines);

@@ -60,10 +60,24 @@ engine::Node* PopupRequestUi::shown(int handle) const {
 }
 
 int PopupRequestUi::showTouchBlocker(std::function<void()> onTap) {
-  return keep(CommonCreateTouchBlocker(std::move(onTap)));
+  std::erase_if(blockers_, [this](int handle) { return shown(handle) == nullptr; });  // gone with a reset
+  const int handle = keep(CommonCreateTouchBlocker(std::move(onTap)));
+  if (handle != 0) blockers_.insert(handle);
+  return handle;
 }
 
-void PopupRequestUi::removeTouchBlocker(int blocker) { drop(blocker); }
+void PopupRequestUi::removeTouchBlocker(int blocker) {
+  blockers_.erase(blocker);
+  drop(blocker);
+}
+
+bool PopupRequestUi::holdsTouches() const {
+  for (int handle : blockers_) {
+    const engine::Node* node = shown(handle);
+    if (node && node->isRunning() && node->isVisibleUpToRoot()) return true;
+  }
+  return false;
+}
 
 // The spinner comes only when a reply is slow, so announcing it would make a run's lines depend on the network's
 // speed; it is a sign of waiting, not a window the player answers.

@@ -9,6 +9,7 @@
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "items/icon/equip_helper.h"
 #include "ui/toolkit/common_note.h"
@@ -272,10 +273,16 @@ void RefineLayer::onEquipRefine(engine::Node&) {
   HttpSend("equip/refine", {"id=" + requestNumber(item_.id)}, [this, alive, deps = deps_, need](const json& reply) {
     if (!Reply(reply).confirmed()) return;
     const json& record = Reply(reply).payload();
-    if (!record.is_object()) return;
     UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
-    if (info) info->setGold(info->getGold() - need);
-    if (alive) showMoves(record.value("extra", json()));
+    // The new record with its extra attributes is the refine: without one that replaces the stored item, no silver
+    // is taken either.
+    const json* extra = jsonx::member(record, "extra");
+    if (!info || !workshop::replacesStored(*info, record) || !extra || !extra->is_object()) {
+      engine::logLine("equip/refine: the reply carries no stored record; nothing is applied");
+      return;
+    }
+    info->setGold(info->getGold() - need);
+    if (alive) showMoves(*extra);
     storeRecord(deps, record);
     if (alive) RefreshLbGold();
     if (deps.setPreTaskById) deps.setPreTaskById(11);
@@ -300,9 +307,17 @@ void RefineLayer::onEquipHighRefine(engine::Node&) {
              const Reply r(reply);
              const json& record = r.object("equip");
              UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
-             if (info) info->setCash(info->getCash() - r.numberOr("cost_cash", 0));
-             if (alive) showMoves(record.value("extra", json()));
-             if (!record.empty()) storeRecord(deps, record);
+             // The record and its charge together; a charge the reply does not report is not taken.
+             const json* cost = jsonx::member(r.payload(), "cost_cash");
+             const json* extra = jsonx::member(record, "extra");
+             if (!info || !workshop::replacesStored(*info, record) || !extra || !extra->is_object() ||
+                 (cost && !cost->is_null() && !cost->is_number())) {
+               engine::logLine("equip/advrefine: the reply carries no stored record or no charge; nothing is applied");
+               return;
+             }
+             if (const std::optional<double> charged = r.number("cost_cash")) info->setCash(info->getCash() - *charged);
+             if (alive) showMoves(*extra);
+             storeRecord(deps, record);
              if (alive) RefreshLbCash();
              if (deps.setPreTaskById) deps.setPreTaskById(11);
              if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(13);

@@ -149,4 +149,35 @@ TEST(TcpClient, HostNameIsResolvedWithoutWaiting) {
   ::close(peer);
 }
 
+TEST(TcpClient, ReceiveStopsAtTheLimitAndResumesInOrderOnceDrained) {
+  testnet::Listener l;
+  TcpClient c;
+  c.setReceiveLimit(1000);
+  ASSERT_TRUE(c.connect("127.0.0.1", l.port()));
+  int peer = l.accept();
+  ASSERT_GE(peer, 0);
+  std::string sent;
+  for (int i = 0; i < 5000; ++i) sent.push_back(static_cast<char>('a' + i % 26));
+  ASSERT_TRUE(testnet::sendAll(peer, sent));
+
+  std::string buf;
+  testnet::pollUntil([&] { c.receive(buf); }, [&] { return buf.size() >= 1000; });
+  ASSERT_EQ(buf.size(), 1000u);
+  // A caller that takes nothing out gets nothing more: the rest waits in the socket.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(c.receive(buf), RecvStatus::NothingYet);
+  EXPECT_EQ(buf.size(), 1000u);
+
+  std::string got;
+  testnet::pollUntil(
+      [&] {
+        got += buf;
+        buf.clear();
+        c.receive(buf);
+      },
+      [&] { return got.size() + buf.size() >= sent.size(); });
+  got += buf;
+  EXPECT_EQ(got, sent) << "nothing is lost or reordered by the limit";
+  ::close(peer);
+}
+
 }  // namespace

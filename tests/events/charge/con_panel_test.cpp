@@ -10,11 +10,19 @@
 namespace {
 
 using chargetest::ChargeTest;
+using chargetest::rewards;
 using nlohmann::json;
 
 class ConPanelTest : public ChargeTest {
  protected:
   engine::Button* claim(int row) { return button(ACT_KIND_CONPAY, "claimRow" + std::to_string(row)); }
+  size_t claimRows() {
+    size_t n = 0;
+    uitest::collectNodes(*con().mActConScroll, [&n](engine::Node& node) {
+      if (node.getName().rfind("claimRow", 0) == 0) ++n;
+    });
+    return n;
+  }
   ConPanel& con() { return shared.con; }
 };
 
@@ -119,11 +127,95 @@ TEST_F(ConPanelTest, ThePaymentRefreshRedrawsTheContinuousPanelOnShowOnly) {
   EXPECT_FALSE(con().mActCon->isVisible());
 }
 
+// The credit's records take only what the payload gives as numbers (and a record's fields that are not null).
+TEST_F(ConPanelTest, ThePaymentRefreshKeepsWhatThePayloadDoesNotGive) {
+  start();
+  const json before = self();
+  const json lottery = *registry.info(ACT_KIND_ZHUAN);
+  const json newServer = *registry.info(ACT_KIND_PAY);
+  for (const json& bad : {json(nullptr), json("3"), json::array()}) {
+    SCOPED_TRACE(bad.dump());
+    registry.paymentRefreshed({{"firstpay", bad},
+                               {"conpay_days", bad},
+                               {"actconpay_days", bad},
+                               {"accpay", bad},
+                               {"daily_lottery", {{"left", bad}}},
+                               {"newserver_pay", {{"config", nullptr}, {"count", 1000}}}});
+    EXPECT_EQ(self()["firstpay"], before["firstpay"]);
+    EXPECT_EQ(self()["conpay_days"], before["conpay_days"]);
+    EXPECT_EQ(self()["actconpay_days"], before["actconpay_days"]);
+    EXPECT_EQ(*registry.info(ACT_KIND_ZHUAN), lottery);
+    EXPECT_EQ(registry.info(ACT_KIND_PAY)->at("config"), newServer["config"]);
+  }
+  registry.paymentRefreshed({{"conpay_days", 2}, {"actconpay_days", nullptr}});
+  EXPECT_EQ(self()["actconpay_days"], before["actconpay_days"]);
+}
+
 TEST_F(ConPanelTest, AnEmptyRewardListGivesAnEmptyArea) {
   data()["activity"]["conpay"]["reward"] = json::array();
   open(ACT_KIND_CONPAY);
   EXPECT_EQ(claim(1), nullptr);
   EXPECT_TRUE(con().mActCon->isVisible());
+}
+
+// A reward list sent as an object is keyed by day; a key far beyond any run of the activity (and beyond what the
+// claim mask records) builds no row, and a list longer than the mask builds only the days it can record.
+TEST_F(ConPanelTest, RewardRowsStopAtTheLastDayTheClaimMaskRecords) {
+  struct Case {
+    const char* what;
+    json reward;
+    size_t rows;
+  };
+  json longList = json::array();
+  for (int i = 0; i < 3000; ++i) longList.push_back(rewards({{100002, 1}}));
+  const Case cases[] = {
+      {"an object keyed by days", {{"1", rewards({{100002, 5}})}, {"3", rewards({{100003, 1}})}}, 3},
+      {"a day key far out", {{"2000", json::array()}}, 0},
+      {"a day key far out beside real days", {{"2", rewards({{100002, 5}})}, {"2000", json::array()}}, 2},
+      {"keys that are no day", {{"x", json::array()}, {"-4", json::array()}, {"02", json::array()}}, 0},
+      {"a list longer than the mask", longList, static_cast<size_t>(kConRewardDays)},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json* record = registry.info(ACT_KIND_CONPAY);
+    ASSERT_NE(record, nullptr);
+    (*record)["reward"] = c.reward;
+    open(ACT_KIND_CONPAY);
+    EXPECT_EQ(claimRows(), c.rows);
+  }
+}
+
+// The daily spend's tiers and a row's items come from the server too: at most kMaxChargeRows rows and
+// kMaxRowItems icons a row.
+TEST_F(ConPanelTest, DailyRowsAndTheirIconsStopAtTheirCaps) {
+  json items = json::array();
+  for (int k = 0; k < 50; ++k) items.push_back({{"prop_id", 100002}, {"num", k + 1}});
+  json tiers = json::array();
+  for (int k = 0; k < 300; ++k) tiers.push_back({{"price", 10 * (k + 1)}, {"items", items}});
+  start();
+  (*registry.info(ACT_KIND_DAILY))["reward"] = tiers;
+  open(ACT_KIND_DAILY);
+  size_t rows = 0;
+  uitest::collectNodes(*con().mActConScroll, [&rows](engine::Node& node) {
+    if (node.getName().rfind("claimRow", 0) == 0) ++rows;
+  });
+  EXPECT_EQ(rows, static_cast<size_t>(kMaxChargeRows));
+  engine::Node* first = button(ACT_KIND_DAILY, "claimRow1")->getParent();
+  size_t counts = 0;
+  uitest::collectNodes(*first, [&counts](engine::Node& node) {
+    auto* l = dynamic_cast<engine::Label*>(&node);
+    if (l && l->getString().rfind("x", 0) == 0) ++counts;
+  });
+  EXPECT_EQ(counts, kMaxRowItems);
+}
+
+// The attention mark reads an object-form reward list as the panel does.
+TEST_F(ConPanelTest, AnObjectRewardListGetsItsAttentionMark) {
+  data()["activity"]["conpay"]["reward"] = {{"1", rewards({{100002, 1000}})}, {"2", rewards({{100003, 20}})}};
+  start();
+  EXPECT_TRUE(registry.canReward(registry.position(ACT_KIND_CONPAY)));  // day 2 charged, its row unclaimed
+  EXPECT_TRUE(dot(ACT_KIND_CONPAY));
 }
 
 TEST_F(ConPanelTest, TheChargeButtonOpensTheStore) {

@@ -86,6 +86,7 @@ TEST_F(ExchangeTest, TheUsedPropsLeaveTheBagBeforeTheGainsSoNothingIsTakenTwice)
 }
 
 TEST_F(ExchangeTest, TheRowDotStaysWhileAnotherGroupIsCompleteAndGoesWhenNoneIs) {
+  data()["bag_prop"][2]["amount"] = 2;  // 7 of prop 100700 in two stacks: group 2 can go once
   open();
   const int pos = registry.position(ACT_KIND_EXC);
   ASSERT_NE(registry.noteNode(pos), nullptr);
@@ -98,6 +99,26 @@ TEST_F(ExchangeTest, TheRowDotStaysWhileAnotherGroupIsCompleteAndGoesWhenNoneIs)
   exchangeWith(json::array({{{"prop_id", 100700}, {"num", 4}}}), json::array());
   EXPECT_FALSE(registry.canReward(pos));
   EXPECT_EQ(registry.noteNode(pos), nullptr);
+}
+
+// The removal takes a need across the prop's stacks, so the needs, the tab dots and the check before sending
+// count every stack: 4 + 2 held covers 5.
+TEST_F(ExchangeTest, ANeedIsCountedOverEveryStackOfItsProp) {
+  data()["bag_prop"][0]["amount"] = 1;  // group 1 incomplete: only group 2 can be
+  data()["bag_prop"][1]["amount"] = 4;
+  data()["bag_prop"][2]["amount"] = 2;
+  data()["activity"]["exchange"]["info"][1]["prop"][0]["num"] = 5;
+  open();
+  EXPECT_TRUE(dotted(2));
+  tap(tabButton(2));
+  auto* count = dynamic_cast<engine::Label*>(eventstest::named(*exchange->mActExcCollectLayer, "collectCount1"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->getString(), "6/5");
+  EXPECT_NE(count->getColor(), COLOR_RED);
+  const size_t before = posts();
+  tap(exchange->mActExcButton);
+  ASSERT_EQ(posts(), before + 1);
+  EXPECT_EQ(lastInterface(), "activity/exchange");
 }
 
 TEST_F(ExchangeTest, ARefusedExchangeChangesNothing) {

@@ -155,7 +155,12 @@ TEST_F(FlashSaleTest, ABundleIsBoughtThroughItsPopupWhichShowsFourItems) {
   ASSERT_NE(panel->popup(), nullptr);
   EXPECT_EQ(self()["cash"], 100);
   tap(tan->node("btTanBuy"));
-  answer({{"ret", 0}, {"data", {{"items", json::array({{{"prop_id", 100005}, {"num", 2}}})}, {"cost_cash", 60}}}});
+  answer(
+      {{"ret", 0},
+       {"data",
+        {{"items",
+          json::array({{{"prop_id", 100005}, {"num", 2}, {"obj", {{"id", 88}, {"prop_id", 100005}, {"amount", 2}}}}})},
+         {"cost_cash", 60}}}});
   EXPECT_EQ(panel->popup(), nullptr);
   EXPECT_EQ(self()["cash"], 40);
   EXPECT_EQ(lastInterface(), "activity/limitPurchaseInfo");

@@ -69,16 +69,18 @@ TEST_F(FamilyMembersTest, AnExpelActsOnTheMemberOfTheTappedRowAndLowersTheCountO
 }
 
 TEST_F(FamilyMembersTest, AppointingIsTheLeadersAndStopsAtTheGuildLevel) {
-  openAs(0, {member(2, "Bera", 100), member(3, "Cato", 10)}, 1);
+  // Two vice leaders in a guild of level 1 (the level fell since): the number and the limit differ, so the note
+  // shows which is which.
+  openAs(0, {member(2, "Bera", 100), member(3, "Cato", 10), member(4, "Dara", 10)}, 1);
   card(2);
   const size_t before = posts();
   pressAction(MemberAction::Appoint);
   EXPECT_EQ(posts(), before);
   run(0.05);
-  EXPECT_NE(uitest::labelWithText(*scene, formatTextOf(text("GFL_unionManger_5"), 1, 1)), nullptr)
+  EXPECT_NE(uitest::labelWithText(*scene, formatTextOf(text("GFL_unionManger_5"), 2, 1)), nullptr)
       << "the note names the number and the limit";
   closePopups();
-  record()["info"]["level"] = 2;
+  record()["info"]["level"] = 3;
   tap(node("mFamilyButton7"));
   card(2);
   pressAction(MemberAction::Appoint);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/widgets/scroll_view.h"
+#include "guild/war/war_match_report.h"
 #include "war_fixture.h"
 
 namespace {
@@ -297,6 +298,149 @@ TEST_F(WarTest, TheRewardListNeedsOkAndShowsUpToThreeItemsPerLine) {
   });
   EXPECT_EQ(shown, 1 + 6);
   EXPECT_EQ(hidden, 5 + 0 + 6);
+}
+
+// Every field an inspire reply is read for, absent, null or of the wrong type: the count, the labels and the
+// premium currency stay as they were, together.
+TEST_F(WarTest, AnInspireReplyWithAFieldMissingChangesNothing) {
+  const json good = {{"inspire", 3}, {"use_num", 80}};
+  std::vector<json> replies;
+  for (const char* field : {"inspire", "use_num"}) {
+    json absent = good;
+    absent.erase(field);
+    replies.push_back(absent);
+    for (const json& bad : {json(nullptr), json("3"), json::array(), json(-1)}) {
+      json r = good;
+      r[field] = bad;
+      replies.push_back(r);
+    }
+  }
+  openGuildAs();
+  openWar(warRecord(1, firstRound(0), {{"5001", 2}}));
+  tap(pageNode("mBtnGroup"));
+  for (const json& r : replies) {
+    SCOPED_TRACE(r.dump());
+    const double cash = ctx().cash();
+    const std::string labels = pageText("lbGuHit") + pageText("lbGuHp") + pageText("lbGuNum");
+    tap(pageNode("btGuWu"));
+    ASSERT_TRUE(lastIs("union/khubinspire"));
+    ok(r);
+    EXPECT_EQ(war().UserFamilyBattleInfo["info"]["inspires"], (json{{"5001", 2}}));
+    EXPECT_EQ(ctx().cash(), cash);
+    EXPECT_EQ(pageText("lbGuHit") + pageText("lbGuHp") + pageText("lbGuNum"), labels);
+  }
+}
+
+// `inspires` sent as an empty list (a common encoding of an empty map): the reply's count, labels and cost are all
+// applied, not stopped halfway by the list.
+TEST_F(WarTest, AnInspireOverInspiresSentAsAListAppliesCountAndCostTogether) {
+  openGuildAs();
+  openWar(warRecord(1, firstRound(0), json::array()));
+  tap(pageNode("mBtnGroup"));
+  const double cash = ctx().cash();
+  tap(pageNode("btGuWu"));
+  ASSERT_TRUE(lastIs("union/khubinspire"));
+  ok({{"inspire", 1}, {"use_num", 50}});
+  EXPECT_EQ(war().UserFamilyBattleInfo["info"]["inspires"], (json{{"5001", 1}}));
+  EXPECT_EQ(ctx().cash(), cash - 50);
+  EXPECT_EQ(pageText("lbGuHit"), text("guilg_war_guwu_desc1") + "10%");
+}
+
+// A move reply that does not name the member or a team to go to moves nobody; one that does not say which team the
+// member left still moves it and redraws the team on show.
+TEST_F(WarTest, AMoveReplyMovesOnlyAMemberItNamesToATeamItNames) {
+  openGuildAs();
+  openWar(warRecord(1));
+  tap(pageNode("mBtnGroup"));
+  auto moveBera = [&] {
+    engine::Button* b = nullptr;
+    uitest::collectNodes(*pageNode("mWarTeamLayer"), [&](engine::Node& n) {
+      auto* button = dynamic_cast<engine::Button*>(&n);
+      if (!b && button && button->getName() == "2" && button->getTag() == 1) b = button;
+    });
+    ASSERT_NE(b, nullptr);
+    tap(b);
+    ASSERT_TRUE(lastIs("union/battleteam"));
+  };
+  const json good = {{"from", 1}, {"pid", 2}, {"team", 3}};
+  std::vector<json> broken;
+  for (const char* field : {"pid", "team"}) {
+    json absent = good;
+    absent.erase(field);
+    broken.push_back(absent);
+    for (const json& bad : {json(nullptr), json(""), json::object(), json(7)}) {
+      json r = good;
+      r[field] = bad;
+      if (std::string(field) == "pid" && bad.is_number()) continue;  // 7 is a member id like any other
+      broken.push_back(r);
+    }
+  }
+  const std::string title = pageText("mGuildTeamNameTitle");
+  for (const json& r : broken) {
+    SCOPED_TRACE(r.dump());
+    const json before = record();
+    moveBera();
+    ok(r);
+    EXPECT_EQ(record(), before);
+    EXPECT_EQ(pageText("mGuildTeamNameTitle"), title);
+  }
+  moveBera();
+  ok({{"pid", 2}, {"team", 3}});
+  EXPECT_EQ(record()["member"][1]["union_battle_team"], 3);
+  // Team 1 on show, now the player alone.
+  EXPECT_EQ(pageText("mGuildTeamNameTitle"), text("GFL_unionInfo_3") + "1    " + text("GGL_declare_5") + "3000");
+}
+
+// No list from the server makes the war page build without limit: the ranking, a team and a fight's sides draw at
+// most kMaxListRows rows each.
+TEST_F(WarTest, ServerListsDrawAtMostTheListCap) {
+  const size_t huge = 2000;
+  ASSERT_GT(huge, guildwar::kMaxListRows);
+  json members = json::array();
+  json me = member(kMe, "Aldric", kPositionLeader, 3000);
+  me["union_battle_team"] = 1;
+  members.push_back(me);
+  for (size_t k = 0; k < huge; ++k) {
+    json m = member(static_cast<int64_t>(10 + k), "M" + std::to_string(k), 100, 10);
+    m["union_battle_team"] = 1;
+    members.push_back(m);
+  }
+  openGuild(guildRecord(members, 10));
+  json war = warRecord(0);
+  json list = json::array();
+  for (size_t k = 0; k < huge; ++k)
+    list.push_back({{"id", 20000 + k}, {"name", "Clan " + std::to_string(k)}, {"total_power", 100}});
+  war["unionList"] = list;
+  openWar(war);
+  size_t guilds = 0;
+  uitest::collectNodes(*pageNode("scrollLayer"), [&](engine::Node& n) {
+    if (n.getName() == "lbguildname") ++guilds;
+  });
+  EXPECT_EQ(guilds, guildwar::kMaxListRows);
+
+  tap(pageNode("mBtnGroup"));
+  size_t rows = 0;
+  uitest::collectNodes(*pageNode("mWarTeamLayer"), [&](engine::Node& n) {
+    if (n.getName() == "lbName") ++rows;
+  });
+  EXPECT_LE(rows, guildwar::kMaxListRows);
+  EXPECT_GT(rows, 0u);
+
+  json side = json::array();
+  for (size_t k = 0; k < huge; ++k)
+    side.push_back({{"uid", 30000 + k}, {"name", "F" + std::to_string(k)}, {"kill", k % 7}, {"score", k}});
+  json fight = {{"status", 1}, {"self_log", side}, {"vs_log", side}};
+  PopupRoot* popup = ShowGuildGroupFight(ctx(), fight, warMatch(5001, "Iron Wolves", 9004, "Clan 9004", 5001));
+  ASSERT_NE(popup, nullptr);
+  size_t scores = 0;
+  const std::string score = text("GGL_score");
+  uitest::collectNodes(*popup, [&](engine::Node& n) {
+    auto* l = dynamic_cast<engine::Label*>(&n);
+    if (l && l->getString().rfind(score, 0) == 0) ++scores;
+  });
+  EXPECT_EQ(scores, 2 * guildwar::kMaxListRows);
+  EXPECT_EQ(fight["self_log"].size(), huge) << "the reply's own list is sorted, not cut";
+  EXPECT_EQ(fight["self_log"][0]["kill"], 6);
 }
 
 }  // namespace

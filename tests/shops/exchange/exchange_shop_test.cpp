@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/test_input.h"
 #include "engine/widgets/scroll_view.h"
+#include "shops/luck/shop_goods.h"
 #include "support/reference_image.h"
+#include "support/reply_table.h"
 #include "ui/frame/frame_fixture.h"
 
 namespace {
@@ -187,6 +193,80 @@ TEST_F(ExchangeShopTest, EntriesThatAreNotRecordsAndAnOfferThatIsNoListDrawWitho
   shop.CommonCreateShopPopup(2);
   EXPECT_TRUE(shop.isOpen());
   EXPECT_TRUE(arena["info"]["list"].empty());
+}
+
+// Every success reply of the exchange shops with one field it reads absent, null or of the wrong type: a purchase
+// or refresh that cannot be shown whole changes neither balance nor offer; a count or stock read on its own keeps
+// only its own value.
+TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDocumentHold) {
+  auto fresh = [this] {
+    popups()->removeAllChildren();
+    arena = {{"info", {{"list", goods(4, false)}}}, {"refresh_num", 0}};
+    guild = {{"info", {{"list", goods(3, true)}}}};
+    me = {{"uid", 100234}, {"contribution", 25}, {"total_contribution", 400}};
+  };
+  using testing_support::ReplyCase;
+  const std::vector<ReplyCase> cases = {
+      {"shop/buy",
+       [this, fresh] {
+         fresh();
+         self()["honor"] = 30;
+         shop.CommonCreateShopPopup(2);
+         shop.buy(3);
+       },
+       {{"state", 0},
+        {"item", json::array({{{"prop_id", 100002}, {"num", 500}}})},
+        {"use", json::array({{{"use_type", "honor"}, {"use_num", 30}}})},
+        {"buy", json::array({3})}},
+       {"item", "use"},
+       {},
+       ""},
+      {"shop/buy",
+       [this, fresh] {
+         fresh();
+         shop.CommonCreateShopPopup(4);
+         shop.buy(1);
+       },
+       {{"state", 0},
+        {"item", json::array()},
+        {"use", json::array({{{"use_type", "contribution"}, {"use_num", 10}}})},
+        {"left", json::array({{{"id", 1}, {"left", 2}}})}},
+       {"item", "use"},
+       {{"left", [this] { return guild["info"]["list"][0]["left"]; }}},
+       ""},
+      {"shop/refresh",
+       [this, fresh] {
+         fresh();
+         self()["honor"] = 1000;
+         arena["refresh_num"] = 1;
+         shop.CommonCreateShopPopup(2);
+         shop.sendRefresh(100);
+       },
+       {{"use_type", "honor"}, {"use_num", 100}, {"info", {{"list", goods(7, false)}}}, {"refresh_num", 2}},
+       {"use_type", "use_num", "info"},
+       {{"refresh_num", [this] { return arena["refresh_num"]; }}},
+       "CP_refreshSucceed"},
+  };
+  testing_support::runReplyTable(
+      cases, {[this] { return posts(); },
+              [this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
+              [this](const json& payload) { ok(payload); },
+              [this] {
+                return json{{"self", self()}, {"arena", arena}, {"guild", guild}, {"me", me}};
+              },
+              [this](const std::string& key) {
+                run(0.05);
+                return uitest::labelWithText(*scene, lan.MultiLan(key)) != nullptr;
+              },
+              [this] { run(5); }});
+}
+
+// An offer longer than any shop's draws at most kMaxGoodsShown cells.
+TEST_F(ExchangeShopTest, TheGridStopsAtTheGoodsCap) {
+  arena = {{"info", {{"list", goods(500, false)}}}, {"refresh_num", 0}};
+  shop.CommonCreateShopPopup(2);
+  EXPECT_NE(engine::test_input::findInScene("exchange_buy_" + std::to_string(kMaxGoodsShown)), nullptr);
+  EXPECT_EQ(engine::test_input::findInScene("exchange_buy_" + std::to_string(kMaxGoodsShown + 1)), nullptr);
 }
 
 class ExchangeScreenshots : public ExchangeShopTest {

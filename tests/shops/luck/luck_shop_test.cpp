@@ -309,12 +309,14 @@ TEST_F(SilverPurchase, BuyAllIsPricedOverTheRestOfTheQuota) {
   EXPECT_TRUE(lastHas("all=1"));
 }
 
-TEST_F(SilverPurchase, AReplyWithoutSilverShowsNoNote) {
+// The silver and its price go in together: a reply without its silver takes no premium currency and counts no
+// purchase, and announces nothing.
+TEST_F(SilverPurchase, AReplyWithoutItsSilverChangesNothing) {
   open(2);
   tap(popupButton("silver_buy"));
   answer({{"count", 3}, {"use_type", "cash"}, {"use_num", 14}});
   EXPECT_EQ(uitest::labelWithText(*scene, text("prop_name_100002") + " +"), nullptr);
-  EXPECT_EQ(self()["cash"], 846);
+  EXPECT_EQ(self()["cash"], 860);
 }
 
 TEST_F(SilverPurchase, AUsedUpQuotaShowsThePayPopupWithTheNextLevelsQuota) {

@@ -139,6 +139,54 @@ TEST_F(RechargeTest, ACreditFromVip2To4) {
                          "SetHomeUserInfo", "reopenStore", "setActButtonNote"}));
 }
 
+// A credit reply whose other fields are absent, null or of the wrong type: the cash is credited, and each of
+// those fields keeps the player record's value.
+TEST_F(RechargeTest, ACreditKeepsEveryFieldTheReplyDoesNotGiveAsANumber) {
+  loadRun(R"({"ReleaseVersion": 0, "TestVersion": 1, "ProjectType": "VEX", "Language": "EN", "IsMarketClosed": 0,
+              "LoginAddress": "http://127.0.0.1:1/"})");
+  self()["coupon"] = 7;
+  self()["vipcard_days"] = 12;
+  self()["conpay_days"] = 3;
+  self()["actconpay_days"] = 4;
+  for (const char* field : {"pay_cash_count", "vip", "coupon", "vipcard_days", "firstpay", "conpay_days"}) {
+    for (const json& bad : {json("absent"), json(nullptr), json("9"), json::object()}) {
+      SCOPED_TRACE(std::string(field) + " " + bad.dump());
+      const json before = self();
+      json reply = payInfo({{"cash", before["cash"].get<double>() + 100}, {"conpay_days", 3}, {"actconpay_days", 4}});
+      if (bad == "absent")
+        reply.erase(field);
+      else
+        reply[field] = bad;
+      refresh.sendRefreshCash();
+      answerData(reply);
+      EXPECT_EQ(self()["cash"], before["cash"].get<double>() + 100);
+      EXPECT_EQ(self()[field], before[field]);
+    }
+  }
+}
+
+// A payinfo reply without a usable `cash` says nothing about the payment: the run asks again, as for no credit.
+TEST_F(RechargeTest, APayInfoReplyWithoutCashKeepsPolling) {
+  for (const json& bad : {json("absent"), json(nullptr), json("5000"), json::array()}) {
+    SCOPED_TRACE(bad.dump());
+    const json before = self();
+    const size_t polls = postsTo("user/payinfo");
+    refresh.sendRefreshCash();
+    json reply = payInfo();
+    if (bad == "absent")
+      reply.erase("cash");
+    else
+      reply["cash"] = bad;
+    answerData(reply);
+    EXPECT_EQ(self(), before);
+    EXPECT_EQ(refresh.activeRuns(), 1) << "the run goes on";
+    run(5.1);
+    ASSERT_EQ(postsTo("user/payinfo"), polls + 2);
+    answerData(payInfo({{"cash", before["cash"].get<double>() + 10}}));
+    EXPECT_EQ(refresh.activeRuns(), 0);
+  }
+}
+
 TEST_F(RechargeTest, TheAccumulatedChargeClaimsAreRecomputedAfterEveryCredit) {
   refresh.sendRefreshCash();
   answerData(payInfo({{"cash", 900}}));

@@ -35,6 +35,10 @@ class StoreTest : public RechargeTest {
     });
     return text;
   }
+  bool noted(const std::string& key) {
+    run(0.05);
+    return uitest::labelWithText(*scene, lan.MultiLan(key)) != nullptr;
+  }
   size_t storesOnScreen() const {
     size_t n = 0;
     for (const auto& child : popups()->getChildren()) n += child->getName() == "shopRoot" && !child->isCleanedUp();
@@ -123,6 +127,7 @@ TEST_F(StoreTest, TheOrderReplyStartsTheRefreshAndTheCreditRedrawsTheStore) {
   tap(s->btBuy[1]);
   tap(s->btBuy[2]);
   EXPECT_EQ(postsTo("pay/order"), 1u);
+  EXPECT_TRUE(noted("CL_ChargeInProgress")) << "the press says why it orders nothing";
   run(5.1);
   ASSERT_EQ(postsTo("user/payinfo"), 2u);
   answerData(payInfo({{"cash", 860 + 12000}, {"pay_cash_count", 6650}, {"vip", 6}, {"firstpay", 1}}));
@@ -165,8 +170,22 @@ TEST_F(StoreTest, AThirdPartyBuildAsksTheDeviceOnceAndTheServerNothing) {
   tap(s->btBuy[1]);
   EXPECT_EQ(posts(), 0u);
   ASSERT_EQ(fake.count("buy"), 1u) << "a double press buys once";
+  EXPECT_TRUE(noted("CL_ChargeInProgress"));
   EXPECT_EQ(fake.last("buy")->data, (json{{"buyNum", 1}, {"realPrice", ""}, {"productname", ""}, {"extInfo", ""},
                                           {"notifyUrl", "7"}}));
+}
+
+// The channel's page sends no word when the player abandons the payment: the store must not stay dead.
+TEST_F(StoreTest, AnAbandonedThirdPartyPaymentLeavesTheButtonsWorking) {
+  fake.sdkPlatform = "SDK_BRISKO_THIRD";
+  ShopLayer* s = openStore();
+  tap(s->btBuy[1]);
+  ASSERT_EQ(fake.count("buy"), 1u);
+  EXPECT_TRUE(s->ordering());
+  run(ShopLayer::kHandOverSeconds + 0.1f);
+  EXPECT_FALSE(s->ordering());
+  tap(s->btBuy[2]);
+  EXPECT_EQ(fake.count("buy"), 2u);
 }
 
 TEST_F(StoreTest, ClosingTheStore) {

@@ -106,7 +106,7 @@ PopupRoot* GroupReports::ShowGroupBattleResult(const json& log) {
   const json reports = listed && listed->is_array() ? *listed : json::array();
   auto content = std::make_unique<engine::Node>();
   content->setContentSize(POPUP_SIZE_MAX);
-  const size_t n = reports.size();
+  const size_t n = std::min(reports.size(), kReportRoundsMost);
   auto rows = std::make_unique<engine::Node>();
   const std::string self = selfName();
   engine::LifetimeToken alive = life_.token();
@@ -197,10 +197,10 @@ PopupRoot* showFightSides(json& report, const FightSides& sides) {
                                         won ? COLOR_FNT_CommonDisableGray : COLOR_FNT_CommonYellow),
                       1);
   }
-  const size_t m = std::max(ownSide.size(), otherSide.size());
+  const size_t m = std::min(std::max(ownSide.size(), otherSide.size()), kReportFightersMost);
   auto rows = std::make_unique<engine::Node>();
   auto putSide = [&](const json& side, float x, const char* frame) {
-    for (size_t j = 1; j <= side.size(); ++j) {
+    for (size_t j = 1; j <= side.size() && j <= m; ++j) {
       const json& f = side[j - 1];
       // The texts stand beside the background, not under it, so a dimmed background leaves them bright.
       auto back = CreateCommonSprite(frame);

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "ui/ui_context.h"
 
 using nlohmann::json;
@@ -73,8 +74,9 @@ void WishesLayer::take(int day) {
   HttpSend("activity/boxblessingaward", {}, [this, alive, day](const json& envelope) {
     const Reply reply(envelope);
     if (!alive || !reply.confirmed()) return;
+    ReplyChanges changes(reply, "activity/boxblessingaward");
+    if (!applyGains(deps_, changes.gains("items"), reply.array("items"))) return;
     btGetKey[day - 1]->setEnabled(false);
-    applyGains(deps_, reply.array("items"));
     if (json* rec = record()) (*rec)["awardId"] = 0;
     if (ActivityRegistry* reg = registryOf(deps_)) reg->claimed(ACT_KIND_WISHES, false);
   });

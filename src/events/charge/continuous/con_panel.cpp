@@ -6,6 +6,8 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
+#include "events/registry/claim_predicates.h"
 #include "events/registry/claim_records.h"
 #include "ui/toolkit/text_helpers.h"
 #include "ui/ui_context.h"
@@ -18,28 +20,10 @@ namespace {
 const char* daysField(ActKind kind) { return kind == ACT_KIND_CONPAY_TEMP ? "actconpay_days" : "conpay_days"; }
 const char* maskField(ActKind kind) { return kind == ACT_KIND_CONPAY_TEMP ? "actconpay_reward" : "conpay_reward"; }
 
-// The highest index of a reward list indexed by day from 1: a list's element 0 stands for day 1, an object's keys
-// are the days.
-int rowCount(const json& reward) {
-  if (reward.is_array()) return static_cast<int>(reward.size());
-  int n = 0;
-  if (reward.is_object())
-    for (const auto& [key, value] : reward.items()) {
-      (void)value;
-      try {
-        n = std::max(n, std::stoi(key));
-      } catch (const std::exception&) {
-      }
-    }
-  return n;
-}
-
+// A day's reward list, empty when the day has no row.
 const json& rowOf(const json& reward, int row) {
   static const json empty = json::array();
-  if (reward.is_array())
-    return row >= 1 && static_cast<std::size_t>(row) <= reward.size() ? reward[static_cast<std::size_t>(row) - 1]
-                                                                      : empty;
-  const json* r = reward.is_object() ? jsonx::member(reward, std::to_string(row)) : nullptr;
+  const json* r = conRewardOf(reward, row);
   return r ? *r : empty;
 }
 
@@ -113,7 +97,7 @@ void ConPanel::refreshConScroll(ActKind kind) {
                      jsonx::numberText(days) + uiText("GAL_Chargeday_2"));
   const json& reward = record ? jsonx::member(*record, "reward") ? (*record)["reward"] : json() : json();
   const json mask = jsonx::member(self, maskField(kind)) ? self[maskField(kind)] : json(0);
-  const int n = rowCount(reward);
+  const int n = conRewardDays(reward);
   const ItemRowDeps rowDeps = itemRowDepsOf(deps_);
   engine::LifetimeToken alive = life_.token();
   std::vector<std::unique_ptr<engine::Node>> rows;
@@ -140,7 +124,10 @@ void ConPanel::SendConReward(engine::Button& sender) {
              if (!alive || !reply.succeeded()) return;
              // The kind is the one on show when the reply arrives.
              const std::optional<ActKind> now = conKindOnShow();
-             applyGains(deps_, reply.array("items"));
+             // The gains and the day they claim go in together; a reply without its day marks nothing.
+             ReplyChanges changes(reply, "activity/conpayaward");
+             changes.gains("items").require("days", ReplyField::Integer);
+             if (!applyGains(deps_, changes, reply.array("items"))) return;
              json* me = selfOf(deps_);
              ActivityRegistry* reg = registryOf(deps_);
              if (!now || !me || !reg) return;
@@ -188,6 +175,7 @@ void ConPanel::refreshDailyScroll() {
   std::vector<std::unique_ptr<engine::Node>> rows;
   int i = 0;
   for (const json& tier : reward) {
+    if (i >= kMaxChargeRows) break;
     ++i;
     const double price = jsonx::numberOr(tier, "price", 0);
     RewardRow row = makeRewardRow({mActConScroll->getContentSize().width, kConRowHeight},
@@ -209,7 +197,9 @@ void ConPanel::SendDailyReward(engine::Button& sender) {
            [this, alive, pressed](const json& envelope) {
              const Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;
-             applyGains(deps_, reply.array("items"));
+             ReplyChanges changes(reply, "activity/dailypayaward");
+             changes.gains("items").require("idx", ReplyField::Integer);
+             if (!applyGains(deps_, changes, reply.array("items"))) return;
              ActivityRegistry* reg = registryOf(deps_);
              json* record = reg ? reg->info(ACT_KIND_DAILY) : nullptr;
              if (!record) return;

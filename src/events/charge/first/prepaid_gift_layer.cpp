@@ -5,6 +5,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "events/registry/claim_records.h"
 #include "ui/toolkit/text_helpers.h"
 #include "ui/toolkit/widget_builders.h"
@@ -150,9 +151,10 @@ void PrepaidGiftLayer::claimFirst(AwardCell& cell, int row) {
     if (!alive || !reply.confirmed()) return;
     json* me = selfOf(deps_);
     if (!me) return;
+    ReplyChanges changes(reply, "activity/rewardFirstPay");
+    if (!applyGains(deps_, changes.gains("items"), reply.array("items"))) return;
     ClaimPriceMap::markClaimed((*me)["firstpay_extra"], key);
     if (cellAlive) c->markClaimed();
-    applyGains(deps_, reply.array("items"));
     if (ActivityRegistry* reg = registryOf(deps_)) reg->claimed(ACT_KIND_FIRST, IsShouchongCanReward(*me));
   });
 }
@@ -183,6 +185,7 @@ void PrepaidGiftLayer::setAccumulated(ActKind kind, const char* title, const cha
   engine::LifetimeToken alive = life_.token();
   int row = 0;
   for (const json& tier : jsonx::arrayOrEmpty(*record, tiersField)) {
+    if (row >= kMaxChargeRows) break;
     ++row;
     const double price = jsonx::numberOr(tier, "price", 0);
     AwardCell::Data d;
@@ -216,9 +219,10 @@ void PrepaidGiftLayer::claimAccumulated(AwardCell& cell, ActKind kind, double pr
              ActivityRegistry* reg = registryOf(deps_);
              json* record = reg ? reg->info(kind) : nullptr;
              if (!record) return;
+             ReplyChanges changes(reply, kind == ACT_KIND_PAY ? "activity/rewardNServerPay" : "activity/rewardAccPay");
+             if (!applyGains(deps_, changes.gains("items"), reply.array("items"))) return;
              ClaimPriceMap::markClaimed((*record)["reward"], key);
              if (cellAlive) c->markClaimed();
-             applyGains(deps_, reply.array("items"));
              reg->claimed(kind, kind == ACT_KIND_PAY ? IsLeijiCanReward(record) : IsLaofuLeijiCanReward(record));
            });
 }

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "items/icon/bag_item.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/widget_builders.h"
@@ -127,11 +128,14 @@ void FreeCardPanel::freeCardRewardCallback(const json& envelope, engine::WeakHan
   const Reply reply(envelope);
   json* me = selfOf(deps_);
   if (!reply.succeeded() || !me) return;
-  applyGains(deps_, reply.array("items"));
+  // The card's gains and the card they claim go in together.
+  ReplyChanges changes(reply, "activity/freecard");
+  changes.gains("items").require("id", ReplyField::Integer);
+  if (!applyGains(deps_, changes, reply.array("items"))) return;
   json& claimed = (*me)["free_card"];
   if (!claimed.is_array()) claimed = json::array();
-  const json* id = jsonx::member(reply.payload(), "id");
-  if (id && !freeCardClaimed(claimed, jsonx::integerOr<int>(reply.payload(), "id", 0))) claimed.push_back(*id);
+  const int id = reply.integerOr<int>("id", 0);
+  if (!freeCardClaimed(claimed, id)) claimed.push_back(id);
   if (engine::Button* b = pressed.get()) greyButton(*b, uiText("GAL_collected"));
   if (ActivityRegistry* reg = registryOf(deps_)) reg->claimed(ACT_KIND_FREE, IsActFreeCanReward(*me));
 }

@@ -6,6 +6,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/text_helpers.h"
@@ -73,7 +74,9 @@ void LifetimeCardLayer::setLifeTime() {
   HttpSend("activity/lifeVipCardInfo", {}, [this, alive](const json& envelope) {
     if (!alive) return;
     const Reply reply(envelope);
-    if (!reply.confirmed()) {
+    // Without `actived` the panel cannot tell a made card from none: it shows nothing rather than guess.
+    if (!reply.confirmed() ||
+        !ReplyChanges(reply, "activity/lifeVipCardInfo").require("actived", ReplyField::Number).ok()) {
       // Nothing to show: back to the list rather than an empty centre.
       if (!topNode->isVisible() && context_.resetActLayer) context_.resetActLayer();
       return;
@@ -133,6 +136,8 @@ void LifetimeCardLayer::onClickGetGold(engine::Node&) {
   HttpSend("activity/rewardLifeVipCard", {}, [this, alive](const json& envelope) {
     const Reply reply(envelope);
     if (!alive || !reply.confirmed()) return;
+    // A take whose amount cannot be read is not shown as taken.
+    if (!ReplyChanges(reply, "activity/rewardLifeVipCard").require("cash", ReplyField::Number).ok()) return;
     btGetGold->setEnabled(false);
     const double cash = reply.numberOr("cash", 0);
     CommonNote(uiText("CL_ChargeSucceed_2") + jsonx::numberText(cash), COLOR_WHITE);

@@ -8,6 +8,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/actions.h"
 #include "items/icon/bag_item.h"
@@ -103,8 +104,12 @@ void ZhuanPanel::spin(int times) {
   HttpSend(times == 10 ? "activity/lotteryTen" : "activity/lottery", {}, [this, alive, times](const json& envelope) {
     const Reply reply(envelope);
     if (!alive || !reply.succeeded()) return;
+    // A spin whose prizes cannot be read turns nothing and changes nothing.
+    UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+    ReplyChanges changes(reply, times == 10 ? "activity/lotteryTen" : "activity/lottery");
+    if (!changes.gains(times == 10 ? "items" : "item").ok() || !info) return;
     const json gains = reply.array(times == 10 ? "items" : "item");
-    if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->addProp(gains);
+    changes.apply(*info);
     json* r = record();
     if (r) {
       if (jsonx::number(reply.payload(), "count")) (*r)["count"] = reply.payload()["count"];

@@ -9,6 +9,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
@@ -139,8 +140,9 @@ void VipPanel::onActVipReward(engine::Node&) {
     const Reply reply(envelope);
     json* self = selfOf(deps_);
     if (!alive || !reply.succeeded() || !self) return;
-    applyGains(deps_, reply.array("items"));
-    if (const json* benefit = jsonx::member(reply.payload(), "benefit")) (*self)["vip_benefit"] = *benefit;
+    ReplyChanges changes(reply, "activity/vip");
+    if (!applyGains(deps_, changes.gains("items"), reply.array("items"))) return;
+    if (const auto benefit = reply.number("benefit")) (*self)["vip_benefit"] = *benefit;
     setActVipRewardButton();
     if (ActivityRegistry* reg = registryOf(deps_)) reg->claimed(ACT_KIND_VIP_FREE, IsActVipCanReward(*self));
   });
@@ -246,14 +248,15 @@ void VipPanel::vipGiftCallback(const json& envelope, int id) {
   json* me = selfOf(deps_);
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   if (!reply.succeeded() || !me || !info) return;
-  applyGains(deps_, reply.array("items"));
+  // The gift and its price go in together, or the gift is not shown as bought.
+  ReplyChanges changes(reply, "shop/buyvipgift");
+  changes.gains("items").spendOf("cash", "cash");
+  if (!applyGains(deps_, changes, reply.array("items"))) return;
   json& bought = (*me)["vip_gift"];
   if (!bought.is_array()) bought = json::array();
   const int got = reply.integerOr<int>("id", id);
   if (!vipGiftBought(bought, got)) bought.push_back(got);
-  const double cash = reply.numberOr("cash", 0);
-  info->setCash(info->getCash() - cash);
-  if (deps_.useCash) deps_.useCash(cash);
+  if (deps_.useCash) deps_.useCash(reply.numberOr("cash", 0));
   if (got >= 1 && static_cast<std::size_t>(got) <= giftButtons_.size()) {
     if (engine::Button* button = giftButtons_[static_cast<std::size_t>(got) - 1].get())
       greyButton(*button, uiText("button_buyyet"));
