@@ -1,7 +1,7 @@
 // The companions' popups while their request is out: the back key pressed between request and reply closes none of
 // them (the mastery draw, fusion and exchange; the hero token's accept, sale, merge, the screen's accept and
-// collect), so the reply finds its popup and changes the player document; and the hero-token replies change the
-// document even when their popup has gone meanwhile, as the server has done what was asked.
+// collect), so the reply finds its popup and changes the player document; and every one of these replies changes
+// the document even when its popup has gone meanwhile, as the server has done what was asked.
 #include <gtest/gtest.h>
 
 #include "companions/mastery/mastery_fixture.h"
@@ -95,6 +95,12 @@ TEST_P(MasteryBackKey, TheBackKeyBetweenRequestAndReplyClosesNotThePopup) {
   const Row row = rows().at(GetParam());
   SCOPED_TRACE(row.name);
   uitest::pressBackWhileOut(*this, row);
+}
+
+TEST_P(MasteryBackKey, AReplyWhosePopupHasGoneStillChangesTheDocument) {
+  const Row row = rows().at(GetParam());
+  SCOPED_TRACE(row.name);
+  uitest::closeWhileOut(*this, row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Popups, MasteryBackKey, ::testing::Values(0u, 1u, 2u));
