@@ -83,6 +83,18 @@ std::string loginAddressArgument(const std::string& text, std::string* error) {
   return text.back() == '/' ? text : text + "/";
 }
 
+// After a play, once the replies on their way have landed: whether the request path is free again. A lock still
+// held, or requests still waiting behind it, would leave every button that asks the server dead: a stuck screen.
+void printRequestsAfterPlay() {
+  if (!hasRun()) return;
+  HttpRequestPath& path = run().requestPath();
+  if (!path.NetWorkLock && path.waitingCount() == 0) {
+    std::printf("requests: idle\n");
+  } else {
+    std::printf("requests: held (%s, %zu waiting)\n", path.NetWorkLock ? "locked" : "unlocked", path.waitingCount());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +184,7 @@ int main(int argc, char** argv) {
   if (!options->play.empty()) {
     settleRequestsInFlight();
     printPlayerAfterPlay();
+    printRequestsAfterPlay();
   }
   shutDownGame();
   setUiContext(nullptr);

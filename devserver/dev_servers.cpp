@@ -328,6 +328,10 @@ void DevServers::serve(ServerRole role, const std::string& path, const std::stri
     contentType = "text/html";
   }
   if (fault == FaultMode::Drop) drop = true;
+  if (fault == FaultMode::DropField) {
+    nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, false);
+    if (!parsed.is_discarded()) reply = faults_.dropField(interfaceName, std::move(parsed)).dump();
+  }
 }
 
 bool DevServers::saveState(std::string* error) {

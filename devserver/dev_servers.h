@@ -71,6 +71,8 @@ class DevServers {
   GameService& service() { return *service_; }
   ChatServer& chat() { return *chat_; }
   void setFault(const FaultSettings& settings) { faults_.set(settings); }
+  // The members the "dropfield" fault has left out of replies since it was set.
+  std::vector<DroppedField> droppedFields() const { return faults_.droppedFields(); }
   bool saveState(std::string* error);
   std::vector<RequestRecord> requestLog() const;
   // The notice requests that the late notice fault holds now.

@@ -1,6 +1,7 @@
 #include "devserver/fault.h"
 
 #include <charconv>
+#include <utility>
 
 namespace devserver {
 
@@ -37,6 +38,8 @@ std::string faultModeName(FaultMode mode) {
       return "paynever";
     case FaultMode::ActivityRefuse:
       return "activityrefuse";
+    case FaultMode::DropField:
+      return "dropfield";
   }
   return "none";
 }
@@ -76,7 +79,7 @@ std::optional<FaultSettings> parseFaultSettings(std::string_view text) {
   bool known = false;
   for (FaultMode mode : {FaultMode::None, FaultMode::Drop, FaultMode::Delay, FaultMode::Http500, FaultMode::NotJson,
                          FaultMode::ChatFrame, FaultMode::ArenaRefuse, FaultMode::PayLate, FaultMode::PayNever,
-                         FaultMode::ActivityRefuse}) {
+                         FaultMode::ActivityRefuse, FaultMode::DropField}) {
     if (modeText == faultModeName(mode)) {
       settings.mode = mode;
       known = true;
@@ -104,6 +107,11 @@ std::optional<FaultSettings> parseFaultSettings(std::string_view text) {
       auto n = positiveInt(value);
       if (!n) return std::nullopt;
       settings.delayMs = *n;
+    } else if (key == "seed") {
+      uint64_t seed = 0;
+      auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+      if (ec != std::errc() || ptr != value.data() + value.size()) return std::nullopt;
+      settings.seed = seed;
     } else if (key == "iface") {
       settings.interfaceName = std::string(value);
     } else if (key == "kind") {
@@ -131,6 +139,8 @@ void FaultPlan::set(const FaultSettings& settings) {
   std::lock_guard lock(mutex_);
   settings_ = settings;
   counter_ = 0;
+  random_.seed(settings.seed);
+  dropped_.clear();
 }
 
 FaultSettings FaultPlan::settings() const {
@@ -175,6 +185,57 @@ int FaultPlan::payCreditAfterPolls() const {
 bool FaultPlan::nextActivityRefusal() {
   std::lock_guard lock(mutex_);
   return settings_.mode == FaultMode::ActivityRefuse && countStrike();
+}
+
+namespace {
+
+// The JSON pointer token of a member name ("~" and "/" escaped).
+std::string pointerToken(const std::string& key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') {
+      out += "~0";
+    } else if (c == '/') {
+      out += "~1";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Every member of every map inside value, depth first in document order, with its pointer.
+void collectMembers(nlohmann::json& value, const std::string& at,
+                    std::vector<std::pair<std::string, std::pair<nlohmann::json*, std::string>>>& out) {
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      const std::string pointer = at + "/" + pointerToken(it.key());
+      out.push_back({pointer, {&value, it.key()}});
+      collectMembers(it.value(), pointer, out);
+    }
+  } else if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) collectMembers(value[i], at + "/" + std::to_string(i), out);
+  }
+}
+
+}  // namespace
+
+nlohmann::json FaultPlan::dropField(const std::string& interfaceName, nlohmann::json reply) {
+  const nlohmann::json* ret = reply.is_object() && reply.contains("ret") ? &reply["ret"] : nullptr;
+  if (!ret || !ret->is_number() || ret->get<double>() != 0 || !reply.contains("data")) return reply;
+  std::vector<std::pair<std::string, std::pair<nlohmann::json*, std::string>>> members;
+  collectMembers(reply["data"], "/data", members);
+  if (members.empty()) return reply;
+  std::lock_guard lock(mutex_);
+  const auto& [pointer, where] = members[random_() % members.size()];
+  dropped_.push_back({interfaceName, pointer});
+  where.first->erase(where.second);
+  return reply;
+}
+
+std::vector<DroppedField> FaultPlan::droppedFields() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
 }
 
 }  // namespace devserver

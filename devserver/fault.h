@@ -3,26 +3,45 @@
 // (retry popup, undecodable reply, lost chat connection) can be driven for real.
 //
 // Text form: MODE[:key=value,...]
-//   MODE  none | drop | delay | http500 | notjson | chatframe | arenarefuse | activityrefuse | paylate | paynever
+//   MODE  none | drop | delay | http500 | notjson | chatframe | arenarefuse | activityrefuse | paylate | paynever |
+//         dropfield
 //         (arenarefuse: "arena/fight" answers that the opponent's rank changed; activityrefuse: the activity
 //         requests answer that the activity refused the claim; paylate: a paid order is credited only from the
-//         third "user/payinfo" on; paynever: never)
+//         third "user/payinfo" on; paynever: never; dropfield: every successful reply leaves one member of its
+//         payload out, at any depth, chosen at random from the seed, so that the same replies lose the same
+//         members in every run)
 //   every=N     act on every N-th eligible request or frame (default 1: all of them)
 //   ms=N        the delay of "delay" in milliseconds (default 2000)
 //   iface=a/b   HTTP modes only: act only on this interface
+//   seed=N      "dropfield" only: the seed of its choices (default 1)
 //   kind=K      "chatframe" only: badbody (a body that is no MessagePack), negative (a negative length),
 //               truncated (a frame cut off, then the connection closed), drop (the connection closed in place
 //               of the frame), stall (the frame and everything after it held back on a connection that stays
 //               open, heartbeat answers included); default badbody
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace devserver {
 
-enum class FaultMode { None, Drop, Delay, Http500, NotJson, ChatFrame, ArenaRefuse, ActivityRefuse, PayLate, PayNever };
+enum class FaultMode {
+  None,
+  Drop,
+  Delay,
+  Http500,
+  NotJson,
+  ChatFrame,
+  ArenaRefuse,
+  ActivityRefuse,
+  PayLate,
+  PayNever,
+  DropField
+};
 enum class ChatBreak { BadBody, NegativeLength, Truncated, Drop, Stall };
 
 struct FaultSettings {
@@ -31,6 +50,13 @@ struct FaultSettings {
   int delayMs = 2000;
   std::string interfaceName;
   ChatBreak chatBreak = ChatBreak::BadBody;
+  uint64_t seed = 1;
+};
+
+// One member a "dropfield" reply left out: the interface and the member's JSON pointer in the reply.
+struct DroppedField {
+  std::string interfaceName;
+  std::string pointer;
 };
 
 std::optional<FaultSettings> parseFaultSettings(std::string_view text);
@@ -60,6 +86,11 @@ class FaultPlan {
   int payCreditAfterPolls() const;
   // Whether this activity request is refused.
   bool nextActivityRefusal();
+  // "dropfield": the reply with one member of its payload left out, when it is a success (result code 0) whose
+  // payload has any member; every other reply as it was. The choice is the next of the seeded sequence.
+  nlohmann::json dropField(const std::string& interfaceName, nlohmann::json reply);
+  // The members left out so far, in order (since the last set()).
+  std::vector<DroppedField> droppedFields() const;
 
  private:
   bool countStrike();  // under the lock: counts one eligible event, true on every `every`-th
@@ -67,6 +98,8 @@ class FaultPlan {
   mutable std::mutex mutex_;
   FaultSettings settings_;
   uint64_t counter_ = 0;
+  std::mt19937_64 random_;
+  std::vector<DroppedField> dropped_;
 };
 
 }  // namespace devserver

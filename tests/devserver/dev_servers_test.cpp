@@ -298,6 +298,29 @@ TEST(DevServerFaults, EachHttpModeBreaksTheReplyItsWay) {
   EXPECT_FALSE(servers.setFault("bogus"));
 }
 
+// Each successful reply loses one member of its payload; the request itself has run, and a failure passes whole.
+TEST(DevServerFaults, DropFieldLeavesOneMemberOutOfEachSuccessfulReply) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok());
+  testing::Player player = testing::enterGame(servers.loginPort(), kKey, "fielded", "Fielded");
+  ASSERT_FALSE(player.token.empty());
+  const json whole = player.call("user/info").json;
+  ASSERT_TRUE(servers.setFault("dropfield:seed=5"));
+  for (int i = 0; i < 3; ++i) {
+    const json broken = player.call("user/info").json;
+    ASSERT_EQ(servers.servers().droppedFields().size(), static_cast<size_t>(i + 1));
+    const DroppedField dropped = servers.servers().droppedFields().back();
+    EXPECT_EQ(dropped.interfaceName, "user/info");
+    const json::json_pointer at(dropped.pointer);
+    EXPECT_TRUE(whole.contains(at)) << dropped.pointer;
+    EXPECT_FALSE(broken.contains(at)) << dropped.pointer;
+    EXPECT_EQ(broken["ret"], 0);
+  }
+  const json refused = player.call("pve/fight", {"id=999999", "boss=1"}).json;
+  EXPECT_NE(refused.value("ret", 0), 0) << refused.dump();
+  EXPECT_EQ(servers.servers().droppedFields().size(), 3u) << "a refusal passes whole";
+}
+
 TEST(DevServerFaults, ARetryAfterADroppedReplyGetsTheAnswerOfTheFirstTry) {
   testsupport::DevServerLauncher servers(keyed());
   ASSERT_TRUE(servers.ok());

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "devserver/chat_codec.h"
 #include "devserver/fault.h"
 
@@ -20,12 +25,14 @@ TEST(FaultSettings, ParsesModesAndParameters) {
   EXPECT_EQ(parseFaultSettings("chatframe:kind=stall")->chatBreak, ChatBreak::Stall);
   EXPECT_EQ(parseFaultSettings("")->mode, FaultMode::None);
   for (const char* mode : {"none", "drop", "delay", "http500", "notjson", "chatframe", "arenarefuse", "activityrefuse",
-                           "paylate", "paynever"}) {
+                           "paylate", "paynever", "dropfield"}) {
     ASSERT_TRUE(parseFaultSettings(mode)) << mode;
     EXPECT_EQ(faultModeName(parseFaultSettings(mode)->mode), mode);
   }
-  for (const char* bad :
-       {"explode", "drop:every=0", "drop:every=x", "delay:ms", "drop:colour=red", "chatframe:kind=odd"}) {
+  EXPECT_EQ(parseFaultSettings("dropfield:seed=42")->seed, 42u);
+  EXPECT_EQ(parseFaultSettings("dropfield")->seed, 1u);
+  for (const char* bad : {"explode", "drop:every=0", "drop:every=x", "delay:ms", "drop:colour=red",
+                          "chatframe:kind=odd", "dropfield:seed=x", "dropfield:seed=-1"}) {
     EXPECT_FALSE(parseFaultSettings(bad)) << bad;
   }
 }
@@ -66,6 +73,70 @@ TEST(FaultPlan, StrikesEveryNthMatchingRequestOnly) {
   EXPECT_EQ(plan.payCreditAfterPolls(), 2);
   plan.set(*parseFaultSettings("paynever"));
   EXPECT_EQ(plan.payCreditAfterPolls(), -1);
+}
+
+// Every member of every map in a value, by JSON pointer.
+std::vector<std::string> pointersOf(const json& value, const std::string& at = "") {
+  std::vector<std::string> out;
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      out.push_back(at + "/" + it.key());
+      for (const std::string& p : pointersOf(it.value(), at + "/" + it.key())) out.push_back(p);
+    }
+  } else if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i)
+      for (const std::string& p : pointersOf(value[i], at + "/" + std::to_string(i))) out.push_back(p);
+  }
+  return out;
+}
+
+TEST(FaultPlan, DropFieldLeavesOneMemberOfEachSuccessOutAsTheSeedSays) {
+  const json reply = json::parse(
+      R"({"ret":0,"msg":"ok","data":{"info":{"gold":5,"cash":7},"list":[{"id":1,"n":2},{"id":3}],"count":4}})");
+  const std::vector<std::string> all = pointersOf(reply["data"], "/data");
+  // The members a plan with this seed leaves out of eight copies of the reply.
+  auto dropsOf = [&](uint64_t seed) {
+    FaultPlan plan;
+    FaultSettings settings = *parseFaultSettings("dropfield");
+    settings.seed = seed;
+    plan.set(settings);
+    std::vector<std::string> pointers;
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(plan.nextHttp("shop/buy"), FaultMode::DropField);
+      const json broken = plan.dropField("shop/buy", reply);
+      EXPECT_EQ(plan.droppedFields().size(), static_cast<size_t>(i + 1));
+      const std::string dropped = plan.droppedFields().back().pointer;
+      pointers.push_back(dropped);
+      EXPECT_EQ(plan.droppedFields().back().interfaceName, "shop/buy");
+      EXPECT_NE(std::find(all.begin(), all.end(), dropped), all.end()) << dropped;
+      // Exactly that member (with what it held) is gone; everything else is as it was.
+      EXPECT_FALSE(broken.contains(json::json_pointer(dropped))) << dropped;
+      json back = broken;
+      back[json::json_pointer(dropped)] = reply[json::json_pointer(dropped)];
+      EXPECT_EQ(back, reply) << dropped;
+    }
+    return pointers;
+  };
+  EXPECT_EQ(dropsOf(7), dropsOf(7)) << "the same seed leaves the same members out";
+  std::set<std::string> reached;
+  for (uint64_t seed = 1; seed <= 40; ++seed)
+    for (const std::string& p : dropsOf(seed)) reached.insert(p);
+  EXPECT_EQ(reached, std::set<std::string>(all.begin(), all.end())) << "every member, at every depth, can go";
+
+  // Only a success with a payload that has members loses one; the rest pass as they are, and count for nothing.
+  FaultPlan plan;
+  plan.set(*parseFaultSettings("dropfield"));
+  for (const char* text : {R"({"ret":7,"msg":"no","data":{"a":1}})", R"({"ret":0,"msg":"ok","data":null})",
+                           R"({"ret":0,"msg":"ok","data":{}})", R"({"ret":0,"msg":"ok","data":[1,2]})",
+                           R"({"ret":0,"msg":"ok"})", R"({"ret":"0","data":{"a":1}})", R"([1])"}) {
+    const json untouched = json::parse(text);
+    EXPECT_EQ(plan.dropField("user/guide", untouched), untouched) << text;
+  }
+  EXPECT_TRUE(plan.droppedFields().empty());
+  plan.set(*parseFaultSettings("dropfield:every=2,iface=shop/buy"));
+  EXPECT_FALSE(plan.nextHttp("user/info"));
+  EXPECT_FALSE(plan.nextHttp("shop/buy"));
+  EXPECT_EQ(plan.nextHttp("shop/buy"), FaultMode::DropField);
 }
 
 TEST(ChatCodec, FrameRoundTrip) {

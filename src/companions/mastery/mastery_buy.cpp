@@ -95,33 +95,40 @@ void SkillMasteryLayer::onBookGetClick(int drawTag) {
   showBookLayer->removeAllChildren();
   tanLayer->setVisible(false);
   event("Skill_Mastery_Draw");
-  HttpSend("skill/lottery", {"type=" + std::to_string(drawTag)}, [this, drawTag, alive = ownerToken()](const json& reply) {
-    if (alive.alive()) getBookCallback(drawTag, reply);
-  });
+  // The server has drawn whether or not this popup still stands: the document follows, the popup reveals.
+  HttpSend("skill/lottery", {"type=" + std::to_string(drawTag)},
+           [this, drawTag, alive = ownerToken(), deps = deps_](const json& reply) {
+             if (applyDraw(deps, drawTag, reply) && alive.alive()) showDraw(drawTag, reply);
+           });
 }
 
-void SkillMasteryLayer::getBookCallback(int drawTag, const json& reply) {
+bool SkillMasteryLayer::applyDraw(const MasteryDeps& deps, int drawTag, const json& reply) {
   const Reply r(reply);
-  if (!r.succeeded()) return;
-  UserInfo* i = info();
-  if (!i) return;
+  if (!r.succeeded()) return false;
+  UserInfo* i = deps.userInfo ? deps.userInfo() : nullptr;
+  if (!i) return false;
   // The spend, the books and the reveal together: a draw whose books the reply does not carry raises no counter
   // and reveals nothing. A draw's spend does not count toward the day's spending.
   ReplyChanges changes(r, "skill/lottery");
   changes.spendEntry(ReplyNeed::Optional).gains("item");
-  if (!changes.apply(*i, {.reportCash = false})) return;
-  if (json* s = i->userSelfInfo()) raiseDrawCounter(*s, drawTag);
-  drawOfferTexts();
-  if (!drawOffers(self()).freeSingle) {
-    if (deps_.setButtonNote) {
-      deps_.setButtonNote(btLeft, false);
-      if (engine::Node* b = deps_.masteryButton ? deps_.masteryButton() : nullptr) deps_.setButtonNote(b, false);
-    }
-    if (deps_.freeMastry) deps_.freeMastry();
+  if (!changes.apply(*i, {.reportCash = false})) return false;
+  json* s = i->userSelfInfo();
+  if (s) raiseDrawCounter(*s, drawTag);
+  // The skill tab's mark of a free draw lives outside this popup.
+  if (!drawOffers(s).freeSingle) {
+    if (deps.setButtonNote)
+      if (engine::Node* b = deps.masteryButton ? deps.masteryButton() : nullptr) deps.setButtonNote(b, false);
+    if (deps.freeMastry) deps.freeMastry();
   }
-  showBookEffect(drawTag == kMasteryDrawTen ? kTenDrawBooks : 1, r.array("display"));
-  if (deps_.setPreTaskById) deps_.setPreTaskById(DAILY_TASK_MASTERY_DRAW);
-  if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_MASTERY_DRAW);
+  if (deps.setPreTaskById) deps.setPreTaskById(DAILY_TASK_MASTERY_DRAW);
+  if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(MAIN_TASK_MASTERY_DRAW);
+  return true;
+}
+
+void SkillMasteryLayer::showDraw(int drawTag, const json& reply) {
+  drawOfferTexts();
+  if (!drawOffers(self()).freeSingle && deps_.setButtonNote) deps_.setButtonNote(btLeft, false);
+  showBookEffect(drawTag == kMasteryDrawTen ? kTenDrawBooks : 1, Reply(reply).array("display"));
 }
 
 void SkillMasteryLayer::showBookEffect(int count, const json& display) {

@@ -137,27 +137,37 @@ void SkillMasteryLayer::sendBookMerge() {
       // Dropped without an answer: nothing is fused, so the slots are free again while the spin runs out.
       lockFusion(false);
     }
-    HttpSend("skill/fusion", {param}, [this, alive = ownerToken()](const json& reply) {
-      if (alive.alive()) bookMergeCallback(reply);
+    // The server has fused whether or not this popup still stands: the document follows, the popup shows it.
+    HttpSend("skill/fusion", {param}, [this, alive = ownerToken(), deps = deps_](const json& reply) {
+      const bool applied = applyFusion(deps, reply);
+      if (alive.alive()) bookMergeCallback(reply, applied);
     });
   };
   imBack->runAction(engine::sequence(engine::rotateBy(0.1f, 180), engine::rotateBy(0.2f, 540),
                                      engine::rotateBy(0.2f, 720), engine::callFunc(send), engine::rotateBy(2.0f, 7200)));
 }
 
-void SkillMasteryLayer::bookMergeCallback(const json& reply) {
+bool SkillMasteryLayer::applyFusion(const MasteryDeps& deps, const json& reply) {
+  const Reply r(reply);
+  if (!r.succeeded()) return false;
+  UserInfo* i = deps.userInfo ? deps.userInfo() : nullptr;
+  if (!i) return false;
+  // The books spent, what they gave and the outcome shown go together or not at all.
+  ReplyChanges changes(r, "skill/fusion");
+  changes.usedProps("use_prop").gains("item").require("success", ReplyField::Number);
+  if (!changes.apply(*i)) return false;
+  if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(MAIN_TASK_MASTERY_FUSION);
+  return true;
+}
+
+void SkillMasteryLayer::bookMergeCallback(const json& reply, bool applied) {
   const Reply r(reply);
   if (!r.succeeded()) {
     lockFusion(false);
     return;
   }
   stopSpin();
-  UserInfo* i = info();
-  if (!i) return;
-  // The books spent, what they gave and the outcome shown go together or not at all.
-  ReplyChanges changes(r, "skill/fusion");
-  changes.usedProps("use_prop").gains("item").require("success", ReplyField::Number);
-  if (!changes.apply(*i)) {
+  if (!applied) {
     lockFusion(false);
     return;
   }
@@ -174,6 +184,5 @@ void SkillMasteryLayer::bookMergeCallback(const json& reply) {
       showEffect(deps_.text("skill_desc37"), propId, deps_.text("skill_desc38") + jsonx::textOrNumber(first, "num"));
     }
   }
-  if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_MASTERY_FUSION);
   changeBookLevel_merge(BookLevel);
 }

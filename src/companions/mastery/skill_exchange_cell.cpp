@@ -64,21 +64,25 @@ void SkillExchangeCell::onClickExchange(engine::Node&) {
     setSDKEvent("Skill_Mastery_Swap");
   }
   HttpSend("skill/exchange", {requestItem("id", data_.skillData, "id")},
-           [this, alive = ownerToken()](const json& reply) {
-             if (alive.alive()) bookMakeCallback(reply);
+           // The server has exchanged whether or not the popup still stands: the document follows, the points line
+           // redraws while it is shown.
+           [alive = ownerToken(), view = data_.view, task = data_.setMainTaskByIndex,
+            redraw = data_.setBookDesc](const json& reply) {
+             if (applyExchange(view, task, reply) && alive.alive() && redraw) redraw();
            });
 }
 
-void SkillExchangeCell::bookMakeCallback(const json& reply) {
+bool SkillExchangeCell::applyExchange(const RunView& view, const std::function<void(double)>& setMainTaskByIndex,
+                                      const json& reply) {
   const Reply r(reply);
-  if (!r.succeeded()) return;
-  UserInfo* info = data_.view.userInfo ? data_.view.userInfo() : nullptr;
-  if (!info) return;
+  if (!r.succeeded()) return false;
+  UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
+  if (!info) return false;
   // The book and the points it cost together: without either list nothing changes hands.
   ReplyChanges changes(r, "skill/exchange");
   changes.usedProps("use_prop").gains("item");
-  if (!changes.apply(*info)) return;
+  if (!changes.apply(*info)) return false;
   info->addPropNote(r.array("item"));
-  if (data_.setMainTaskByIndex) data_.setMainTaskByIndex(MAIN_TASK_MASTERY_EXCHANGE);
-  if (data_.setBookDesc) data_.setBookDesc();
+  if (setMainTaskByIndex) setMainTaskByIndex(MAIN_TASK_MASTERY_EXCHANGE);
+  return true;
 }

@@ -29,7 +29,10 @@ class SkillExchangeCell : public engine::LayoutOwner {
   static engine::Size getCellSize() { return {570, 140}; }
   void initUI();
   void onClickExchange(engine::Node& sender);
-  void bookMakeCallback(const nlohmann::json& reply);
+  // A reply's book and spent points into the player document (whether or not the row still stands); whether it was
+  // applied.
+  static bool applyExchange(const RunView& view, const std::function<void(double)>& setMainTaskByIndex,
+                            const nlohmann::json& reply);
 
   engine::Sprite* inSkillHead = nullptr;
   engine::Label* lbName = nullptr;

@@ -73,7 +73,10 @@ class SkillMasteryLayer : public engine::LayoutOwner {
   void onClickCancel(engine::Node& sender);
   void onClickOk(engine::Node& sender);
   void onBookGetClick(int drawTag);
-  void getBookCallback(int drawTag, const nlohmann::json& reply);
+  // A draw reply's spend, books and counter into the player document, whether or not the popup still stands;
+  // whether it was applied. Then, while the popup stands, its offers and the reveal.
+  static bool applyDraw(const MasteryDeps& deps, int drawTag, const nlohmann::json& reply);
+  void showDraw(int drawTag, const nlohmann::json& reply);
   void showBookEffect(int count, const nlohmann::json& display);
 
   // ---- fusion tab
@@ -86,7 +89,10 @@ class SkillMasteryLayer : public engine::LayoutOwner {
   void onClickCancel02(engine::Node& sender);
   void onClickOk02(engine::Node& sender);
   void sendBookMerge();
-  void bookMergeCallback(const nlohmann::json& reply);
+  // A fusion reply's spent and gained books into the player document, whether or not the popup still stands;
+  // whether it was applied. Then, while the popup stands, the outcome shown and the slots freed.
+  static bool applyFusion(const MasteryDeps& deps, const nlohmann::json& reply);
+  void bookMergeCallback(const nlohmann::json& reply, bool applied);
   // The prop ids of the shown books, slot order.
   std::vector<double> shownBooks() const;
   bool fusing() const { return fusing_; }

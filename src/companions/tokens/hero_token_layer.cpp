@@ -1,5 +1,6 @@
 #include "companions/tokens/hero_token_layer.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
 #include "ui/toolkit/common_note.h"
@@ -124,17 +126,19 @@ void HeroTokenLayer::onCilckGet(engine::Node&) {
   }
   tokenEvent(deps_, "WantedToken_Accept");
   const double id = propId();
-  fetchPayload("wing/tokenuse", {"propId=" + numberText(id)}, ownerToken(), [this, id](const json&) {
-    if (UserInfo* u = deps_.userInfo ? deps_.userInfo() : nullptr) u->removepropByPropId(id, 1);
-    raiseTokenDayLimit(deps_);
-    if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
-    CommonNote(uiText("wings_desc_tishi_7"));
-    // The task hooks are copied first: closing removes this popup.
-    TokenDeps d = deps_;
-    close();
-    if (d.setPreTaskById) d.setPreTaskById(PRE_TASK_TOKEN_ACCEPTED);
-    if (d.setMainTaskByIndex) d.setMainTaskByIndex(MAIN_TASK_TOKEN_ACCEPTED);
-  });
+  // The server has accepted the token whether or not this popup still stands: the document follows it.
+  fetchPayload(
+      "wing/tokenuse", {"propId=" + requestNumber(id)},
+      [d = deps_, id](const json&) {
+        if (UserInfo* u = d.userInfo ? d.userInfo() : nullptr) u->removepropByPropId(id, 1);
+        raiseTokenDayLimit(d);
+        if (d.RefreshBagScrollLayer) d.RefreshBagScrollLayer();
+        CommonNote(uiText("wings_desc_tishi_7"));
+        if (d.setPreTaskById) d.setPreTaskById(PRE_TASK_TOKEN_ACCEPTED);
+        if (d.setMainTaskByIndex) d.setMainTaskByIndex(MAIN_TASK_TOKEN_ACCEPTED);
+        return true;
+      },
+      ownerToken(), [this](const json&) { close(); });
 }
 
 void HeroTokenLayer::onClickSell(engine::Node&) {
@@ -147,14 +151,17 @@ void HeroTokenLayer::onClickCloseTan(engine::Node&) { layerTan->setVisible(false
 void HeroTokenLayer::onClickTanSell(engine::Node&) {
   // The token leaves the very stack whose instance id is sent, not the first stack of its prop.
   const double instanceId = jsonx::numberOr(info, "id", 0);
-  fetchPayload("wing/tokensell", {"pid=" + numberText(instanceId)}, ownerToken(), [this, instanceId](const json& p) {
-    if (deps_.removePropFromBag) deps_.removePropFromBag(instanceId, 1);
-    if (UserInfo* u = deps_.userInfo ? deps_.userInfo() : nullptr)
-      if (const std::optional<double> paid = jsonx::number(p, "got_gold")) u->setGold(u->getGold() + *paid);
-    if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
-    CommonNote(uiText("wing_sell_desc_2"));
-    close();
-  });
+  fetchPayload(
+      "wing/tokensell", {"pid=" + requestNumber(instanceId)},
+      [d = deps_, instanceId](const json& p) {
+        if (d.removePropFromBag) d.removePropFromBag(instanceId, 1);
+        if (UserInfo* u = d.userInfo ? d.userInfo() : nullptr)
+          if (const std::optional<double> paid = jsonx::number(p, "got_gold")) u->setGold(u->getGold() + *paid);
+        if (d.RefreshBagScrollLayer) d.RefreshBagScrollLayer();
+        CommonNote(uiText("wing_sell_desc_2"));
+        return true;
+      },
+      ownerToken(), [this](const json&) { close(); });
 }
 
 void HeroTokenLayer::onCilckAdd(engine::Node&) {

@@ -9,6 +9,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
@@ -130,25 +131,33 @@ void HeroTokenMergeLayer::onClickMerge(engine::Node&) {
   }
   tokenEvent(deps_, "WantedToken_Craft");
   const double propId = tokenPropId(g);
-  fetchPayload("wing/tokenmerge", {"propId=" + numberText(propId)}, ownerToken(), [this, g, propId](const json& p) {
-    UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    if (!info) return;
-    // The token made, the four merged and the charge together: a reply without the new token changes nothing.
-    const json envelope = {{"ret", 0}, {"data", p}};
-    const Reply r(envelope);
-    ReplyChanges changes(r, "wing/tokenmerge");
-    changes.gains("newToken").useProp(propId, kTokenMergeCount).spendOf("cash", "cost_cash", ReplyNeed::Optional);
-    if (!changes.apply(*info, {.reportCash = false})) return;
-    const json& made = r.array("newToken");
-    info->addPropNote(made);
-    // Without the server's count of what is left, the count shown is the one the client's own removal leaves.
-    const std::size_t merged = static_cast<std::size_t>(g);
-    TokenTabll[merged] = r.number("remine").value_or(std::max(0.0, TokenTabll[merged] - kTokenMergeCount));
-    if (g < kTokenGrades && !made.empty()) TokenTabll[merged + 1] += 1;
-    if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
-    setUI(g);
-    if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_TOKEN_MERGE);
-  });
+  // The server has merged whether or not this popup still stands: the document follows it, the popup redraws.
+  fetchPayload(
+      "wing/tokenmerge", {"propId=" + requestNumber(propId)},
+      [d = deps_, propId](const json& p) {
+        UserInfo* info = d.userInfo ? d.userInfo() : nullptr;
+        if (!info) return false;
+        // The token made, the four merged and the charge together: a reply without the new token changes nothing.
+        const json envelope = {{"ret", 0}, {"data", p}};
+        const Reply r(envelope);
+        ReplyChanges changes(r, "wing/tokenmerge");
+        changes.gains("newToken").useProp(propId, kTokenMergeCount).spendOf("cash", "cost_cash", ReplyNeed::Optional);
+        if (!changes.apply(*info, {.reportCash = false})) return false;
+        info->addPropNote(r.array("newToken"));
+        if (d.RefreshBagScrollLayer) d.RefreshBagScrollLayer();
+        if (d.setMainTaskByIndex) d.setMainTaskByIndex(MAIN_TASK_TOKEN_MERGE);
+        return true;
+      },
+      ownerToken(),
+      [this, g](const json& p) {
+        const json envelope = {{"ret", 0}, {"data", p}};
+        const Reply r(envelope);
+        // Without the server's count of what is left, the count shown is the one the client's own removal leaves.
+        const std::size_t merged = static_cast<std::size_t>(g);
+        TokenTabll[merged] = r.number("remine").value_or(std::max(0.0, TokenTabll[merged] - kTokenMergeCount));
+        if (g < kTokenGrades && !r.array("newToken").empty()) TokenTabll[merged + 1] += 1;
+        setUI(g);
+      });
 }
 
 void HeroTokenMergeLayer::onClickClose(engine::Node&) {

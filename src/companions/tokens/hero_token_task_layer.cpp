@@ -9,6 +9,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
@@ -88,8 +89,8 @@ void HeroTokenTaskCell::initUI() {
 
 void HeroTokenTaskCell::onClickLingqu(engine::Node&) {
   HeroTokenTaskLayer* screen = layer;
-  fetchPayload("wing/tokenreward", {"propId=" + numberText(info.prop_id)}, screen->ownerToken(),
-               [screen](const json& payload) { screen->collected(payload); });
+  fetchPayload("wing/tokenreward", {"propId=" + requestNumber(info.prop_id)}, screen->collectedToDocument(),
+               screen->ownerToken(), [screen](const json& payload) { screen->collected(payload); });
 }
 
 // ---- HeroTokenTaskLayer
@@ -193,16 +194,22 @@ void HeroTokenTaskLayer::refreshScrol1(const json& list) {
   }
 }
 
+ApplyCallback HeroTokenTaskLayer::collectedToDocument() const {
+  return [d = deps_](const json& payload) {
+    UserInfo* info = d.userInfo ? d.userInfo() : nullptr;
+    if (!info) return false;
+    // A collect without its gain list pays nothing the bag could show: the list stays as it stood, collect button
+    // and all.
+    const json envelope = {{"ret", 0}, {"data", payload}};
+    const Reply r(envelope);
+    ReplyChanges changes(r, "wing/tokenreward");
+    if (!changes.gains("items").apply(*info)) return false;
+    info->addPropNote(r.array("items"));
+    return true;
+  };
+}
+
 void HeroTokenTaskLayer::collected(const json& payload) {
-  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  if (!info) return;
-  // A collect without its gain list pays nothing the bag could show: the list stays as it stood, collect button
-  // and all.
-  const json envelope = {{"ret", 0}, {"data", payload}};
-  const Reply r(envelope);
-  ReplyChanges changes(r, "wing/tokenreward");
-  if (!changes.gains("items").apply(*info)) return;
-  info->addPropNote(r.array("items"));
   const json* list = jsonx::member(payload, "wingInfo");
   refreshScrol1(list ? *list : json());
 }
@@ -228,15 +235,21 @@ void HeroTokenTaskLayer::onClickAct(engine::Node&) {
   }
   tokenEvent(deps_, "WantedToken_Accept");
   const double propId = tokenPropId(showtag);
-  fetchPayload("wing/tokenuse", {"propId=" + numberText(propId)}, ownerToken(), [this, propId](const json&) {
-    if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->removepropByPropId(propId, 1);
-    raiseTokenDayLimit(deps_);
-    refreshUI(showtag);
-    refreshScrol();
-    CommonNote(uiText("wings_desc_tishi_7"));
-    if (deps_.setPreTaskById) deps_.setPreTaskById(PRE_TASK_TOKEN_ACCEPTED);
-    if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_TOKEN_ACCEPTED);
-  });
+  fetchPayload(
+      "wing/tokenuse", {"propId=" + requestNumber(propId)},
+      [d = deps_, propId](const json&) {
+        if (UserInfo* info = d.userInfo ? d.userInfo() : nullptr) info->removepropByPropId(propId, 1);
+        raiseTokenDayLimit(d);
+        CommonNote(uiText("wings_desc_tishi_7"));
+        if (d.setPreTaskById) d.setPreTaskById(PRE_TASK_TOKEN_ACCEPTED);
+        if (d.setMainTaskByIndex) d.setMainTaskByIndex(MAIN_TASK_TOKEN_ACCEPTED);
+        return true;
+      },
+      ownerToken(),
+      [this](const json&) {
+        refreshUI(showtag);
+        refreshScrol();
+      });
 }
 
 void HeroTokenTaskLayer::onClickMerge(engine::Node&) {

@@ -10,6 +10,7 @@
 
 #include "companions/tokens/token_deps.h"
 #include "companions/tokens/token_grades.h"
+#include "core/net/http_send.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/types.h"
 #include "engine/widgets/button.h"
@@ -58,7 +59,9 @@ class HeroTokenTaskLayer : public engine::LayoutOwner {
   void refreshUI(int grade);
   void refreshScrol();
   void refreshScrol1(const nlohmann::json& list);
-  // A collect reply's rewards, then the list it brings.
+  // A collect reply's rewards into the player document, whether or not the screen still stands...
+  ApplyCallback collectedToDocument() const;
+  // ... then, on the screen, the list the reply brings.
   void collected(const nlohmann::json& payload);
 
   void onClickToken(engine::Node& sender);

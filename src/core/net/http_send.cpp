@@ -48,6 +48,19 @@ void fetchPayload(const std::string& interfaceName, std::vector<std::string> par
       options);
 }
 
+void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, ApplyCallback apply,
+                  engine::LifetimeToken alive, PayloadCallback redraw, RequestOptions options) {
+  HttpSend(
+      interfaceName, std::move(params),
+      [apply = std::move(apply), alive, redraw = std::move(redraw)](const nlohmann::json& reply) {
+        const Reply answer(reply);
+        if (!answer.succeeded()) return;
+        if (apply && !apply(answer.payload())) return;
+        if (alive && redraw) redraw(answer.payload());
+      },
+      options);
+}
+
 void setSDKEvent(native::DevicePlatform& device, const EditionTables* tables, const std::string& eventName) {
   std::optional<std::string> token;
   if (tables) token = tables->adjustToken(eventName);

@@ -49,6 +49,13 @@ void HttpSend(const std::string& interfaceName, std::vector<std::string>&& param
 using PayloadCallback = std::function<void(const nlohmann::json& payload)>;
 void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,
                   PayloadCallback onSuccess, RequestOptions options = {});
+// A request whose success the player document must follow whether or not the screen that asked still stands: on a
+// successful reply `apply` runs in any case (it reaches nothing of the screen and holds copies of what it needs) and
+// says whether it changed the document; then, only if it did, `redraw` while `alive` holds. A reply that `apply`
+// refuses (a field missing or of the wrong type) leaves the screen as it stood.
+using ApplyCallback = std::function<bool(const nlohmann::json& payload)>;
+void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, ApplyCallback apply,
+                  engine::LifetimeToken alive, PayloadCallback redraw, RequestOptions options = {});
 
 // Attribution first (the event's token, empty when the table has none), then the two analytics calls with the
 // name; all three every time, in that order.

@@ -1,7 +1,9 @@
 #include "core/player/level_change.h"
 
-#include "core/net/json_access.h"
 #include "core/data/multi_lan.h"
+#include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/scene/log.h"
@@ -30,7 +32,11 @@ void LevelChange::SetUserLevelInfo(const json& expinfo) {
   if (hooks_.refreshGuide)
     for (int type : kLevelGuideTypes) hooks_.refreshGuide(type);
   if (hooks_.setMainTaskByType) hooks_.setMainTaskByType(kQuestTypeLevel);
-  if (const json* gifts = jsonx::member(expinfo, "upLevelItems"); gifts && !gifts->is_null()) userInfo_.addProp(*gifts);
+  // The level's gifts come whole or not at all: a list with one unreadable entry gives none of them (the log names
+  // it), and the level-up itself still runs.
+  const json envelope = {{"ret", 0}, {"data", expinfo}};
+  ReplyChanges gifts(Reply(envelope), "the level-up's gifts");
+  gifts.gains("upLevelItems", ReplyNeed::Optional).apply(userInfo_);
   if (hooks_.showLevelUpEffect) hooks_.showLevelUpEffect(LevelUpEffect{});
   if (hooks_.playEffect) hooks_.playEffect(kLevelUpSound);
 

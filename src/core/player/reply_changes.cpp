@@ -143,6 +143,8 @@ ReplyChanges& ReplyChanges::usedProps(std::string_view key, ReplyNeed need) {
     auto n = jsonx::number(entry, "num");
     if (!propId || !std::isfinite(*propId)) return refuse(where + ": prop_id is not a number");
     if (!n || !std::isfinite(*n)) return refuse(where + ": num is not a number");
+    // A removal of a negative count would add to the stack.
+    if (*n < 0) return refuse(where + ": num is negative");
     used_.push_back({*propId, *n, std::nullopt});
   }
   return *this;

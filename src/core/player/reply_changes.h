@@ -43,7 +43,7 @@ class ReplyChanges {
   ReplyChanges& spendOf(std::string field, std::string_view amountKey, ReplyNeed need = ReplyNeed::Required);
   // A spend the client knows (the price it checked before it sent the request).
   ReplyChanges& spend(std::string field, double amount);
-  // A list of used props at key, each {prop_id, num}; taken across the stacks of the prop.
+  // A list of used props at key, each {prop_id, num} with num not negative; taken across the stacks of the prop.
   ReplyChanges& usedProps(std::string_view key, ReplyNeed need = ReplyNeed::Required);
   // A prop the client knows it used; from the stack of that instance id first when one is given.
   ReplyChanges& useProp(double propId, double n, std::optional<double> stackId = std::nullopt);

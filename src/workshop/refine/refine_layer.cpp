@@ -244,11 +244,11 @@ void RefineLayer::showMoves(const json& extra) {
   }
 }
 
-void RefineLayer::storeRecord(const json& record) {
-  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+void RefineLayer::storeRecord(const WorkshopDeps& deps, const json& record) {
+  UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   if (!info || !jsonx::number(record, "id")) return;
   info->setEquipByIdAndObj(record);
-  if (UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr)
+  if (UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr)
     attr->equipAttrChange(jsonx::numberOr(record, "obj", HOLDER_BAG), false);
 }
 
@@ -269,10 +269,11 @@ void RefineLayer::onEquipRefine(engine::Node&) {
   }
   setSDKEvent("Equip_Refine");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/refine", {"id=" + requestNumber(item_.id)}, [this, alive, need](const json& reply) {
-    if (!alive || !Reply(reply).confirmed()) return;
+  // The server has refined whether or not the popup still stands: the document follows, the popup redraws.
+  HttpSend("equip/refine", {"id=" + requestNumber(item_.id)}, [this, alive, deps = deps_, need](const json& reply) {
+    if (!Reply(reply).confirmed()) return;
     const json& record = Reply(reply).payload();
-    UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+    UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
     // The new record with its extra attributes is the refine: without one that replaces the stored item, no silver
     // is taken either.
     const json* extra = jsonx::member(record, "extra");
@@ -281,11 +282,11 @@ void RefineLayer::onEquipRefine(engine::Node&) {
       return;
     }
     info->setGold(info->getGold() - need);
-    showMoves(record.value("extra", json()));
-    RefreshLbGold();
-    storeRecord(record);
-    if (deps_.setPreTaskById) deps_.setPreTaskById(11);
-    if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(12);
+    if (alive) showMoves(*extra);
+    storeRecord(deps, record);
+    if (alive) RefreshLbGold();
+    if (deps.setPreTaskById) deps.setPreTaskById(11);
+    if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(12);
   });
 }
 
@@ -301,11 +302,11 @@ void RefineLayer::onEquipHighRefine(engine::Node&) {
   setSDKEvent("Equip_Adv_Refine");
   engine::LifetimeToken alive = life_.token();
   HttpSend("equip/advrefine", {"idx=" + requestNumber(item_.id), "lockstr=" + lockstr},
-           [this, alive](const json& reply) {
-             if (!alive || !Reply(reply).confirmed()) return;
+           [this, alive, deps = deps_](const json& reply) {
+             if (!Reply(reply).confirmed()) return;
              const Reply r(reply);
              const json& record = r.object("equip");
-             UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+             UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
              // The record and its charge together; a charge the reply does not report is not taken.
              const json* cost = jsonx::member(r.payload(), "cost_cash");
              const json* extra = jsonx::member(record, "extra");
@@ -315,10 +316,10 @@ void RefineLayer::onEquipHighRefine(engine::Node&) {
                return;
              }
              if (const std::optional<double> charged = r.number("cost_cash")) info->setCash(info->getCash() - *charged);
-             showMoves(record.value("extra", json()));
-             RefreshLbCash();
-             storeRecord(record);
-             if (deps_.setPreTaskById) deps_.setPreTaskById(11);
-             if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(13);
+             if (alive) showMoves(*extra);
+             storeRecord(deps, record);
+             if (alive) RefreshLbCash();
+             if (deps.setPreTaskById) deps.setPreTaskById(11);
+             if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(13);
            });
 }

@@ -89,8 +89,9 @@ class RefineLayer : public PopupRoot, public engine::LayoutOwner {
   void hideArrows();
   // Compares the rows with a new record's extras, sets the arrows and takes the new values.
   void showMoves(const nlohmann::json& extra);
-  // Stores the reply's record in its holder's list and recomputes the holder (no notes).
-  void storeRecord(const nlohmann::json& record);
+  // Stores the reply's record in its holder's list and recomputes the holder (no notes). Static: a reply applies
+  // it whether or not the popup still stands.
+  static void storeRecord(const WorkshopDeps& deps, const nlohmann::json& record);
   double staticLevel() const;
 
   WorkshopDeps deps_;

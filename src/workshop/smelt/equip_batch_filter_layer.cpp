@@ -80,17 +80,18 @@ void EquipBatchFilterLayer::onClickBtn(int grade) {
   }
   setSDKEvent("Forge_Batch");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/fusion", {melt::idsParam(ids)}, [this, alive](const json& reply) {
-    if (!alive) return;
+  // The server melts them whether or not this popup still stands: the document follows, what is shown redraws.
+  // The smelting popup belongs to the run, this one only to its root.
+  HttpSend("equip/fusion", {melt::idsParam(ids)}, [this, alive, deps = deps_, meltLayer = melt_](const json& reply) {
     bool done = false;
-    if (melt_) {
-      done = melt_->onMeltReply(reply);
+    if (meltLayer) {
+      done = meltLayer->onMeltReply(reply);
     } else {
       std::vector<melt::Note> notes;
-      done = melt::applyReply(deps_, reply, notes);
+      done = melt::applyReply(deps, reply, notes);
       showMeltNotes(notes);
     }
-    if (done && isOpen()) Refresh();
+    if (done && alive && isOpen()) Refresh();
   });
 }
 

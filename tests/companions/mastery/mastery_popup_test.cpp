@@ -66,8 +66,9 @@ TEST_F(MasteryPopupTest, AFreeSingleDrawRaisesOnlyItsCounter) {
   EXPECT_EQ(m->lbMoneyNumRight->getString(), "1500");
   EXPECT_EQ(self()["cash"], 3000);
   EXPECT_EQ(amountOf(tome(1, 1, 1)), 1);
-  EXPECT_EQ(hooks, (std::vector<std::string>{"step 32", "event Skill_Mastery_Draw", "mark off btLeft",
-                                             "mark off mSkillMasterBtn", "freeMastry", "pre 14", "main 32"}));
+  // The document's side first (it holds whether or not the popup stands), then the popup's own button.
+  EXPECT_EQ(hooks, (std::vector<std::string>{"step 32", "event Skill_Mastery_Draw", "mark off mSkillMasterBtn",
+                                             "freeMastry", "pre 14", "main 32", "mark off btLeft"}));
   run(0.05);
   ASSERT_EQ(revealed(m).size(), 1u);
   EXPECT_TRUE(revealed(m)[0]->isVisible());

@@ -113,6 +113,25 @@ TEST_F(LevelChangeTest, NullGiftsStillPlayTheEffectAndRecompute) {
   EXPECT_TRUE(attr.getAttrTable().has_value());
 }
 
+// A gift list with one entry the bag cannot take gives none of the gifts (before, the silver came without the
+// prop); the level-up runs all the same.
+TEST_F(LevelChangeTest, GiftsComeWholeOrNotAtAll) {
+  const json broken[] = {json::array({{{"prop_id", PROP_ID_GOLD}, {"num", 500}}, {{"prop_id", 2001}, {"num", 1}}}),
+                         json::array({{{"prop_id", PROP_ID_GOLD}, {"num", 500}}, nullptr}),
+                         json::array({{{"prop_id", PROP_ID_GOLD}, {"num", "500"}}}), json(5)};
+  for (const json& gifts : broken) {
+    SCOPED_TRACE(gifts.dump());
+    info.setUserInfo(userInfoReply());
+    calls.clear();
+    const json bag = (*info.data())["bag_prop"];
+    change.SetUserLevelInfo(expinfo(3, 11, 1, gifts));
+    EXPECT_EQ(self()["level"], 11);
+    EXPECT_EQ(self()["gold"], 1000);
+    EXPECT_EQ((*info.data())["bag_prop"], bag);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "effect"), calls.end());
+  }
+}
+
 // Each member of a level-up's record absent, null or of the wrong type: its own value keeps what the player
 // record holds, and without a readable level or level count nothing that depends on the level runs (before, a
 // level count without the level ran the whole level-up, judging old and new level on the level still held).

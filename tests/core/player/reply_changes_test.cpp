@@ -95,6 +95,8 @@ TEST_F(ReplyChangesTest, OneBadFieldLeavesTheWholeDocumentAsItWas) {
       {"spend amount a text", [](json& p) { p["use"][0]["use_num"] = "30"; }, "use[0]: use_num is not a number"},
       {"spend field absent", [](json& p) { p["use"][0].erase("use_type"); }, "use[0]: use_type is not a text"},
       {"used prop without count", [](json& p) { p["used"][0].erase("num"); }, "used[0]: num is not a number"},
+      // Taking away a negative count would add to the stack: the bag would grow by what the server says it used.
+      {"used prop with a negative count", [](json& p) { p["used"][0]["num"] = -3; }, "used[0]: num is negative"},
       {"gain list a map",
        [](json& p) {
          p["award"] = {{"a", 1}};
