@@ -139,7 +139,8 @@ void ExchangePanel::exchanged(const json& envelope) {
   info->addPropNote(reply.array("items"));
   if (ActivityRegistry* reg = deps_.registry ? deps_.registry() : nullptr)
     reg->claimed(ACT_KIND_EXC, IsExchangeCanReward(record(), held()));
-  setExcAct();
+  // The counts are drawn again while the panel is on show; the next opening draws them anyway.
+  if (mActExc && mActExc->isVisible()) setExcAct();
 }
 
 void ExchangePanel::onActExcBack(engine::Node&) {

@@ -68,10 +68,10 @@ std::string ExchangeShop::text(const std::string& key) const {
   return deps_.text(key);
 }
 
-json* ExchangeShop::data() { return deps_.shopInfo ? deps_.shopInfo(shopType_) : nullptr; }
+json* ExchangeShop::data(int shopType) { return deps_.shopInfo ? deps_.shopInfo(shopType) : nullptr; }
 
-json& ExchangeShop::list() {
-  json* d = data();
+json& ExchangeShop::list(int shopType) {
+  json* d = data(shopType);
   if (!d) {
     noList_ = json::array();
     return noList_;
@@ -85,8 +85,8 @@ json& ExchangeShop::list() {
   return goods;
 }
 
-void ExchangeShop::sortList() {
-  json& l = list();
+void ExchangeShop::sortList(int shopType) {
+  json& l = list(shopType);
   std::stable_sort(l.begin(), l.end(), SortTableById);
 }
 
@@ -102,11 +102,11 @@ double ExchangeShop::balance() {
 
 void ExchangeShop::CommonCreateShopPopup(int shopType) {
   shopType_ = shopType;
-  if (!data()) return;
+  if (!data(shopType_)) return;
   if (shopType == kExchangeShopGuild && !(deps_.memberEntry && deps_.memberEntry())) return;
   // The goods board and buy button of the luck shop's grid, and the item pictures.
   loadShopSheets();
-  sortList();
+  sortList(shopType_);
   // The kit adds a Max popup's content as it stands: it is placed on the frame's inner panel.
   const engine::Size size{600, 688};
   auto content = std::make_unique<engine::Node>();
@@ -165,7 +165,7 @@ void ExchangeShop::writeBalance() {
 void ExchangeShop::drawGrid() {
   engine::Node* area = area_.get();
   if (!area) return;
-  const json& goods = list();
+  const json& goods = list(shopType_);
   // At most kMaxGoodsShown cells: an offer is a few rows of goods.
   const int n = static_cast<int>(std::min(goods.size(), kMaxGoodsShown));
   const bool guild = shopType_ == kExchangeShopGuild;
@@ -242,7 +242,7 @@ void ExchangeShop::drawGrid() {
 }
 
 void ExchangeShop::buy(double id) {
-  json& goods = list();
+  json& goods = list(shopType_);
   auto it =
       std::find_if(goods.begin(), goods.end(), [id](const json& e) { return jsonx::numberOr(e, "id", -1) == id; });
   if (it == goods.end()) return;
@@ -264,8 +264,11 @@ void ExchangeShop::buy(double id) {
   const bool guild = shopType_ == kExchangeShopGuild;
   setSDKEvent(guild ? "Guild_Swap_Buy" : "Arena_Redeem_Buy");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("shop/buy", {"id=" + std::to_string(shopType_), "itemid=" + numberText(id)},
-           [this, alive, guild](const json& envelope) {
+  // The reply is the shop's and the player's whether or not the popup still stands: it is applied to the data of
+  // the shop it was sent to, and only the grid on show is drawn again.
+  const int type = shopType_;
+  HttpSend("shop/buy", {"id=" + std::to_string(type), "itemid=" + numberText(id)},
+           [this, alive, guild, type](const json& envelope) {
              Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;
              // A purchase's gains, spends and new offer are checked whole before anything changes; a sold-out reply
@@ -304,10 +307,10 @@ void ExchangeShop::buy(double id) {
                    UseCash(jsonx::numberOr(spend, "use_num", 0));
                }
                if (fresh && !fresh->is_null()) {
-                 list() = fresh->is_array() ? *fresh : json::array();
-                 sortList();
+                 list(type) = fresh->is_array() ? *fresh : json::array();
+                 sortList(type);
                } else if (!guild) {
-                 json& goods = list();
+                 json& goods = list(type);
                  for (const json& bought : reply.array("buy")) {
                    auto at = std::find_if(goods.begin(), goods.end(), [&](const json& e) {
                      return jsonx::numberOr(e, "id", -1) == jsonx::numberOr(bought, -2);
@@ -318,16 +321,16 @@ void ExchangeShop::buy(double id) {
              }
              if (guild) {
                for (const json& stock : reply.array("left"))
-                 for (json& e : list())
+                 for (json& e : list(type))
                    if (e.is_object() && jsonx::numberOr(e, "id", -1) == jsonx::numberOr(stock, "id", -2))
                      e["left"] = fieldOf(stock, "left", 0);
              }
-             drawGrid();
+             if (type == shopType_) drawGrid();
            });
 }
 
 void ExchangeShop::onRefresh() {
-  json* d = data();
+  json* d = data(shopType_);
   const GameData* gameData = deps_.gameData ? deps_.gameData() : nullptr;
   const json* row = gameData && d ? gameData->getConsumeRow(jsonx::numberOr(*d, "refresh_num", 0)) : nullptr;
   if (!row) {
@@ -352,7 +355,8 @@ void ExchangeShop::sendRefresh(double price) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("shop/refresh", {"id=" + std::to_string(shopType_)}, [this, alive](const json& envelope) {
+  const int type = shopType_;
+  HttpSend("shop/refresh", {"id=" + std::to_string(type)}, [this, alive, type](const json& envelope) {
     Reply reply(envelope);
     if (!alive || !reply.succeeded()) return;
     // The honour paid and the new offer go in together; without the offer nothing is shown as refreshed.
@@ -361,12 +365,12 @@ void ExchangeShop::sendRefresh(double price) {
     const json* offer = check.spendEntry().ok() ? offerListOf(reply.payload(), "shop/refresh") : nullptr;
     if (!info || !offer) return;
     info->applySpendEntry(reply.payload());
-    list() = offer->is_array() ? *offer : json::array();
+    list(type) = offer->is_array() ? *offer : json::array();
     // Without a count the shop keeps its own, so the next refresh is not offered at the day's first price.
-    if (json* d = data())
+    if (json* d = data(type))
       if (const auto count = reply.number("refresh_num")) (*d)["refresh_num"] = *count;
-    sortList();
-    drawGrid();
+    sortList(type);
+    if (type == shopType_) drawGrid();
     CommonNote(text("CP_refreshSucceed"));
   });
 }

@@ -71,9 +71,10 @@ class ExchangeShop {
   bool isOpen() const { return popup_.get() != nullptr; }
 
  private:
-  nlohmann::json* data();
-  nlohmann::json& list();
-  void sortList();
+  // The data and the offer of a shop type (2 or 4).
+  nlohmann::json* data(int shopType);
+  nlohmann::json& list(int shopType);
+  void sortList(int shopType);
   void drawGrid();
   void writeBalance();
   double balance();

@@ -142,14 +142,16 @@ bool GoodsGrid::removeEntry(const json& id) {
   json* list = deps_.list ? deps_.list() : nullptr;
   if (!list || !list->is_array()) return false;
   const auto wanted = jsonx::number(id);
-  for (size_t i = 0; i < list->size() && i < cells_.size(); ++i) {
+  for (size_t i = 0; i < list->size(); ++i) {
     if (jsonx::number((*list)[i], "id") != wanted) continue;
-    engine::Button* button = cells_[i].button.get();
-    if (!standing(button)) continue;
-    removeSelf(cells_[i].node.get());
-    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
+    // The bought entry leaves the shop's record whether or not its grid still stands; the cell goes with it when
+    // it does. Cells and entries stay parallel, so entry i has cell i.
     list->erase(i);
-    layOut();
+    if (i < cells_.size()) {
+      if (engine::Node* node = cells_[i].node.get(); standing(node)) removeSelf(node);
+      cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
+      layOut();
+    }
     return true;
   }
   return false;

@@ -12,6 +12,7 @@
 #include "engine/widgets/scroll_view.h"
 #include "shops/luck/shop_goods.h"
 #include "support/reference_image.h"
+#include "support/closed_screen_table.h"
 #include "support/reply_table.h"
 #include "ui/frame/frame_fixture.h"
 
@@ -63,6 +64,24 @@ json goods(int n, bool guild) {
   return list;
 }
 
+// The replies of an arena purchase of entry 3 for 30 honour, a guild purchase of entry 1 for 10 contribution (2 left),
+// and an arena refresh for 100 honour to seven goods.
+json arenaBought() {
+  return {{"state", 0},
+          {"item", json::array({{{"prop_id", 100002}, {"num", 500}}})},
+          {"use", json::array({{{"use_type", "honor"}, {"use_num", 30}}})},
+          {"buy", json::array({3})}};
+}
+json guildBought() {
+  return {{"state", 0},
+          {"item", json::array()},
+          {"use", json::array({{{"use_type", "contribution"}, {"use_num", 10}}})},
+          {"left", json::array({{{"id", 1}, {"left", 2}}})}};
+}
+json arenaRefreshed() {
+  return {{"use_type", "honor"}, {"use_num", 100}, {"info", {{"list", goods(7, false)}}}, {"refresh_num", 2}};
+}
+
 class ExchangeShopTest : public frametest::FrameTest {
  protected:
   void SetUp() override {
@@ -97,6 +116,13 @@ class ExchangeShopTest : public frametest::FrameTest {
   }
   void answer(const json& reply) { rig.transport.answerLast(200, reply.dump()); }
   void ok(const json& data) { answer({{"ret", 0}, {"msg", "ok"}, {"data", data}}); }
+  // No popup open, both shops and the member entry as they start; the arena refreshed `refreshes` times today.
+  void resetShops(int refreshes) {
+    popups()->removeAllChildren();
+    arena = {{"info", {{"list", goods(4, false)}}}, {"refresh_num", refreshes}};
+    guild = {{"info", {{"list", goods(3, true)}}}};
+    me = {{"uid", 100234}, {"contribution", 25}, {"total_contribution", 400}};
+  }
   std::string lastBody() const { return rig.transport.posts.back().body; }
   size_t posts() const { return rig.transport.posts.size(); }
   std::vector<double> ids(const json& data) {
@@ -171,7 +197,7 @@ TEST_F(ExchangeShopTest, TheGuildShopNeedsAMemberEntryAndTheArenaRefreshItsPrice
   shop.onRefresh();
   ASSERT_NE(uitest::buttonTitled(*popups(), lan.MultiLan("button_ok")), nullptr);
   shop.sendRefresh(100);
-  ok({{"use_type", "honor"}, {"use_num", 100}, {"info", {{"list", goods(7, false)}}}, {"refresh_num", 2}});
+  ok(arenaRefreshed());
   EXPECT_EQ(self()["honor"], 900);
   EXPECT_EQ(arena["refresh_num"], 2);
   EXPECT_EQ(ids(arena).size(), 7u);
@@ -199,12 +225,7 @@ TEST_F(ExchangeShopTest, EntriesThatAreNotRecordsAndAnOfferThatIsNoListDrawWitho
 // or refresh that cannot be shown whole changes neither balance nor offer; a count or stock read on its own keeps
 // only its own value.
 TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDocumentHold) {
-  auto fresh = [this] {
-    popups()->removeAllChildren();
-    arena = {{"info", {{"list", goods(4, false)}}}, {"refresh_num", 0}};
-    guild = {{"info", {{"list", goods(3, true)}}}};
-    me = {{"uid", 100234}, {"contribution", 25}, {"total_contribution", 400}};
-  };
+  auto fresh = [this] { resetShops(0); };
   using testing_support::ReplyCase;
   const std::vector<ReplyCase> cases = {
       {"shop/buy",
@@ -214,10 +235,7 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
          shop.CommonCreateShopPopup(2);
          shop.buy(3);
        },
-       {{"state", 0},
-        {"item", json::array({{{"prop_id", 100002}, {"num", 500}}})},
-        {"use", json::array({{{"use_type", "honor"}, {"use_num", 30}}})},
-        {"buy", json::array({3})}},
+       arenaBought(),
        {"item", "use"},
        {},
        ""},
@@ -227,10 +245,7 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
          shop.CommonCreateShopPopup(4);
          shop.buy(1);
        },
-       {{"state", 0},
-        {"item", json::array()},
-        {"use", json::array({{{"use_type", "contribution"}, {"use_num", 10}}})},
-        {"left", json::array({{{"id", 1}, {"left", 2}}})}},
+       guildBought(),
        {"item", "use"},
        {{"left", [this] { return guild["info"]["list"][0]["left"]; }}},
        ""},
@@ -242,7 +257,7 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
          shop.CommonCreateShopPopup(2);
          shop.sendRefresh(100);
        },
-       {{"use_type", "honor"}, {"use_num", 100}, {"info", {{"list", goods(7, false)}}}, {"refresh_num", 2}},
+       arenaRefreshed(),
        {"use_type", "use_num", "info"},
        {{"refresh_num", [this] { return arena["refresh_num"]; }}},
        "CP_refreshSucceed"},
@@ -259,6 +274,78 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
                 return uitest::labelWithText(*scene, lan.MultiLan(key)) != nullptr;
               },
               [this] { run(5); }});
+}
+
+// Every reply of the exchange shops with the popup closed before it came: the balance, the offer and the stock
+// follow the server all the same, in the shop the request went to even when the other shop is open by then.
+TEST_F(ExchangeShopTest, EveryReplyReachesTheShopWithItsPopupClosed) {
+  auto fresh = [this] { resetShops(1); };
+  auto guildFollowed = [this] {
+    EXPECT_EQ(me["contribution"], 15);
+    EXPECT_EQ(guild["info"]["list"][0]["left"], 2);
+  };
+  using testing_support::ClosedScreenCase;
+  const std::vector<ClosedScreenCase> cases = {
+      {"shop/buy",
+       [this, fresh] {
+         fresh();
+         self()["honor"] = 30;
+         shop.CommonCreateShopPopup(2);
+         shop.buy(3);
+       },
+       [this] { popups()->removeAllChildren(); },
+       arenaBought(),
+       [this] {
+         EXPECT_EQ(self()["honor"], 0);
+         EXPECT_EQ(ids(arena), (std::vector<double>{1, 2, 4}));
+         EXPECT_FALSE(shop.isOpen());
+       }},
+      {"shop/buy",
+       [this, fresh] {
+         fresh();
+         shop.CommonCreateShopPopup(4);
+         shop.buy(1);
+       },
+       [this] { popups()->removeAllChildren(); }, guildBought(),
+       [this, guildFollowed] {
+         guildFollowed();
+         EXPECT_FALSE(shop.isOpen());
+       }},
+      {"shop/buy",
+       [this, fresh] {
+         fresh();
+         shop.CommonCreateShopPopup(4);
+         shop.buy(1);
+       },
+       [this] {
+         popups()->removeAllChildren();
+         shop.CommonCreateShopPopup(2);
+       },
+       guildBought(),
+       [this, guildFollowed] {
+         guildFollowed();
+         EXPECT_EQ(ids(arena), (std::vector<double>{1, 2, 3, 4})) << "the arena's offer is not the guild's";
+       }},
+      {"shop/refresh",
+       [this, fresh] {
+         fresh();
+         self()["honor"] = 1000;
+         shop.CommonCreateShopPopup(2);
+         shop.sendRefresh(100);
+       },
+       [this] { popups()->removeAllChildren(); },
+       arenaRefreshed(),
+       [this] {
+         EXPECT_EQ(self()["honor"], 900);
+         EXPECT_EQ(arena["refresh_num"], 2);
+         EXPECT_EQ(ids(arena).size(), 7u);
+         EXPECT_FALSE(shop.isOpen());
+       }},
+  };
+  testing_support::runClosedScreenTable(
+      cases, {[this] { return posts(); },
+              [this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
+              [this](const json& payload) { ok(payload); }, {}, {}, [this] { run(5); }});
 }
 
 // An offer longer than any shop's draws at most kMaxGoodsShown cells.
