@@ -195,7 +195,8 @@ engine::ScrollView* GuildWarLayer::placeBracket(engine::Node& area, const json& 
     if (alive) openReport(match);
   });
   std::unique_ptr<engine::Node> bracket = into->create(matrix, CommonScrollViewRect(*scroll));
-  bracket->setPosition({(view.width - size.width) / 2, 0});
+  const float width = bracket->getContentSize().width * bracket->getScaleX();
+  bracket->setPosition({(view.width - width) / 2, 0});
   host->addChild(std::move(bracket));
   return scroll;
 }
