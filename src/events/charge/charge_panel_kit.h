@@ -37,6 +37,8 @@ struct ChargeDeps : RunView {
   std::function<void()> CommonCashNeed;
   // `UseCash`: a spend of premium currency for the daily spend rebate.
   std::function<void(double amount)> useCash;
+  // The home screen's more-menu closes (`IsOpenHomeMore` false), as the turntable opens.
+  std::function<void()> closeHomeMore;
 };
 
 // The registry, the player record and the time left of a countdown, each null or 0 while missing.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/layout/layout_reader.h"
+#include "engine/layout/timeline_player.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/node.h"
 #include "events/registry/activity_kinds.h"
@@ -59,14 +60,16 @@ inline constexpr const char* kEventsSheet = "Events";
 
 // The panel of a kind whose panel object is its own layout owner: the layout loaded hidden into the activity tab's
 // layer, the object handed to the registry, and the filler, a method of the object, run while the object lives.
+// `timelines`, when given, receives the layout's timeline player.
 template <class P>
 ActivityPanel layoutPanel(const ActivityPanelContext& context, std::unique_ptr<P> object, const std::string& layout,
-                          void (P::*fill)()) {
+                          void (P::*fill)(), std::unique_ptr<engine::TimelinePlayer>* timelines = nullptr) {
   ActivityPanel panel;
   if (!context.centre) return panel;
   engine::SpriteFrameCache::instance().loadSheet(kEventsSheet);
   P* self = object.get();
   engine::LayoutResult loaded = engine::loadLayout(layout, *self);
+  if (timelines) *timelines = std::move(loaded.timelines);
   engine::Node* top = context.centre->addChild(std::move(loaded.root));
   top->setVisible(false);
   panel.layer = engine::NodeHandle(top);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "events/charge/charge_fixture.h"
+#include "items/icon/bag_item.h"
 
 namespace {
 
@@ -43,6 +44,44 @@ TEST_F(ZhuanTest, TheSpinsLineAndThePrizesOfTheFirstOpening) {
   tab.resetActLayer();
   tap(showRow(ACT_KIND_ZHUAN));
   for (engine::Node* holder : wheel()->mActZhuanItem) EXPECT_EQ(holder->getChildrenCount(), 1u);  // built once
+}
+
+// Each prize wears the frame of its prop's quality, counted from 1 (grey) to 5 (gold): the frames stood one
+// quality too high.
+TEST_F(ZhuanTest, EachPrizeWearsTheFrameOfItsQuality) {
+  json prizes = json::array();
+  for (int id : {100005, 100003, 100002, 100008, 100001, 100005, 100003, 100002})
+    prizes.push_back({{"prop_id", id}, {"num", 1}});
+  data()["activity"]["daily_lottery"]["award"] = prizes;
+  openWheel();
+  std::vector<std::string> frames;
+  for (engine::Node* holder : wheel()->mActZhuanItem)
+    for (BagItem* icon : uitest::nodesOf<BagItem>(*holder))
+      frames.push_back(icon->itemOutLine ? icon->itemOutLine->getSpriteFrameName() : "<none>");
+  EXPECT_EQ(frames, (std::vector<std::string>{"frame_grey.png", "frame_green.png", "frame_blue.png",
+                                              "frame_violet.png", "frame_yellow.png", "frame_grey.png",
+                                              "frame_green.png", "frame_blue.png"}));
+}
+
+// Opening the panel brings the wheel in with its opening timeline and closes the home screen's more-menu; a refill
+// while it shows (the end of a turn) does not play it again.
+TEST_F(ZhuanTest, OpeningPlaysTheWheelsTimelineAndClosesTheMoreMenu) {
+  start();
+  frame->nav.onClickSeeMore();
+  ASSERT_TRUE(frame->nav.IsOpenHomeMore);
+  openWheel();
+  EXPECT_FALSE(frame->nav.IsOpenHomeMore);
+  engine::Node* wheelGroup = wheel()->node("mActZhuanWheel");
+  ASSERT_NE(wheelGroup, nullptr);
+  run(0.05);
+  EXPECT_LT(wheelGroup->getScaleX(), 1) << "coming in";
+  run(0.5);
+  EXPECT_FLOAT_EQ(wheelGroup->getScaleX(), 1);
+  tap(wheel()->btZhuanpan1);
+  ok(spinReply(3, 8, 2));
+  run(3.9);
+  ASSERT_FALSE(wheel()->turning());
+  EXPECT_FLOAT_EQ(wheelGroup->getScaleX(), 1) << "the refill at the turn's end plays nothing";
 }
 
 TEST_F(ZhuanTest, NineSpinsLeftRefuseTheTenButNotTheOne) {

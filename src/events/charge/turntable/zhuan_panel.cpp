@@ -44,7 +44,8 @@ ActivityPanel ZhuanPanel::make(const ActivityPanelContext& context, ChargeDeps d
   self->deps_ = std::move(deps);
   self->context_ = context;
   loadChargeSheets();
-  ActivityPanel panel = layoutPanel(context, std::move(object), "events/charge/turntable/ActZhuan", &ZhuanPanel::setZhuanAct);
+  ActivityPanel panel = layoutPanel(context, std::move(object), "events/charge/turntable/ActZhuan",
+                                    &ZhuanPanel::setZhuanAct, &self->timelines_);
   if (!panel.object) return panel;
   // The fixed captions and the spins line's colour, once.
   self->mActZhuanDesc3->setColor(COLOR_GREEN);
@@ -56,6 +57,10 @@ ActivityPanel ZhuanPanel::make(const ActivityPanelContext& context, ChargeDeps d
 }
 
 void ZhuanPanel::setZhuanAct() {
+  // The wheel comes in as the panel opens (not at the refills while it shows), and the home screen's more-menu
+  // closes.
+  if (!mActZhuan->isVisible() && timelines_) timelines_->play(kOpeningTimeline);
+  if (deps_.closeHomeMore) deps_.closeHomeMore();
   mActZhuan->setVisible(true);
   layActTitle(*pic_Title_ActZhuan, ACT_KIND_ZHUAN);
   setCaptionAndValue(lb_fkzzz_time, uiText("GAL_remindTime"), lb_fkzzz_timenub,
@@ -85,8 +90,8 @@ void ZhuanPanel::buildPrizes() {
     auto icon = BagItem::create();
     icon->setItemBack(std::string("board_baseboard.png"));
     icon->setItemSprite(propFrameName(id));
-    if (grade >= 0 && grade < static_cast<int>(FRAME_ICON_ARR.size()))
-      icon->setItemOutLine(std::string(FRAME_ICON_ARR[static_cast<std::size_t>(grade)]));
+    // Qualities count from 1 (1 grey, 2 green, ...).
+    icon->setItemOutLine(std::string(frameIconForQuality(grade)));
     icon->setItemCount(jsonx::numberOr(prize, "num", 0));
     icon->setScale(0.7f);
     icon->setPosition(Pos(mActZhuanItem[i]->getContentSize()));
