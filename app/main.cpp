@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
   PopupRequestUi requestUi;
   StartUp& startUpState = startUp();
   fillUiSeams(startUpState.seams, requestUi);
+  // A play's tap at a bare point waits while a request's touch blocker would take it.
+  app.setTouchHold([&requestUi] { return requestUi.holdsTouches(); });
   // Between runs (the update screen) the toolkit reads the entry step's texts; each run puts this context back
   // when it ends, after its own has gone.
   UiContext entryContext;

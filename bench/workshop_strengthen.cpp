@@ -89,7 +89,7 @@ void BM_StrengthenReply(benchmark::State& state) {
                         {"msg", "ok"},
                         {"data", {{"gold", 2000}, {"prop_id", 100003}, {"prop_num", 1}, {"idx", 1}, {"obj", 1}}}};
     for (auto _ : state) {
-      applyStrengthenReply(deps, reply);
+      applyStrengthenReply(deps, reply, ItemRef{1, HOLDER_PLAYER});
       popup.RefreshEquipStrengthenInfo();
       state.PauseTiming();
       (*info.getEquipByIdAndObj(1, HOLDER_PLAYER))["strengthen"] = 0;  // always the same step, with its notes

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,17 @@ struct DevServers::HttpFront {
 };
 
 namespace {
+
+// The client's game clock at the send, which a client at a time scale writes into each request; none when it is
+// absent or not a finite number.
+std::optional<double> clientGameClock(const httplib::Request& request) {
+  const std::string text = request.get_header_value("X-Client-Game-Clock");
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 std::string envOr(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
@@ -183,7 +195,7 @@ bool DevServers::startHttp(HttpFront& front, ServerRole role, int port, std::str
     std::string body;
     std::string contentType;
     bool drop = false;
-    serve(role, request.path, request.body, status, body, contentType, drop);
+    serve(role, request.path, request.body, clientGameClock(request), status, body, contentType, drop);
     if (drop) {
       // Headers go out, then the connection closes before the body: the client sees a broken transfer.
       response.set_content_provider(body.size(), contentType, [](size_t, size_t, httplib::DataSink&) { return false; });
@@ -195,16 +207,31 @@ bool DevServers::startHttp(HttpFront& front, ServerRole role, int port, std::str
   if (role == ServerRole::Login) {
     // The login notices, published as files beside the login server: a plain GET of
     // /notice/NOTICE_<id>.json answers fixtures/notice/NOTICE_<id>.json; any other name is not found.
-    server.Get(R"(/notice/(NOTICE_[0-9]{1,18})\.json)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 auto document = ReplyFixtures(options_.fixturesDir).load("notice/" + request.matches[1].str());
-                 if (!document) {
-                   response.status = 404;
-                   response.set_content("no such notice", "text/plain");
-                   return;
-                 }
-                 response.set_content(document->dump(), "application/json");
-               });
+    server.Get(R"(/notice/(NOTICE_[0-9]{1,18})\.json)", [this](const httplib::Request& request,
+                                                               httplib::Response& response) {
+      const NoticeFault fault = options_.noticeFault;
+      if (fault == NoticeFault::Refuse) {
+        // The connection closes with no notice in it: the client sees a failed transfer.
+        response.set_content_provider(1, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+      }
+      if (fault == NoticeFault::Garbage) {
+        response.set_content("<html><body>notice host fault</body></html>", "text/html");
+        return;
+      }
+      auto document = ReplyFixtures(options_.fixturesDir).load("notice/" + request.matches[1].str());
+      if (!document || fault == NoticeFault::NotFound) {
+        response.status = 404;
+        response.set_content("no such notice", "text/plain");
+        return;
+      }
+      if (fault == NoticeFault::Late && !holdUntilNextFight()) {
+        response.status = 503;
+        response.set_content("stopping", "text/plain");
+        return;
+      }
+      response.set_content(document->dump(), "application/json");
+    });
   }
   if (role == ServerRole::Login) {
     // The publisher's privacy page, which the client's more popup opens in the browser.
@@ -240,8 +267,25 @@ bool DevServers::pause(int milliseconds) {
   return !pauseWake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
 }
 
-void DevServers::serve(ServerRole role, const std::string& path, const std::string& body, int& status,
-                       std::string& reply, std::string& contentType, bool& drop) {
+bool DevServers::holdUntilNextFight() {
+  // Bounded, so that a client that never fights does not keep a server thread for ever.
+  constexpr auto kMostHeld = std::chrono::minutes(10);
+  std::unique_lock lock(pauseMutex_);
+  const uint64_t seen = fightsAnswered_;
+  ++noticesHeld_;
+  pauseWake_.wait_for(lock, kMostHeld, [this, seen] { return stopping_ || fightsAnswered_ != seen; });
+  --noticesHeld_;
+  return !stopping_;
+}
+
+int DevServers::noticesHeld() {
+  std::lock_guard lock(pauseMutex_);
+  return noticesHeld_;
+}
+
+void DevServers::serve(ServerRole role, const std::string& path, const std::string& body,
+                       std::optional<double> clientAt, int& status, std::string& reply, std::string& contentType,
+                       bool& drop) {
   std::string interfaceName = path.size() > 1 && path[0] == '/' ? path.substr(1) : path;
   auto fault = faults_.nextHttp(interfaceName);
   if (fault == FaultMode::Http500) {
@@ -250,7 +294,15 @@ void DevServers::serve(ServerRole role, const std::string& path, const std::stri
     contentType = "text/plain";
     return;
   }
-  HttpAnswer answer = service_->handle(role, interfaceName, body);
+  HttpAnswer answer = service_->handle(role, interfaceName, body, clientAt);
+  if (role == ServerRole::Game && interfaceName == "pve/fight") {
+    // The idle fights start once the player is in the game: a late notice goes out now.
+    {
+      std::lock_guard lock(pauseMutex_);
+      ++fightsAnswered_;
+    }
+    pauseWake_.notify_all();
+  }
   status = answer.status;
   reply = answer.body;
   contentType = answer.contentType;

@@ -26,6 +26,7 @@ struct DevServerOptions {
   std::string stateFile;               // empty: the state lives in memory only
   std::optional<std::string> signKey;  // none: $CLIENT_SIGN_KEY, else the empty key (as the client then signs)
   FaultSettings fault;
+  NoticeFault noticeFault = NoticeFault::None;
   bool fightPacing = true;
   double systemLineSeconds = 90;  // 0: none by themselves
   double broadcastSeconds = 60;
@@ -64,13 +65,17 @@ class DevServers {
   void setFault(const FaultSettings& settings) { faults_.set(settings); }
   bool saveState(std::string* error);
   std::vector<RequestRecord> requestLog() const;
+  // The notice requests that the late notice fault holds now.
+  int noticesHeld();
 
  private:
   struct HttpFront;
   bool startHttp(HttpFront& front, ServerRole role, int port, std::string* error);
-  void serve(ServerRole role, const std::string& path, const std::string& body, int& status, std::string& reply,
-             std::string& contentType, bool& drop);
+  void serve(ServerRole role, const std::string& path, const std::string& body, std::optional<double> clientAt,
+             int& status, std::string& reply, std::string& contentType, bool& drop);
   bool pause(int milliseconds);
+  // Holds a late notice until the game server has answered its next fight; false when the servers stop first.
+  bool holdUntilNextFight();
 
   DevServerOptions options_;
   SharedState state_;
@@ -85,6 +90,8 @@ class DevServers {
   std::mutex pauseMutex_;
   std::condition_variable pauseWake_;
   bool stopping_ = false;
+  uint64_t fightsAnswered_ = 0;  // under pauseMutex_, as is noticesHeld_
+  int noticesHeld_ = 0;
 };
 
 }  // namespace devserver

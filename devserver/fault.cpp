@@ -41,6 +41,30 @@ std::string faultModeName(FaultMode mode) {
   return "none";
 }
 
+std::string noticeFaultName(NoticeFault fault) {
+  switch (fault) {
+    case NoticeFault::None:
+      return "none";
+    case NoticeFault::NotFound:
+      return "404";
+    case NoticeFault::Refuse:
+      return "refuse";
+    case NoticeFault::Garbage:
+      return "garbage";
+    case NoticeFault::Late:
+      return "late";
+  }
+  return "none";
+}
+
+std::optional<NoticeFault> parseNoticeFault(std::string_view text) {
+  for (NoticeFault fault :
+       {NoticeFault::None, NoticeFault::NotFound, NoticeFault::Refuse, NoticeFault::Garbage, NoticeFault::Late}) {
+    if (text == noticeFaultName(fault)) return fault;
+  }
+  return std::nullopt;
+}
+
 std::optional<FaultSettings> parseFaultSettings(std::string_view text) {
   FaultSettings settings;
   std::string_view modeText = text;

@@ -36,6 +36,14 @@ struct FaultSettings {
 std::optional<FaultSettings> parseFaultSettings(std::string_view text);
 std::string faultModeName(FaultMode mode);
 
+// How the login server's notices (the plain GETs of /notice/NOTICE_<id>.json) misbehave, each as a notice host
+// may: none; 404 (not found); refuse (the connection closes without an answer, as when the host is down);
+// garbage (a page of text that is not JSON); late (held until the game server has answered its next fight, so
+// the notice comes after the player has entered the game).
+enum class NoticeFault { None, NotFound, Refuse, Garbage, Late };
+std::optional<NoticeFault> parseNoticeFault(std::string_view text);
+std::string noticeFaultName(NoticeFault fault);
+
 // Decides, request by request and frame by frame, whether the fault strikes. Shared by the HTTP servers and the
 // chat server; thread-safe.
 class FaultPlan {

@@ -138,9 +138,10 @@ std::vector<RequestRecord> GameService::requestLog() const {
   return {log_.begin(), log_.end()};
 }
 
-HttpAnswer GameService::finish(ServerRole server, const std::string& interfaceName, json reply) {
+HttpAnswer GameService::finish(ServerRole server, const std::string& interfaceName, json reply,
+                               std::optional<double> clientAt) {
   wholeNumbers(reply);
-  RequestRecord record{server, interfaceName, 200, reply.value("ret", 0), now()};
+  RequestRecord record{server, interfaceName, 200, reply.value("ret", 0), now(), clientAt};
   if (const json* data = reply.contains("data") ? &reply["data"] : nullptr; data && data->is_object()) {
     if (data->contains("log") && (*data)["log"].is_object() && (*data)["log"].contains("b") &&
         (*data)["log"]["b"].is_array())
@@ -158,11 +159,11 @@ HttpAnswer GameService::finish(ServerRole server, const std::string& interfaceNa
   return {200, reply.dump(), "application/json"};
 }
 
-HttpAnswer GameService::refuse(ServerRole server, const std::string& interfaceName, int status,
-                               const std::string& text) {
+HttpAnswer GameService::refuse(ServerRole server, const std::string& interfaceName, int status, const std::string& text,
+                               std::optional<double> clientAt) {
   {
     std::lock_guard lock(logMutex_);
-    log_.push_back({server, interfaceName, status, -1, now()});
+    log_.push_back({server, interfaceName, status, -1, now(), clientAt});
     if (log_.size() > kLogLimit) log_.pop_front();
   }
   return {status, text, "text/plain"};
@@ -177,19 +178,20 @@ json GameService::serverList() const {
                        {"game_server2", host + ":" + std::to_string(chatPort_)}}});
 }
 
-HttpAnswer GameService::handle(ServerRole server, const std::string& interfaceName, const std::string& body) {
-  if (!isInterfaceName(interfaceName)) return refuse(server, interfaceName, 404, "no such interface");
+HttpAnswer GameService::handle(ServerRole server, const std::string& interfaceName, const std::string& body,
+                               std::optional<double> clientAt) {
+  if (!isInterfaceName(interfaceName)) return refuse(server, interfaceName, 404, "no such interface", clientAt);
   // The game server has no login of its own; only the login server hands out tokens.
   if (server == ServerRole::Game && interfaceName == "game/login") {
-    return refuse(server, interfaceName, 404, "login is on the login server");
+    return refuse(server, interfaceName, 404, "login is on the login server", clientAt);
   }
   auto form = parseSignedBody(body);
-  if (!form) return refuse(server, interfaceName, 400, "unreadable body");
+  if (!form) return refuse(server, interfaceName, 400, "unreadable body", clientAt);
 
   bool isLogin = interfaceName == "game/login";
   if (!verifySignature(config_.signKey, interfaceName, *form)) {
     return finish(server, interfaceName,
-                  envelope(isLogin ? codes::kLoginBadSignature : codes::kBadSignature, "bad signature"));
+                  envelope(isLogin ? codes::kLoginBadSignature : codes::kBadSignature, "bad signature"), clientAt);
   }
 
   json reply;
@@ -225,9 +227,9 @@ HttpAnswer GameService::handle(ServerRole server, const std::string& interfaceNa
     });
   } catch (const std::exception& e) {
     // A state that a request cannot be served from answers a server error, as a real server would.
-    return refuse(server, interfaceName, 500, std::string("server error: ") + e.what());
+    return refuse(server, interfaceName, 500, std::string("server error: ") + e.what(), clientAt);
   }
-  return finish(server, interfaceName, reply);
+  return finish(server, interfaceName, reply, clientAt);
 }
 
 json GameService::login(DevState& state, const SignedForm& form, const std::string& body) {

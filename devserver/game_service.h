@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct RequestRecord {
   int status = 200;
   int ret = 0;  // -1 when the reply carried no envelope (a refused HTTP request)
   double at = 0;  // the server's clock when it answered (game seconds under a time scale)
+  // The client's own game clock when it sent the request, as its header X-Client-Game-Clock says (a client at a
+  // time scale writes it); none without. Each side runs its own scaled clock, and the client's lags behind
+  // whenever the machine holds it up, so the client's cadence is read on this one.
+  std::optional<double> clientAt;
   // A fight reply's record: its rounds (`log.b`, null in other replies and in a reply that asks the client to
   // wait) and the fights an hour of its `status` (-1 without one).
   nlohmann::json rounds;
@@ -82,15 +87,18 @@ class GameService {
 
   // The addresses that the login reply's server list names; set once the ports are bound.
   void setAddresses(int gamePort, int chatPort);
-  HttpAnswer handle(ServerRole server, const std::string& interfaceName, const std::string& body);
+  HttpAnswer handle(ServerRole server, const std::string& interfaceName, const std::string& body,
+                    std::optional<double> clientAt = std::nullopt);
 
   std::vector<RequestRecord> requestLog() const;
   const GameDataIndex& gameData() const { return data_; }
   double now() const;
 
  private:
-  HttpAnswer finish(ServerRole server, const std::string& interfaceName, nlohmann::json envelope);
-  HttpAnswer refuse(ServerRole server, const std::string& interfaceName, int status, const std::string& text);
+  HttpAnswer finish(ServerRole server, const std::string& interfaceName, nlohmann::json envelope,
+                    std::optional<double> clientAt);
+  HttpAnswer refuse(ServerRole server, const std::string& interfaceName, int status, const std::string& text,
+                    std::optional<double> clientAt);
   nlohmann::json login(DevState& state, const SignedForm& form, const std::string& body);
   nlohmann::json dispatch(DevState& state, Account& account, const std::string& interfaceName, const SignedForm& form);
   nlohmann::json userInfo(Account& account);

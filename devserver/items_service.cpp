@@ -38,9 +38,16 @@ bool isHolder(const json& document, int64_t holder) {
 }
 
 // Position of the record of that id in the list, or none.
+// The record of that instance id. An id kept as an integer is compared as one: a 19-digit id and its neighbours are
+// one and the same double.
 std::optional<size_t> find(const json& l, int64_t id) {
-  for (size_t i = 0; i < l.size(); ++i)
-    if (l[i].is_object() && static_cast<int64_t>(num(l[i], "id")) == id) return i;
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (!l[i].is_object()) continue;
+    const json* held = l[i].contains("id") ? &l[i]["id"] : nullptr;
+    const bool same =
+        held && held->is_number_integer() ? held->get<int64_t>() == id : static_cast<int64_t>(num(l[i], "id")) == id;
+    if (same) return i;
+  }
   return std::nullopt;
 }
 

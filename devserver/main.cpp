@@ -21,6 +21,9 @@ void usage() {
                "  --resources DIR    the client's resources, for the game data jsonconf (default resources)\n"
                "  --fault MODE       none|drop|delay|http500|notjson|chatframe|arenarefuse|activityrefuse|paylate|paynever[:every=N,ms=N,iface=a/b,kind=K]\n"
                "                     (default from CLIENT_DEVSERVER_FAULT)\n"
+               "  --notice-fault F   none|404|refuse|garbage|late: the login notice is not found, its connection\n"
+               "                     closes unanswered, it is a page that is not JSON, or it comes only once the\n"
+               "                     player is in the game (after the game server's next fight)\n"
                "  --time-scale N     game time runs N times as fast (default 1), as the client's --time-scale\n"
                "  --sign-key KEY     request signature key (default from CLIENT_SIGN_KEY)\n"
                "  --no-pacing        answer every fight request with a fight at once\n"
@@ -84,6 +87,10 @@ int main(int argc, char** argv) {
       options.resourcesDir = value;
     } else if (flag == "--fault") {
       fault = value;
+    } else if (flag == "--notice-fault") {
+      const auto parsed = devserver::parseNoticeFault(value);
+      ok = parsed.has_value();
+      if (parsed) options.noticeFault = *parsed;
     } else if (flag == "--time-scale") {
       ok = parseSeconds(value, options.timeScale) && options.timeScale > 0;
     } else if (flag == "--sign-key") {
@@ -132,6 +139,9 @@ int main(int argc, char** argv) {
               options.bindHost.c_str(), ports.game, options.bindHost.c_str(), ports.chat);
   if (options.fault.mode != devserver::FaultMode::None) {
     std::printf("devserver: fault mode %s\n", devserver::faultModeName(options.fault.mode).c_str());
+  }
+  if (options.noticeFault != devserver::NoticeFault::None) {
+    std::printf("devserver: notice fault %s\n", devserver::noticeFaultName(options.noticeFault).c_str());
   }
   std::fflush(stdout);
 

@@ -11,6 +11,10 @@ using nlohmann::json;
 
 namespace {
 
+// The sects a character can be of, and the equipment places a player wears.
+constexpr int kSectCount = 3;
+constexpr int kPlayerPlaces = 10;
+
 // Extra attributes raise one of the four basic attributes.
 constexpr const char* kExtraKeys[] = {"str", "int", "agi", "sta"};
 // The main attribute of an item by its `attr_type` (the game data's kinds 1 to 10); an unknown kind counts as
@@ -231,6 +235,37 @@ const json* equipmentRow(const GameDataIndex& data, int place, int quality, int 
   return nullptr;
 }
 
+// The lowest-level equipment row of a place that the sect may wear (sect 0 rows fit every sect).
+const json* starterRow(const GameDataIndex& data, int place, int sect) {
+  const json* best = nullptr;
+  for (const json& row : data.table("prop")) {
+    if (inum(row, "ptype") != 7 || inum(row, "place") != place) continue;
+    if (inum(row, "role") != 0 && inum(row, "role") != sect) continue;
+    if (!best || inum(row, "level", 1) < inum(*best, "level", 1)) best = &row;
+  }
+  return best;
+}
+
+// Whether the bag holds an item of that place, at that level or below, that the sect may wear.
+bool holdsWearable(const json& equips, const GameDataIndex& data, int place, int sect, int level) {
+  for (const json& record : equips) {
+    const json* row = data.prop(inum(record, "prop_id"));
+    if (!row || inum(*row, "place") != place || inum(*row, "level", 1) > level) continue;
+    if (inum(*row, "role") == 0 || inum(*row, "role") == sect) return true;
+  }
+  return false;
+}
+
+// A new character's starter set: for every place the player wears, an unworked item of the lowest level that
+// the sect may wear, unless the bag holds one of that level already.
+void addStarterSet(json& equips, const GameDataIndex& data, int sect, int64_t& nextId) {
+  for (int place = 1; place <= kPlayerPlaces; ++place) {
+    const json* row = starterRow(data, place, sect);
+    if (!row || holdsWearable(equips, data, place, sect, inum(*row, "level", 1))) continue;
+    equips.push_back(equipmentRecord(*row, nullptr, nextId++));
+  }
+}
+
 // Props of every kind a bag holds, with two stacks of one gem.
 constexpr std::pair<int, double> kStarterProps[] = {
     {100003, 120}, {100004, 2}, {100005, 3}, {100006, 2}, {100007, 1}, {100008, 1}, {100010, 1},  {100011, 1},
@@ -290,6 +325,11 @@ void fillStarterBag(json& document, const GameDataIndex& data, int role) {
   for (int book : {102111, 102211, 102311}) {
     if (data.prop(book)) props.push_back({{"id", nextId++}, {"prop_id", book}, {"amount", 1}});
   }
+  // Last, after every record above (whose ids plays and tests name): what a new character is given to wear
+  // from its first minute. The sect is chosen only after the client has read this document, so a bag for sect
+  // 0 holds the set of every sect.
+  for (int sect = role != 0 ? role : 1; sect <= (role != 0 ? role : kSectCount); ++sect)
+    addStarterSet(equips, data, sect, nextId);
 }
 
 json gain(json& document, const GameDataIndex& data, int propId, double amount, Rng& rng, int64_t& nextItemId) {

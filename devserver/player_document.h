@@ -45,8 +45,9 @@ void chooseCharacter(nlohmann::json& document, const GameDataIndex& data, int ro
 
 // A new account's bag: equipment of every place in every quality (some strengthened, socketed, locked, an
 // artifact and a glyph item among them; of that sect, or, for sect 0, of the sects in turn) and props of every
-// kind, two stacks of one gem; a second plain ring and a second stack of each sect's first mastery book. Nothing
-// when the bag already holds equipment.
+// kind, two stacks of one gem; a second plain ring and a second stack of each sect's first mastery book; then the
+// starter set of the sect (of every sect for sect 0): for every place the player wears, an item of the lowest
+// level, which a level-1 character can wear. Nothing when the bag already holds equipment.
 void fillStarterBag(nlohmann::json& document, const GameDataIndex& data, int role);
 
 // The name of the player-record field of one of the six currency ids, or empty.

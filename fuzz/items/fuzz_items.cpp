@@ -67,8 +67,10 @@ class ItemsRig final : public fuzzsupport::DocumentRig<screentest::ItemScreensTe
     }
     PickerDeps deps;
     deps.setView(frame->deps());
-    equipLoaded(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj", 1}}), in).value_or(json()));
-    equipSwapped(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj_id", id}, {"obj", 1}}), in).value_or(json()));
+    equipLoaded(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj", 1}}), in).value_or(json()),
+                {jsonx::numberOr(id, 1), HOLDER_PLAYER, std::nullopt});
+    equipSwapped(deps, fuzzsupport::decodedMutation(ok({{"id", id}, {"obj_id", id}, {"obj", 1}}), in).value_or(json()),
+                 {jsonx::numberOr(id, 1), HOLDER_PLAYER, jsonx::numberOr(id, 1)});
     if (json* worn = userInfo->holderList(HOLDER_PLAYER);
         worn && worn->is_array() && !worn->empty() && (*worn)[0].is_object()) {
       screens.detail.ItemDetailEnter((*worn)[0]);

@@ -252,6 +252,9 @@ void buildArena(Run& run) {
   d.setHandGuide = [r](int step, engine::Node* button) {
     if (GameGuide* guide = r->findPart<GameGuide>()) guide->setHandGuide(step, button);
   };
+  d.skipHandChain = [r](int step) {
+    if (GameGuide* guide = r->findPart<GameGuide>()) guide->skipHandChain(step);
+  };
   d.setMainTaskByIndex = [r](int index) {
     if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setMainTaskByIndex(index);
   };

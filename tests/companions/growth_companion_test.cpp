@@ -33,7 +33,7 @@ class GrowthCompanionSteps : public GrowthCompanionFixed {
         syncMovesToThird();
         press(p->kindButtons[0]);
         EXPECT_EQ(lastItem("hero"), "11");
-        answer(ok({{"use_type", "gold"}, {"use_num", 1}, {"attr", {{"str", 7}}}}));
+        answer(ok({{"use_type", "gold"}, {"use_num", 1}, {"attr", {{"str", 7}, {"int", 0}, {"agi", 0}, {"sta", 0}}}}));
         press(p->btSave);
         break;
       }

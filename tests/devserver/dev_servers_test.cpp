@@ -1,11 +1,14 @@
 #include "devserver/dev_servers.h"
 
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -68,6 +71,26 @@ TEST(DevServers, HttpRefusals) {
   EXPECT_EQ(badKey.json["ret"], codes::kLoginBadSignature);
 }
 
+// A client at a time scale says in each request when it sent it on its own game clock; the record keeps that, and
+// nothing for a request without it or with one that is not a number.
+TEST(DevServers, ARequestsRecordKeepsTheGameClockItsClientSentItAt) {
+  testsupport::DevServerLauncher servers(keyed());
+  ASSERT_TRUE(servers.ok());
+  httplib::Client client("127.0.0.1", servers.loginPort());
+  const std::string body = buildSignedBody(kKey, "game/login", {"game=tavul", "token=clock", "request_num=1"});
+  for (const char* stamp : {"1234.5", "", "soon"}) {
+    httplib::Headers headers;
+    if (*stamp) headers.emplace("X-Client-Game-Clock", stamp);
+    auto reply = client.Post("/game/login", headers, body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply) << stamp;
+  }
+  const std::vector<RequestRecord> log = servers.servers().requestLog();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].clientAt, std::optional<double>(1234.5));
+  EXPECT_EQ(log[1].clientAt, std::nullopt);
+  EXPECT_EQ(log[2].clientAt, std::nullopt);
+}
+
 TEST(DevServers, TheLoginServerPublishesTheLoginNotices) {
   testsupport::DevServerLauncher servers(keyed());
   ASSERT_TRUE(servers.ok());
@@ -85,6 +108,57 @@ TEST(DevServers, TheLoginServerPublishesTheLoginNotices) {
   EXPECT_EQ(testing::getRaw(servers.loginPort(), "/notice/../player/new_player.json").status, 404);
   EXPECT_EQ(testing::getRaw(servers.loginPort(), "/notice/new_player.json").status, 404);
   EXPECT_EQ(testing::getRaw(servers.gamePort(), "/notice/NOTICE_1.json").status, 404);
+}
+
+// The notice faults: the notice host answers 404, closes the connection without an answer, or sends a page that
+// is not JSON; the game server's requests are not touched.
+TEST(DevServers, EachNoticeFaultBreaksTheNoticeAsAHostMay) {
+  struct Case {
+    const char* name;
+    int status;
+  };
+  for (const Case c : {Case{"404", 404}, Case{"refuse", 0}, Case{"garbage", 200}, Case{"none", 200}}) {
+    DevServerOptions options = keyed();
+    const std::optional<NoticeFault> fault = parseNoticeFault(c.name);
+    ASSERT_TRUE(fault) << c.name;
+    options.noticeFault = *fault;
+    testsupport::DevServerLauncher servers(options);
+    ASSERT_TRUE(servers.ok()) << servers.error();
+    HttpResult notice = testing::getRaw(servers.loginPort(), "/notice/NOTICE_1.json");
+    EXPECT_EQ(notice.status, c.status) << c.name;
+    EXPECT_EQ(notice.json.is_array(), std::string(c.name) == "none") << c.name << ": " << notice.body;
+    testing::Player player = testing::enterGame(servers.loginPort(), kKey, "noticed", "Noticed");
+    EXPECT_EQ(player.call("user/info").status, 200) << c.name;
+  }
+  EXPECT_FALSE(parseNoticeFault("500"));
+}
+
+// The late notice waits, request by request, for the game server's next fight: the player is in the game by then.
+TEST(DevServers, ALateNoticeComesAfterTheNextFight) {
+  DevServerOptions options = keyed();
+  options.noticeFault = NoticeFault::Late;
+  testsupport::DevServerLauncher servers(options);
+  ASSERT_TRUE(servers.ok()) << servers.error();
+  testing::Player player = testing::enterGame(servers.loginPort(), kKey, "late", "Latecomer");
+  ASSERT_EQ(player.call("pve/fight", {"id=1001", "boss=0"}).status, 200) << "a fight before the notice's request";
+  const int port = servers.loginPort();
+  HttpResult notice;
+  std::atomic<bool> answered{false};
+  std::thread fetch([&] {
+    notice = testing::getRaw(port, "/notice/NOTICE_1.json", 60);
+    answered = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (servers.servers().noticesHeld() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(servers.servers().noticesHeld(), 1) << "the notice is held";
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(player.call("pve/fight", {"id=1001", "boss=0"}).status, 200);
+  fetch.join();
+  EXPECT_EQ(notice.status, 200);
+  EXPECT_TRUE(notice.json.is_array()) << notice.body;
+  EXPECT_EQ(servers.servers().noticesHeld(), 0);
 }
 
 TEST(DevServers, TheLoginServerPublishesThePrivacyPage) {

@@ -345,6 +345,34 @@ TEST_F(ServiceTest, CharacterCreation) {
   EXPECT_EQ(request(t, "pve/fight", {"id=1001", "boss=0"})["ret"], codes::kNoCharacter);
 }
 
+// The client reads a new account's document before the character is made (and not again until the next login),
+// so the bag holds, for whichever sect is chosen, an item of every place the player wears that a level-1
+// character can wear; the records the bag held before keep their ids, and the bag has room to spare.
+TEST_F(ServiceTest, ANewAccountsBagHoldsLevelOneGearOfEveryPlaceForEverySect) {
+  Session s = login("device-starter");
+  const json d = request(s, "user/info")["data"];
+  ASSERT_EQ(d["info"]["level"], 1);
+  std::set<int64_t> ids;
+  for (const json& record : d["bag_equip"]) ids.insert(record["id"].get<int64_t>());
+  for (int sect = 1; sect <= 3; ++sect) {
+    for (int place = 1; place <= 10; ++place) {
+      bool wearable = false;
+      for (const json& record : d["bag_equip"]) {
+        const json* row = data_.prop(record["prop_id"].get<int>());
+        ASSERT_NE(row, nullptr) << record.dump();
+        if (inum(*row, "place") != place || (inum(*row, "role") != 0 && inum(*row, "role") != sect)) continue;
+        wearable |= inum(*row, "level") - 1 <= 10;
+      }
+      EXPECT_TRUE(wearable) << "sect " << sect << ", place " << place;
+    }
+  }
+  // What the bag held before the starter sets: 50 items of every place and quality and a second ring, their
+  // ids the same as before (plays name them), and the stacks and books after them.
+  for (int64_t id = 3; id <= 52; ++id) EXPECT_TRUE(ids.count(id)) << id;
+  EXPECT_TRUE(ids.count(80));
+  EXPECT_LT(static_cast<double>(d["bag_equip"].size()), d["info"]["bagslots"].get<double>());
+}
+
 TEST_F(ServiceTest, FightReplyCarriesARecordAndAnAppliedReward) {
   Session s = enter("device-10", 2, "Mira");
   double goldBefore = document("device-10")["info"]["gold"].get<double>();

@@ -24,6 +24,7 @@
 #include "items/picker/equip_filter_layer.h"
 #include "support/fresh_director.h"
 #include "core/net/http_request.h"
+#include "core/net/json_access.h"
 #include "core/start/start_up.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
@@ -55,6 +56,8 @@
 #include "native/fake_native.h"
 #include "support/client_resources.h"
 #include "support/devserver_launcher.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/request_ui.h"
@@ -119,6 +122,7 @@ Subscriptions subscriptions() {
 class LoginRoad : public ::testing::Test {
  protected:
   LoginRoad() : servers(roadServerOptions()) {}
+  explicit LoginRoad(const devserver::DevServerOptions& options) : servers(options) {}
 
   void SetUp() override {
     ASSERT_TRUE(servers.ok()) << servers.error();
@@ -135,6 +139,13 @@ class LoginRoad : public ::testing::Test {
     engine::director().addFrameHook([] { engine::httpClient().poll(); }, life.token());
     engine::director().addFrameHook([] { native::pump(); }, life.token());
     engine::setScreenShownHandler([this](const std::string& name) { screens.push_back(name); });
+    // The news popup, as it opens: the newest popup of the popup layer.
+    engine::setPopupShownHandler([this](const std::string& name) {
+      engine::Layer* layer = existingPopupLayer();
+      if (name != "news" || !layer || layer->getChildren().empty()) return;
+      newsPopup = engine::WeakHandle<engine::Node>(layer->getChildren().back().get());
+      guideHeldAtNews = guideHoldsTheScreen();
+    });
     // Every step the entering screen shows, as the player sees it (a hidden screen shows nothing).
     engine::director().addFrameHook(
         [this] {
@@ -189,6 +200,7 @@ class LoginRoad : public ::testing::Test {
     native::client() = native::ClientCallbacks{};
     native::clearPosts();
     engine::setScreenShownHandler({});
+    engine::setPopupShownHandler({});
     engine::setScriptErrorHandler({});
     engine::setLocalStorage(nullptr);
     engine::SpriteFrameCache::instance().clear();
@@ -220,6 +232,41 @@ class LoginRoad : public ::testing::Test {
     settle(1.0 / 60);
   }
   bool requestOut() { return hasRun() && run().requestPath().NetWorkLock; }
+  // Whether a touch at the node's middle would reach it now.
+  static bool reached(engine::Node* node) {
+    return node && node->isVisibleUpToRoot() &&
+           engine::director().events().reaches(*node, engine::test_input::centerOf(*node));
+  }
+  // A tap as the player gives it: as soon as a touch reaches the node, whatever stands in flight.
+  void tapWhenReached(engine::Node* node) {
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(until([&] { return reached(node); })) << node->getName() << " never came within reach";
+    engine::test_input::tapNode(*node);
+    settle(1.0 / 60);
+  }
+  // The popups that show (a request's touch blocker is none).
+  static size_t popupsShown() {
+    engine::Layer* layer = existingPopupLayer();
+    size_t n = 0;
+    if (layer)
+      for (const auto& c : layer->getChildren()) n += dynamic_cast<PopupRoot*>(c.get()) && c->isVisible();
+    return n;
+  }
+  // The back key, at a step of the guide: the guide holds the screen, so it closes nothing and changes nothing.
+  void backChangesNothing() {
+    GameGuide* guide = currentGameGuide();
+    ASSERT_NE(guide, nullptr);
+    // Between two of the idle fights' requests: a slow one would bring its spinner.
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
+    const int step = guide->HandGuideStep;
+    const size_t popupCount = popupsShown();
+    const size_t guideCount = guideLayer() ? guideLayer()->getChildrenCount() : 0;
+    engine::test_input::pressBack();
+    settle(1.0 / 60);
+    EXPECT_EQ(guide->HandGuideStep, step) << "the back key moved the guide";
+    EXPECT_EQ(popupsShown(), popupCount) << "the back key opened or closed a popup at step " << step;
+    EXPECT_EQ(guideLayer() ? guideLayer()->getChildrenCount() : 0, guideCount) << "at step " << step;
+  }
   bool shown(const std::string& screen) {
     return std::find(screens.begin(), screens.end(), screen) != screens.end();
   }
@@ -250,25 +297,44 @@ class LoginRoad : public ::testing::Test {
     seenRequests = log.size();
     return out;
   }
-  // The login notice arrives from the stand-in login server over the login screen; the player closes it.
+  // The guest road to a new hero of the creation screen's slot (1 to 6: three sects, each as man and woman), to
+  // the home tab.
+  void newHero(int slot, const std::string& name) {
+    startClient(true);
+    closeNotice();
+    LoginLayer* login = currentLoginLayer();
+    tap(login->mLoginEnterGameBtn);
+    tap(login->bt_GuestLogin);
+    ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
+    tap(login->mLoginEnterGameBtn);
+    ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
+    LoginRegisterLayer* create = currentRegisterLayer();
+    tap(create->nodeAs<engine::Button>("btLoginRegister" + std::to_string(slot)));
+    create->editbox->setText(name);
+    tap(create->mCreateActor);
+    ASSERT_TRUE(until([&] { return onHomeTab(); }));
+    const nlohmann::json& self = *run().userInfo().userSelfInfo();
+    EXPECT_EQ(self.at("role"), slotSect(slot));
+    EXPECT_EQ(self.at("sex"), slotSelectedSex(slot) + 1);
+    EXPECT_EQ(self.at("level"), 1);
+  }
+  // The login notice arrives from the stand-in login server over the login screen (a stored login that is still
+  // out keeps its touch blocker beneath); the player closes it.
   void closeNotice() {
     MainFrame* frame = currentMainFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(until([&] { return frame->notice.UniqueNoticeData.has_value(); }));
+    ASSERT_TRUE(until([&] { return frame->notice.UniqueNoticeData.has_value() && newsPopup.alive(); }));
     EXPECT_TRUE(frame->notice.UniqueNoticeData->is_array());
-    engine::Layer* popups = existingPopupLayer();
-    ASSERT_NE(popups, nullptr);
-    ASSERT_EQ(popups->getChildrenCount(), 1u);
     engine::Button* close = nullptr;
     const std::string title = run().lan().MultiLan("button_close");
     std::function<void(engine::Node&)> find = [&](engine::Node& n) {
       if (auto* b = dynamic_cast<engine::Button*>(&n); b && b->getTitle() == title) close = b;
       for (const auto& c : n.getChildren()) find(*c);
     };
-    find(*popups);
+    find(*newsPopup.get());
     tap(close);
     settle(0.1);
-    EXPECT_EQ(popups->getChildrenCount(), 0u);
+    EXPECT_FALSE(newsPopup.alive());
   }
   bool onHomeTab() {
     MainFrame* frame = currentMainFrame();
@@ -302,13 +368,16 @@ class LoginRoad : public ::testing::Test {
     ASSERT_TRUE(until([&] { return !guideClear(); })) << "no guide board over the new player's home tab";
     EXPECT_EQ(guide->HandGuideValue, 0);
     if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
+    backChangesNothing();
     engine::test_input::tap({320, 480});
     settle(0.5);
     EXPECT_EQ(guide->HandGuideStep, 11);
+    backChangesNothing();
     MainFrame* frame = currentMainFrame();
     tapThroughMask(frame->node("mMainButton3"), frame->node("mHomeMailButton"));
     ASSERT_TRUE(until([&] { return frame->tabs.shownTab() == kTabEquip; }));
     EXPECT_EQ(guide->HandGuideStep, 12);
+    backChangesNothing();
     ItemScreens* items = run().findPart<ItemScreens>();
     ASSERT_NE(items, nullptr);
     EquipLayer& tab = items->tab;
@@ -316,8 +385,14 @@ class LoginRoad : public ::testing::Test {
     EquipFilterLayer& picker = items->wear;
     ASSERT_TRUE(until([&] { return picker.shown(); }));
     EXPECT_EQ(guide->HandGuideStep, 13);
-    ASSERT_FALSE(picker.wearButtons.empty());
-    tapThroughMask(picker.wearButtons.back(), picker.mButtonClose);
+    backChangesNothing();
+    EXPECT_TRUE(picker.shown()) << "the back key closed the picker from under the hand";
+    // The hand is on a row whose item the player can wear: its press succeeds.
+    engine::Button* guided = nullptr;
+    for (engine::Button* b : picker.wearButtons)
+      if (b && b->getChildByTag(HAND_EFFECT_TAG)) guided = b;
+    ASSERT_NE(guided, nullptr) << "no hand in the wear picker";
+    tapThroughMask(guided, picker.mButtonClose);
     ASSERT_TRUE(until([&] { return !requestOut() && guide->HandGuideStep != 13; }));
     EXPECT_FALSE(picker.shown());
     EXPECT_EQ(guide->HandGuideValue & 1, 1);
@@ -331,14 +406,17 @@ class LoginRoad : public ::testing::Test {
     ASSERT_TRUE(until([&] { return !guideClear(); })) << "no guide board over the new player's home tab";
     EXPECT_EQ(guide->HandGuideValue, 1);
     if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
+    backChangesNothing();
     engine::test_input::tap({320, 480});
     settle(0.5);
     EXPECT_EQ(guide->HandGuideStep, 21);
+    backChangesNothing();
     MainFrame* frame = currentMainFrame();
     tapThroughMask(frame->node("mMainButton2"), frame->node("mMainButton1"));
     ASSERT_TRUE(until([&] { return frame->tabs.shownTab() == kTabMap; }));
     EXPECT_TRUE(frame->layers.CommonBattleLayer->isVisibleUpToRoot());
     EXPECT_EQ(guide->HandGuideStep, 22);
+    backChangesNothing();
     tapThroughMask(frame->node("mFightBossButton"), frame->node("mBattleMapButton"));
     ASSERT_TRUE(until([&] { return !requestOut(); }));
     EXPECT_EQ(guide->HandGuideStep, 0);
@@ -359,6 +437,8 @@ class LoginRoad : public ::testing::Test {
   native::DesktopHelper helper;
   PopupRequestUi requestUi;
   std::vector<std::string> screens;
+  engine::WeakHandle<engine::Node> newsPopup;
+  bool guideHeldAtNews = false;
   std::vector<int> enteringSteps;
   // The steps seen, with the opening 0 put back when the first reply came in the frame that showed the screen:
   // the hook looks once a frame, after the replies of that frame are in.
@@ -509,17 +589,8 @@ TEST_F(LoginRoad, ANewGuestCreatesACharacterAndASecondRunGoesStraightIn) {
 // From the home tab on, the chat window stands hidden and its connection is authenticated on the stand-in chat
 // server, whose lines are stored while nobody looks and whose broadcasts reach the marquee's queue.
 TEST_F(LoginRoad, TheChatConnectsAtLoginAndStoresWhatComesWhileHidden) {
-  startClient(true);
-  closeNotice();
-  LoginLayer* login = currentLoginLayer();
-  tap(login->mLoginEnterGameBtn);
-  tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
-  tap(login->mLoginEnterGameBtn);
-  ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
-  currentRegisterLayer()->editbox->setText("Chat Walker");
-  tap(currentRegisterLayer()->mCreateActor);
-  ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  newHero(3, "Chat Walker");
+  if (HasFatalFailure()) return;
   ChatLayer* chat = currentChatLayer();
   ASSERT_NE(chat, nullptr);
   EXPECT_TRUE(chat->isCreated);
@@ -536,19 +607,11 @@ TEST_F(LoginRoad, TheChatConnectsAtLoginAndStoresWhatComesWhileHidden) {
 }
 
 TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
-  startClient(true);
-  closeNotice();
-  LoginLayer* login = currentLoginLayer();
-  tap(login->mLoginEnterGameBtn);
-  tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
-  tap(login->mLoginEnterGameBtn);
-  ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
-  currentRegisterLayer()->editbox->setText("Loop Runner");
-  tap(currentRegisterLayer()->mCreateActor);
-  ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  newHero(3, "Loop Runner");
+  if (HasFatalFailure()) return;
 
   std::vector<Subscriptions> afterRestart;
+  LoginLayer* login = nullptr;
   for (int restart = 1; restart <= 5; ++restart) {
     startClient(false);
     closeNotice();
@@ -575,18 +638,8 @@ TEST_F(LoginRoad, FiveRestartsLeaveAsManyTimersAndListenersAsOne) {
 // minutes of game time; the fights come at the rest the server sets, and what the client holds afterwards is
 // what the server holds.
 TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
-  startClient(true);
-  LoginLayer* login = currentLoginLayer();
-  closeNotice();
-  tap(login->mLoginEnterGameBtn);
-  tap(login->bt_GuestLogin);
-  ASSERT_TRUE(until([&] { return login->road().RegionInfo.has_value() && !requestOut(); }));
-  tap(login->mLoginEnterGameBtn);
-  ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown() && !requestOut(); }));
-  LoginRegisterLayer* create = currentRegisterLayer();
-  create->editbox->setText("Idle Hero");
-  tap(create->mCreateActor);
-  ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  newHero(3, "Idle Hero");
+  if (HasFatalFailure()) return;
 
   MainFrame* frame = currentMainFrame();
   frame->ShowNew(2);
@@ -663,6 +716,231 @@ TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
     EXPECT_GT(icon->getPositionX(), 0) << record.dump();
   }
   for (const nlohmann::json& record : run().userInfo().data()->at("bag_prop")) EXPECT_NE(bag->iconOf(record), nullptr);
+}
+
+// ---- the guide's first chains for every class
+
+class GuideRoad : public LoginRoad {
+ protected:
+  using LoginRoad::LoginRoad;
+  // The guest road from the login screen to a new hero's home tab, each press given as soon as a touch reaches
+  // its button: while the login is out, nothing on the screen takes a press.
+  void guestRoadPressingAtOnce(const std::string& name) {
+    LoginLayer* login = currentLoginLayer();
+    ASSERT_NE(login, nullptr);
+    tapWhenReached(login->mLoginEnterGameBtn);
+    ASSERT_TRUE(login->layer_denglu->isVisible());
+    engine::test_input::tapNode(*login->bt_GuestLogin);
+    ASSERT_TRUE(requestOut());
+    EXPECT_FALSE(reached(login->mLoginEnterGameBtn)) << "a press on the start button while the login is out";
+    tapWhenReached(login->mLoginEnterGameBtn);
+    ASSERT_TRUE(until([&] { return currentRegisterLayer() && currentRegisterLayer()->shown(); }))
+        << "the start button did not lead on";
+    LoginRegisterLayer* create = currentRegisterLayer();
+    create->editbox->setText(name);
+    tapWhenReached(create->mCreateActor);
+    ASSERT_TRUE(until([&] { return onHomeTab(); }));
+  }
+  // Back on the home tab, nothing of the guide is left and its buttons take presses.
+  void homeIsFree() {
+    MainFrame* frame = currentMainFrame();
+    tap(frame->node("mMainButton1"));
+    ASSERT_TRUE(until([&] { return onHomeTab(); }));
+    EXPECT_TRUE(guideClear());
+    // Between two of the idle fights' requests, whose touch blocker would cover everything.
+    if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
+    for (const char* name : {"mHomeMailButton", "mMainButton3", "mMainButton4", "mHomeTaskButton"})
+      EXPECT_TRUE(reached(frame->node(name))) << name << " is covered";
+  }
+  // The chains' completions the stand-in server was told of (bits 20 to 22 of the guide progress).
+  std::vector<bool> chainsReported() {
+    const double progress = servers.servers().state().with(
+        [](devserver::DevState& st) { return st.byLoginId("road-device-1")->document["info"]["guide"].get<double>(); });
+    return {guideBitSet(progress, GUIDE_OFFSET + 1), guideBitSet(progress, GUIDE_OFFSET + 2),
+            guideBitSet(progress, GUIDE_OFFSET + 3)};
+  }
+};
+
+// A level-1 hero of every class the creation screen offers finds in the wear picker an item of its own that it
+// can wear, so the equipment chain ends with it worn, the map-and-boss chain follows, and the home tab is free.
+class EveryClass : public GuideRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryClass, ANewHeroWalksTheGuidesFirstChainsToTheFreeHomeTab) {
+  const int slot = GetParam();
+  newHero(slot, "Class Slot " + std::to_string(slot));
+  if (HasFatalFailure()) return;
+  walkEquipmentChain();
+  if (HasFatalFailure()) return;
+  const nlohmann::json* worn = run().userInfo().holderList(HOLDER_PLAYER);
+  ASSERT_TRUE(worn && worn->size() == 1u);
+  const nlohmann::json* row = run().gameData().getPropDataTable(jsonx::numberOr((*worn)[0], "prop_id", 0));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(jsonx::numberOr(*row, "place", 0), 1);
+  EXPECT_TRUE(jsonx::numberOr(*row, "role", -1) == 0 || jsonx::numberOr(*row, "role", -1) == slotSect(slot));
+  walkMapAndBossChain();
+  if (HasFatalFailure()) return;
+  homeIsFree();
+  EXPECT_EQ(chainsReported(), (std::vector<bool>{true, true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CreationSlots, EveryClass, ::testing::Range(1, kRoleSlotCount + 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Slot" + std::to_string(info.param); });
+
+// A hand-made account whose bag holds, at place 1, only weapons far above a new hero's level (one of every sect)
+// and nothing else to wear: the stand-in game server adds no starter bag to a bag that holds equipment.
+struct HandMadeBagFixtures {
+  HandMadeBagFixtures() : dir("hand-made-bag") {
+    fs::copy(testing_support::sourceDir() / "devserver" / "fixtures", dir.path(), fs::copy_options::recursive);
+    const fs::path player = dir / "player" / "new_player.json";
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(player));
+    nlohmann::json bag = nlohmann::json::array();
+    for (int sect = 1; sect <= 3; ++sect) {
+      bag.push_back({{"id", 900000 + sect}, {"prop_id", 200004 + sect * 100}, {"obj", 0},
+                     {"attr", {{"damage", 216}}}, {"extra", nullptr}, {"strengthen", 0}, {"slots", 0},
+                     {"stone", nullptr}, {"locked", 0}, {"master", nullptr}, {"glyph", nullptr}});
+    }
+    doc["bag_equip"] = bag;
+    std::ofstream(player) << doc.dump(1);
+    options = roadServerOptions();
+    options.fixturesDir = dir.path().string();
+  }
+  testing_support::TempDir dir;
+  devserver::DevServerOptions options;
+};
+
+class HandMadeBag : private HandMadeBagFixtures, public GuideRoad {
+ protected:
+  HandMadeBag() : HandMadeBagFixtures(), GuideRoad(options) {}
+};
+
+// Nothing the wear picker lists can be worn: no hand is put on a press that can only answer "level too low", the
+// picker can be left (here by the back key), and the equipment chain ends there, skipped for this login without a
+// report, as a chain whose screens are missing is; the map-and-boss chain follows and the home tab is free.
+TEST_F(HandMadeBag, AWearPickerWithNothingWearableEndsTheEquipmentChainInsteadOfTrapping) {
+  newHero(3, "Mage Walker");  // the slot the creation screen preselects
+  if (HasFatalFailure()) return;
+  GameGuide* guide = currentGameGuide();
+  ASSERT_NE(guide, nullptr);
+  ASSERT_TRUE(until([&] { return !guideClear(); }));
+  if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
+  engine::test_input::tap({320, 480});
+  settle(0.5);
+  MainFrame* frame = currentMainFrame();
+  tapThroughMask(frame->node("mMainButton3"), frame->node("mHomeMailButton"));
+  ASSERT_TRUE(until([&] { return frame->tabs.shownTab() == kTabEquip; }));
+  ItemScreens* items = run().findPart<ItemScreens>();
+  ASSERT_NE(items, nullptr);
+  tapThroughMask(items->tab.itemTable[1], frame->node("mMainButton2"));
+  EquipFilterLayer& picker = items->wear;
+  ASSERT_TRUE(until([&] { return picker.shown(); }));
+  EXPECT_EQ(guide->HandGuideStep, 13);
+  ASSERT_EQ(picker.wearButtons.size(), 1u) << "the mage's level-40 staff";
+  EXPECT_TRUE(guideClear()) << "a hand or mask over a press that cannot succeed";
+  // Its wear is refused on the device and the picker stays, the close and the back key within reach.
+  tap(picker.wearButtons[0]);
+  EXPECT_TRUE(picker.shown());
+  EXPECT_EQ(run().userInfo().holderList(HOLDER_PLAYER)->size(), 0u);
+  // Between two of the idle fights' requests (while one is out, its blocker takes touches and the back key).
+  if (requestOut()) { ASSERT_TRUE(until([&] { return !requestOut(); })); }
+  EXPECT_TRUE(reached(picker.mButtonClose));
+  engine::test_input::pressBack();
+  settle(1.0 / 60);
+  EXPECT_FALSE(picker.shown()) << "the back key leaves the picker";
+  // The map-and-boss chain's intro follows at once over the equipment tab.
+  EXPECT_EQ(guide->HandGuideValue, 1);
+  EXPECT_EQ(guide->HandGuideStep, 0);
+  walkMapAndBossChain();
+  if (HasFatalFailure()) return;
+  homeIsFree();
+  EXPECT_EQ(chainsReported(), (std::vector<bool>{false, true, false})) << "the skipped chain runs at the next login";
+  // A new reading of the progress keeps the chain skipped for this login.
+  guide->initHandGuide();
+  EXPECT_EQ(guide->HandGuideValue, 3);
+  EXPECT_TRUE(guideClear());
+}
+
+// ---- the login notice that cannot be fetched
+
+struct NoticeCase {
+  const char* name;
+  devserver::NoticeFault fault;
+  bool hostDown;  // the notice address names a port that nobody listens on
+  friend void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class NoticeRoad : public GuideRoad, public ::testing::WithParamInterface<NoticeCase> {
+ protected:
+  NoticeRoad() : GuideRoad(options(GetParam())) {}
+  static devserver::DevServerOptions options(const NoticeCase& c) {
+    devserver::DevServerOptions o = roadServerOptions();
+    o.noticeFault = c.fault;
+    return o;
+  }
+  void SetUp() override {
+    GuideRoad::SetUp();
+    if (GetParam().hostDown) fake.noticeUrl = "http://127.0.0.1:1/notice/";
+  }
+};
+
+// Whatever becomes of the notice (not found, its host down or refusing, a page that is not JSON), the guest road
+// leads from the login screen to the home tab as with the news: the screen shows no news and keeps nothing of
+// the fetch, and while the login is out no press gets through to the screen under it.
+TEST_P(NoticeRoad, TheGuestRoadLeadsToTheHomeTabWithoutNews) {
+  startClient(true);
+  LoginLayer* login = currentLoginLayer();
+  MainFrame* frame = currentMainFrame();
+  ASSERT_TRUE(login && frame);
+  ASSERT_TRUE(until([] { return engine::httpClient().pending() == 0; })) << "the notice's fetch did not end";
+  EXPECT_FALSE(frame->notice.UniqueNoticeData.has_value());
+  engine::Layer* popups = existingPopupLayer();
+  EXPECT_TRUE(!popups || popups->getChildrenCount() == 0) << "something stands over the login screen";
+
+  guestRoadPressingAtOnce("Newsless");
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(frame->notice.UniqueNoticeData.has_value());
+  EXPECT_EQ(run().userInfo().userSelfInfo()->at("name"), "Newsless");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NoticeRoad,
+                         ::testing::Values(NoticeCase{"NotFound", devserver::NoticeFault::NotFound, false},
+                                           NoticeCase{"Refused", devserver::NoticeFault::Refuse, false},
+                                           NoticeCase{"HostDown", devserver::NoticeFault::None, true},
+                                           NoticeCase{"NotJson", devserver::NoticeFault::Garbage, false}),
+                         [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
+// A notice that comes only after the player has entered the game waits while the guide holds the screen (its
+// board, or its hand with the mask, would stand over the news popup and leave no press that gets anywhere): the
+// new player walks the guide's first chains, then the news opens over the frame and closes, and the home tab is
+// free.
+class LateNoticeRoad : public GuideRoad {
+ protected:
+  LateNoticeRoad() : GuideRoad(options()) {}
+  static devserver::DevServerOptions options() {
+    devserver::DevServerOptions o = roadServerOptions();
+    o.noticeFault = devserver::NoticeFault::Late;
+    return o;
+  }
+};
+
+TEST_F(LateNoticeRoad, TheNewsWaitsForTheGuideThenOpensOverTheFrame) {
+  startClient(true);
+  LoginLayer* login = currentLoginLayer();
+  MainFrame* frame = currentMainFrame();
+  ASSERT_TRUE(login && frame);
+  guestRoadPressingAtOnce("Late Reader");
+  if (HasFatalFailure()) return;
+  // The notice arrives after the first fight, while the guide's board stands.
+  ASSERT_TRUE(until([&] { return frame->notice.UniqueNoticeData.has_value(); }));
+  EXPECT_FALSE(newsPopup.alive()) << "the news opened under the guide";
+  walkEquipmentChain();
+  if (HasFatalFailure()) return;
+  walkMapAndBossChain();
+  if (HasFatalFailure()) return;
+  // The guide is done for now: the news opens over the battle view, and its close leaves it.
+  closeNotice();
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(guideHeldAtNews);
+  homeIsFree();
 }
 
 }  // namespace

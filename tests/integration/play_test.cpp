@@ -82,6 +82,8 @@ constexpr const char* kWingsPlay = "wings_tokens.play";
 constexpr double kWingsPlayScale = 50;
 // The mastery play: a level-50 player with every guide step done, diamonds and three tomes of another class.
 constexpr const char* kMasteryPlay = "mastery.play";
+// The real seconds a play may take before its client's guard (--seconds, game time) ends it: the tests' time-out.
+constexpr double kPlayRealSecondsGuard = 600;
 // What the allocator may keep on top of a steady working set between two readings of the resident size.
 constexpr long long kMemorySlackKb = 2048;
 
@@ -208,11 +210,18 @@ class Plays : public ::testing::Test {
   // The client program with a play, a new device unless the data folder is kept between runs. The time scale
   // shortens the game's own waits; the guard of --seconds is game time, the play's waits are real time.
   ClientRun play(const std::string& file, const std::vector<std::string>& extra = {"--time-scale", "10"}) {
+    // Game time runs on at the time scale while a play waits for the servers in real time, the more so on a
+    // loaded machine: the guard gives a play the test's own ten minutes of real time, so that a play is only
+    // ever ended by one of its own steps (each of which ends within its own seconds).
+    double scale = 1;
+    for (size_t i = 0; i + 1 < extra.size(); ++i)
+      if (extra[i] == "--time-scale") scale = std::stod(extra[i + 1]);
+    const std::string guard = std::to_string(static_cast<long long>(kPlayRealSecondsGuard * scale));
     // Run in the device folder, so the pictures of a play's `shot` steps land there and not in the tree.
     std::string cmd = "cd " + shellQuoted(device.string()) + " && " + childEnvironment + "CLIENT_SIGN_KEY=" + shellQuoted(kSignKey) + " CLIENT_DATA_DIR=" + shellQuoted(device.string()) +
                       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                       shellQuoted((testing_support::binaryDir() / "app" / "client").string()) +
-                      " --headless --seconds 3000 --resources " + shellQuoted(resources.string()) + " --play " +
+                      " --headless --seconds " + guard + " --resources " + shellQuoted(resources.string()) + " --play " +
                       shellQuoted(file) + " --play-then-quit";
     for (const auto& e : extra) cmd += " " + shellQuoted(e);
     cmd += " 2>&1";
@@ -643,25 +652,31 @@ int playbackTicks(const nlohmann::json& rounds) {
 TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndItsMemory) {
   const fs::path file = testing_support::sourceDir() / "scripts" / "plays" / kBattleHourPlay;
   // Under AddressSanitizer freed memory waits in a quarantine (up to 256 MB) before it is reused, which would
-  // read as growth: the client runs without one, keeping the sanitizer's other checks and its own options.
+  // read as growth, and unused pages go back to the system at most every five real seconds, so that a reading
+  // would depend on where the last hand-back fell (tens of MB either way on a loaded machine): the client runs
+  // without a quarantine and keeps its pages, keeping the sanitizer's other checks and its own options.
   const char* asan = std::getenv("ASAN_OPTIONS");
   childEnvironment = "ASAN_OPTIONS=" + shellQuoted(std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
-                                                   "quarantine_size_mb=0") + " ";
-  ClientRun run = play(file.string(), {"--time-scale", "100", "--seconds", "4000"});
+                                                   "quarantine_size_mb=0:allocator_release_to_os_interval_ms=-1") +
+                     " ";
+  ClientRun run = play(file.string(), {"--time-scale", "100"});
   ASSERT_EQ(run.status, 0) << run.text();
   ASSERT_TRUE(run.has("play: done")) << run.text();
   for (const auto& line : run.lines) EXPECT_EQ(line.find("script error"), std::string::npos) << line;
 
-  // The fights, in the server's game seconds. After a fight of C seconds of cycle (3600 / num) and a playback
-  // of P ticks (playbackTicks), the next request comes C + 1 ticks later, or P + 2 when the playback is the
-  // longer; a reply of wait comes between when the client asked first.
+  // The fights, on the client's own game clock, which each request carries: the servers' clock runs on real time
+  // and the client's on its frames, which fall behind it whenever the machine holds the client up, so only the
+  // client's clock shows the cadence the client kept. After a fight of C seconds of cycle (3600 / num) and a
+  // playback of P ticks (playbackTicks), the next request comes C + 1 ticks later, or P + 2 when the playback is
+  // the longer, plus the whole ticks the reply took to come; a reply of wait comes between when the client asked
+  // first.
   std::vector<devserver::RequestRecord> fights;
   for (const auto& r : servers.servers().requestLog())
     if (r.interfaceName == "pve/fight") fights.push_back(r);
   ASSERT_GE(fights.size(), 2u);
+  for (size_t i = 0; i < fights.size(); ++i) ASSERT_TRUE(fights[i].clientAt.has_value()) << "fight " << i;
   int fought = 0;
   double expectedSpan = 0;
-  std::vector<std::pair<double, int>> gaps;  // seconds between two fights, and the ticks of the cadence
   for (size_t i = 0; i < fights.size(); ++i) {
     EXPECT_EQ(fights[i].ret, 0) << "fight " << i;
     if (fights[i].rounds.is_null()) continue;  // a wait
@@ -671,20 +686,19 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
     const int playback = playbackTicks(fights[i].rounds);
     const int ticks = playback > cycle ? playback + 2 : cycle + 1;
     expectedSpan += ticks;
-    gaps.push_back({fights[i + 1].at - fights[i].at, ticks});
+    // The loop counts whole seconds of its clock: a tick that lands just past a whole second counts all of that
+    // second, so a request may come up to (not quite) one second before its ticks have passed, never sooner.
+    const double gap = *fights[i + 1].clientAt - *fights[i].clientAt;
+    EXPECT_GT(gap, ticks - 1) << "fight " << i << " came " << gap << " s after the one before, its cadence " << ticks;
   }
-  // The servers' clock runs on real time, the client's game clock on its frames and its requests' turns: every
-  // real millisecond the machine holds the client up (a reply's turn included) is a tenth of a game second the
-  // client lags, so on a loaded machine the gaps on the servers' clock come out longer than the ticks, and the
-  // hour holds fewer fights. What holds however loaded: no fight comes sooner than the cadence allows (a frame
-  // held up makes one gap long and the next short, at most a few times an hour), and the loop kept fighting
-  // the whole hour. (On an idle machine nearly every gap is within 1.5 s of its ticks.)
-  size_t early = 0;
-  for (const auto& [seconds, ticks] : gaps) early += seconds < ticks - 2.0 ? 1 : 0;
-  EXPECT_LE(early, 3u) << early << " of " << gaps.size() << " fights came sooner than the cadence allows";
-  EXPECT_GE(fights.back().at - fights.front().at, expectedSpan - 3.0);
+  // The same over the whole run: the whole seconds between the first and the last request hold every cadence, so
+  // the run holds no more fights than its time allows.
+  EXPECT_GT(*fights.back().clientAt - *fights.front().clientAt, expectedSpan - 1) << fought << " fights";
+  // And the loop kept fighting the whole hour. Each reply takes its real time on the client's clock (a hundred
+  // times over at this scale) before the next cadence begins, so the hour holds fewer cadences than it would
+  // with instant replies; 60% leaves each fight of a 30 s cycle about 20 game seconds of reply on average (a fifth
+  // of a real second), where a loaded machine's replies take a few.
   EXPECT_GE(expectedSpan, 3600 * 0.6) << fought << " fights";
-  EXPECT_LE(expectedSpan, 3600 + 120) << fought << " fights";
 
   // The client's player after the run is the server's.
   const nlohmann::json mine = printedPlayer(run);
@@ -733,7 +747,7 @@ TEST_F(Plays, TheItemScreensPlayLeavesTheClientsDocumentAsTheServersIs) {
   for (const auto& stack : document["bag_prop"])
     if (stack["prop_id"] == 102311) books.insert(stack["id"].get<double>());
   EXPECT_EQ(books, std::set<double>{79});
-  EXPECT_EQ(document["info"]["bagslots"], 70);
+  EXPECT_EQ(document["info"]["bagslots"], 80);
   EXPECT_EQ(document["equip"]["hero_1"].size(), 2u);
 }
 

@@ -2,6 +2,7 @@
 // failures that the servers' fault mode and a fixture produce.
 #include "support/test_paths.h"
 #include "core/net/http_request.h"
+#include "core/net/request_items.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,32 @@ TEST_F(RequestPathIntegration, TwoReportsOfOneTapBothReachTheServer) {
     return info.value("guide", 0.0);
   });
   EXPECT_EQ(static_cast<long long>(guide) & (4194304 | 512), 4194304 | 512) << guide;
+}
+
+// A 19-digit instance id, written from the record the client holds, reaches the server digit for digit: the server
+// locks that very item, not its neighbour that a double could not tell apart from it.
+TEST_F(RequestPathIntegration, ANineteenDigitIdReachesTheServerExactly) {
+  ASSERT_TRUE(servers.ok());
+  login();
+  ASSERT_TRUE(roundTrip("user/info", {}));
+  const nlohmann::json mine =
+      nlohmann::json::parse(R"({"id":1234567890123456789,"prop_id":200100,"obj":0,"locked":0})");
+  const nlohmann::json neighbour =
+      nlohmann::json::parse(R"({"id":1234567890123456788,"prop_id":200100,"obj":0,"locked":0})");
+  servers.servers().state().with([&](devserver::DevState& st) {
+    const int64_t uid = st.accounts().begin()->second.uid;
+    st.byUid(uid)->document["bag_equip"] = nlohmann::json::array({neighbour, mine});
+  });
+  auto reply = roundTrip("equip/lock", {requestItem("id", mine, "id")});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->value("ret", -1), 0) << reply->dump();
+  const nlohmann::json bag = servers.servers().state().with([](devserver::DevState& st) {
+    return st.accounts().begin()->second.document.value("bag_equip", nlohmann::json::array());
+  });
+  ASSERT_EQ(bag.size(), 2u);
+  EXPECT_EQ(bag[0]["locked"], 0) << "the neighbour stays as it was";
+  EXPECT_EQ(bag[1]["locked"], 1);
+  EXPECT_EQ(bag[1]["id"].dump(), "1234567890123456789");
 }
 
 struct FaultRow {

@@ -4,6 +4,7 @@
 // attributes' equipment-tab view on the tab. Requests go to a fake transport; the test answers them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class ItemScreensTest : public bagtest::BagInFrame {
   void SetUp() override {
     BagInFrame::SetUp();
     rig.path->SERVER_ADDRESS = "http://game.test/";
-    wireItemScreens(screens, *frame, nullptr, [this] { return &bag; });
+    wireItemScreens(screens, *frame, screensGuide(), [this] { return &bag; });
     // The frame fixture's view has no edition tables; the tab's avatar reads them.
     screens.tab.deps().editionTables = [this]() -> const EditionTables* { return edition.get(); };
     fillItemFactories(ctx, &screens);
@@ -80,6 +81,8 @@ class ItemScreensTest : public bagtest::BagInFrame {
     BagInFrame::TearDown();
   }
   static std::string id(const json& r) { return r.is_object() ? jsonx::textOrNumber(r, "id") : std::string("?"); }
+  // The guide the screens report to (none by default).
+  virtual GameGuide* screensGuide() { return nullptr; }
 
   // ---- requests
   size_t posts() const { return rig.transport.posts.size(); }
@@ -133,8 +136,8 @@ namespace screentest {
 
 // The item screens drawn headless over the bag a new account of the stand-in game server starts with, compared
 // with tests/reference/items/<group>/.
-// The bag a new account of the stand-in game server starts with ({bag_equip, bag_prop}); an empty object when
-// the game data cannot be read.
+// The bag a new account of the stand-in game server starts with ({bag_equip, bag_prop, bagslots}); an empty
+// object when the game data cannot be read.
 inline json starterBag() {
   std::string error;
   devserver::GameDataIndex index =
@@ -142,6 +145,10 @@ inline json starterBag() {
   EXPECT_TRUE(index.loaded()) << error;
   json doc = json::object();
   devserver::fillStarterBag(doc, index, 0);
+  const json fixture = json::parse(
+      std::ifstream(testing_support::sourceDir() / "devserver" / "fixtures" / "player" / "new_player.json"), nullptr,
+      false);
+  doc["bagslots"] = fixture.is_object() ? fixture["info"].value("bagslots", 60) : 60;
   return doc;
 }
 
@@ -183,6 +190,11 @@ class ItemScreenshots : public ItemScreensTest {
   }
   json equips() override { return starter["bag_equip"]; }
   json props() override { return starter["bag_prop"]; }
+  json document() override {
+    json doc = ItemScreensTest::document();
+    doc["data"]["info"]["bagslots"] = starter["bagslots"];
+    return doc;
+  }
   void shoot(const std::string& name) {
     run(0.3);
     EXPECT_TRUE(testing_support::matchesReference(*canvas->renderer(), "items/" + name));

@@ -11,6 +11,7 @@
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "ui/frame/tab_switch.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
@@ -141,7 +142,12 @@ bool ArenaLayer::tabShown() const {
 
 void ArenaLayer::fetchArenaInfo(std::function<void()> open) {
   fetchPayload("arena/info", {}, life_.token(), [this, open = std::move(open)](const json& payload) {
-    UserArenaInfo() = payload.is_object() ? payload : json::object();
+    // A reply without a readable record keeps the one held; the tab still opens on it.
+    if (payload.is_object()) {
+      UserArenaInfo() = payload;
+    } else {
+      engine::logLine("arena/info: the reply holds no record; the one held stays");
+    }
     // While the tab shows, the switch below does not draw it again: the new record is drawn here.
     if (tabShown()) ArenaLayerInit();
     if (open) open();
@@ -174,7 +180,22 @@ void ArenaLayer::ArenaEnter() {
   if (deps_.handStepClick) deps_.handStepClick(31, deps_.frameNode ? deps_.frameNode("mArenaButton") : nullptr);
   ensurePage();
   ArenaLayerInit();
-  if (deps_.setHandGuide) deps_.setHandGuide(32, deps_.frameNode ? deps_.frameNode("mTiaozhanButton") : nullptr);
+  // The guide points at the first opponent's challenge; any challenge ends its chain. Without an opponent to
+  // challenge, or without a challenge left (the press would open the purchase under the guide's mask), the chain
+  // has no press that can succeed.
+  engine::Node* challenge = nullptr;
+  for (const char* name : kChallengeButtons) {
+    engine::Node* button = deps_.frameNode ? deps_.frameNode(name) : nullptr;
+    if (button && button->isVisible()) {
+      challenge = button;
+      break;
+    }
+  }
+  if (challenge && jsonx::numberOr(UserArenaInfo(), "num", 0) > 0) {
+    if (deps_.setHandGuide) deps_.setHandGuide(32, challenge);
+  } else if (deps_.skipHandChain) {
+    deps_.skipHandChain(32);
+  }
 }
 
 void ArenaLayer::ArenaLayerInit() {
@@ -243,7 +264,7 @@ RankLayer* ArenaLayer::showArenaList(const json& list) {
 
 void ArenaLayer::onArenaShop(engine::Node&) {
   fetchPayload("shop/info", {"id=" + std::to_string(SHOP_TYPE_ARENA)}, life_.token(), [this](const json& payload) {
-    CommonShopInfo = payload;
+    if (payload.is_object()) CommonShopInfo = payload;
     CommonCreateShopPopup(SHOP_TYPE_ARENA);
   });
 }
@@ -273,7 +294,14 @@ void ArenaLayer::sendArenaBuy() {
 }
 
 void ArenaLayer::bought(const json& payload) {
-  UserArenaInfo()["num"] = jsonx::numberOr(payload, "count", 0);
+  // The count held after the purchase is what the purchase did: a reply without it is applied as one that never
+  // came (no price taken, nothing said), and the next entry's record brings the server's count.
+  const std::optional<double> count = jsonx::number(payload, "count");
+  if (!count) {
+    engine::logLine("arena/buy: the reply holds no count; nothing applied");
+    return;
+  }
+  UserArenaInfo()["num"] = *count;
   if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->setCash(info->getCash() - kArenaChallengePrice);
   UseCash(kArenaChallengePrice);
   if (mArenaDesc2 && page_.get()) mArenaDesc2->setString(jsonx::textOrNumber(UserArenaInfo(), "num"));
@@ -283,7 +311,11 @@ void ArenaLayer::bought(const json& payload) {
 void ArenaLayer::onArenaChange(engine::Node&) {
   setSDKEvent("Arena_Refresh");
   fetchPayload("arena/refresh", {}, life_.token(), [this](const json& payload) {
-    UserArenaInfo()["player"] = payload.is_array() ? payload : json::array();
+    if (!payload.is_array()) {
+      engine::logLine("arena/refresh: the reply holds no opponents; the ones shown stay");
+      return;
+    }
+    UserArenaInfo()["player"] = payload;
     if (page_.get()) arenaUpdateEnemy();
     if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(17);
   });
@@ -303,8 +335,7 @@ void ArenaLayer::onArenaEnemyClicked(engine::Node& sender) {
     onArenaBuy();
     return;
   }
-  if (deps_.handStepClick)
-    deps_.handStepClick(32, deps_.frameNode ? deps_.frameNode("mTiaozhanButton") : nullptr);
+  if (deps_.handStepClick) deps_.handStepClick(32, &sender);
   const json& players = jsonx::arrayOrEmpty(UserArenaInfo(), "player");
   const int i = sender.getTag();
   if (i < 1 || static_cast<size_t>(i) > players.size() || !players[i - 1].is_object()) return;

@@ -62,6 +62,7 @@ struct ArenaDeps : RunView {
   // The guide's hand steps.
   std::function<void(int step, engine::Node* button)> handStepClick;
   std::function<void(int step, engine::Node* button)> setHandGuide;
+  std::function<void(int step)> skipHandChain;
   std::function<void(int index)> setMainTaskByIndex;
   PlayerDetailOpener onPlayerDetailClick;
   // The shortage note of the premium currency.

@@ -7,7 +7,9 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
+#include "engine/scene/log.h"
 #include "engine/widgets/rich_text.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
@@ -123,11 +125,12 @@ void BossAttempts::BossNumNeed(PendingBossAction pending) {
 }
 
 void BossAttempts::useTicket(double ticketId, PendingBossAction pending) {
-  fetchPayload("item/use", {"id=" + jsonx::numberText(ticketId), "n=1"}, life_.token(),
+  fetchPayload("item/use", {"id=" + requestNumber(ticketId), "n=1"}, life_.token(),
                [this, ticketId, pending](const json& data) {
-                 // A reply about another stack is not this ticket's.
-                 if (jsonx::number(data, "id") != ticketId) return;
-                 const double n = jsonx::numberOr(data, "n", 0);
+                 // A reply about another stack is not this ticket's; one that names no stack or count used the
+                 // one ticket the request named.
+                 if (jsonx::number(data, "id").value_or(ticketId) != ticketId) return;
+                 const double n = jsonx::number(data, "n").value_or(1);
                  if (deps_.removePropFromBag) {
                    deps_.removePropFromBag(ticketId, n);
                  } else if (UserInfo* info = deps_.texts.userInfo ? deps_.texts.userInfo() : nullptr) {
@@ -218,6 +221,12 @@ void BossAttempts::sendBuy(std::optional<PendingBossAction> pending) {
     UserInfo* info = deps_.texts.userInfo ? deps_.texts.userInfo() : nullptr;
     json* me = info ? info->userSelfInfo() : nullptr;
     if (!me) return;
+    // The attempts held after the purchase are what it did: a reply without them is applied as one that never
+    // came (no price taken, nothing said).
+    if (!jsonx::number(reply, "boss_num")) {
+      engine::logLine("shop/buybossnum: the reply holds no attempt count; nothing applied");
+      return;
+    }
     CommonNote(text("map_desc1"));
     info->setCash(info->getCash() - price);
     UseCash(price);

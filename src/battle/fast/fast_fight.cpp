@@ -124,8 +124,9 @@ void FastFight::quickFightCallback(const json& data) {
   UserInfo* info = deps_.texts.userInfo ? deps_.texts.userInfo() : nullptr;
   json* me = info ? info->userSelfInfo() : nullptr;
   if (!info || !me) return;
-  const double spent = jsonx::numberOr(data, "cash", 0);
-  info->setCash(info->getCash() - spent);
+  // A spend the reply does not name is not taken.
+  const std::optional<double> spent = jsonx::number(data, "cash");
+  if (spent) info->setCash(info->getCash() - *spent);
   UseCash(spent);
   if (auto used = jsonx::number(data, "fast_fight")) (*me)["fast_fight"] = *used;
   applyBattleReward(data, rewardApplyOn(*info, deps_.SetUserLevelInfo));

@@ -8,6 +8,7 @@
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/director.h"
@@ -29,6 +30,12 @@ constexpr double kLongestRest = 86400;
 int cycleOf(double fightsPerHour) {
   if (!(fightsPerHour > 0)) return kIdleCycleFallback;
   return jsonx::integerOr<int>(std::min(std::ceil(3600.0 / fightsPerHour), kLongestRest), kIdleCycleFallback);
+}
+
+// Both values are numbers, or both texts, lists or maps.
+bool sameKind(const json& held, const json& value) {
+  if (held.is_number()) return value.is_number();
+  return held.type() == value.type();
 }
 
 std::string countText(double left, bool parentheses) {
@@ -154,7 +161,7 @@ void BattleLoop::sendRequest() {
     sentKind_ = RequestKind::Arena;
     event("Arena_Challenge");
     links_.send("arena/fight",
-                {"fuid=" + jsonx::numberText(targets.ArnerFightId), "rank=" + jsonx::numberText(targets.ArnerFightRank)},
+                {"fuid=" + requestNumber(targets.ArnerFightId), "rank=" + requestNumber(targets.ArnerFightRank)},
                 [this](const json& reply) { pvpFightCallback(reply); });
   } else if (targets.bFightWithBoss != 0) {
     sentKind_ = RequestKind::Boss;
@@ -197,6 +204,8 @@ void BattleLoop::applySync(const json& sync) {
   if (const json& reset = jsonx::objectOrEmpty(sync, "reset"); self_ && !reset.empty()) {
     for (const auto& [key, value] : reset.items()) {
       if (!jsonx::present(*self_, key)) continue;  // keys the player record lacks are not taken
+      // A day's reset sets a counter back; a null, or a value of another kind than the record holds, keeps it.
+      if (!sameKind((*self_)[key], value)) continue;
       (*self_)[key] = value;
       if (key == "hero_star" && links_.HeroLayerInit) links_.HeroLayerInit();
     }

@@ -73,6 +73,7 @@ std::vector<RankRow> rankRowsOf(const json& list, bool guildRank) {
   std::vector<RankRow> rows;
   if (!list.is_array()) return rows;
   for (const json& entry : list) {
+    if (rows.size() >= kRankRowsMost) break;
     if (!entry.is_object()) continue;
     const int place = static_cast<int>(rows.size()) + 1;
     rows.push_back(guildRank ? guildRankRowOf(entry, place) : rankRowOf(entry, place));

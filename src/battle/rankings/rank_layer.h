@@ -5,6 +5,7 @@
 // (kind 6) and the guild page's guild-war list (kind 5) all fill it.
 //
 // A popup owns its layout owner and its rows; closing it destroys them. Several may be stacked on the popup layer.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,9 @@
 
 inline constexpr float kRankCellWidth = 570;
 inline constexpr float kRankCellHeight = 140;
+// The most rows a ranking list builds: the server's rankings list the first hundred or so; a longer list is cut
+// here, so a broken reply never builds rows without limit.
+inline constexpr std::size_t kRankRowsMost = 200;
 
 // The ranking kinds (the list popup's `roleType`).
 enum RankKind { kRankClass1 = 1, kRankClass2 = 2, kRankClass3 = 3, kRankLevel = 4, kRankGuildWar = 5, kRankArena = 6 };
@@ -43,7 +47,7 @@ struct RankRow {
 RankRow rankRowOf(const nlohmann::json& entry, int place);
 // A row of the guild-war list ("union/battlerank" `kh_list`): guild power for power, the leader in `sign`.
 RankRow guildRankRowOf(const nlohmann::json& entry, int place);
-// Every entry of a list, in order, as rows (entries that are not records are skipped).
+// Every entry of a list, in order, as rows (entries that are not records are skipped), at most kRankRowsMost.
 std::vector<RankRow> rankRowsOf(const nlohmann::json& list, bool guildRank = false);
 
 // The heading (`leRankTop`, main table) and title key (`leRankTittle`, secondary table) of a kind; kind 5's

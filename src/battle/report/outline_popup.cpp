@@ -77,7 +77,9 @@ LogEntry outlineReportLines(const json& info, int passId, const FightTexts& text
   }
   addPair(entry, texts.text("CP_offlineReport_11"), jsonx::numberText(jsonx::numberOr(info, "gold", 0)));
 
-  for (const json& item : jsonx::arrayOrEmpty(info, "items")) {
+  const json& items = jsonx::arrayOrEmpty(info, "items");
+  for (size_t i = 0; i < items.size() && i < kRewardLinesMost; ++i) {
+    const json& item = items[i];
     const json* row = data && item.is_object() ? data->getPropDataTable(rewardField(item, "prop_id")) : nullptr;
     if (!row || jsonx::numberOr(item, "prop_id", 0) == PROP_ID_GOLD || jsonx::numberOr(*row, "ptype", 0) != 13)
       continue;

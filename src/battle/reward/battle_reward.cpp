@@ -3,6 +3,8 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/widgets/rich_text.h"
 #include "ui/toolkit/color_markup.h"
@@ -45,6 +47,9 @@ const json& rewardField(const json& record, std::string_view key) {
 }
 
 bool applyBattleReward(const json& reward, const RewardApply& apply) {
+  // Only the gain list is checked, so only it is copied into an envelope for the reader.
+  const json gains{{"data", {{"items", rewardField(reward, "items")}}}};
+  if (!ReplyChanges(Reply(gains), "battle reward").gains("items", ReplyNeed::Optional).ok()) return false;
   if (jsonx::present(reward, "expinfo") && apply.SetUserLevelInfo) apply.SetUserLevelInfo(reward["expinfo"]);
   if (apply.DeleteBattleKey) apply.DeleteBattleKey(rewardField(reward, "open_box_num"));
   return apply.addProp && apply.addProp(rewardField(reward, "items"));
@@ -89,7 +94,9 @@ void BattleAddBoxDesc(const json& serverInfo, LogEntry& entry, const FightTexts&
     if (!boxItem[i].is_array()) continue;
     MarkupPalette palette;
     palette.colorF = BOX_COLOR_ARR[i];
-    for (const json& content : boxItem[i]) {
+    const json& contents = boxItem[i];
+    for (size_t k = 0; k < contents.size() && k < kRewardLinesMost; ++k) {
+      const json& content = contents[k];
       addSegments(entry, CreateCommonColorLabel(texts.text("map_desc11"),
                                                 {{"{#boxname}", boxName(i)},
                                                  {"{#keyname}", keyName(i)},
@@ -118,9 +125,11 @@ void BattleAddBoxDesc(const json& serverInfo, LogEntry& entry, const FightTexts&
   entry.add(texts.text("map_desc18"), engine::kWhite);
   entry.br();
   bool first = true;
+  size_t listed = 0;
   for (size_t i = 0; i < blessing.size() && i < kBoxColours; ++i) {
     if (!blessing[i].is_array()) continue;
     for (const json& content : blessing[i]) {
+      if (listed++ >= kRewardLinesMost) break;
       const std::string line = propName(texts, rewardField(content, "id")) + "*" + jsonx::textOrNumber(content, "num");
       entry.add(first ? line : ", " + line, COLOR_GREEN);
       first = false;
@@ -130,9 +139,20 @@ void BattleAddBoxDesc(const json& serverInfo, LogEntry& entry, const FightTexts&
 }
 
 std::vector<ListedGain> listedGains(const json& reward, const FightTexts& texts) {
-  json items = rewardField(reward, "items");  // a copy: the box contents come out of the listed counts only
-  if (!items.is_array()) return {};
-  DeleteBoxItems(items, rewardField(reward, "box_item"));
+  const json& all = rewardField(reward, "items");
+  if (!all.is_array()) return {};
+  // A copy of the listed part only: the box contents come out of the listed counts, and a list cut short costs
+  // the same however long the reply's lists are.
+  json items = json::array();
+  for (size_t i = 0; i < all.size() && i < kRewardLinesMost; ++i) items.push_back(all[i]);
+  json boxes = json::array();
+  for (const json& box : jsonx::arrayOrEmpty(reward, "box_item")) {
+    if (boxes.size() >= kBoxColours) break;
+    json contents = json::array();
+    for (size_t k = 0; box.is_array() && k < box.size() && k < kRewardLinesMost; ++k) contents.push_back(box[k]);
+    boxes.push_back(std::move(contents));
+  }
+  DeleteBoxItems(items, boxes);
   std::vector<ListedGain> out;
   const GameData* data = texts.data();
   for (const json& item : items) {

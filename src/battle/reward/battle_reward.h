@@ -6,6 +6,7 @@
 //
 // Keys go before gains in every flow: a reply's gain list carries the stacks with the server's own amounts
 // (the key stack among them when a box was opened), so keys taken off after the gains would be taken twice.
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,12 +37,18 @@ struct RewardApply {
 RewardApply rewardApplyOn(UserInfo& info, std::function<void(const nlohmann::json& expinfo)> setUserLevelInfo);
 
 // Applies a reward: the level change (when expinfo is there), the used keys, then the gains. True when a piece of
-// equipment joined the bag.
+// equipment joined the bag. A reward whose gain list cannot be read whole is applied not at all (no level, no
+// keys, no gains), so a broken entry never leaves a reward half applied.
 bool applyBattleReward(const nlohmann::json& reward, const RewardApply& apply);
 
 // Takes the keys that opening the boxes used up out of the bag: keyInfo[i] keys of KEY_ID_ARR[i]. Nothing unless
 // keyInfo is a list of exactly 3.
 void DeleteBattleKey(UserInfo& info, const nlohmann::json& keyInfo);
+
+// The most lines a reward's report lists of each kind (gains, the contents of one box, the blessing items): no
+// fight, sweep or time away yields that many, and a reply that names more is listed only this far, so a broken
+// reward never makes a report of unbounded length. The gains themselves are applied whole.
+inline constexpr std::size_t kRewardLinesMost = 50;
 
 // Lowers, in place, the counts of the gains by what the opened boxes held (every matching gain, once per box
 // content), so a report that lists both lists no box content twice. Nothing when either is absent or null.

@@ -104,16 +104,26 @@ void BattleSetting::mBattleSettingIconClick(engine::Node& sender) {
 
 void BattleSetting::onBattleSettingSave(engine::Node&) {
   engine::LifetimeToken alive = life_.token();
-  HttpSend("user/setting", {settingIdsParameter(marks())}, [this, alive](const json& reply) {
-    if (alive) saved(reply);
+  const SettingMarks sent = marks();
+  HttpSend("user/setting", {settingIdsParameter(sent)}, [this, alive, sent](const json& reply) {
+    if (alive) saved(reply, sent);
   });
 }
 
-void BattleSetting::saved(const json& reply) {
-  if (!Reply(reply).succeeded()) return;  // the popup stays open with the player's marks
+json settingListOf(const SettingMarks& marks) {
+  json ids = json::array();
+  for (int i = 0; i < ICON_MAX; ++i)
+    if (marks[i]) ids.push_back(ICON_TABLE[i]);
+  return ids;
+}
+
+void BattleSetting::saved(const json& reply, const SettingMarks& sent) {
+  const Reply r(reply);
+  if (!r.succeeded()) return;  // the popup stays open with the player's marks
   if (json* self = deps_.userSelfInfo ? deps_.userSelfInfo() : nullptr; self && self->is_object()) {
-    const json& data = Reply(reply).payload();
-    (*self)["setting"] = data.is_object() && data.contains("setting") ? data["setting"] : json();
+    // The server's list; a success without a readable one saved what the request sent.
+    const json* list = jsonx::member(r.payload(), "setting");
+    (*self)["setting"] = list && list->is_array() ? *list : settingListOf(sent);
   }
   BattleSettingExit();
 }

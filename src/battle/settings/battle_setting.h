@@ -25,6 +25,8 @@ using SettingMarks = std::array<bool, ICON_MAX>;
 SettingMarks settingMarksOf(const nlohmann::json& settingList);
 // The one parameter of "user/setting": "ids=" and the ids of the marked toggles in toggle order, joined by ",".
 std::string settingIdsParameter(const SettingMarks& marks);
+// The same ids as a setting list, as the player record keeps it.
+nlohmann::json settingListOf(const SettingMarks& marks);
 
 struct BattleSettingDeps {
   // `UserSelfInfo`: the player record whose `setting` list is read and replaced.
@@ -60,7 +62,7 @@ class BattleSetting : public engine::LayoutOwner {
   std::array<engine::Label*, 4> mColor{};
 
  private:
-  void saved(const nlohmann::json& reply);
+  void saved(const nlohmann::json& reply, const SettingMarks& sent);
 
   BattleSettingDeps deps_;
   bool built_ = false;

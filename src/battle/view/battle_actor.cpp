@@ -177,6 +177,7 @@ void BattleActor::floatNode(std::unique_ptr<engine::Node> node) {
 }
 
 void BattleActor::noteMiss() {
+  if (!built_) return;
   auto miss = std::make_unique<engine::Sprite>("miss.png");
   miss->setScale(1.5f);
   floatNode(std::move(miss));
@@ -185,7 +186,7 @@ void BattleActor::noteMiss() {
 
 void BattleActor::note(int fontType, double value) {
   static const char* const kFonts[] = {"hurtnumber", "critnumber", "hpnumber", "spnumber"};
-  if (fontType < 1 || fontType > 4) return;
+  if (!built_ || fontType < 1 || fontType > 4) return;
   std::string text = value >= 0 ? "+" + count(value) : "-" + count(std::fabs(value));
   auto label = std::make_unique<engine::BitmapLabel>(text, kFonts[fontType - 1]);
   label->setFallbackFontSize(24);
@@ -212,6 +213,7 @@ void BattleActor::hitAction() {
 void BattleActor::AddState(int id, int rounds) {
   auto it = std::find_if(state.begin(), state.end(), [id](const ActorState& s) { return s.state == id; });
   if (it == state.end()) {
+    if (state.size() >= kActorStatesMost) return;
     state.push_back({id, buffDisplayName(id, looks_), rounds, id == 16 || id == 17});
   } else if (rounds >= it->round) {
     it->round = rounds;  // a shorter new duration never shortens a state

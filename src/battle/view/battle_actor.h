@@ -3,6 +3,7 @@
 // head with its frame, a boss badge, a death mark, the level and name line, floating numbers for every change,
 // the miss picture, the hit animation and the line of the fighter's states with their rounds left. It computes
 // nothing of the fight: every number comes from the battle record.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,10 @@ struct ActorState {
   int round = 0;
   bool bPre = false;  // ids 16 and 17 count down only on their own ticks
 };
+
+// The most states a fighter carries at once: the game has about twenty kinds, and a fight that names more new ids
+// than this keeps the ones it had (a known state still takes its new duration).
+inline constexpr std::size_t kActorStatesMost = 32;
 
 // What the widget needs from outside: texts of the buff names and the edition's hit-effect frame count.
 struct ActorLooks {

@@ -83,6 +83,7 @@ void FightPlayback::InitFightLayer(json record, double win) {
     const bool left = side == 0;
     float y = kRowTop;
     for (const json& row : teams[side]) {
+      if (actors_[side].size() >= kFightersPerSideMost) break;
       if (!row.is_object()) continue;
       int type = intOf(row, "t");
       auto actor = std::make_unique<BattleActor>(left ? "left" : "right", type, looks);
@@ -116,8 +117,10 @@ void FightPlayback::InitFightLayer(json record, double win) {
   // The enemies are the right team: their names take the colour of the side that is not the player's.
   const MarkupPalette sides{kLeftColour, engine::kWhite, kRightColour};
   if (teams.size() >= 2 && teams[1].is_array()) {
+    size_t named = 0;
     for (const json& row : teams[1]) {
       if (!row.is_object()) continue;
+      if (named++ >= kFightersPerSideMost) break;
       MarkupChanges changes = {{"{#level}", jsonx::numberText(jsonx::numberOr(row, "l", 0))},
                                {"{#actor}", fighterName(row)},
                                {"{#hp}", jsonx::numberText(jsonx::numberOr(row, "h", 0))}};

@@ -6,6 +6,7 @@
 //
 // Names are plain text in the log: a name goes into a line after the line's markup has been split into its
 // coloured pieces, so markup characters in a player-chosen name can neither recolour nor cut the line.
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,6 +21,9 @@
 class GameData;
 
 inline constexpr engine::Vec2 POS_FIGHT_MIDDLE{320, 110};
+// The most fighters a side shows: a side is the player and his three companions, or a group of monsters; the
+// rest of a longer list is neither drawn nor named in the log.
+inline constexpr std::size_t kFightersPerSideMost = 8;
 // Low in the fight area, under the lowest row of fighters, so the rest text never lies over a name or a bar.
 inline constexpr engine::Vec2 POS_FIGHT_DOWN{320, 12};
 

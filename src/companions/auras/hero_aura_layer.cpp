@@ -176,8 +176,10 @@ void HeroAuraLayer::onClickActivation(engine::Node&) {
              UserInfo* user = deps.userInfo ? deps.userInfo() : nullptr;
              json* record = growthRecord(deps, id);
              if (!user || !record) return;
-             user->setGold(user->getGold() - r.numberOr("cost_gold", 0));
-             json* list = jsonx::ensureArray(*record, "aura");
+             // Without a charge the silver stays as the document holds it.
+             if (const std::optional<double> cost = r.number("cost_gold")) user->setGold(user->getGold() - *cost);
+             if (!jsonx::arrayAt(*record, "aura")) (*record)["aura"] = json::array();
+             json* list = jsonx::arrayAt(*record, "aura");
              while (list->size() < 3) list->push_back(0);
              (*list)[static_cast<size_t>(aura - 1)] = 1;
              if (UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr) {

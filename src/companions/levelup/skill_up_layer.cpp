@@ -12,7 +12,9 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
+#include "engine/scene/log.h"
 #include "login/guide/feature_gates.h"
 #include "login/guide/game_guide.h"
 #include "login/tasks/task_model.h"
@@ -120,7 +122,7 @@ void SkillUpLayer::onSkillLevelup(double id) {
   }
   SkillUpDeps deps = deps_;
   const engine::LifetimeToken alive = ownerToken();
-  HttpSend("skill/levelup", {"id=" + jsonx::numberText(id)}, [deps, alive, this](const json& reply) {
+  HttpSend("skill/levelup", {"id=" + requestNumber(id)}, [deps, alive, this](const json& reply) {
     applyLevelup(deps, reply);
     if (alive.alive()) updateRows();
   });
@@ -131,9 +133,14 @@ void SkillUpLayer::applyLevelup(const SkillUpDeps& deps, const json& reply) {
   if (!r.succeeded()) return;
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   if (!info || !info->data()) return;
+  // The record first: a reply without the skill's new record has raised nothing the player could see, so the
+  // books stay as well and no level-up is announced.
+  if (!applySkillRecord(*info->data(), r.object("skill"))) {
+    engine::logLine("skill/levelup: the reply carries no skill record; nothing is applied");
+    return;
+  }
   const double used = r.numberOr("use_num", 0);
   if (used > 0) info->removepropByPropId(PROP_ID_BOOK, used);
-  applySkillRecord(*info->data(), r.object("skill"));
   CommonNote(lanText(deps, "stoneup_desc3"));
   setMainTaskByIndex(MainTaskIndex::SkillLevelUp);
 }

@@ -7,6 +7,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/actions.h"
 #include "ui/toolkit/text_helpers.h"
@@ -104,9 +105,11 @@ void SkillMasteryLayer::getBookCallback(int drawTag, const json& reply) {
   if (!r.succeeded()) return;
   UserInfo* i = info();
   if (!i) return;
-  const json& p = r.payload();
-  if (p.contains("use_type")) i->applySpendEntry(p);
-  i->addProp(r.array("item"));
+  // The spend, the books and the reveal together: a draw whose books the reply does not carry raises no counter
+  // and reveals nothing. A draw's spend does not count toward the day's spending.
+  ReplyChanges changes(r, "skill/lottery");
+  changes.spendEntry(ReplyNeed::Optional).gains("item");
+  if (!changes.apply(*i, {.reportCash = false})) return;
   if (json* s = i->userSelfInfo()) raiseDrawCounter(*s, drawTag);
   drawOfferTexts();
   if (!drawOffers(self()).freeSingle) {

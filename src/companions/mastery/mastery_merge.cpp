@@ -7,6 +7,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/actions.h"
 #include "ui/toolkit/common_note.h"
@@ -153,12 +154,14 @@ void SkillMasteryLayer::bookMergeCallback(const json& reply) {
   stopSpin();
   UserInfo* i = info();
   if (!i) return;
-  for (const json& spent : r.array("use_prop")) {
-    const double num = jsonx::numberOr(spent, "num", 0);
-    if (num > 0) i->removepropByPropId(jsonx::numberOr(spent, "prop_id", 0), num);
+  // The books spent, what they gave and the outcome shown go together or not at all.
+  ReplyChanges changes(r, "skill/fusion");
+  changes.usedProps("use_prop").gains("item").require("success", ReplyField::Number);
+  if (!changes.apply(*i)) {
+    lockFusion(false);
+    return;
   }
   const json& items = r.array("item");
-  i->addProp(items);
   // Only a gain the reply carries is shown: an empty list opens no panel.
   if (!items.empty()) {
     const json& first = items.front();

@@ -3,6 +3,7 @@
 #include "companions/skills/skill_record.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "items/icon/bag_item.h"
 
@@ -52,7 +53,7 @@ bool checkBookMerge(const json& bookRow, double playerRole, const json* document
 
 std::string fusionParam(const std::vector<double>& propIds) {
   std::string out = "ids=";
-  for (size_t i = 0; i < propIds.size(); ++i) out += (i ? "," : "") + jsonx::numberText(propIds[i]);
+  for (size_t i = 0; i < propIds.size(); ++i) out += (i ? "," : "") + requestNumber(propIds[i]);
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/text_helpers.h"
@@ -61,7 +63,7 @@ void SkillExchangeCell::onClickExchange(engine::Node&) {
   } else {
     setSDKEvent("Skill_Mastery_Swap");
   }
-  HttpSend("skill/exchange", {"id=" + jsonx::numberText(jsonx::numberOr(data_.skillData, "id", 0))},
+  HttpSend("skill/exchange", {requestItem("id", data_.skillData, "id")},
            [this, alive = ownerToken()](const json& reply) {
              if (alive.alive()) bookMakeCallback(reply);
            });
@@ -72,12 +74,11 @@ void SkillExchangeCell::bookMakeCallback(const json& reply) {
   if (!r.succeeded()) return;
   UserInfo* info = data_.view.userInfo ? data_.view.userInfo() : nullptr;
   if (!info) return;
-  info->addProp(r.array("item"));
+  // The book and the points it cost together: without either list nothing changes hands.
+  ReplyChanges changes(r, "skill/exchange");
+  changes.usedProps("use_prop").gains("item");
+  if (!changes.apply(*info)) return;
   info->addPropNote(r.array("item"));
-  for (const json& spent : r.array("use_prop")) {
-    const double num = jsonx::numberOr(spent, "num", 0);
-    if (num > 0) info->removepropByPropId(jsonx::numberOr(spent, "prop_id", 0), num);
-  }
   if (data_.setMainTaskByIndex) data_.setMainTaskByIndex(MAIN_TASK_MASTERY_EXCHANGE);
   if (data_.setBookDesc) data_.setBookDesc();
 }

@@ -7,6 +7,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "login/tasks/task_model.h"
 #include "ui/toolkit/common_note.h"
@@ -26,16 +27,22 @@ int pillChoiceOf(std::optional<double> propId) {
   return 1;
 }
 
-void applyPillMerge(UserInfo& info, const json& payload) {
-  const json& items = jsonx::arrayOrEmpty(payload, "items");
-  info.addProp(items);
-  info.addPropNote(items);
-  if (const auto spent = jsonx::number(payload, "use_prop_id")) {
+bool applyPillMerge(UserInfo& info, const json& payload) {
+  const json envelope = {{"ret", 0}, {"data", payload}};
+  const Reply r(envelope);
+  ReplyChanges changes(r, "hire/propup");
+  changes.gains("items").spendEntry(ReplyNeed::Optional);
+  const json& items = r.array("items");
+  if (jsonx::present(payload, "use_prop_id")) {
+    changes.require("use_prop_id", ReplyField::Number).require("use_prop_num", ReplyField::Number);
+    const std::optional<double> spent = r.number("use_prop_id");
     bool gainHoldsIt = false;
     for (const json& item : items) gainHoldsIt = gainHoldsIt || jsonx::number(item, "prop_id") == spent;
-    if (!gainHoldsIt) info.removepropByPropId(*spent, jsonx::numberOr(payload, "use_prop_num", 0));
+    if (spent && !gainHoldsIt) changes.useProp(*spent, r.numberOr("use_prop_num", 0));
   }
-  if (info.applySpendEntry(payload) && jsonx::textOr(payload, "use_type") == "cash") UseCash(jsonx::number(payload, "use_num"));
+  if (!changes.apply(info)) return false;
+  info.addPropNote(items);
+  return true;
 }
 
 PillMergePopup* PillMergePopup::open(const GrowthDeps& deps, std::optional<double> pillType) {
@@ -155,7 +162,8 @@ void PillMergePopup::mergePill() {
   HttpSend("hire/propup", {"id=" + std::to_string(m.input)}, [this, alive, deps](const json& reply) {
     const Reply r(reply);
     if (!r.succeeded()) return;
-    if (UserInfo* user = deps.userInfo ? deps.userInfo() : nullptr) applyPillMerge(*user, r.payload());
+    UserInfo* user = deps.userInfo ? deps.userInfo() : nullptr;
+    if (!user || !applyPillMerge(*user, r.payload())) return;
     if (alive) mergeReplied(reply);
     growthCall(deps.refreshBag);
     setMainTaskByIndex(MainTaskIndex::PillMerge);

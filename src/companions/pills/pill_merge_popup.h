@@ -32,8 +32,10 @@ inline constexpr std::array<PillMerge, 5> kPillMerges = {{{100300, 5, "gold", 50
 int pillChoiceOf(std::optional<double> propId);
 // Applies a successful "hire/propup" payload to the document: the gains go into the bag, the input pill leaves
 // it, the named currency field (when the document's whitelist accepts it) falls by the amount. A gain of the same
-// prop as the spend carries the server's stack after the merge, so the spend is not taken from it again.
-void applyPillMerge(UserInfo& info, const nlohmann::json& payload);
+// prop as the spend carries the server's stack after the merge, so the spend is not taken from it again. The
+// payload is checked first: without its gain list, or with a spend or used pill that is no number, nothing is
+// applied and false comes back.
+bool applyPillMerge(UserInfo& info, const nlohmann::json& payload);
 
 class PillMergePopup {
  public:

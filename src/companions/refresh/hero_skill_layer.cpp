@@ -12,6 +12,7 @@
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
 #include "core/player/user_info.h"
+#include "engine/scene/log.h"
 #include "login/tasks/task_model.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
@@ -139,24 +140,44 @@ void HeroSkillLayer::onClickRefresh(engine::Node&) {
              json* record = growthRecord(deps, id);
              json* self = growthSelf(deps);
              UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
-             if (record) replaceListInPlace(*jsonx::ensureArray(*record, "skill"), r.array("skill"));
-             if (self) (*self)["skill_refresh"] = r.numberOr("count", jsonx::numberOr(*self, "skill_refresh", 0));
-             if (info && r.number("cash")) {
-               info->setCash(info->getCash() - *r.number("cash"));
-               UseCash(r.number("cash"));
+             // Each field that is there and of its kind is applied; the others keep what the document holds.
+             const std::optional<json> skills = skillIdsOf(jsonx::member(r.payload(), "skill"));
+             const std::optional<int> count = jsonx::integer<int>(r.payload(), "count");
+             const std::optional<double> cash = r.number("cash");
+             if (record && skills) {
+               if (!jsonx::arrayAt(*record, "skill")) (*record)["skill"] = json::array();
+               replaceListInPlace((*record)["skill"], *skills);
              }
+             if (self && count && *count >= 0) (*self)["skill_refresh"] = *count;
+             if (info && cash) {
+               info->setCash(info->getCash() - *cash);
+               UseCash(cash);
+             }
+             if (!skills)
+               engine::logLine("hire/srefresh: the reply carries no skill list; the companion keeps its skills");
              if (alive) refreshReplied(reply);
              growthCall(deps.updateHeroSkill);
              setMainTaskByIndex(MainTaskIndex::CompanionSkillRefresh);
            });
 }
 
+std::optional<std::vector<int>> refreshLocksOf(const json& payload) {
+  const json* list = jsonx::member(payload, "lock");
+  if (!list || !list->is_array()) return std::nullopt;
+  std::vector<int> locks;
+  for (const json& slot : *list) {
+    const std::optional<int> n = jsonx::integer<int>(slot);
+    if (!n || *n < 1 || *n > 4) continue;
+    // A slot locks once: the list never outgrows the four slots, whatever the reply repeats.
+    if (std::find(locks.begin(), locks.end(), *n) == locks.end()) locks.push_back(*n);
+  }
+  return locks;
+}
+
 void HeroSkillLayer::refreshReplied(const json& reply) {
   const Reply r(reply);
-  locks_.clear();
-  for (const json& slot : r.array("lock")) {
-    if (const auto n = jsonx::integer<int>(slot); n && *n >= 1 && *n <= 4) locks_.push_back(*n);
-  }
+  // Without a lock list the locks stay as the player set them.
+  if (std::optional<std::vector<int>> locks = refreshLocksOf(r.payload())) locks_ = std::move(*locks);
   updateScroll();
   setRefreshCos();
 }

@@ -28,6 +28,8 @@ RefreshRefusal refreshRefusal(size_t locks, int openSlots, double level, bool re
 void toggleLock(std::vector<int>& locks, int slot);
 // "2,1": the slots in the order they were locked.
 std::string lockParam(const std::vector<int>& locks);
+// The locks a refresh reply names: its slots 1..4 in order, each once; none when the reply has no lock list.
+std::optional<std::vector<int>> refreshLocksOf(const nlohmann::json& payload);
 
 inline constexpr double kSkillRefreshLevel = 15;
 

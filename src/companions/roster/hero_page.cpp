@@ -10,6 +10,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -356,7 +357,7 @@ void HeroPage::onHeroState(engine::Node&) {
   if (!e || !e->dynamicData) return;
   const double id = jsonx::numberOr(*e->dynamicData, "id", 0);
   const int status = (jsonx::integerOr<int>(*e->dynamicData, "status", 0) + 1) % 2;
-  HttpSend("hire/status", {"hero=" + jsonx::numberText(id), "status=" + std::to_string(status)},
+  HttpSend("hire/status", {"hero=" + requestNumber(id), "status=" + std::to_string(status)},
            [this](const json& reply) { heroStatusChanged(reply); });
 }
 

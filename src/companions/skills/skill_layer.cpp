@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "companions/skills/row_list.h"
 #include "companions/skills/skill_change_layer.h"
 #include "companions/skills/skill_home_cell.h"
-#include "companions/skills/row_list.h"
 #include "companions/skills/skill_record.h"
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
@@ -14,10 +14,11 @@
 #include "core/net/reply.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
-#include "login/guide/feature_gates.h"
 #include "items/icon/bag_item.h"
 #include "login/guide/attention_marks.h"
+#include "login/guide/feature_gates.h"
 #include "login/guide/game_guide.h"
 #include "login/tasks/task_model.h"
 #include "ui/toolkit/common_note.h"
@@ -213,8 +214,13 @@ void SkillLayer::skillChangeCallback(const json& reply) {
   const Reply r(reply);
   if (!r.succeeded()) return;
   json* set = skillTable(r.integerOr<int>("t", 0));
-  if (!set) return;
-  replaceListInPlace(*set, r.array("s"));
+  const std::optional<json> ids = skillIdsOf(jsonx::member(r.payload(), "s"));
+  if (!set || !ids) {
+    // Without the set it names and the set itself the reply says nothing the tab could adopt: both sets stay.
+    engine::logLine("hero/skill: the reply names no set or carries no list of skill ids; the sets stay");
+    return;
+  }
+  replaceListInPlace(*set, *ids);
   updateSkillLayer();
   setMainTaskByIndex(MainTaskIndex::SkillSetSaved);
 }

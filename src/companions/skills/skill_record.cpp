@@ -4,6 +4,7 @@
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "ui/toolkit/text_helpers.h"
 
@@ -90,9 +91,20 @@ std::string joinSkillIds(const json& ids) {
   if (!ids.is_array()) return out;
   for (const json& id : ids) {
     if (!out.empty()) out += ",";
-    out += jsonx::numberText(id.is_number() ? id.get<double>() : 0);
+    out += id.is_number() ? requestValue(id) : std::string("0");
   }
   return out;
+}
+
+std::optional<json> skillIdsOf(const json* list) {
+  if (!list || !list->is_array()) return std::nullopt;
+  json ids = json::array();
+  for (const json& id : *list) {
+    const std::optional<double> n = jsonx::number(id);
+    if (!n || !jsonx::wholeNumber(*n)) return std::nullopt;
+    if (ids.size() < kSkillListCap) ids.push_back(id);
+  }
+  return ids;
 }
 
 void replaceListInPlace(json& list, const json& items) {
@@ -102,17 +114,19 @@ void replaceListInPlace(json& list, const json& items) {
   for (const json& item : items) list.push_back(item);
 }
 
-void applySkillRecord(json& document, const json& record) {
+bool applySkillRecord(json& document, const json& record) {
   const std::optional<double> id = jsonx::number(record, "id");
-  if (!id) return;
+  const std::optional<double> level = jsonx::number(record, "level");
+  if (!id || (jsonx::has(record, "level") && !level)) return false;
   json* skills = jsonx::ensureArray(document, "skill");
-  if (!skills) return;
+  if (!skills) return false;
   for (json& r : *skills) {
     if (jsonx::number(r, "id") != *id) continue;
-    if (record.contains("level")) r["level"] = record["level"];
-    return;
+    if (level) r["level"] = *level;
+    return true;
   }
   skills->push_back(record);
+  return true;
 }
 
 std::optional<double> skillUpgradeCost(const GameData* gameData, double level) {

@@ -3,6 +3,7 @@
 // a skill's record in the player document (`SkillRecord`), how many of the four skill slots the player's level
 // opens, and the skill's shown name and description with its level and mastery. A skill the player has no record
 // of stands at level 1 with mastery 0. Records are only added or changed, never removed.
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -40,9 +41,15 @@ std::string GetSkillDesc(const SkillSources& s, const nlohmann::json& row, std::
 
 // The ids joined by commas, as the skill requests send a set ("" for none).
 std::string joinSkillIds(const nlohmann::json& ids);
+// A skill list of a reply (a set of the player's, a companion's slots): the first four entries when every entry is a
+// whole number, else nothing, so an absent, null or mistyped list never empties the one in the document. Four is
+// every slot there is; anything beyond cannot be shown or used.
+inline constexpr std::size_t kSkillListCap = 4;
+std::optional<nlohmann::json> skillIdsOf(const nlohmann::json* list);
 // Empties the list and refills it with the entries of `items` (the list object stays: screens hold it).
 void replaceListInPlace(nlohmann::json& list, const nlohmann::json& items);
 // A level-up reply's record: its level goes onto the player's record of that id, or the record joins the list.
-void applySkillRecord(nlohmann::json& document, const nlohmann::json& record);
+// False (and nothing changed) for a record without a numeric id or with a level that is no number.
+bool applySkillRecord(nlohmann::json& document, const nlohmann::json& record);
 // The books that raise a skill from `level` to the next (the `skill_upgrade` row at that position), or none.
 std::optional<double> skillUpgradeCost(const GameData* gameData, double level);

@@ -8,10 +8,12 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/actions.h"
+#include "engine/scene/log.h"
 #include "login/tasks/task_model.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
@@ -66,7 +68,7 @@ std::string starNumParam(const std::array<PillSlot, 4>& eat) {
     double n = 0;
     for (const PillSlot& s : eat)
       if (s.id == PILL_ID_ARR[k]) n += s.num;
-    out += (k ? "," : "") + jsonx::numberText(n);
+    out += (k ? "," : "") + requestNumber(n);
   }
   return out;
 }
@@ -384,6 +386,28 @@ void HeroStarupLayer::quotaRefusal() {
                                                       engine::Size(460, 100), engine::HAlign::Center));
 }
 
+StarReply starReplyOf(const json& payload) {
+  StarReply out;
+  if (const std::optional<int> level = jsonx::integer<int>(payload, "star_level"))
+    out.level = std::clamp(*level, 0, HERO_STAR_MAX);
+  out.exp = jsonx::number(payload, "star_exp");
+  if (const std::optional<double> pills = jsonx::number(payload, "pill_use"); pills && *pills >= 0)
+    out.pillsToday = pills;
+  const json* used = jsonx::member(payload, "use_items");
+  if (!used || !used->is_array()) return out;
+  for (const json& entry : *used) {
+    const std::optional<double> prop = jsonx::number(entry, "prop_id");
+    const std::optional<double> n = jsonx::number(entry, "num");
+    if (!prop || !n) {
+      engine::logLine("hire/star: a spent entry is no prop and count; no pill is taken from the bag");
+      out.used.clear();
+      return out;
+    }
+    if (*n > 0) out.used.push_back({*prop, *n});
+  }
+  return out;
+}
+
 void HeroStarupLayer::sendStarupFunc() {
   if (growthSelfNumber(deps_, "level", 1) < kStarupLevel) {
     CommonNote(text("GHL_star_desc8"));
@@ -407,24 +431,25 @@ void HeroStarupLayer::sendStarupFunc() {
            [this, alive, deps, id, gained](const json& reply) {
              const Reply r(reply);
              if (!r.succeeded()) return;
-             CommonNote(deps.text("GHL_star_desc6") + " +" + jsonx::numberText(gained));
              json* record = growthRecord(deps, id);
              json* self = growthSelf(deps);
              UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
              if (!record || !self || !info) return;
-             const bool levelled = r.numberOr("star_level", 0) > jsonx::numberOr(*record, "star_level", 0);
-             (*record)["star_level"] = r.numberOr("star_level", jsonx::numberOr(*record, "star_level", 0));
-             (*record)["star_exp"] = r.numberOr("star_exp", jsonx::numberOr(*record, "star_exp", 0));
-             if (json* counts = jsonx::ensureObject(*self, "hero_star"))
-               (*counts)["hero_" + std::to_string(id)] = r.numberOr("pill_use", 0);
-             for (const json& used : r.array("use_items")) {
-               const auto prop = jsonx::number(used, "prop_id");
-               const double n = jsonx::numberOr(used, "num", 0);
-               if (!prop || n <= 0) continue;
-               info->removepropByPropId(*prop, n);
-               setPreTaskById(PreTaskId::CompanionStarUp, n);
+             const StarReply star = starReplyOf(r.payload());
+             CommonNote(deps.text("GHL_star_desc6") + " +" + jsonx::numberText(gained));
+             const int before = std::clamp(jsonx::integerOr<int>(*record, "star_level", 0), 0, HERO_STAR_MAX);
+             const bool levelled = star.level && *star.level > before;
+             if (star.level) (*record)["star_level"] = *star.level;
+             if (star.exp) (*record)["star_exp"] = *star.exp;
+             if (star.pillsToday) {
+               if (json* counts = jsonx::ensureObject(*self, "hero_star"))
+                 (*counts)["hero_" + std::to_string(id)] = *star.pillsToday;
              }
-             if (alive) starReplied(reply);
+             for (const StarReply::Spent& used : star.used) {
+               info->removepropByPropId(used.propId, used.num);
+               setPreTaskById(PreTaskId::CompanionStarUp, used.num);
+             }
+             if (alive) starReplied();
              if (levelled) {
                if (UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr) attr->CalHeroFinalAttr(id, true);
              }
@@ -433,10 +458,11 @@ void HeroStarupLayer::sendStarupFunc() {
            });
 }
 
-void HeroStarupLayer::starReplied(const json& reply) {
-  const Reply r(reply);
-  current_ = std::clamp(r.integerOr<int>("star_level", current_), 0, HERO_STAR_MAX);
-  preview_ = {current_, r.numberOr("star_exp", 0), starRowExp(starRows(), current_)};
+void HeroStarupLayer::starReplied() {
+  // The record holds the reply's values now, or its own where the reply had none.
+  const json* record = growthRecord(deps_, companion_.id);
+  current_ = record ? std::clamp(jsonx::integerOr<int>(*record, "star_level", current_), 0, HERO_STAR_MAX) : current_;
+  preview_ = {current_, record ? jsonx::numberOr(*record, "star_exp", 0) : 0, starRowExp(starRows(), current_)};
   eat_ = {};
   writeYellow(true);
   drawn_ = {-1, -1};

@@ -6,6 +6,7 @@
 // The popup stays open for more pills; the pill merge popup rebuilds it when it closes over it.
 #include <array>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,21 @@ struct PillSlot {
 // "num=" value: the put-in counts in PILL_ID_ARR order, 0 for a kind not put in.
 std::string starNumParam(const std::array<PillSlot, 4>& eat);
 
+// What a "hire/star" reply gives, checked before any of it is applied: each field that is absent or not of its kind
+// is none and leaves the document's value (the star level clamped to the star table's 0..10); the spent pills are
+// all taken or, when any entry of the list is no {prop_id, num} pair, none.
+struct StarReply {
+  std::optional<int> level;
+  std::optional<double> exp;
+  std::optional<double> pillsToday;
+  struct Spent {
+    double propId = 0;
+    double num = 0;
+  };
+  std::vector<Spent> used;
+};
+StarReply starReplyOf(const nlohmann::json& payload);
+
 // Draws a pill place on holder: the item picture in the frame of its grade with the count at the lower right, or
 // the empty picture in the grey frame.
 void drawPillPlace(engine::Node& holder, const nlohmann::json* propRow, int id, double num, bool showCount,
@@ -52,7 +68,8 @@ class HeroStarupLayer {
   void onDanClick(int slot);       // 1..4
   void quickPutFunc();
   void sendStarupFunc();
-  void starReplied(const nlohmann::json& reply);
+  // Redraws from the record, which the reply has just updated.
+  void starReplied();
   void close();
 
   const GrowthCompanion& companion() const { return companion_; }

@@ -150,7 +150,7 @@ void HeroTokenLayer::onClickTanSell(engine::Node&) {
   fetchPayload("wing/tokensell", {"pid=" + numberText(instanceId)}, ownerToken(), [this, instanceId](const json& p) {
     if (deps_.removePropFromBag) deps_.removePropFromBag(instanceId, 1);
     if (UserInfo* u = deps_.userInfo ? deps_.userInfo() : nullptr)
-      u->setGold(u->getGold() + jsonx::numberOr(p, "got_gold", 0));
+      if (const std::optional<double> paid = jsonx::number(p, "got_gold")) u->setGold(u->getGold() + *paid);
     if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
     CommonNote(uiText("wing_sell_desc_2"));
     close();

@@ -1,5 +1,6 @@
 #include "companions/tokens/hero_token_merge_layer.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,8 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
 #include "ui/toolkit/common_note.h"
@@ -130,13 +133,18 @@ void HeroTokenMergeLayer::onClickMerge(engine::Node&) {
   fetchPayload("wing/tokenmerge", {"propId=" + numberText(propId)}, ownerToken(), [this, g, propId](const json& p) {
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
     if (!info) return;
-    const json& made = jsonx::arrayOrEmpty(p, "newToken");
-    info->addProp(made);
+    // The token made, the four merged and the charge together: a reply without the new token changes nothing.
+    const json envelope = {{"ret", 0}, {"data", p}};
+    const Reply r(envelope);
+    ReplyChanges changes(r, "wing/tokenmerge");
+    changes.gains("newToken").useProp(propId, kTokenMergeCount).spendOf("cash", "cost_cash", ReplyNeed::Optional);
+    if (!changes.apply(*info, {.reportCash = false})) return;
+    const json& made = r.array("newToken");
     info->addPropNote(made);
-    info->removepropByPropId(propId, kTokenMergeCount);
-    info->setCash(info->getCash() - jsonx::numberOr(p, "cost_cash", 0));
-    TokenTabll[static_cast<std::size_t>(g)] = jsonx::numberOr(p, "remine", 0);
-    if (g < kTokenGrades) TokenTabll[static_cast<std::size_t>(g + 1)] += 1;
+    // Without the server's count of what is left, the count shown is the one the client's own removal leaves.
+    const std::size_t merged = static_cast<std::size_t>(g);
+    TokenTabll[merged] = r.number("remine").value_or(std::max(0.0, TokenTabll[merged] - kTokenMergeCount));
+    if (g < kTokenGrades && !made.empty()) TokenTabll[merged + 1] += 1;
     if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
     setUI(g);
     if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_TOKEN_MERGE);

@@ -8,6 +8,8 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/scroll_view.h"
@@ -192,11 +194,15 @@ void HeroTokenTaskLayer::refreshScrol1(const json& list) {
 }
 
 void HeroTokenTaskLayer::collected(const json& payload) {
-  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
-    const json& items = jsonx::arrayOrEmpty(payload, "items");
-    info->addProp(items);
-    info->addPropNote(items);
-  }
+  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  if (!info) return;
+  // A collect without its gain list pays nothing the bag could show: the list stays as it stood, collect button
+  // and all.
+  const json envelope = {{"ret", 0}, {"data", payload}};
+  const Reply r(envelope);
+  ReplyChanges changes(r, "wing/tokenreward");
+  if (!changes.gains("items").apply(*info)) return;
+  info->addPropNote(r.array("items"));
   const json* list = jsonx::member(payload, "wingInfo");
   refreshScrol1(list ? *list : json());
 }

@@ -53,6 +53,7 @@ std::vector<TokenTask> tokenTasksOf(const json& list) {
   std::vector<TokenTask> tasks;
   if (!list.is_array()) return tasks;
   for (const json& e : list) {
+    if (tasks.size() >= kTokenTaskCap) break;
     if (!e.is_object()) continue;
     tasks.push_back({jsonx::numberOr(e, "prop_id", 0), jsonx::numberOr(e, "num", 0), jsonx::numberOr(e, "total", 0)});
   }

@@ -2,6 +2,7 @@
 // What the hero-token screens decide without drawing: the prop id and frame of a grade, the counts per grade
 // rebuilt from the bag, the daily quota, the merge's checks, and the accepted tasks of a "wing/info" list.
 #include <array>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -41,5 +42,8 @@ struct TokenTask {
   double total = 0;
   bool collectable() const { return num >= total; }
 };
-// The records of a task list in order; none for JSON null or anything that is not a list.
+// The records of a task list in order; none for JSON null or anything that is not a list. At most
+// kTokenTaskCap rows: five tokens a day are accepted, so a player holds far fewer tasks, and a longer list is
+// cut there rather than built whole.
+inline constexpr std::size_t kTokenTaskCap = 200;
 std::vector<TokenTask> tokenTasksOf(const nlohmann::json& list);

@@ -7,6 +7,7 @@
 #include "core/net/reply.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
+#include "engine/scene/log.h"
 #include "login/tasks/task_model.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
@@ -57,6 +58,18 @@ std::string proposalText(double proposal, double current) {
   if (proposal < current) return jsonx::numberText(proposal) + "(-" + jsonx::numberText(current - proposal) + ")";
   if (proposal > current) return jsonx::numberText(proposal) + "(+" + jsonx::numberText(proposal - current) + ")";
   return jsonx::numberText(proposal);
+}
+
+std::optional<std::array<double, 4>> trainedValues(const json& payload) {
+  const json* attr = jsonx::member(payload, "attr");
+  if (!attr || !attr->is_object()) return std::nullopt;
+  std::array<double, 4> values{};
+  for (size_t k = 0; k < 4; ++k) {
+    const std::optional<double> v = jsonx::number(*attr, kTrainKeys[k]);
+    if (!v) return std::nullopt;
+    values[k] = *v;
+  }
+  return values;
 }
 
 HeroTrainLayer* HeroTrainLayer::onHeroTrain(const GrowthDeps& deps, GrowthCompanion companion) {
@@ -199,9 +212,14 @@ void HeroTrainLayer::train(int kind) {
 void HeroTrainLayer::trainReplied(const json& reply) {
   const Reply r(reply);
   if (!r.succeeded()) return;
-  const json& attr = r.object("attr");
+  const std::optional<std::array<double, 4>> trained = trainedValues(r.payload());
+  if (!trained) {
+    // Nothing to show: the popup stays as it was rather than offer the bare base values as a proposal.
+    engine::logLine("hire/ctrain: the reply carries no trained values; no proposal is shown");
+    return;
+  }
   for (size_t k = 0; k < 4; ++k) {
-    proposal_[k] = base_[k] + jsonx::numberOr(attr, kTrainKeys[k], 0);
+    proposal_[k] = base_[k] + (*trained)[k];
     rightValues[k]->setString(proposalText(proposal_[k], current_[k]));
     rightValues[k]->setColor(proposal_[k] < current_[k]   ? COLOR_RED
                              : proposal_[k] > current_[k] ? COLOR_GREEN
@@ -257,7 +275,13 @@ void HeroTrainLayer::save() {
     if (!r.succeeded()) return;
     // The stored values belong to the companion of the opening, open popup or not.
     json* record = growthRecord(deps, id);
+    const std::optional<std::array<double, 4>> trained = trainedValues(r.payload());
     if (!record) return;
+    if (!trained) {
+      // The stored values stay, and so does the proposal: nothing shows as saved that the reply does not confirm.
+      engine::logLine("hire/csave: the reply carries no trained values; the companion keeps its own");
+      return;
+    }
     (*record)["attr"] = r.object("attr");
     if (alive) saveReplied(reply);
     if (UserAttr* userAttr = deps.userAttr ? deps.userAttr() : nullptr) userAttr->CalHeroFinalAttr(id, true);

@@ -8,6 +8,7 @@
 // Caps, prices, base values and the allowed kinds are those of the opening.
 #include <array>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "companions/growth/growth_deps.h"
@@ -36,6 +37,9 @@ enum class ProposalShape { PureGain, PureLoss, Mixed };
 ProposalShape proposalShape(const std::array<double, 4>& current, const std::array<double, 4>& proposal);
 // "proposal(+diff)" / "proposal(-diff)" / "proposal".
 std::string proposalText(double proposal, double current);
+// The trained values of a reply's `attr`, in panel order: all four must be numbers, or there are none (an absent,
+// partial or mistyped `attr` neither proposes nor saves anything).
+std::optional<std::array<double, 4>> trainedValues(const nlohmann::json& payload);
 
 class HeroTrainLayer {
  public:

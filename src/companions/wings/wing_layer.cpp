@@ -1,5 +1,6 @@
 #include "companions/wings/wing_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -296,11 +298,20 @@ void WingLayer::setPicLayerUI(int stage) {
 }
 
 void WingLayer::sendUpgrade() {
-  fetchPayload("wing/upgrade", {}, ownerToken(), [this](const json& payload) { upgradeReplied(payload); });
+  // The attempt is paid and its outcome stored whether or not this screen still stands when the answer comes (the
+  // equipment tab empties its wing host when it is left); only the redraw and the run need the screen.
+  WingDeps deps = deps_;
+  engine::LifetimeToken alive = ownerToken();
+  HttpSend("wing/upgrade", {}, [this, deps, alive](const json& reply) {
+    const Reply r(reply);
+    if (!r.succeeded()) return;
+    applyWingUpgrade(deps, r.payload());
+    if (alive) upgradeReplied();
+  });
 }
 
-void WingLayer::upgradeReplied(const json& payload) {
-  applyUpgrade(payload);
+void WingLayer::upgradeReplied() {
+  setWingHome();
   if (!runReplies_) return;
   *runReplies_ += 1;
   const bool canPay = affordable();
@@ -312,37 +323,38 @@ void WingLayer::upgradeReplied(const json& payload) {
   }
 }
 
-void WingLayer::applyUpgrade(const json& payload) {
-  json* rec = wingRecord();
-  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  if (!rec || !info) return;
+void applyWingUpgrade(const WingDeps& deps, const json& payload) {
+  UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
+  json* data = info ? info->data() : nullptr;
+  json* rec = data ? jsonx::objectAt(*data, "wing") : nullptr;
+  if (!rec) return;
   const double storedLuck = jsonx::numberOr(*rec, "luck", 0);
-  const double luck = jsonx::numberOr(payload, "luck", storedLuck);
-  const double lv = jsonx::numberOr(payload, "lv", jsonx::numberOr(*rec, "lv", 0));
+  // Each value the reply lacks, or sends as something other than a number, stays as the record holds it; the level
+  // stays inside the wings table.
+  const std::optional<double> luck = jsonx::number(payload, "luck");
+  const std::optional<int> lv = jsonx::integer<int>(payload, "lv");
+  if (luck) (*rec)["luck"] = *luck;
+  if (lv) (*rec)["lv"] = std::clamp(*lv, 0, static_cast<int>(kWingLevelMax));
   if (jsonx::numberOr(payload, "isSuccess", 0) == 0) {
     CommonNote(uiText("wings_desc_tishi_1"));
-    CommonNote(uiText("wings_desc_tishi_2") + "+" + num(luck - storedLuck));
-    (*rec)["luck"] = luck;
-    (*rec)["lv"] = lv;
+    if (luck) CommonNote(uiText("wings_desc_tishi_2") + "+" + num(*luck - storedLuck));
   } else {
     CommonNote(uiText("wings_desc_tishi_3"));
-    (*rec)["lv"] = lv;
-    (*rec)["luck"] = luck;
-    if (UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr) attr->equipAttrChange(1, true);
-    if (deps_.setMainTaskByType) deps_.setMainTaskByType(QUEST_TYPE_WING);
+    if (UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr) attr->equipAttrChange(1, true);
+    if (deps.setMainTaskByType) deps.setMainTaskByType(QUEST_TYPE_WING);
   }
-  const double cvalue = jsonx::numberOr(payload, "cvalue", 0);
-  if (jsonx::numberOr(payload, "ctype", 0) == 1) {
-    CommonNote(uiText("wings_desc_tishi_4") + num(cvalue));
-    info->setGold(info->getGold() - cvalue);
-  } else {
-    CommonNote(uiText("wings_desc_tishi_5") + num(cvalue));
-    info->setCash(info->getCash() - cvalue);
+  if (const std::optional<double> cvalue = jsonx::number(payload, "cvalue")) {
+    if (jsonx::numberOr(payload, "ctype", 0) == 1) {
+      CommonNote(uiText("wings_desc_tishi_4") + num(*cvalue));
+      info->setGold(info->getGold() - *cvalue);
+    } else {
+      CommonNote(uiText("wings_desc_tishi_5") + num(*cvalue));
+      info->setCash(info->getCash() - *cvalue);
+    }
   }
   const double feathers = jsonx::numberOr(payload, "wing", 0);
   if (feathers > 0) info->removepropByPropId(PROP_ID_FEATHER, feathers);
-  setWingHome();
-  if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(MAIN_TASK_WING_UPGRADE);
+  if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(MAIN_TASK_WING_UPGRADE);
 }
 
 void WingLayer::onClickUpdate(engine::Node&) {

@@ -40,6 +40,10 @@ struct WingDeps : RunView {
   std::function<void()> openMoreProperty;
 };
 
+// Applies the payload of a successful "wing/upgrade" (both buttons) to the player document, with its notes and task
+// hooks: the screen that asked need not stand any more.
+void applyWingUpgrade(const WingDeps& deps, const nlohmann::json& payload);
+
 class WingLayer : public engine::LayoutOwner {
  public:
   WingLayer();
@@ -52,8 +56,6 @@ class WingLayer : public engine::LayoutOwner {
   void initUI();
   void setWingHome();
   void setPicLayerUI(int stage);
-  // Applies a successful "wing/upgrade" reply (both buttons).
-  void applyUpgrade(const nlohmann::json& payload);
 
   void onActPayBack(engine::Node& sender);
   void onClickUpdate(engine::Node& sender);
@@ -123,7 +125,8 @@ class WingLayer : public engine::LayoutOwner {
   std::optional<WingsRow> row(double level) const;
   bool affordable() const;
   void sendUpgrade();
-  void upgradeReplied(const nlohmann::json& payload);
+  // After a reply was applied: the redraw, and the next attempt of a run.
+  void upgradeReplied();
 
   WingDeps deps_;
   // Set while an upgrade-all run goes on: the replies applied so far.

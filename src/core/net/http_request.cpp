@@ -202,8 +202,8 @@ class HttpReq : public std::enable_shared_from_this<HttpReq> {
         return failToCaller();
       }
       state_ = State::Undecodable;
-      // Without a blocker (no popup layer yet, as on the login screen) no tap could ever lead on, and the held
-      // lock would keep every later request out: go on as if the blocker had been tapped.
+      // Without a blocker (no scene to put it on) no tap could ever lead on, and the held lock would keep every
+      // later request out: go on as if the blocker had been tapped.
       if (blocker_ == 0) onBlockerTap();
       return;
     }

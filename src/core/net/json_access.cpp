@@ -63,6 +63,7 @@ std::string textOr(const json& obj, std::string_view key, std::string_view fallb
 
 std::string textOrNumber(const json& value) {
   if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_integer()) return value.dump();  // every digit of an id, whatever its size
   if (value.is_number()) return numberText(value.get<double>());
   return {};
 }

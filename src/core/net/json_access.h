@@ -35,8 +35,9 @@ double numberOr(const json& obj, std::string_view key, double fallback = 0);
 // A text, or the fallback when the member is not a string.
 std::string textOr(const json& obj, std::string_view key, std::string_view fallback = {});
 
-// A value that servers send either as a text or as a number (ids, tokens, names): a text as it stands, a number as
-// a game number is written in texts (numberText); anything else, and an absent member, is the empty text.
+// A value that servers send either as a text or as a number (ids, tokens, names): a text as it stands, an integer
+// with every digit (an id has up to 19), any other number as a game number is written in texts (numberText);
+// anything else, and an absent member, is the empty text.
 std::string textOrNumber(const json& value);
 std::string textOrNumber(const json& obj, std::string_view key);
 

@@ -18,9 +18,11 @@ void LevelChange::SetUserLevelInfo(const json& expinfo) {
     return;
   }
   if (auto exp = jsonx::number(expinfo, "exp")) (*self)["exp"] = *exp;
-  if (auto level = jsonx::number(expinfo, "level")) (*self)["level"] = *level;
+  const std::optional<double> level = jsonx::number(expinfo, "level");
+  if (level) (*self)["level"] = *level;
+  // A level-up is one only with the level it reached: without it nothing that depends on the level runs.
   double levelup = jsonx::numberOr(expinfo, "levelup", 0);
-  if (!(levelup > 0)) return;
+  if (!(levelup > 0) || !level) return;
 
   const double newLevel = jsonx::numberOr(*self, "level", 0);
   const double oldLevel = newLevel - levelup;

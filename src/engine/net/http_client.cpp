@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "engine/scene/clock.h"
 #include "engine/scene/error_boundary.h"
 #include "engine/scene/log.h"
 
@@ -94,6 +96,14 @@ struct HttpClient::Impl {
       t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
       // An empty Expect keeps curl from waiting for a "100 Continue" the servers never send.
       t->headers = curl_slist_append(t->headers, "Expect:");
+      // At a time scale (headless test and local runs) the game clock runs on the frames and lags behind a
+      // server's scaled clock whenever the machine holds the program up: each request says when it was sent on
+      // the game's own clock, so the stand-in servers' record shows the client's cadence as the client kept it.
+      if (scaledClock()) {
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "X-Client-Game-Clock: %.3f", clock().monotonic());
+        t->headers = curl_slist_append(t->headers, stamp);
+      }
       curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
       curl_easy_setopt(e, CURLOPT_POST, 1L);
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());

@@ -1,10 +1,11 @@
 #include "engine/play/play_runner.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
-
-#include <unistd.h>
 
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/clock.h"
@@ -13,7 +14,9 @@
 #include "engine/scene/node.h"
 #include "engine/scene/screen_events.h"
 #include "engine/scene/test_input.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
+#include "engine/widgets/scroll_view.h"
 
 namespace engine::play {
 
@@ -27,15 +30,54 @@ std::string secondsText(double s) {
   return buf;
 }
 
-// Every node of the running scene that is visible up to the root, in draw order (what is drawn last is on top).
-void collectNamed(Node& n, const std::string& name, std::vector<Node*>& out) {
+// Every node of the running scene, visible up to the root, that `pick` takes, in draw order (what is drawn last
+// is on top).
+void collectShown(Node& n, const std::function<bool(Node&)>& pick, std::vector<Node*>& out) {
   if (!n.isVisible() || !n.isRunning()) return;
   const auto& ch = n.getChildren();
   size_t i = 0;
-  for (; i < ch.size() && ch[i]->getLocalZOrder() < 0; ++i) collectNamed(*ch[i], name, out);
-  if (n.getName() == name) out.push_back(&n);
-  for (; i < ch.size(); ++i) collectNamed(*ch[i], name, out);
+  for (; i < ch.size() && ch[i]->getLocalZOrder() < 0; ++i) collectShown(*ch[i], pick, out);
+  if (pick(n)) out.push_back(&n);
+  for (; i < ch.size(); ++i) collectShown(*ch[i], pick, out);
 }
+
+std::vector<Node*> shownNodes(const std::function<bool(Node&)>& pick) {
+  std::vector<Node*> out;
+  if (Scene* scene = director().getRunningScene()) collectShown(*scene, pick, out);
+  return out;
+}
+
+std::vector<Node*> shownNamed(const std::string& name) {
+  return shownNodes([&name](Node& n) { return n.getName() == name; });
+}
+
+// The lists (scroll views) whose view holds p, in draw order.
+std::vector<Node*> listsAt(Vec2 p) {
+  return shownNodes([p](Node& n) {
+    auto* list = dynamic_cast<ScrollView*>(&n);
+    return list && list->visibleWorldRect().contains(p);
+  });
+}
+
+// A touch at p moves the list: the list's own listener hears it first, or a control inside it that claims the
+// touch and hands it on to the list (a button or an edit box hands it to the list that encloses it).
+bool dragReaches(ScrollView& list, Vec2 p) {
+  const Node* taker = director().events().takerBefore(list, p);
+  if (!taker) return director().events().reaches(list, p);
+  const bool handsOn = dynamic_cast<const Button*>(taker) || dynamic_cast<const EditBox*>(taker);
+  return handsOn && enclosingScrollView(taker) == &list;
+}
+
+// What takes a touch at p before `target` hears it, for a failed step: its first named node up the tree.
+std::string takenBy(const Node& target, Vec2 p, const std::string& where) {
+  const Node* taker = director().events().takerBefore(target, p);
+  if (!taker) return " (a touch " + where + " reaches none of its listeners)";
+  for (const Node* n = taker; n; n = n->getParent())
+    if (!n->getName().empty()) return " (a touch " + where + " goes to " + quoted(n->getName()) + ")";
+  return " (a touch " + where + " goes to an unnamed node)";
+}
+
+std::string pointText(Vec2 p) { return secondsText(p.x) + " " + secondsText(p.y); }
 
 // The resident set of this process (the second field of /proc/self/statm, in pages).
 std::optional<long long> residentKilobytes() {
@@ -52,32 +94,32 @@ std::optional<long long> residentKilobytes() {
 }  // namespace
 
 // Why no touch reaches a node of that name, for a failed step: none is shown, or what takes a touch at the middle
-// of the topmost one (its first named node up the tree), so a play that fails under load says what stood over it.
+// of the topmost one, so a play that fails under load says what stood over it.
 std::string whyNotReached(const std::string& name) {
-  Scene* scene = director().getRunningScene();
-  std::vector<Node*> named;
-  if (scene) collectNamed(*scene, name, named);
+  const std::vector<Node*> named = shownNamed(name);
   if (named.empty()) return " (none is shown)";
-  const Node* taker = director().events().takerBefore(*named.back(), test_input::centerOf(*named.back()));
-  if (!taker) return " (a touch at its middle reaches none of its listeners)";
-  for (const Node* n = taker; n; n = n->getParent())
-    if (!n->getName().empty()) return " (a touch at its middle goes to " + quoted(n->getName()) + ")";
-  return " (a touch at its middle goes to an unnamed node)";
+  return takenBy(*named.back(), test_input::centerOf(*named.back()), "at its middle");
 }
 
 Node* findTouchableNode(const std::string& name) {
-  Scene* scene = director().getRunningScene();
-  if (!scene) return nullptr;
-  std::vector<Node*> named;
-  collectNamed(*scene, name, named);
+  const std::vector<Node*> named = shownNamed(name);
   for (auto it = named.rbegin(); it != named.rend(); ++it) {
     if (director().events().reaches(**it, test_input::centerOf(**it))) return *it;
   }
   return nullptr;
 }
 
-PlayRunner::PlayRunner(Play play, Screenshot screenshot)
-    : play_(std::move(play)), screenshot_(std::move(screenshot)) {}
+ScrollView* findDraggableList(Vec2 p) {
+  const std::vector<Node*> lists = listsAt(p);
+  for (auto it = lists.rbegin(); it != lists.rend(); ++it) {
+    auto* list = static_cast<ScrollView*>(*it);
+    if (dragReaches(*list, p)) return list;
+  }
+  return nullptr;
+}
+
+PlayRunner::PlayRunner(Play play, Screenshot screenshot, TouchHold held)
+    : play_(std::move(play)), screenshot_(std::move(screenshot)), held_(std::move(held)) {}
 
 int PlayRunner::currentLine() const {
   if (play_.steps.empty()) return 0;
@@ -100,16 +142,24 @@ void PlayRunner::pressed() {
   popups_.clear();
 }
 
+PlayRunner::Outcome PlayRunner::notYet(double seconds, const std::function<std::string()>& why) {
+  if (realTimeClock().monotonic() - realStart_ < seconds) return Outcome::Waiting;
+  return fail(why());
+}
+
 PlayRunner::Outcome PlayRunner::waitFor(std::deque<std::string>& lines, const Step& s, const char* what) {
   auto it = std::find(lines.begin(), lines.end(), s.text);
   if (it != lines.end()) {
     lines.erase(lines.begin(), it + 1);
     return Outcome::Done;
   }
-  if (realTimeClock().monotonic() - realStart_ < s.seconds) return Outcome::Waiting;
-  std::string why = std::string("no ") + what + " " + quoted(s.text) + " came within " + secondsText(s.seconds) + " s";
-  if (s.kind == StepKind::WaitScreen && !lastScreenShown().empty()) why += " (the last was " + quoted(lastScreenShown()) + ")";
-  return fail(why);
+  return notYet(s.seconds, [&] {
+    std::string why =
+        std::string("no ") + what + " " + quoted(s.text) + " came within " + secondsText(s.seconds) + " s";
+    if (s.kind == StepKind::WaitScreen && !lastScreenShown().empty())
+      why += " (the last was " + quoted(lastScreenShown()) + ")";
+    return why;
+  });
 }
 
 PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
@@ -120,16 +170,28 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       return waitFor(popups_, s, "popup");
     case StepKind::WaitNode:
       if (findTouchableNode(s.text)) return Outcome::Done;
-      if (realTimeClock().monotonic() - realStart_ < s.seconds) return Outcome::Waiting;
-      return fail("no node " + quoted(s.text) + " that a touch reaches came within " + secondsText(s.seconds) + " s" +
-                  whyNotReached(s.text));
+      return notYet(s.seconds, [&] {
+        return "no node " + quoted(s.text) + " that a touch reaches came within " + secondsText(s.seconds) + " s" +
+               whyNotReached(s.text);
+      });
     case StepKind::TapNode:
     case StepKind::TapPoint: {
       Vec2 at = s.point;
       if (s.kind == StepKind::TapNode) {
         Node* node = findTouchableNode(s.text);
-        if (!node) return fail("no visible node " + quoted(s.text) + " that a touch reaches" + whyNotReached(s.text));
+        if (!node) {
+          return notYet(kPressWaitSeconds, [&] {
+            return "no visible node " + quoted(s.text) + " that a touch reaches came within " +
+                   secondsText(kPressWaitSeconds) + " s" + whyNotReached(s.text);
+          });
+        }
         at = test_input::centerOf(*node);
+      } else if (held_ && held_()) {
+        // A bare point names nothing whose reach could be asked; only the program knows that it holds touches.
+        return notYet(kPressWaitSeconds, [&] {
+          return "the program held every touch back for " + secondsText(kPressWaitSeconds) + " s: no tap at " +
+                 pointText(at) + " went out";
+        });
       }
       pressed();
       director().queueTouch(TouchPhase::Began, 0, at);
@@ -137,6 +199,16 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       return Outcome::DoneThisFrame;
     }
     case StepKind::Drag: {
+      // A drag scrolls a list: it goes out once a touch at its start would move one, never into whatever stands
+      // over the list for a moment (the touch blocker of a request in flight), where the whole drag would be lost.
+      if (!findDraggableList(s.point)) {
+        return notYet(kPressWaitSeconds, [&] {
+          const std::vector<Node*> lists = listsAt(s.point);
+          return "no list that a touch at " + pointText(s.point) + " moves came within " +
+                 secondsText(kPressWaitSeconds) + " s" +
+                 (lists.empty() ? std::string(" (no list is shown there)") : takenBy(*lists.back(), s.point, "there"));
+        });
+      }
       // A finger's way in even steps, so a scroll view follows it as it follows a mouse.
       constexpr int kDragSteps = 10;
       pressed();

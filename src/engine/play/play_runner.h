@@ -8,6 +8,11 @@
 // the last tap, typed text or key press (a screen that was already up before the press does not count); a wait
 // that is met takes its line and every earlier one of its kind, so two screens that come up in one frame meet
 // two waits in a row.
+//
+// A press goes out only when it means what the play says, so that nothing the program shows for a moment by
+// itself (the touch blocker of a request in flight) swallows it: a tap on a node once a touch at its centre
+// reaches it, a drag once a touch at its start moves a list, a tap at a bare point once the program holds no
+// touch back. Each waits for that up to kPressWaitSeconds of real time, then fails and says what stood in the way.
 #include <deque>
 #include <functional>
 #include <string>
@@ -16,6 +21,7 @@
 
 namespace engine {
 class Node;
+class ScrollView;
 }
 
 namespace engine::play {
@@ -25,8 +31,11 @@ class PlayRunner {
   enum class State { Running, Done, Failed };
   // Saves the current frame as a PNG; false when it could not.
   using Screenshot = std::function<bool(const std::string& file)>;
+  // True while the program holds every touch back for a moment of its own (the touch blocker of a request in
+  // flight), so that a touch anywhere reaches nothing that is drawn. Empty: it never does.
+  using TouchHold = std::function<bool()>;
 
-  PlayRunner(Play play, Screenshot screenshot);
+  PlayRunner(Play play, Screenshot screenshot, TouchHold held = {});
 
   void screenShown(const std::string& name) { screens_.push_back(name); }
   void popupShown(const std::string& name) { popups_.push_back(name); }
@@ -44,11 +53,14 @@ class PlayRunner {
   enum class Outcome { Done, DoneThisFrame, Waiting, Failed };
   Outcome carryOut(const Step& s);
   Outcome waitFor(std::deque<std::string>& lines, const Step& s, const char* what);
+  // Waiting while the step has run for less than `seconds` of real time, else failed with why().
+  Outcome notYet(double seconds, const std::function<std::string()>& why);
   Outcome fail(const std::string& why);
   void pressed();
 
   Play play_;
   Screenshot screenshot_;
+  TouchHold held_;
   size_t next_ = 0;
   bool started_ = false;
   double realStart_ = 0;
@@ -62,5 +74,9 @@ class PlayRunner {
 // The topmost visible node named `name` in the running scene whose centre a touch reaches (its own listener
 // would claim a touch there before anything that swallows it); null when there is none.
 Node* findTouchableNode(const std::string& name);
+// The topmost list (scroll view) of the running scene that a touch at p would move: its view holds p and the touch
+// reaches its own listener first, or a control inside it that hands the touch on (a button, an edit box); null
+// when there is none.
+ScrollView* findDraggableList(Vec2 p);
 
 }  // namespace engine::play

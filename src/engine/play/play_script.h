@@ -8,10 +8,12 @@
 //   wait screen NAME [SECONDS]   until a `screen: NAME` line comes (default 30 s)
 //   wait popup NAME [SECONDS]    until a `popup: NAME` line comes (default 30 s)
 //   wait node NAME [SECONDS]     until a visible node of that layout name that a touch reaches exists
-//   tap NAME                     press and release at the centre of that node (the topmost when several)
-//   tap X Y                      press and release at canvas point (X, Y): 640x960, origin bottom left
+//   tap NAME                     press and release at the centre of that node (the topmost when several), once a
+//                                touch there reaches it
+//   tap X Y                      press and release at canvas point (X, Y): 640x960, origin bottom left, once the
+//                                program holds no touch back
 //   drag X1 Y1 X2 Y2             press at (X1, Y1), move in steps to (X2, Y2), rest and release there (a scroll
-//                                that stops where it is let go)
+//                                that stops where it is let go), once a touch at (X1, Y1) moves a list
 //   type TEXT                    the text into the focused edit box
 //   key back                     the back key
 //   sleep SECONDS                let that many game seconds pass
@@ -20,7 +22,7 @@
 //   expect screen NAME           the last screen that came up is NAME
 //
 // A wait's seconds are real seconds: what a play waits for is mostly a server, whose replies keep real time
-// however fast the game clock runs.
+// however fast the game clock runs. A press waits up to kPressWaitSeconds for what it needs.
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ struct Step {
 };
 
 inline constexpr double kDefaultWaitSeconds = 30;
+// How long a tap or a drag waits for its node, its list or the program's touches (a request's reply, mostly).
+inline constexpr double kPressWaitSeconds = 10;
 
 struct Play {
   std::string file;  // as named on the command line; every message names it

@@ -294,8 +294,8 @@ int AppLoop::run(const std::function<void()>& startup) {
       return kPlayFailed;
     }
     // A shot step draws the current frame on demand, as the screenshot on quitting does.
-    play_ = std::make_unique<play::PlayRunner>(std::move(*steps),
-                                               [this](const std::string& file) { return saveScreenshot(file); });
+    play_ = std::make_unique<play::PlayRunner>(
+        std::move(*steps), [this](const std::string& file) { return saveScreenshot(file); }, touchHold_);
   }
   StopSignals signals;
   if (startup) guard("start-up", startup);

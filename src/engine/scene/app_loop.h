@@ -68,6 +68,9 @@ class AppLoop {
   bool quitRequested() const;
   // Draws the current frame and saves it.
   bool saveScreenshot(const std::string& path);
+  // What a play asks before a tap at a bare point: whether the game holds every touch back at the moment
+  // (PlayRunner::TouchHold). Set before run().
+  void setTouchHold(std::function<bool()> held) { touchHold_ = std::move(held); }
   // Frame pacing: at most the display's refresh rate, never above this; a screen where only decorations move
   // (Node::setAmbient) draws at the ambient rate.
   static constexpr int kMaxFramesPerSecond = 60;
@@ -85,6 +88,7 @@ class AppLoop {
   bool sdlInit_ = false;
   bool mouseDown_ = false;
   std::unique_ptr<play::PlayRunner> play_;
+  std::function<bool()> touchHold_;
   int rc_ = 0;
   double frameSeconds_ = 1.0 / kMaxFramesPerSecond;
   std::optional<SDL_Event> waited_;  // the event that ended the wait between frames, handled first

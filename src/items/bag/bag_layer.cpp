@@ -144,6 +144,7 @@ void BagLayer::createBagScrollLayer() {
   viewRect_ = CommonScrollViewRect(*bagEquipScroll);
 
   cells_.clear();
+  iconsCapped_ = false;
   if (json* equips = bagList("bag_equip")) {
     for (json& record : *equips) makeIcon(record, List::Equip, std::nullopt);
   }
@@ -155,6 +156,11 @@ void BagLayer::createBagScrollLayer() {
 
 BagItem* BagLayer::makeIcon(json& record, List list, std::optional<std::int64_t> cell) {
   if (!record.is_object() || list == List::None) return nullptr;
+  if (cells_.size() >= kBagIconsMost) {
+    if (!iconsCapped_) engine::logLine("BagLayer: more bag records than the bag shows; the rest get no icon");
+    iconsCapped_ = true;
+    return nullptr;
+  }
   auto icon = BagItem::create();
   icon->setItemType(list == List::Prop ? BAG_ITEM_TYPE_THING : BAG_ITEM_TYPE_EQUIP);
   icon->setItemInfoTable(&record);

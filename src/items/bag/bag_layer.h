@@ -10,6 +10,7 @@
 // A layout only moves icons, a filter only hides and shows them; an icon made between layouts waits outside the
 // view until the next layout places it. The lists themselves belong to the player document; apart from
 // `removePropFromBag` the screen never adds or removes entries.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,10 @@ inline constexpr int kBagTab = 4;
 inline constexpr int BAG_LINE_MAX = 5;
 inline constexpr float GRID_HEIGHT = 135;
 inline constexpr int kEquipFilterAll = 17;
+// The most icons the bag builds, both lists together. A bag holds at most 500 items of equipment (its slots) and a
+// stack per kind of prop, far below this; a document that lists more keeps its records, past this many without
+// an icon, so a broken "user/info" cannot make the bag build without limit.
+inline constexpr std::size_t kBagIconsMost = 5000;
 
 struct BagLayerDeps : RunView {
   // The frame's bag tab layer (`CommonBagLayer`), which the screen's root joins.
@@ -126,5 +131,6 @@ class BagLayer : public engine::LayoutOwner {
   engine::WeakHandle<engine::Node> rootHandle_;
   std::unordered_map<std::int64_t, engine::WeakHandle<BagItem>> cells_;
   std::int64_t nextCell_ = 1;
+  bool iconsCapped_ = false;
   std::optional<engine::Rect> viewRect_;
 };

@@ -1,5 +1,6 @@
 #include "items/bag/bag_tools.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/data/constants.h"
@@ -8,8 +9,10 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "items/detail/item_detail.h"
 #include "items/icon/equip_helper.h"
@@ -226,12 +229,22 @@ void BagTools::sold(const json& reply) {
   UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr;
   const json& data = r.payload();
   if (!data.is_null() && info) {
-    applySaleGains(deps_, *info, jsonx::present(data, "prop") ? data["prop"] : json());
-    for (const json& id : jsonx::arrayOrEmpty(data, "sell")) {
-      const std::optional<double> n = jsonx::number(id);
-      if (!n) continue;
-      info->removeEquipByIdAndObj(*n, HOLDER_BAG);
-      if (attr) attr->compareAaEquipScore(*n);
+    // The ids sold and the gains belong together: a reply that does not name what it sold, or names it or its
+    // gains in a form the client cannot read, applies neither, and the panel stays as it was.
+    ReplyChanges changes(r, "item/autosell");
+    changes.gains("prop", ReplyNeed::Optional);
+    const json* sold = jsonx::member(data, "sell");
+    const bool soldReadable = sold && sold->is_array() &&
+                              std::all_of(sold->begin(), sold->end(), [](const json& id) { return id.is_number(); });
+    if (!changes.ok() || !soldReadable) {
+      if (!soldReadable) engine::logLine("item/autosell: the sold ids are no list of ids; nothing applied");
+      return;
+    }
+    applySaleGains(deps_, *info, r.array("prop"));
+    for (const json& id : r.array("sell")) {
+      const double n = id.get<double>();
+      info->removeEquipByIdAndObj(n, HOLDER_BAG);
+      if (attr) attr->compareAaEquipScore(n);
     }
   }
   hidePopup();

@@ -7,6 +7,8 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -44,6 +46,29 @@ bool hasGems(const json& record) {
 
 // The holder of a record: 0 the bag, 1 the player, a companion id.
 int holderOf(const json& record) { return jsonx::integerOr<int>(record, "obj", HOLDER_BAG); }
+
+// The kinds a member's value can have, numbers of every sort counted as one.
+int kindOf(const json& v) {
+  if (v.is_number()) return 1;
+  if (v.is_string()) return 2;
+  if (v.is_boolean()) return 3;
+  if (v.is_array()) return 4;
+  if (v.is_object()) return 5;
+  return 0;
+}
+
+// The record as held with the members of `fresh` that carry a value: a member the server left out, sent as
+// null or sent as another kind than the record holds keeps the record's value.
+json withFieldsOf(json held, const json& fresh) {
+  if (!fresh.is_object()) return held;
+  for (const auto& [key, value] : fresh.items()) {
+    if (value.is_null()) continue;
+    const json* old = jsonx::member(held, key);
+    if (old && !old->is_null() && kindOf(*old) != kindOf(value)) continue;
+    held[key] = value;
+  }
+  return held;
+}
 
 }  // namespace
 
@@ -137,7 +162,7 @@ void ItemDetail::ItemDetailEnter(const json& record, bool bOnlyShow, bool bShowO
   if (sp_board_empty) sp_board_empty->removeFromParent();
   sp_board_empty = nullptr;
   icon = mItemDetailBgLayer->addChild(std::move(made));
-  itemInfo = record;
+  itemInfo = record.is_object() ? record : json::object();
   icon->setItemInfoTable(&itemInfo);
 
   setItemDetail(itemInfo, bOnlyShow);
@@ -145,7 +170,7 @@ void ItemDetail::ItemDetailEnter(const json& record, bool bOnlyShow, bool bShowO
 }
 
 void ItemDetail::setItemDetail(const json& record, bool bOnlyShow) {
-  itemInfo = record;
+  itemInfo = record.is_object() ? record : json::object();
   const GameData* data = deps_.gameData ? deps_.gameData() : nullptr;
   const json* row = EquipHelper::getStaticData(itemInfo, data);
   const ItemDetailButtons b = itemDetailButtons(itemInfo, row, bOnlyShow);
@@ -263,22 +288,25 @@ void ItemDetail::onItemDetailChange(engine::Node&) {
 void ItemDetail::onItemDetailTakeoff(engine::Node&) {
   // The reply comes after the popup has closed: it works on the player document only.
   ItemDetailDeps deps = deps_;
-  HttpSend("equip/unload", {"id=" + jsonx::textOrNumber(itemInfo, "id")},
-           [deps](const json& reply) { unloaded(deps, reply); });
+  const std::optional<double> id = jsonx::number(itemInfo, "id");
+  const int holder = holderOf(itemInfo);
+  HttpSend("equip/unload", {requestItem("id", itemInfo, "id")}, [deps, id, holder](const json& reply) {
+    if (id) unloaded(deps, reply, *id, holder);
+  });
   ItemDetailExit();
 }
 
-void ItemDetail::unloaded(const ItemDetailDeps& deps, const json& reply) {
+void ItemDetail::unloaded(const ItemDetailDeps& deps, const json& reply, double askedId, int askedHolder) {
   const Reply r(reply);
   if (!r.succeeded()) return;
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
-  const std::optional<double> id = r.number("id");
-  const int holder = r.integerOr<int>("obj", 0);
-  if (!info || !id || holder == HOLDER_BAG) return;
+  const double id = r.number("id").value_or(askedId);
+  const int holder = jsonx::integer<int>(r.payload(), "obj").value_or(askedHolder);
+  if (!info || holder == HOLDER_BAG) return;
   // Only the record that left the holder's list goes to the bag: a reply for an item the holder no longer
   // wears adds nothing (never a second copy of a worn item) and compares nothing.
-  std::optional<json> moved = info->removeEquipByIdAndObj(*id, holder);
+  std::optional<json> moved = info->removeEquipByIdAndObj(id, holder);
   if (!moved) return;
   json* inBag = info->addEquipByObj(*moved, HOLDER_BAG);
   if (!attr) return;
@@ -317,12 +345,13 @@ void ItemDetail::sendSell() {
   if (sellPending) return;
   sellPending = true;
   engine::LifetimeToken alive = life_.token();
-  HttpSend("item/sell", {"id=" + jsonx::textOrNumber(itemInfo, "id"), "num=1"}, [this, alive](const json& reply) {
-    if (alive) sold(reply);
+  const std::optional<double> id = jsonx::number(itemInfo, "id");
+  HttpSend("item/sell", {requestItem("id", itemInfo, "id"), "num=1"}, [this, alive, id](const json& reply) {
+    if (alive) sold(reply, id);
   });
 }
 
-void ItemDetail::sold(const json& reply) {
+void ItemDetail::sold(const json& reply, std::optional<double> askedId) {
   sellPending = false;
   const Reply r(reply);
   if (reply.is_null() || !r.succeeded()) return;  // the popup stays open
@@ -330,10 +359,14 @@ void ItemDetail::sold(const json& reply) {
   UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr;
   const json& data = r.payload();
   if (!data.is_null() && info) {
-    applySaleGains(deps_, *info, jsonx::present(data, "prop") ? data["prop"] : json());
-    const std::optional<double> id = jsonx::number(itemInfo, "id");
-    if (attr && id) attr->compareAaEquipScore(*id);
-    if (const std::optional<double> sold = jsonx::number(data, "sell")) info->removeEquipByIdAndObj(*sold, HOLDER_BAG);
+    // Gains the client cannot read: neither they nor the removal are applied, and the popup stays.
+    ReplyChanges changes(r, "item/sell");
+    if (!changes.gains("prop", ReplyNeed::Optional).ok()) return;
+    applySaleGains(deps_, *info, r.array("prop"));
+    // The record sold is the one the reply names, or else the one the request named: a success sold it.
+    const std::optional<double> id = r.number("sell") ? r.number("sell") : askedId;
+    if (attr && askedId) attr->compareAaEquipScore(*askedId);
+    if (id) info->removeEquipByIdAndObj(*id, HOLDER_BAG);
   }
   if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
   ItemDetailExit();
@@ -344,17 +377,32 @@ void ItemDetail::sold(const json& reply) {
 void ItemDetail::onItemDetailSuoding(engine::Node&) {
   const bool locked = jsonx::numberOr(itemInfo, "locked", 0) == 1;
   ItemDetailDeps deps = deps_;
-  HttpSend(locked ? "equip/unlock" : "equip/lock", {"id=" + jsonx::textOrNumber(itemInfo, "id")},
-           [deps](const json& reply) { lockChanged(deps, reply); });
+  const std::optional<double> id = jsonx::number(itemInfo, "id");
+  const int holder = holderOf(itemInfo);
+  HttpSend(locked ? "equip/unlock" : "equip/lock", {requestItem("id", itemInfo, "id")},
+           [deps, id, holder, lock = !locked](const json& reply) {
+             if (id) lockChanged(deps, reply, *id, holder, lock);
+           });
   ItemDetailExit();
 }
 
-void ItemDetail::lockChanged(const ItemDetailDeps& deps, const json& reply) {
+void ItemDetail::lockChanged(const ItemDetailDeps& deps, const json& reply, double askedId, int askedHolder,
+                             bool lock) {
   const Reply r(reply);
   if (!r.confirmed()) return;
-  const json& record = r.object("prop");
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
-  if (!info || record.empty() || !jsonx::number(record, "id")) return;
-  if (!info->setEquipByIdAndObj(record)) return;
-  if (UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr) attr->equipAttrChange(holderOf(record));
+  if (!info) return;
+  const json& record = r.object("prop");
+  // A record of another item is no answer to this request.
+  if (const std::optional<double> id = jsonx::number(record, "id"); id && *id != askedId) return;
+  const int holder = jsonx::integer<int>(record, "obj").value_or(askedHolder);
+  const json* held = info->getEquipByIdAndObj(askedId, holder);
+  if (!held) return;
+  json updated = withFieldsOf(*held, record);
+  // The server confirmed the state the request asked for, whether or not its record says so.
+  if (!jsonx::number(record, "locked")) updated["locked"] = lock ? 1 : 0;
+  updated["id"] = askedId;
+  updated["obj"] = holder;
+  if (!info->setEquipByIdAndObj(std::move(updated))) return;
+  if (UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr) attr->equipAttrChange(holder);
 }

@@ -7,6 +7,8 @@
 //
 // The popup keeps a copy of the record it shows; the handlers find the player document's record by id and
 // holder when a reply comes, so a record that moved or went meanwhile is never written through a stale pointer.
+// A successful reply that leaves out the id or holder it confirms is read as confirming the ones the request
+// named; a lock reply's record changes only the members it carries with a value of the kind the record holds.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -99,9 +101,10 @@ class ItemDetail : public engine::LayoutOwner {
   void setItemDetail(const nlohmann::json& record, bool bOnlyShow);
   void buildDescription(bool bShowOthers);
   void sendSell();
-  void sold(const nlohmann::json& reply);
-  static void unloaded(const ItemDetailDeps& deps, const nlohmann::json& reply);
-  static void lockChanged(const ItemDetailDeps& deps, const nlohmann::json& reply);
+  // Each reply is read against the request that asked for it: the id and holder sent, the lock state asked for.
+  void sold(const nlohmann::json& reply, std::optional<double> soldId);
+  static void unloaded(const ItemDetailDeps& deps, const nlohmann::json& reply, double id, int holder);
+  static void lockChanged(const ItemDetailDeps& deps, const nlohmann::json& reply, double id, int holder, bool lock);
   ItemsSeams* seams() const { return deps_.seams ? deps_.seams() : nullptr; }
 
   ItemDetailDeps deps_;

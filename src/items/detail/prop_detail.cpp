@@ -8,8 +8,11 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "items/icon/equip_helper.h"
 #include "items/items_seams.h"
@@ -98,14 +101,29 @@ std::string PropDetail::text(const std::string& key) const {
 }
 
 json* PropDetail::stack() const {
+  const std::optional<double> id = jsonx::number(itemInfo, "id");
+  return id ? stackById(*id) : nullptr;
+}
+
+json* PropDetail::stackById(double id) const {
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   json* data = info ? info->data() : nullptr;
   json* props = data ? jsonx::arrayAt(*data, "bag_prop") : nullptr;
-  const std::optional<double> id = jsonx::number(itemInfo, "id");
-  if (!props || !id) return nullptr;
+  if (!props) return nullptr;
   for (json& s : *props)
-    if (jsonx::number(s, "id") == *id) return &s;
+    if (jsonx::number(s, "id") == id) return &s;
   return nullptr;
+}
+
+bool PropDetail::showing(const UseRequest& asked) const {
+  return isOpen() && jsonx::number(itemInfo, "id") == asked.stackId;
+}
+
+std::optional<PropDetail::UseRequest> PropDetail::request(double n) const {
+  const std::optional<double> id = jsonx::number(itemInfo, "id");
+  if (!id) return std::nullopt;
+  const json* row = staticRow();
+  return UseRequest{*id, jsonx::numberOr(itemInfo, "prop_id", 0), n, row ? jsonx::integerOr<int>(*row, "ptype", 0) : 0};
 }
 
 double PropDetail::amount() const {
@@ -250,57 +268,70 @@ void PropDetail::doPropUse(double n) {
     CommonNote(text("desc_count_need"));
     return;
   }
+  const std::optional<UseRequest> asked = request(n);
+  if (!asked) return;
   usePending = true;
-  HttpSend("item/use", {"id=" + jsonx::textOrNumber(itemInfo, "id"), "n=" + jsonx::numberText(n)},
-           [this, alive = life_.token()](const json& reply) {
-             if (alive) used(reply);
+  HttpSend("item/use", {requestItem("id", itemInfo, "id"), requestItem("n", n)},
+           [this, alive = life_.token(), asked = *asked](const json& reply) {
+             if (alive) used(reply, asked);
            });
 }
 
-void PropDetail::used(const json& reply) {
+void PropDetail::used(const json& reply, const UseRequest& asked) {
   usePending = false;
   const Reply r(reply);
   if (reply.is_null() || !r.succeeded()) return;
+  // A reply about another stack only says that the use went through.
+  if (r.number("id").value_or(asked.stackId) != asked.stackId) {
+    CommonNote(text("desc_use_success"));
+    return;
+  }
+  const double n = r.number("n").value_or(asked.n);
+  const int kind = r.integer<int>("t").value_or(asked.ptype);
+  ReplyChanges changes(r, "item/use");
+  if (kind == 5 || kind == 14) changes.gains("items", ReplyNeed::Optional);
+  const json& skill = r.object("skill");
+  const bool skillReadable = kind != 16 || (jsonx::number(skill, "id") && jsonx::number(skill, "master"));
+  if (!changes.ok() || !skillReadable) {
+    if (!skillReadable) engine::logLine("item/use: the reply's skill cannot be read; nothing applied");
+    return;
+  }
+  const json& items = r.array("items");
   CommonNote(text("desc_use_success"));
-  const std::optional<double> id = r.number("id");
-  if (!id || jsonx::number(itemInfo, "id") != id) return;
-  const double n = r.numberOr("n", 0);
   // The stack the player opened, as the document holds it before the removal.
-  const double before = amount();
-  const bool usedUp = before - n < 1;
-  if (deps_.removePropFromBag) deps_.removePropFromBag(*id, n);
+  const json* before = stackById(asked.stackId);
+  const bool usedUp = (before ? jsonx::numberOr(*before, "amount", 0) : 0) - n < 1;
+  if (deps_.removePropFromBag) deps_.removePropFromBag(asked.stackId, n);
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  const json& items = jsonx::present(r.payload(), "items") ? r.payload()["items"] : json();
   auto task = [this](int index) {
     if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(index);
   };
-  switch (r.integerOr<int>("t", 0)) {
+  switch (kind) {
     case 5:
-      if (info && !items.is_null()) {
-        info->addProp(items);
+      if (info && jsonx::present(r.payload(), "items")) {
+        changes.apply(*info);
         info->addPropNote(items);
         task(24);
       }
       break;
     case 14:
-      if (info && !items.is_null()) {
-        info->addProp(items);
+      if (info && jsonx::present(r.payload(), "items")) {
+        changes.apply(*info);
         info->addPropNote(items);
       }
       break;
     case 16: {
-      const json& skill = r.object("skill");
       json* data = info ? info->data() : nullptr;
-      if (!data || skill.empty()) break;
-      if (!(*data)["skill"].is_array()) (*data)["skill"] = json::array();
+      json* skills = data ? jsonx::ensureArray(*data, "skill") : nullptr;
+      if (!skills) break;
       bool known = false;
-      for (json& s : (*data)["skill"]) {
+      for (json& s : *skills) {
         if (jsonx::number(s, "id") != jsonx::number(skill, "id")) continue;
-        s["master"] = skill.value("master", json());
+        s["master"] = skill["master"];
         known = true;
       }
       if (!known) {
-        (*data)["skill"].push_back(skill);
+        skills->push_back(skill);
         task(33);
       }
       break;
@@ -315,9 +346,10 @@ void PropDetail::used(const json& reply) {
       break;
   }
   if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
+  if (!showing(asked)) return;
   if (usedUp) {
     PropDetailExit();
-  } else if (const json* s = stack()) {
+  } else if (const json* s = stackById(asked.stackId)) {
     RefreshPropDetail(*s);
   }
 }
@@ -328,34 +360,38 @@ void PropDetail::doMasterPiecesUse(double n) {
     CommonNote(text("desc_count_need"));
     return;
   }
+  const std::optional<UseRequest> asked = request(n);
+  if (!asked) return;
   usePending = true;
-  HttpSend("item/synthesismaster", {"id=" + jsonx::textOrNumber(itemInfo, "id")},
-           [this, alive = life_.token()](const json& reply) {
-             if (alive) synthesised(reply);
+  HttpSend("item/synthesismaster", {requestItem("id", itemInfo, "id")},
+           [this, alive = life_.token(), asked = *asked](const json& reply) {
+             if (alive) synthesised(reply, asked);
            });
 }
 
-void PropDetail::synthesised(const json& reply) {
+void PropDetail::synthesised(const json& reply, const UseRequest& asked) {
   usePending = false;
   const Reply r(reply);
   if (reply.is_null() || !r.succeeded()) return;
-  const std::optional<double> id = r.number("id");
-  if (!id || jsonx::number(itemInfo, "id") != id) return;
-  if (deps_.removePropFromBag) deps_.removePropFromBag(*id, r.numberOr("n", 0));
+  if (r.number("id").value_or(asked.stackId) != asked.stackId) return;
+  ReplyChanges changes(r, "item/synthesismaster");
+  if (!changes.gains("items", ReplyNeed::Optional).ok()) return;
+  if (deps_.removePropFromBag) deps_.removePropFromBag(asked.stackId, r.number("n").value_or(asked.n));
   const json& items = r.array("items");
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   if (info && !items.empty()) {
-    info->addProp(items);
+    changes.apply(*info);
     const json& first = items[0];
     const json made = jsonx::objectOrEmpty(first, "obj");
     if (!made.empty() && deps_.ItemDetailEnter) deps_.ItemDetailEnter(made);
     const GameData* data = deps_.gameData ? deps_.gameData() : nullptr;
-    const json* row = data ? data->getPropDataTable(first.value("prop_id", json())) : nullptr;
+    const std::optional<double> madeId = jsonx::number(first, "prop_id");
+    const json* row = data && madeId ? data->getPropDataTable(*madeId) : nullptr;
     if (row)
       CommonNote(text("speForge_desc4") + " Lv " + jsonx::textOrNumber(*row, "level") + "  " +
                      text(jsonx::textOr(*row, "name")),
                  COLOR_RED);
   }
   if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
-  PropDetailExit();
+  if (showing(asked)) PropDetailExit();
 }

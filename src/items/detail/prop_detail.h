@@ -85,13 +85,26 @@ class PropDetail : public engine::LayoutOwner {
 
  private:
   void initPropDetaile(bool bInShop);
+  // What a use or a synthesis asked for: the stack, its prop, the count and the static type that chose the use.
+  struct UseRequest {
+    double stackId = 0;
+    double propId = 0;
+    double n = 0;
+    int ptype = 0;
+  };
   // The bag stack of the shown instance id, or null.
   nlohmann::json* stack() const;
+  nlohmann::json* stackById(double id) const;
+  // The popup still shows the stack that request named.
+  bool showing(const UseRequest& asked) const;
+  std::optional<UseRequest> request(double n) const;
   double amount() const;
   const nlohmann::json* staticRow() const;
   std::string text(const std::string& key) const;
-  void used(const nlohmann::json& reply);
-  void synthesised(const nlohmann::json& reply);
+  // A success that leaves out the stack, the count or the kind of use confirms the ones the request named; one
+  // whose gains or skill cannot be read applies nothing (the popup stays as it was).
+  void used(const nlohmann::json& reply, const UseRequest& asked);
+  void synthesised(const nlohmann::json& reply, const UseRequest& asked);
 
   PropDetailDeps deps_;
   engine::WeakHandle<engine::Node> topNode_;

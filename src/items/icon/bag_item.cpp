@@ -345,8 +345,8 @@ void SetEquipStone(engine::Node& row, const json& slots, const json& stones, con
     }
   }
   if (!stones.is_array()) return;
-  for (std::size_t i = 0; i < stones.size(); ++i) {
-    // More gems than pores: the row has no mark for the rest.
+  // More gems than pores: the row has no mark for the rest, and no item has more than four pores.
+  for (std::size_t i = 0; i < stones.size() && i < 4; ++i) {
     auto* mark = dynamic_cast<engine::Sprite*>(row.getChildByTag(static_cast<int>(i) + 1));
     const json* gem = data ? data->getPropDataTable(stones[i]) : nullptr;
     if (!mark || !gem) continue;

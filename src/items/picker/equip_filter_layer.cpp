@@ -1,14 +1,18 @@
 #include "items/picker/equip_filter_layer.h"
 
+#include <algorithm>
+
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "items/equip/equip_layer.h"
 #include "items/icon/equip_helper.h"
@@ -33,6 +37,12 @@ double playerLevel(const RunView& view) {
   return self ? jsonx::numberOr(*self, "level", 1) : 1;
 }
 
+// Whether the level rule lets the player wear that record.
+bool wearableNow(const RunView& view, const json& record) {
+  const GameData* data = view.gameData ? view.gameData() : nullptr;
+  return wearLevelAllowed(EquipHelper::staticDataOf(record, data), playerLevel(view));
+}
+
 // The bag record of that id passes the level test; else the note, and false.
 bool levelAllows(const RunView& view, double id) {
   UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
@@ -44,41 +54,57 @@ bool levelAllows(const RunView& view, double id) {
   return false;
 }
 
-// Rows of the candidates for (place, sect), in candidate order, each wear button calling wear(id).
+// Rows of the candidates for (place, sect), in candidate order, each wear button calling wear(id) with the id as
+// the record holds it (every digit of it goes into the request); wearable, when given, says for each button
+// whether the level rule lets the player wear its item.
 std::vector<std::unique_ptr<engine::Node>> candidateRows(const RunView& view, double place, double sect,
                                                          const PickerRowStyle& style,
-                                                         const std::function<void(double)>& wear,
-                                                         std::vector<engine::Button*>& buttons) {
+                                                         const std::function<void(const json&)>& wear,
+                                                         std::vector<engine::Button*>& buttons,
+                                                         std::vector<bool>* wearable = nullptr) {
   std::vector<std::unique_ptr<engine::Node>> rows;
   buttons.clear();
+  if (wearable) wearable->clear();
   UserInfo* info = view.userInfo ? view.userInfo() : nullptr;
   if (!info) return rows;
   const json candidates = info->sortBagEquipByScore(place, sect);
   for (const json& record : candidates) {
-    const double id = jsonx::numberOr(record, "id", 0);
+    const json* held = jsonx::member(record, "id");
+    const json id = held ? *held : json(0);
     engine::Button* button = nullptr;
     rows.push_back(makePickerRow(view, record, style, false, [wear, id] { wear(id); }, &button));
     buttons.push_back(button);
+    if (wearable) wearable->push_back(wearableNow(view, record));
   }
   return rows;
+}
+
+// Scrolls the list so that the row holding node stands in view, at the view's bottom edge where it can.
+void scrollRowIntoView(engine::ScrollView& view, engine::Node& node) {
+  engine::Node* content = view.getContainer();
+  engine::Node* row = &node;
+  while (row->getParent() && row->getParent() != content) row = row->getParent();
+  if (row->getParent() != content) return;
+  const float lowest = view.getViewSize().height - content->getContentSize().height;
+  view.setContentOffset(Vec2(0, std::clamp(-row->getPositionY(), std::min(lowest, 0.0f), 0.0f)));
 }
 
 }  // namespace
 
 // ---- replies
 
-void equipLoaded(const PickerDeps& deps, const json& reply) {
+void equipLoaded(const PickerDeps& deps, const json& reply, const WearRequest& asked) {
   const Reply r(reply);
   if (!r.succeeded()) return;
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
-  const std::optional<double> id = r.number("id");
-  const int wearer = r.integerOr<int>("obj", 0);
-  if (!info || !id || wearer == HOLDER_BAG) return;
+  const double id = r.number("id").value_or(asked.id);
+  const int wearer = jsonx::integer<int>(r.payload(), "obj").value_or(asked.wearer);
+  if (!info || wearer == HOLDER_BAG) return;
   // The worn item's better-item notes go once it has moved: a refused or lost request keeps them.
-  if (std::optional<json> record = info->removeEquipByIdAndObj(*id, HOLDER_BAG)) {
+  if (std::optional<json> record = info->removeEquipByIdAndObj(id, HOLDER_BAG)) {
     info->addEquipByObj(*record, wearer);
-    if (attr) attr->compareAaEquipScore(*id);
+    if (attr) attr->compareAaEquipScore(id);
   }
   if (attr) attr->equipAttrChange(wearer, true);
   if (wearer == HOLDER_PLAYER) {
@@ -86,17 +112,22 @@ void equipLoaded(const PickerDeps& deps, const json& reply) {
   }
 }
 
-void equipSwapped(const PickerDeps& deps, const json& reply) {
+void equipSwapped(const PickerDeps& deps, const json& reply, const WearRequest& asked) {
   const Reply r(reply);
   if (!r.succeeded()) return;
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
-  const std::optional<double> off = r.number("id");
-  const std::optional<double> on = r.number("obj_id");
-  const int wearer = r.integerOr<int>("obj", 0);
-  if (!info || !off || !on || wearer == HOLDER_BAG) return;
-  if (std::optional<json> record = info->removeEquipByIdAndObj(*on, HOLDER_BAG)) info->addEquipByObj(*record, wearer);
-  if (attr) attr->compareAaEquipScore(*on);
+  const std::optional<double> off = r.number("id") ? r.number("id") : asked.off;
+  const double on = r.number("obj_id").value_or(asked.id);
+  const int wearer = jsonx::integer<int>(r.payload(), "obj").value_or(asked.wearer);
+  if (!info || !off || wearer == HOLDER_BAG) return;
+  // Both records are found before either moves: a change the document cannot follow whole changes nothing.
+  if (!info->getEquipByIdAndObj(on, HOLDER_BAG) || !info->getEquipByIdAndObj(*off, wearer)) {
+    engine::logLine("equip/swap: the document lacks an item of the change; nothing moved");
+    return;
+  }
+  if (std::optional<json> record = info->removeEquipByIdAndObj(on, HOLDER_BAG)) info->addEquipByObj(*record, wearer);
+  if (attr) attr->compareAaEquipScore(on);
   json takenOff;
   if (std::optional<json> record = info->removeEquipByIdAndObj(*off, wearer)) {
     if (json* inBag = info->addEquipByObj(*record, HOLDER_BAG)) takenOff = *inBag;
@@ -156,27 +187,40 @@ void EquipFilterLayer::EquipFilterLayerEnter(double wearer, double place, double
 }
 
 void EquipFilterLayer::fill() {
-  auto rows = candidateRows(deps_, equipType, roleType, kWearRowStyle, [this](double id) { wear(id); }, wearButtons);
+  std::vector<bool> wearable;
+  auto rows = candidateRows(
+      deps_, equipType, roleType, kWearRowStyle, [this](const json& id) { wear(id); }, wearButtons, &wearable);
   const bool none = rows.empty();
   if (mEquipFilterNoEquip) {
     mEquipFilterNoEquip->setVisible(none);
     if (none) mEquipFilterNoEquip->setString(text(deps_, "EFC_noFitEquip"));
   }
   fillPickerList(*filterScroll, std::move(rows), wearButtons);
-  if (!wearButtons.empty()) {
-    GameGuide* g = deps_.guide ? deps_.guide() : nullptr;
-    // The guide points at the lowest row; a list taller than its area opens at its end then, so that the row
-    // the hand stands on is there to be pressed (the rows' clip keeps a button out of view from taking a tap).
-    if (g && g->HandGuideStep == GUIDE_STEP_WEAR) filterScroll->setContentOffset(Vec2(0, 0));
-    if (g) g->setHandGuide(GUIDE_STEP_WEAR, wearButtons.back());
+  // The guide points at the lowest row whose item the level rule lets the player wear (the lowest row of all
+  // when it may be worn); a hand on a button that can only answer "level too low" would leave the player under
+  // the mask with nothing to do.
+  guidedButton_ = nullptr;
+  for (size_t i = wearButtons.size(); i-- > 0;) {
+    if (!wearable[i]) continue;
+    guidedButton_ = wearButtons[i];
+    break;
   }
+  // With nothing here that can be worn no hand comes: the picker's close (or the back key) leads on, and ends
+  // the chain.
+  GameGuide* g = deps_.guide ? deps_.guide() : nullptr;
+  if (!g || g->HandGuideStep != GUIDE_STEP_WEAR || !guidedButton_) return;
+  // The row the hand stands on is brought into view, so that it is there to be pressed (the rows' clip keeps a
+  // button out of view from taking a tap).
+  scrollRowIntoView(*filterScroll, *guidedButton_);
+  g->setHandGuide(GUIDE_STEP_WEAR, guidedButton_);
 }
 
-void EquipFilterLayer::wear(double id) {
-  if (!levelAllows(deps_, id)) return;
+void EquipFilterLayer::wear(const json& id) {
+  if (!levelAllows(deps_, jsonx::numberOr(id, 0))) return;
   PickerDeps deps = deps_;
-  HttpSend("equip/load", {"id=" + jsonx::numberText(id), "obj=" + jsonx::numberText(actorType)},
-           [deps](const json& reply) { equipLoaded(deps, reply); });
+  const WearRequest asked{id, jsonx::integerOr<int>(actorType, HOLDER_BAG), std::nullopt};
+  HttpSend("equip/load", {requestItem("id", id), requestItem("obj", actorType)},
+           [deps, asked](const json& reply) { equipLoaded(deps, reply, asked); });
   EquipFilterLayerExit();
 }
 
@@ -185,15 +229,18 @@ void EquipFilterLayer::EquipFilterLayerExit() {
   if (filterScroll) filterScroll->removeFromParent();
   filterScroll = nullptr;
   wearButtons.clear();
+  guidedButton_ = nullptr;
 }
 
 void EquipFilterLayer::onEquipFilterLayerClose(engine::Node&) {
+  const bool nothingToWear = !guidedButton_;
   EquipFilterLayerExit();
   GameGuide* g = deps_.guide ? deps_.guide() : nullptr;
-  if (g && g->HandGuideStep == GUIDE_STEP_WEAR) {
-    g->HandGuideStep = GUIDE_STEP_EMPTY_SLOT;
-    g->setHandGuide(GUIDE_STEP_EMPTY_SLOT, deps_.firstSlot ? deps_.firstSlot() : nullptr);
-  }
+  if (!g || g->HandGuideStep != GUIDE_STEP_WEAR) return;
+  // Back to the slot, unless the picker had nothing the player can wear: then the slot would only open it again.
+  if (nothingToWear) return g->skipHandChain(GUIDE_STEP_WEAR);
+  g->HandGuideStep = GUIDE_STEP_EMPTY_SLOT;
+  g->setHandGuide(GUIDE_STEP_EMPTY_SLOT, deps_.firstSlot ? deps_.firstSlot() : nullptr);
 }
 
 // ---- the change picker
@@ -247,17 +294,19 @@ void EquipFilterChange::EquipFilterChangeEnter(const json& worn) {
   const GameData* data = deps_.gameData ? deps_.gameData() : nullptr;
   const json* row = EquipHelper::staticDataOf(itemInfo, data);
   const double place = row ? jsonx::numberOr(*row, "place", 0) : 0;
-  auto rows = candidateRows(deps_, place, role, kChangeRowStyle, [this](double id) { wear(id); }, wearButtons);
+  auto rows = candidateRows(
+      deps_, place, role, kChangeRowStyle, [this](const json& id) { wear(id); }, wearButtons);
   label->setVisible(rows.empty());
   fillPickerList(*filterScroll, std::move(rows), wearButtons);
   engine::popupShown("EquipFilterChange");
 }
 
-void EquipFilterChange::wear(double id) {
-  if (!levelAllows(deps_, id)) return;
+void EquipFilterChange::wear(const json& id) {
+  if (!levelAllows(deps_, jsonx::numberOr(id, 0))) return;
   PickerDeps deps = deps_;
-  HttpSend("equip/swap", {"id=" + jsonx::textOrNumber(itemInfo, "id"), "obj_id=" + jsonx::numberText(id)},
-           [deps](const json& reply) { equipSwapped(deps, reply); });
+  const WearRequest asked{id, jsonx::integerOr<int>(itemInfo, "obj", HOLDER_BAG), jsonx::number(itemInfo, "id")};
+  HttpSend("equip/swap", {requestItem("id", itemInfo, "id"), requestItem("obj_id", id)},
+           [deps, asked](const json& reply) { equipSwapped(deps, reply, asked); });
   EquipFilterChangeExit();
 }
 

@@ -6,6 +6,7 @@
 // the screens behind, never on the picker. Each is built at its first opening, then shown and hidden.
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "core/run_view.h"
@@ -24,9 +25,16 @@ struct PickerDeps : RunView {
   std::function<engine::Node*()> firstSlot;
 };
 
-// The "equip/load" and "equip/swap" reply handlers, on the player document.
-void equipLoaded(const PickerDeps& deps, const nlohmann::json& reply);
-void equipSwapped(const PickerDeps& deps, const nlohmann::json& reply);
+// What a wear request named: the item that goes on, the holder, and for a change the item that comes off.
+struct WearRequest {
+  double id = 0;
+  int wearer = 0;
+  std::optional<double> off;
+};
+// The "equip/load" and "equip/swap" reply handlers, on the player document. A success that leaves out an id or the
+// holder confirms the ones the request named; a change moves both items or, when the document lacks either, none.
+void equipLoaded(const PickerDeps& deps, const nlohmann::json& reply, const WearRequest& asked);
+void equipSwapped(const PickerDeps& deps, const nlohmann::json& reply, const WearRequest& asked);
 
 class EquipFilterLayer : public engine::LayoutOwner {
  public:
@@ -39,8 +47,8 @@ class EquipFilterLayer : public engine::LayoutOwner {
   void EquipFilterLayerExit();
   void onEquipFilterLayerClose(engine::Node& sender);
   bool shown() const;
-  // The wear button of a candidate row (the id of its item).
-  void wear(double id);
+  // The wear button of a candidate row (the id of its item, as the record holds it).
+  void wear(const nlohmann::json& id);
 
   bool isCreated = false;
   double actorType = 0, equipType = 0, roleType = 0;
@@ -56,6 +64,8 @@ class EquipFilterLayer : public engine::LayoutOwner {
   void fill();
   PickerDeps deps_;
   engine::WeakHandle<engine::Node> topNode_;
+  // The lowest wear button whose item the player can wear (the guide's), or null.
+  engine::Button* guidedButton_ = nullptr;
 };
 
 class EquipFilterChange {
@@ -68,7 +78,7 @@ class EquipFilterChange {
   void EquipFilterChangeEnter(const nlohmann::json& worn);
   void EquipFilterChangeExit();
   bool shown() const;
-  void wear(double id);
+  void wear(const nlohmann::json& id);
 
   bool isCreated = false;
   nlohmann::json itemInfo;

@@ -8,6 +8,7 @@
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/run.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
@@ -313,7 +314,7 @@ bool GameGuide::checkGuide(int type) const {
 void GameGuide::reportGuide(int type) {
   // One-off: no request number, spinner, callback or error display; made while another request is out, it waits
   // for the lock and goes out after it.
-  HttpSend("user/guide", {"guide=" + jsonx::numberText(guideBit(type))}, {}, request_options::kGuideReport);
+  HttpSend("user/guide", {"guide=" + requestNumber(guideBit(type))}, {}, request_options::kGuideReport);
 }
 
 void GameGuide::GuideEnter(int type) {
@@ -408,7 +409,7 @@ void GameGuide::initHandGuide() {
   const json* self = userSelf();
   double value = self ? jsonx::numberOr(*self, "guide", 0) : 0;
   for (int i = 0; i < GUIDE_OFFSET; ++i) value = std::floor(value / 2);
-  HandGuideValue = jsonx::integerOr<int>(value, 0);
+  HandGuideValue = jsonx::integerOr<int>(value, 0) | skippedHandChains;
   // The chain that is due but that this build cannot carry through counts as done for this login only (nothing
   // is reported), so the next chain that can be done comes in its place, and the skipped one runs once its
   // screens are built.
@@ -481,6 +482,18 @@ void GameGuide::handStepClick(int step, Node* button) {
   } else {
     HandGuideStep = step + 1;
   }
+}
+
+void GameGuide::skipHandChain(int step) {
+  if (IsHandGuideEnd || HandGuideStep != step) return;
+  const int chain = step / 10 - 1;
+  if (chain < 0 || chain > 2) return;
+  engine::logLine("guide: this chain offers the player no press that can succeed; it is skipped for this login");
+  clearGuideLayer();
+  IS_HAVE_GUIDE = false;
+  HandGuideStep = 0;
+  skippedHandChains |= 1 << chain;
+  initHandGuide();
 }
 
 void GameGuide::endChainWithoutTarget(bool perFeature) {

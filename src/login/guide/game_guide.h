@@ -159,6 +159,11 @@ class GameGuide {
   void setArrGuide();
   void setHandGuide(int step, engine::Node* button);
   void handStepClick(int step, engine::Node* button = nullptr);
+  // Step of the running chain offers this player no press that can succeed (no item the wear picker lists may be
+  // worn, no opponent to challenge): when the chained guide stands at step, the chain counts as done for this
+  // login only, as a chain whose screens are missing does (nothing is reported, so it runs again at a later
+  // login), its hand and mask go, and the next chain's intro follows at once, as after a chain that was done.
+  void skipHandChain(int step);
 
   // ---- per-feature chains
   void guildPopDescCallback(int type);
@@ -201,6 +206,8 @@ class GameGuide {
   bool IsHandGuideEnd = true;
   int HandGuideStep = 0;
   int MyHandGuideStep = 0;
+  // The chains skipped for this login (bits as in HandGuideValue), which every new reading of the progress keeps.
+  int skippedHandChains = 0;
 
   // `showFailedPopup` and `showOutlinePopup` live in the UI context, where the popup kit clears the first.
   bool showFailedPopup() const;

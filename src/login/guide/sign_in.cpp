@@ -6,18 +6,19 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
-#include "core/net/reply.h"
 #include "core/net/json_access.h"
-#include "core/run.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
+#include "core/run.h"
 #include "engine/scene/actions.h"
 #include "engine/widgets/color_layer.h"
 #include "login/guide/game_guide.h"
 #include "ui/frame/frame_nav.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
-#include "ui/ui_context.h"
 #include "ui/toolkit/widget_builders.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -162,19 +163,20 @@ void SignIn::onHomeSignClick() {
 }
 
 void SignIn::signReplied(const json& reply, engine::WeakHandle<engine::Node> popupRoot, int daysAtBuild) {
-  if (!Reply(reply).succeeded()) return;
+  const Reply r(reply);
+  if (!r.succeeded()) return;
+  // The day's gains and the day's mark belong together: gains the client cannot read apply neither.
+  ReplyChanges changes(r, "sign/signreward");
+  if (!changes.gains("items", ReplyNeed::Optional).ok()) return;
   auto* root = dynamic_cast<SignPopupRoot*>(popupRoot.get());
   SignLayer* layer = root && root->getParent() ? root->owner.get() : nullptr;
   if (layer) layer->tickDay(daysAtBuild + 1, true);
 
   // The grant stands even when the popup was closed meanwhile: the server has given the items.
-  const json& payload = Reply(reply).payload();
-  const json* items = jsonx::member(payload, "items");
-  const json gains = items ? *items : json(nullptr);
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   if (info) {
-    info->addProp(gains);
-    info->addPropNote(gains);
+    changes.apply(*info);
+    info->addPropNote(r.array("items"));
     if (json* data = info->data()) {
       json* sign = jsonx::ensureObject(*data, "sign_day");
       if (sign) {

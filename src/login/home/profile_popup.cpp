@@ -420,16 +420,16 @@ void Profile::saveTitle() {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("user/title", {"title=" + std::to_string(titleChoice_)}, [this, alive](const json& reply) {
-    if (!alive || !Reply(reply).succeeded()) return;
-    const json& payload = Reply(reply).payload();
-    if (json* record = userSelf()) {
-      if (const json* title = jsonx::member(payload, "title")) (*record)["title"] = *title;
-    }
-    if (engine::Node* open = titleChooser_.get()) open->removeFromParent();
-    titleChooser_.reset();
-    CommonNote(text("playerinfo_desc14"));
-  });
+  HttpSend("user/title", {"title=" + std::to_string(titleChoice_)},
+           [this, alive, asked = titleChoice_](const json& reply) {
+             const Reply r(reply);
+             if (!alive || !r.succeeded()) return;
+             // The title the reply names, or else the one the request asked for: a success set it.
+             if (json* record = userSelf()) (*record)["title"] = r.number("title").value_or(asked);
+             if (engine::Node* open = titleChooser_.get()) open->removeFromParent();
+             titleChooser_.reset();
+             CommonNote(text("playerinfo_desc14"));
+           });
 }
 
 void Profile::onVoiceControlBtnClick() {

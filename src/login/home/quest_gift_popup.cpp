@@ -1,46 +1,47 @@
 #include "login/home/quest_gift_popup.h"
 
-#include "login/home/home_layer.h"
-
 #include <algorithm>
 #include <utility>
 
 #include "core/data/constants.h"
 #include "core/data/edition_tables.h"
-#include "core/start/sound.h"
 #include "core/data/game_config.h"
 #include "core/data/game_data.h"
-#include "core/net/http_send.h"
-#include "core/net/reply.h"
-#include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "core/data/multi_lan.h"
-#include "core/run.h"
+#include "core/net/http_send.h"
+#include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
+#include "core/run.h"
+#include "core/start/sound.h"
+#include "engine/render/sprite_frames.h"
 #include "engine/scene/actions.h"
 #include "engine/scene/director.h"
-#include "engine/widgets/edit_box.h"
 #include "engine/scene/log.h"
+#include "engine/widgets/edit_box.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
-#include "engine/render/sprite_frames.h"
 #include "login/guide/attention_marks.h"
-#include "login/mail/compensation.h"
-#include "login/home/feedback.h"
 #include "login/guide/game_guide.h"
+#include "login/home/feedback.h"
+#include "login/home/home_layer.h"
 #include "login/home/more_popup.h"
 #include "login/home/player_detail.h"
 #include "login/home/profile_popup.h"
 #include "login/home/social_bind.h"
+#include "login/mail/compensation.h"
 #include "login/tasks/task_model.h"
 #include "native/native_part.h"
-#include "ui/toolkit/common_note.h"
 #include "ui/frame/frame_nav.h"
 #include "ui/frame/main_frame.h"
+#include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
-#include "ui/ui_context.h"
 #include "ui/toolkit/widget_builders.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ constexpr float kListWidth = 500;
 // Rows keep their 580x150 cell and are drawn at the list's width.
 constexpr Size kGiftCellSize{580, 150};
 constexpr float kGiftCellScale = kListWidth / kGiftCellSize.width;
+// The most rows the gift list builds: a player has a handful of gifts open at a time.
+constexpr std::size_t kGiftRowsMost = 100;
 constexpr double kButtonY = 0.07;
 constexpr Size kButtonSize{144, 50};
 
@@ -327,12 +330,13 @@ void HomeLayer::onMainGift() {
   auto* listArea = content->addChild(CreateLayer(listSize, std::nullopt, Vec2(kListLeft, kListBottom), Vec2(0, 0)));
   listArea->setName("giftList");
   const float rowHeight = kGiftCellSize.height * kGiftCellScale;
-  const float rowsHeight = rowHeight * static_cast<float>(UserQusetInfo->size());
+  const std::size_t rows = std::min(UserQusetInfo->size(), kGiftRowsMost);
+  const float rowsHeight = rowHeight * static_cast<float>(rows);
   auto container = std::make_unique<engine::Node>();
   container->setContentSize({listSize.width, std::max(rowsHeight, listSize.height)});
   const float top = container->getContentSize().height;
   const MultiLanTables* lan = deps_.lan ? deps_.lan() : nullptr;
-  for (std::size_t i = 0; i < UserQusetInfo->size(); ++i) {
+  for (std::size_t i = 0; i < rows; ++i) {
     GiftCell::Data data;
     data.info = &(*UserQusetInfo)[i];
     data.i = static_cast<int>(i) + 1;
@@ -384,14 +388,17 @@ void HomeLayer::onGiftReward(engine::Button& button) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("user/gift", {"id=" + jsonx::numberText(gift.id())}, [this, alive, id = gift.id()](const json& reply) {
-    if (!alive || !Reply(reply).succeeded()) return;
+  HttpSend("user/gift", {"id=" + requestNumber(gift.id())}, [this, alive, id = gift.id()](const json& reply) {
+    const Reply r(reply);
+    if (!alive || !r.succeeded()) return;
+    // The gains and the gift's leaving belong together: gains the client cannot read apply neither.
+    ReplyChanges changes(r, "user/gift");
+    if (!changes.gains("award", ReplyNeed::Optional).ok()) return;
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    const json& payload = Reply(reply).payload();
-    const json& award = jsonx::arrayOrEmpty(payload, "award");
+    const json& payload = r.payload();
     if (info) {
-      info->addProp(award);
-      info->addPropNote(award);
+      changes.apply(*info);
+      info->addPropNote(r.array("award"));
     }
     json* doc = documentData();
     json* quests = doc ? jsonx::ensureArray(*doc, "quest") : nullptr;
@@ -443,12 +450,13 @@ void HomeLayer::sendGiftCode(const std::string& entry) {
   }
   engine::LifetimeToken alive = life_.token();
   HttpSend("activity/cdkey", {"cdkey=" + *code}, [this, alive](const json& reply) {
-    if (!alive || !Reply(reply).succeeded()) return;
-    const json& payload = Reply(reply).payload();
-    const json& items = jsonx::arrayOrEmpty(payload, "item");
+    const Reply r(reply);
+    if (!alive || !r.succeeded()) return;
+    ReplyChanges changes(r, "activity/cdkey");
+    if (!changes.gains("item", ReplyNeed::Optional).ok()) return;
     if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
-      info->addProp(items);
-      info->addPropNote(items);
+      changes.apply(*info);
+      info->addPropNote(r.array("item"));
     }
     if (engine::Node* popup = giftCodePopup_.get()) popup->removeFromParent();
     giftCodePopup_.reset();

@@ -7,18 +7,19 @@
 
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
-#include "core/net/reply.h"
 #include "core/net/json_access.h"
-#include "core/run.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
+#include "core/run.h"
 #include "engine/render/sprite_frames.h"
 #include "login/home/home_layer.h"
 #include "ui/frame/frame_nav.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
-#include "ui/ui_context.h"
 #include "ui/toolkit/widget_builders.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ bool samePayment(const json& a, const json& b) {
 bool compensationGranted(const json& reply) { return Reply(reply).confirmed(); }
 
 size_t compensationCount(const json& info) {
-  return (jsonx::present(info, "user") ? 1 : 0) + jsonx::arrayOrEmpty(info, "pays").size();
+  return (jsonx::present(info, "user") ? 1 : 0) +
+         std::min(jsonx::arrayOrEmpty(info, "pays").size(), kCompensatePaysMost);
 }
 
 std::string compensationPayTime(double payTime) {
@@ -158,7 +160,7 @@ void GameCompensateLayer::GameCompensateLayerRefresh() {
     container->addChild(std::move(cell));
   };
   if (jsonx::present(info, "user")) place(CompensateCell::create(*this, 1));
-  const size_t pays = jsonx::arrayOrEmpty(info, "pays").size();
+  const size_t pays = std::min(jsonx::arrayOrEmpty(info, "pays").size(), kCompensatePaysMost);
   for (size_t i = 0; i < pays; ++i) place(CompensateCell::create(*this, 2, i));
   CreateScrollViewByFather(*mGameMailChoose, std::move(container), Vec2(0, area.height - height));
 }
@@ -191,12 +193,14 @@ void GameCompensateLayer::claimPayment(size_t tag) {
 
 void GameCompensateLayer::accountReplied(const json& reply) {
   if (!compensationGranted(reply)) return;
+  // The gains and the entry's leaving belong together: gains the client cannot read apply neither.
+  const Reply r(reply);
+  ReplyChanges changes(r, "indemnity/getuser");
+  if (!changes.gains("items", ReplyNeed::Optional).ok()) return;
   UserCompensateInfo.erase("user");
-  const json& payload = Reply(reply).payload();
   if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
-    const json gains = jsonx::has(payload, "items") ? payload["items"] : json();
-    info->addProp(gains);
-    info->addPropNote(gains);
+    changes.apply(*info);
+    info->addPropNote(r.array("items"));
   }
   GameCompensateLayerRefresh();
 }

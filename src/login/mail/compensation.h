@@ -4,17 +4,18 @@
 // keeps its marked compensation button; it fetches "indemnity/info" and opens this popup, which lists each entry
 // with a claim button. A claim counts only when the reply's result code is 0 and its message "ok"; when nothing
 // is left the popup closes and the home button goes for the rest of the login.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/run_view.h"
-#include "engine/widgets/button.h"
-#include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
 #include "login/mail/list_popup.h"
 #include "ui/frame/frame_seams.h"
@@ -25,6 +26,9 @@ class UserInfo;
 
 inline constexpr float kCompensateCellWidth = 499;
 inline constexpr float kCompensateCellHeight = 120;
+// The most payment rows the popup builds: a player has a few payments to be made good; the rest of a longer list
+// shows once these are claimed.
+inline constexpr std::size_t kCompensatePaysMost = 100;
 
 // A claim reply that counts: result code 0 and message "ok".
 bool compensationGranted(const nlohmann::json& reply);

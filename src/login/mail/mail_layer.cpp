@@ -9,15 +9,16 @@
 #include "core/data/edition_tables.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
-#include "core/net/reply.h"
 #include "core/net/json_access.h"
-#include "core/run.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
+#include "core/run.h"
 #include "engine/render/sprite_frames.h"
 #include "login/home/home_layer.h"
+#include "ui/frame/main_frame.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
-#include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
 #include "ui/ui_context.h"
@@ -189,7 +190,8 @@ GameMailLayer::GameMailLayer() {
 void GameMailLayer::onMainMail() {
   fetchPayload("mail/info", {}, life_.token(), [this](const json& payload) {
     if (deps_.setMailNote) deps_.setMailNote(false);
-    UserMailInfo = payload;
+    // A reply without a readable list keeps the one held; the mailbox still opens on it.
+    if (payload.is_array()) UserMailInfo = payload;
     GameMailLayerEnter(UserMailInfo);
   });
 }
@@ -215,10 +217,11 @@ void GameMailLayer::GameMailLayerRefresh(json list) {
   userMailInfoList = list.is_array() ? std::move(list) : json::array();
   if (!isOpen() || !filterScroll) return;
   const float width = filterScroll->getViewSize().width;
-  const float height = kMailRowHeight * static_cast<float>(userMailInfoList.size());
+  const size_t rows = std::min(userMailInfoList.size(), kMailRowsMost);
+  const float height = kMailRowHeight * static_cast<float>(rows);
   auto container = std::make_unique<engine::Node>();
   container->setContentSize({width, height});
-  for (size_t i = 0; i < userMailInfoList.size(); ++i) {
+  for (size_t i = 0; i < rows; ++i) {
     auto row = makeRow(userMailInfoList[i]);
     row->setPosition((width - kMailRowWidth) / 2, height - kMailRowHeight * static_cast<float>(i + 1));
     container->addChild(std::move(row));
@@ -304,15 +307,15 @@ const json* GameMailLayer::findMail(double id) const {
 
 void GameMailLayer::claimMail(double id) {
   engine::LifetimeToken alive = life_.token();
-  HttpSend("mail/item", {"id=" + num(id)}, [this, alive](const json& reply) {
-    if (alive) claimReplied(reply);
+  HttpSend("mail/item", {"id=" + num(id)}, [this, alive, id](const json& reply) {
+    if (alive) claimReplied(reply, id);
   });
 }
 
 void GameMailLayer::deleteMail(double id) {
   engine::LifetimeToken alive = life_.token();
-  HttpSend("mail/del", {"ids=" + num(id)}, [this, alive](const json& reply) {
-    if (alive) deleteReplied(reply);
+  HttpSend("mail/del", {"ids=" + num(id)}, [this, alive, id](const json& reply) {
+    if (alive) deleteReplied(reply, id);
   });
 }
 
@@ -323,47 +326,47 @@ void GameMailLayer::viewMail(double id) {
   GetGroupBattleInfo(jsonx::numberOr(*mail, "logid", 0), match ? *match : json());
 }
 
-void GameMailLayer::claimReplied(const json& reply) {
+void GameMailLayer::claimReplied(const json& reply, double asked) {
   json list = userMailInfoList;
-  if (!Reply(reply).succeeded()) {
+  const Reply r(reply);
+  if (!r.succeeded()) {
     CommonNote(uiText("mail_desc3"));
     GameMailLayerRefresh(std::move(list));
     return;
   }
-  const json& payload = Reply(reply).payload();
-  const auto claimed = jsonx::number(payload, "id");
-  if (claimed) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const json& m) { return jsonx::number(m, "id") == *claimed; });
-    if (it != list.end()) list.erase(it);
-  }
+  // The gains and the mail's leaving belong together: gains the client cannot read apply neither.
+  ReplyChanges changes(r, "mail/item");
+  if (!changes.gains("items", ReplyNeed::Optional).ok()) return;
+  const double claimed = r.number("id").value_or(asked);
+  auto it = std::find_if(list.begin(), list.end(), [&](const json& m) { return jsonx::number(m, "id") == claimed; });
+  if (it != list.end()) list.erase(it);
   if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
-    const json gains = jsonx::has(payload, "items") ? payload["items"] : json();
-    info->addProp(gains);
-    info->addPropNote(gains);
+    changes.apply(*info);
+    info->addPropNote(r.array("items"));
   }
   GameMailLayerRefresh(std::move(list));
 }
 
-void GameMailLayer::deleteReplied(const json& reply) {
+void GameMailLayer::deleteReplied(const json& reply, double asked) {
   json list = userMailInfoList;
-  if (!Reply(reply).succeeded()) {
+  const Reply r(reply);
+  if (!r.succeeded()) {
     CommonNote(uiText("mail_desc1"));
     GameMailLayerRefresh(std::move(list));
     return;
   }
   CommonNote(uiText("mail_desc2"));
-  const json& removed = Reply(reply).payload();
-  if (removed.is_array()) {
-    json kept = json::array();
-    for (json& m : list) {
-      const auto id = jsonx::number(m, "id");
-      const bool gone =
-          id && std::any_of(removed.begin(), removed.end(), [&](const json& r) { return jsonx::number(r) == *id; });
-      if (!gone) kept.push_back(std::move(m));
-    }
-    list = std::move(kept);
+  // The ids the reply lists as deleted, or else the one the request named.
+  const json& payload = r.payload();
+  const json removed = payload.is_array() ? payload : json::array({asked});
+  json kept = json::array();
+  for (json& m : list) {
+    const auto id = jsonx::number(m, "id");
+    const bool gone =
+        id && std::any_of(removed.begin(), removed.end(), [&](const json& d) { return jsonx::number(d) == *id; });
+    if (!gone) kept.push_back(std::move(m));
   }
-  GameMailLayerRefresh(std::move(list));
+  GameMailLayerRefresh(std::move(kept));
 }
 
 // ---- the run's mail

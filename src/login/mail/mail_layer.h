@@ -7,6 +7,7 @@
 // A mail's text is the localised text of "mail_key_" + `msg`, filled from the mail's `params`. Parameters come
 // from the server, so they are put into the text only by the safe formatter and the placeholder replacement,
 // never by printf.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,11 +16,11 @@
 #include <vector>
 
 #include "core/run_view.h"
-#include "engine/widgets/button.h"
-#include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/rich_text.h"
 #include "engine/widgets/scroll_view.h"
 #include "login/mail/list_popup.h"
@@ -32,6 +33,8 @@ class UserInfo;
 
 inline constexpr float kMailRowWidth = 496;
 inline constexpr float kMailRowHeight = 161;
+// The most mails the list builds: a mailbox keeps a few dozen; the rest of a longer list waits for the next opening.
+inline constexpr std::size_t kMailRowsMost = 200;
 inline constexpr float kMailTextWidth = 365;
 inline constexpr float kMailButtonX = 440;
 
@@ -78,8 +81,9 @@ class GameMailLayer : public ListPopup {
   void claimMail(double id);
   void deleteMail(double id);
   void viewMail(double id);
-  void claimReplied(const nlohmann::json& reply);
-  void deleteReplied(const nlohmann::json& reply);
+  // A success that does not name the mail it claimed or deleted is read as the one the request named.
+  void claimReplied(const nlohmann::json& reply, double id);
+  void deleteReplied(const nlohmann::json& reply, double id);
 
   // `GameMailLayerOwner` and the handlers the layout's controls call.
   engine::NodeTable& GameMailLayerOwner = owner;

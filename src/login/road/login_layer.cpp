@@ -413,9 +413,14 @@ void LoginLayer::loginReply(const json& reply) {
   Run& r = owningRun();
   LoginRoadState& state = road();
   const Reply answer(reply);
-  r.requestPath().USER_TOKEN = answer.textOrNumber("token");
+  // A member the reply leaves out keeps what the road holds (the token and list of an earlier login).
+  if (const std::string token = answer.textOrNumber("token"); !token.empty()) r.requestPath().USER_TOKEN = token;
   const bool hadList = state.RegionInfo.has_value();
-  state.RegionInfo = answer.array("server_list");
+  if (const json* list = jsonx::member(answer.payload(), "server_list"); list && list->is_array()) {
+    state.RegionInfo = *list;
+  } else if (!hadList) {
+    state.RegionInfo = json::array();
+  }
   regions.regionScrollRefresh();
   if (auto name = regionNameForId(*state.RegionInfo, state.choice.LOGIN_SERVER_ID))
     state.choice.LOGIN_SERVER_NAME = *name;
@@ -424,9 +429,10 @@ void LoginLayer::loginReply(const json& reply) {
   enableLoginTouch(true);
   if (v.developer && hadList) regions.onLoginEnterGame();
   if (v.keepsOpenId) {
-    state.QH_360_USERID = answer.textOrNumber("open_id");
+    if (const std::string openId = answer.textOrNumber("open_id"); !openId.empty()) state.QH_360_USERID = openId;
     setAccountText(state.QH_360_USERID);
-    if (v.keepsAccessToken) state.ACCESS_TOKEN = answer.textOrNumber("access_token");
+    if (const std::string access = answer.textOrNumber("access_token"); v.keepsAccessToken && !access.empty())
+      state.ACCESS_TOKEN = access;
   }
 }
 

@@ -317,16 +317,21 @@ void LoginRegisterLayer::onLoginRegisterCreateActor(engine::Node& sender) {
   engine::WeakHandle<engine::Node> pressed(&sender);
   Run* run = run_;
   engine::LifetimeToken alive = run_->token();
+  // What the server made is what the reply names; a member it leaves out, sends as null or as another kind is the
+  // one the request asked for.
+  const json asked = {{"role", selectedIndex}, {"sex", selectedSex + 1}, {"name", name}};
   HttpSend(run_->requestPath(), "user/rolesex",
            {"role=" + std::to_string(selectedIndex), "sex=" + std::to_string(selectedSex + 1), "name=" + name},
-           [run, alive, pressed](const json& reply) {
+           [run, alive, pressed, asked](const json& reply) {
              if (!alive) return;
              const Reply answer(reply);
              if (!answer.succeeded()) return;
              if (auto* button = dynamic_cast<engine::Control*>(pressed.get())) button->setEnabled(false);
              if (json* self = run->userInfo().userSelfInfo()) {
-               for (const char* field : {"role", "sex", "name"})
-                 if (const json* v = jsonx::member(answer.payload(), field)) (*self)[field] = *v;
+               for (const char* field : {"role", "sex"})
+                 (*self)[field] = answer.number(field).value_or(asked[field].get<double>());
+               const json* named = jsonx::member(answer.payload(), "name");
+               (*self)["name"] = named && named->is_string() ? *named : asked["name"];
              }
              if (MainFrame* frame = run->findPart<MainFrame>()) frame->InitGameUi();
            });

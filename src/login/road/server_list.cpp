@@ -1,18 +1,20 @@
 #include "login/road/server_list.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/run.h"
-#include "engine/scene/director.h"
-#include "engine/widgets/label.h"
 #include "engine/platform/local_storage.h"
-#include "engine/scene/log.h"
-#include "engine/widgets/sprite.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/director.h"
+#include "engine/scene/log.h"
+#include "engine/widgets/label.h"
+#include "engine/widgets/sprite.h"
 #include "login/road/entering_layer.h"
 #include "login/road/role_create.h"
 #include "native/native_part.h"
@@ -163,7 +165,7 @@ void ServerList::regionScrollRefresh() {
 
   const float rowHeight = engine::SpriteFrameCache::instance().frame(kRowFrame)->size.height;
   const engine::Size filter = filterLayer->getContentSize();
-  const std::size_t count = list.is_array() ? list.size() : 0;
+  const std::size_t count = list.is_array() ? std::min(list.size(), kServerRowsMost) : 0;
   auto container = std::make_unique<engine::Node>();
   container->setContentSize({filter.width, rowHeight * static_cast<float>(count)});
   for (std::size_t i = 0; i < count; ++i) {
@@ -263,7 +265,7 @@ void ServerList::onLoginEnterGame() {
 
   engine::LifetimeToken alive = r.token();
   HttpSend(r.requestPath(), "game/main",
-           {"sid=" + jsonx::numberText(choice.LOGIN_SERVER_ID), "device_info=" + device.getDeviceInfomation()},
+           {"sid=" + requestNumber(choice.LOGIN_SERVER_ID), "device_info=" + device.getDeviceInfomation()},
            [this, alive](const json& reply) {
              if (!alive) return;
              if (!Reply(reply).succeeded()) {

@@ -6,20 +6,24 @@
 //
 // A server list entry (`RegionEntry`) is a JSON object: id, name, state (0 green, 1 red), game_server1 (the game
 // server's host or host:port) and game_server2 (the chat server's host:port).
-#include <nlohmann/json.hpp>
-
+#include <cstddef>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/scene/event_dispatcher.h"
-#include "engine/widgets/label.h"
 #include "engine/scene/node.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
 #include "login/road/road_state.h"
 
 class Run;
+
+// The most rows the server list builds: a game runs a few dozen servers; the list shows this many of a longer
+// reply (the default choice still reads the whole list).
+inline constexpr std::size_t kServerRowsMost = 500;
 
 // ---- the choice as pure steps (tests)
 

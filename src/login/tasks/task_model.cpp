@@ -36,8 +36,11 @@ void TaskModel::setTasksInfo(json* info) { tasksInfo_ = info; }
 
 void TaskModel::fetchTasksInfo(std::function<void()> open) {
   fetchPayload("task/taskinfo", {}, life_.token(), [this, open = std::move(open)](const json& payload) {
-    fetchedTasks_ = payload;
-    setTasksInfo(&fetchedTasks_);
+    // A reply without a readable record keeps the one held; the tab still opens on it.
+    if (payload.is_object()) {
+      fetchedTasks_ = payload;
+      setTasksInfo(&fetchedTasks_);
+    }
     if (open) open();
   });
 }

@@ -7,18 +7,19 @@
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
-#include "core/net/reply.h"
 #include "core/net/json_access.h"
-#include "core/run.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
+#include "core/run.h"
 #include "engine/render/sprite_frames.h"
 #include "login/guide/attention_marks.h"
 #include "ui/frame/frame_nav.h"
 #include "ui/frame/main_frame.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
-#include "ui/ui_context.h"
 #include "ui/toolkit/widget_builders.h"
+#include "ui/ui_context.h"
 
 namespace {
 
@@ -404,6 +405,7 @@ void TasksLayer::updateScroll() {
   bt_changetype_1->setEnabled(seeType != 1);
   bt_changetype_2->setEnabled(seeType != 2);
 
+  if (rows.size() > kTaskRowsMost) rows.resize(kTaskRowsMost);
   cells.clear();
   const float height = kTaskCellHeight * static_cast<float>(rows.size());
   auto container = std::make_unique<engine::Node>();
@@ -547,9 +549,15 @@ void TasksTab::jump(const TaskJump& jump) {
   }
 }
 
-void TasksTab::addAndAnnounce(const json& items) const {
+bool TasksTab::readableGains(const Reply& reply, const char* key, const char* what) {
+  ReplyChanges changes(reply, what);
+  return changes.gains(key, ReplyNeed::Optional).ok();
+}
+
+void TasksTab::addAndAnnounce(const Reply& reply, const char* key) const {
   UserInfo* info = userInfo();
   if (!info) return;
+  const json& items = reply.array(key);
   info->addProp(items);
   info->addPropNote(items);
 }
@@ -577,16 +585,24 @@ void TasksTab::redrawList() const {
 }
 
 void TasksTab::chestClaimed(int chest, const json& reply) {
-  if (!Reply(reply).succeeded()) return;
-  const json& payload = Reply(reply).payload();
+  const Reply r(reply);
+  // The gains and the chest's flag belong together: gains the client cannot read apply neither.
+  if (!r.succeeded() || !readableGains(r, "items", "task/acreward")) return;
+  const json& payload = r.payload();
   TaskModel* m = model();
   json* info = m ? m->tasksInfo() : nullptr;
   if (info) {
     const json* flags = jsonx::member(payload, "is_get_gift");
     json* daily = jsonx::ensureObject(*info, "pre_task");
-    if (flags && flags->is_array() && daily) (*daily)["is_get_gift"] = *flags;
+    if (flags && flags->is_array() && daily) {
+      (*daily)["is_get_gift"] = *flags;
+    } else if (json* held = daily ? jsonx::ensureArray(*daily, "is_get_gift") : nullptr) {
+      // The chest the request named is claimed, whether or not the reply lists the flags.
+      while (held->size() < static_cast<size_t>(chest)) held->push_back(0);
+      (*held)[static_cast<size_t>(chest - 1)] = 1;
+    }
   }
-  addAndAnnounce(jsonx::has(payload, "items") ? payload["items"] : json());
+  addAndAnnounce(r, "items");
   if (TasksLayer* p = page()) {
     engine::Button* box = p->bt_box[static_cast<size_t>(chest - 1)];
     box->setEnabled(false);
@@ -596,9 +612,10 @@ void TasksTab::chestClaimed(int chest, const json& reply) {
 }
 
 void TasksTab::mainClaimed(double index, const json& reply) {
-  if (!Reply(reply).succeeded()) return;
-  const json& payload = Reply(reply).payload();
-  addAndAnnounce(jsonx::has(payload, "reward") ? payload["reward"] : json());
+  const Reply r(reply);
+  if (!r.succeeded() || !readableGains(r, "reward", "task/maintaskreward")) return;
+  const json& payload = r.payload();
+  addAndAnnounce(r, "reward");
   TaskModel* m = model();
   if (!m) return;
   if (json* main = m->serverMainTasks()) {
@@ -613,9 +630,10 @@ void TasksTab::mainClaimed(double index, const json& reply) {
 }
 
 void TasksTab::questClaimed(double questId, const json& reply) {
-  if (!Reply(reply).succeeded()) return;
-  const json& payload = Reply(reply).payload();
-  addAndAnnounce(jsonx::has(payload, "award") ? payload["award"] : json());
+  const Reply r(reply);
+  if (!r.succeeded() || !readableGains(r, "award", "user/gift")) return;
+  const json& payload = r.payload();
+  addAndAnnounce(r, "award");
   TaskModel* m = model();
   if (!m) return;
   if (json* quests = m->questList()) removeArrayById(*quests, questId);

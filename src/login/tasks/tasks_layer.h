@@ -7,6 +7,7 @@
 // The page reads and changes the task model's state and applies rewards to the player document. A claim the
 // server granted changes the task state even when the page has gone meanwhile; only the redraw needs the page.
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,14 +16,16 @@
 #include <vector>
 
 #include "core/run_view.h"
-#include "engine/widgets/button.h"
-#include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/label.h"
 #include "engine/widgets/progress_bar.h"
 #include "login/tasks/task_model.h"
 #include "ui/frame/frame_seams.h"
+
+class Reply;
 
 class MainFrame;
 class Run;
@@ -36,6 +39,8 @@ inline constexpr double kActivityBarFull = 110;
 inline constexpr const char* kActivityBarFrame = "loading_task_2.png";
 inline constexpr float kTaskCellWidth = 580;
 inline constexpr float kTaskCellHeight = 150;
+// The most rows the task list builds: a day has a few dozen tasks and the main line a handful at a time.
+inline constexpr std::size_t kTaskRowsMost = 100;
 
 // The chests' previews: fixed on the device, they do not decide what a claim gives.
 struct ChestPreviewItem {
@@ -191,7 +196,9 @@ class TasksTab {
   engine::LifetimeToken token() const { return life_.token(); }
 
  private:
-  void addAndAnnounce(const nlohmann::json& items) const;
+  // A claim's gain list at key is a list of gains or absent: the claim is applied only then, gains and all.
+  static bool readableGains(const Reply& reply, const char* key, const char* what);
+  void addAndAnnounce(const Reply& reply, const char* key) const;
   // The page's list after a claim, or the home task mark when the page has gone.
   void redrawList() const;
 

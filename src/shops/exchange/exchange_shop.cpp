@@ -9,6 +9,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
@@ -267,7 +268,7 @@ void ExchangeShop::buy(double id) {
   // The reply is the shop's and the player's whether or not the popup still stands: it is applied to the data of
   // the shop it was sent to, and only the grid on show is drawn again.
   const int type = shopType_;
-  HttpSend("shop/buy", {"id=" + std::to_string(type), "itemid=" + numberText(id)},
+  HttpSend("shop/buy", {"id=" + std::to_string(type), "itemid=" + requestNumber(id)},
            [this, alive, guild, type](const json& envelope) {
              Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;

@@ -1,5 +1,7 @@
 #include "ui/frame/broadcast.h"
 
+#include <algorithm>
+
 #include "core/data/constants.h"
 #include "core/net/json_access.h"
 #include "engine/scene/actions.h"
@@ -61,6 +63,7 @@ std::vector<RichTextItem> noticeRowItems(const json& row, const std::function<st
   std::vector<RichTextItem> items;
   if (!row.is_array()) return items;
   for (const json& segment : row) {
+    if (items.size() >= kMaxNoticePieces) break;
     const std::string key = jsonx::textOr(segment, "d");
     items.push_back({text ? text(key) : key, kBroadcastFontSize, segmentColour(segment)});
   }
@@ -87,7 +90,7 @@ void BroadcastMarquee::InitBroadcastStr() {
       deps_.runToken ? *deps_.runToken : life_.token(), kBroadcastInterval);
 
   const json* notice = deps_.noticeTable ? deps_.noticeTable() : nullptr;
-  const size_t n = notice && notice->is_array() ? notice->size() : 0;
+  const size_t n = notice && notice->is_array() ? std::min(notice->size(), kMaxNoticeRows) : 0;
   std::vector<size_t> pool;
   for (size_t i = 1; i <= n; ++i) pool.push_back(i);
   order_.clear();

@@ -23,6 +23,11 @@
 class MultiLanTables;
 
 inline constexpr size_t kMaxWaitingBroadcasts = 30;
+// The game data's own marquee rows: the rotation takes at most this many rows, and a row at most this many
+// pieces (a row is a sentence of a few coloured pieces), so a broken table never makes the marquee build without
+// limit.
+inline constexpr size_t kMaxNoticeRows = 200;
+inline constexpr size_t kMaxNoticePieces = 32;
 inline constexpr float kBroadcastInterval = 20;
 inline constexpr engine::Size kBroadcastStripSize{1280, 30};
 inline constexpr double kBroadcastFontSize = 20;

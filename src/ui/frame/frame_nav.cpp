@@ -2,6 +2,7 @@
 
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "engine/scene/log.h"
 #include "native/native_part.h"
 #include "ui/frame/frame_seams.h"
 #include "ui/frame/login_notice.h"
@@ -32,7 +33,12 @@ void FrameNav::onMainPay(const nlohmann::json& flag) {
       }
     }
     PAY_POPUP_ROOT.reset();
-    ShopPayListData = payload;
+    // A reply without a readable pack list keeps the one held; the store still opens on it.
+    if (payload.is_array()) {
+      ShopPayListData = payload;
+    } else {
+      engine::logLine("pay/items: the reply holds no pack list; the one held stays");
+    }
     if (deps_.seams) PAY_POPUP_ROOT = engine::WeakHandle<engine::Node>(deps_.seams->showPayShop(ShopPayListData, flag));
   });
 }

@@ -1,9 +1,17 @@
 #include "ui/frame/login_notice.h"
 
 #include "engine/net/server_data.h"
+#include "engine/scene/director.h"
 #include "engine/scene/log.h"
 #include "native/native_part.h"
 #include "ui/toolkit/popup_kit.h"
+
+namespace {
+
+// How often a document that waits for the guide looks again.
+constexpr float kGuideWaitSeconds = 0.25f;
+
+}  // namespace
 
 std::string LoginNotice::noticeAddress() const {
   std::string base = deps_.noticeUrl ? deps_.noticeUrl() : native::helper().getNoticeUrl();
@@ -18,11 +26,11 @@ void LoginNotice::GameNoticeShow() {
   engine::LifetimeToken alive = life_.token();
   engine::LifetimeToken owner = deps_.runToken ? *deps_.runToken : alive;
   transport.get(noticeAddress(), owner, [this, alive, owner](const engine::HttpResponse& response) {
-    if (alive && owner) received(response);
+    if (alive && owner) received(response, owner);
   });
 }
 
-void LoginNotice::received(const engine::HttpResponse& response) {
+void LoginNotice::received(const engine::HttpResponse& response, engine::LifetimeToken owner) {
   if (response.status < 200 || response.status >= 300) {
     engine::logLine("login notice: the fetch failed (status " + std::to_string(response.status) + ")");
     return;
@@ -33,6 +41,26 @@ void LoginNotice::received(const engine::HttpResponse& response) {
     return;
   }
   UniqueNoticeData = std::move(*doc);
+  showWhenFree(std::move(owner));
+}
+
+void LoginNotice::showWhenFree(engine::LifetimeToken owner) {
+  if (!guideHoldsTheScreen()) return show();
+  if (waiting_) return;  // the newer document is the one that will show
+  engine::Scheduler& scheduler = engine::director().scheduler();
+  engine::LifetimeToken alive = life_.token();
+  waiting_ = scheduler.schedule(
+      [this, alive](float) {
+        if (!alive || guideHoldsTheScreen()) return;
+        engine::director().scheduler().unschedule(waiting_);
+        waiting_ = 0;
+        show();
+      },
+      std::move(owner), kGuideWaitSeconds);
+}
+
+void LoginNotice::show() {
+  if (!UniqueNoticeData) return;
   if (deps_.showNews) {
     deps_.showNews(*UniqueNoticeData);
   } else {

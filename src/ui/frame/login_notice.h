@@ -2,7 +2,9 @@
 // The login notice: an announcement document (a JSON list of {t, d} lines) published as a file on a web server,
 // fetched with a plain GET each time the login screen opens and shown in the news popup. The last document read
 // stays for the rest of the run, so the main frame's notice buttons can show it again. A failed GET, or a body
-// that is not a JSON list, shows nothing, keeps the document read before and says why in the log.
+// that is not a JSON list, shows nothing, keeps the document read before and says why in the log. A document that
+// comes while the guide holds the screen (it came after the player entered the game) opens once the guide lets go:
+// a popup beneath the guide's board or mask could neither be closed nor let the guided press through.
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -11,6 +13,7 @@
 
 #include "engine/net/http_client.h"
 #include "engine/scene/lifetime.h"
+#include "engine/scene/node.h"
 
 struct LoginNoticeDeps {
   // The GET transport; the engine's client when null.
@@ -42,8 +45,12 @@ class LoginNotice {
   std::optional<nlohmann::json> UniqueNoticeData;
 
  private:
-  void received(const engine::HttpResponse& response);
+  void received(const engine::HttpResponse& response, engine::LifetimeToken owner);
+  // Shows the document now, or once the guide no longer holds the screen.
+  void showWhenFree(engine::LifetimeToken owner);
+  void show();
 
   LoginNoticeDeps deps_;
+  engine::TimerId waiting_ = 0;  // the timer that waits for the guide, or 0
   engine::Lifetime life_;
 };

@@ -267,18 +267,11 @@ bool PopupRoot::pressBack() {
   return button && button->isVisibleUpToRoot() && button->activate();
 }
 
-namespace {
-
-// The guide's layer stands above every popup. While it shows the guide's board, or its hand with the mask that
-// leaves only the pointed button to press, no popup is the top one: closing the one beneath would take the pointed
-// button away from under the hand and leave the mask standing over nothing.
 bool guideHoldsTheScreen() {
   const UiContext* ctx = currentUiContext();
   const engine::Layer* guide = ctx ? ctx->roots.GUILD_LAYER.get() : nullptr;
   return guide && guide->getChildrenCount() > 0;
 }
-
-}  // namespace
 
 bool closeTopPopupOnBack() {
   if (guideHoldsTheScreen()) return true;
@@ -287,9 +280,29 @@ bool closeTopPopupOnBack() {
   const auto& stack = layer->getChildren();
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
     auto* root = dynamic_cast<PopupRoot*>(it->get());
-    if (root && root->pressBack()) return true;
+    if (!root) continue;
+    if (root->pressBack()) return true;
+    // A popup beneath a request in flight would take its screen away from the reply.
+    if (root->backKeyStop() == BackKeyStop::Swallows) return true;
+    if (root->backKeyStop() == BackKeyStop::Holds) return false;
   }
   return false;
+}
+
+PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap) {
+  // Made when no popup has made the popup layer yet (a login screen whose news did not come): a press on the
+  // screen while its request is out would start the road again under it.
+  engine::Layer* layer = popupLayer();
+  if (!layer) return nullptr;
+  auto blocker = std::make_unique<PopupRoot>();
+  blocker->setContentSize(CommonSize);
+  blocker->setAnchorPoint({0, 0});
+  blocker->setPosition(0, 0);
+  blocker->setBackKeyStop(BackKeyStop::Swallows);
+  SetTouchEventForLayer(*blocker, [fn = std::move(onTap)](const engine::Touch&) {
+    if (fn) fn();
+  });
+  return layer->addChild(std::move(blocker));
 }
 
 void listenForPopupBack(engine::LifetimeToken owner) {
@@ -416,7 +429,8 @@ std::vector<RichTextItem> helpTextItems(const nlohmann::json& lines) {
   std::vector<RichTextItem> items;
   if (!lines.is_array()) return items;
   bool firstHeading = true;
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size() && i < kTextPopupLinesMost; ++i) {
+    const auto& line = lines[i];
     if (!line.is_object()) continue;
     const int t = lineKind(line);
     bool heading = t == 1 || t == 3;
@@ -439,7 +453,8 @@ std::vector<RichTextItem> noticeTextItems(const nlohmann::json& lines) {
   std::vector<RichTextItem> items;
   if (!lines.is_array()) return items;
   bool firstHeading = true;
-  for (const auto& line : lines) {
+  for (std::size_t i = 0; i < lines.size() && i < kTextPopupLinesMost; ++i) {
+    const auto& line = lines[i];
     if (!line.is_object()) continue;
     switch (lineKind(line)) {
       case 1:

@@ -8,6 +8,7 @@
 // children are the stack (the newest on top takes every touch). The kit keeps no list of open popups; callers
 // close a popup by removing the root they were handed. Every close button of the kit removes its own popup root.
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -18,14 +19,21 @@
 
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
+#include "engine/scene/types.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/scale9_sprite.h"
-#include "engine/scene/types.h"
 #include "ui/toolkit/widget_builders.h"
 
 // The boards of the editions that show a popup's board as one picture instead of the nine-sliced "ease_bg.png",
 // loaded only by them.
 inline constexpr const char* kPopupBoardsSheet = "PopupBoards";
+
+// What the back key does at a layer of the popup stack that has no back button to press.
+enum class BackKeyStop {
+  PassOn,    // it looks further down the stack (the spinner, a popup whose every button acts)
+  Holds,     // nothing beneath it closes; the screens still hear the key (a retry the request waits for)
+  Swallows,  // nothing beneath it closes and nobody hears the key (the touch blocker of a request in flight)
+};
 
 // The root of one popup; the kit's close actions remove the nearest one above the pressed button. A popup with a
 // way out that only leaves it (a close icon, Cancel, a lone OK) names that button as its back button; the back
@@ -35,9 +43,12 @@ class PopupRoot : public engine::Layer {
   void setBackButton(engine::Button* button) { back_ = engine::WeakHandle<engine::Button>(button); }
   // Presses the back button as a tap would; false when the popup has none that can be pressed.
   bool pressBack();
+  void setBackKeyStop(BackKeyStop stop) { stop_ = stop; }
+  BackKeyStop backKeyStop() const { return stop_; }
 
  private:
   engine::WeakHandle<engine::Button> back_;
+  BackKeyStop stop_ = BackKeyStop::PassOn;
 };
 
 // The popup layer of the current run. When it does not exist yet (screens before the main frame) it is made
@@ -47,11 +58,23 @@ engine::Layer* popupLayer();
 // The same without making one.
 engine::Layer* existingPopupLayer();
 
+// The request path's touch blocker: a see-through root over the whole popup layer that swallows every touch (onTap
+// runs at each) and the back key while it stands. Null, and nothing made, while there is no popup layer.
+PopupRoot* CommonCreateTouchBlocker(std::function<void()> onTap);
+
 // Removes the popup root that holds node (with cleanup); false when node lies in no popup.
 bool closePopupOf(engine::Node& node);
 
+// The guide's layer stands above every popup. While it shows the guide's board, or its hand with the mask that
+// leaves only the pointed button to press, no popup is the top one: closing the one beneath would take the pointed
+// button away from under the hand, and one opened beneath would cover it.
+bool guideHoldsTheScreen();
+
 // The back key: presses the back button of the topmost popup that has one; false when no open popup has one.
-// While the guide's layer shows anything (its board, its hand and mask) the key is taken and closes nothing.
+// While the guide's layer shows anything (its board, its hand and mask) the key is taken and closes nothing. A
+// request in flight closes nothing either: its touch blocker is a layer of the stack that takes the key, and the
+// retry popup of a failed one stops the key from reaching the popups beneath (whose screens wait for the reply),
+// though the screens still hear it. A popup opened above them (an error, a leave question) still closes.
 bool closeTopPopupOnBack();
 // Lets the back key close popups before any screen hears it, while owner lives.
 void listenForPopupBack(engine::LifetimeToken owner);
@@ -124,6 +147,9 @@ PopupRoot* HelpPopup(const std::string& key);
 // null document.
 PopupRoot* NewsPopup(const nlohmann::json& document);
 
+// The most lines a help text or a notice document shows: a notice is a few paragraphs, a help text a page or two;
+// the rest of a longer document is left out, so a broken one never builds text without limit.
+inline constexpr std::size_t kTextPopupLinesMost = 400;
 // The rich-text items of a help text and of a notice document, as the two popups lay them out.
 std::vector<RichTextItem> helpTextItems(const nlohmann::json& lines);
 std::vector<RichTextItem> noticeTextItems(const nlohmann::json& lines);

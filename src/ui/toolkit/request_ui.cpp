@@ -60,16 +60,24 @@ engine::Node* PopupRequestUi::shown(int handle) const {
 }
 
 int PopupRequestUi::showTouchBlocker(std::function<void()> onTap) {
-  engine::Layer* layer = existingPopupLayer();
-  if (!layer) return 0;
-  auto blocker = CreateLayer(CommonSize, std::nullopt, engine::Vec2(0, 0), engine::Vec2(0, 0),
-                             [fn = std::move(onTap)](const engine::Touch&) {
-                               if (fn) fn();
-                             });
-  return keep(layer->addChild(std::move(blocker)));
+  std::erase_if(blockers_, [this](int handle) { return shown(handle) == nullptr; });  // gone with a reset
+  const int handle = keep(CommonCreateTouchBlocker(std::move(onTap)));
+  if (handle != 0) blockers_.insert(handle);
+  return handle;
 }
 
-void PopupRequestUi::removeTouchBlocker(int blocker) { drop(blocker); }
+void PopupRequestUi::removeTouchBlocker(int blocker) {
+  blockers_.erase(blocker);
+  drop(blocker);
+}
+
+bool PopupRequestUi::holdsTouches() const {
+  for (int handle : blockers_) {
+    const engine::Node* node = shown(handle);
+    if (node && node->isRunning() && node->isVisibleUpToRoot()) return true;
+  }
+  return false;
+}
 
 // The spinner comes only when a reply is slow, so announcing it would make a run's lines depend on the network's
 // speed; it is a sign of waiting, not a window the player answers.
@@ -78,7 +86,9 @@ int PopupRequestUi::showSpinner() { return keep(CommonCreatePopup(createLoadingS
 void PopupRequestUi::hideSpinner(int spinner) { drop(spinner); }
 
 void PopupRequestUi::showRetryPopup(const RequestPopupLabel& label, std::function<void()> onRetry) {
-  CreateSmallPopupWithTryAgain(std::nullopt, requestLabel(label), std::move(onRetry));
+  // The request still waits for its reply: the popups beneath it stay for that reply.
+  if (PopupRoot* retry = CreateSmallPopupWithTryAgain(std::nullopt, requestLabel(label), std::move(onRetry)))
+    retry->setBackKeyStop(BackKeyStop::Holds);
 }
 
 void PopupRequestUi::showErrorPopup(const RequestPopupLabel& label) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/net/http_request.h"
@@ -25,6 +26,8 @@ class PopupRequestUi final : public RequestUi {
 
   // The node a handle names while it is still up (tests and screenshots); null once gone.
   engine::Node* shown(int handle) const;
+  // A touch blocker is up: every touch goes to it, none to what is drawn (a play's taps wait meanwhile).
+  bool holdsTouches() const;
   // Ends with this object: what the toolkit registers for the whole process holds it.
   engine::LifetimeToken lifetimeToken() const { return life_.token(); }
 
@@ -33,6 +36,7 @@ class PopupRequestUi final : public RequestUi {
   void drop(int handle);
 
   std::map<int, engine::NodeHandle> shown_;
+  std::set<int> blockers_;  // the handles of shown_ that are touch blockers
   int next_ = 0;
   engine::Lifetime life_;
 };

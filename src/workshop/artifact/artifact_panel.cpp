@@ -3,6 +3,7 @@
 #include "core/data/constants.h"
 #include "core/net/json_access.h"
 #include "core/player/user_info.h"
+#include "ui/toolkit/common_note.h"
 #include "ui/toolkit/widget_builders.h"
 #include "workshop/common/workshop_common.h"
 
@@ -47,6 +48,13 @@ BagItem* iconIn(engine::Node* holder, int tag, int type, bool touch) {
 double staticLevel(const RunView& view, const nlohmann::json& record) {
   const nlohmann::json* row = workshop::staticRow(view, jsonx::numberOr(record, "prop_id", 0));
   return row ? jsonx::numberOr(*row, "level", 0) : 0;
+}
+
+void chargeReported(UserInfo& info, const Reply& reply, double computedCost) {
+  const std::optional<double> charged = reply.number("gold");
+  if (!charged) return;
+  if (computedCost != *charged) CommonNote(jsonx::numberText(computedCost) + " " + jsonx::numberText(*charged));
+  info.setGold(info.getGold() - *charged);
 }
 
 }  // namespace artifact

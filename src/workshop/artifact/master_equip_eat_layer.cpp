@@ -4,9 +4,11 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/widget_builders.h"
@@ -35,16 +37,28 @@ SwallowResult applySwallowReply(const WorkshopDeps& deps, const json& reply, con
   const Reply r(reply);
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   if (!r.succeeded() || r.payload().is_null() || !info) return {};
+  // The fed records and the main one go together: without the main item's new record the feed shows nothing of
+  // what it did, and a fed list that is no list of records cannot be told from a broken reply. Either applies
+  // nothing, and the screen keeps its selection.
+  const json& equip = r.object("equip");
+  const json* fedList = jsonx::member(r.payload(), "swallow_equip");
+  bool fedOk = !fedList || fedList->is_null() || fedList->is_array();
+  if (fedOk && fedList && fedList->is_array())
+    for (const json& e : *fedList) fedOk = fedOk && e.is_object();
+  if (!workshop::replacesStored(*info, equip) || !fedOk) {
+    engine::logLine(
+        "equip/swallow: the reply carries no stored main record or no list of fed records; nothing is applied");
+    return {};
+  }
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
-  for (const json& e : r.array("swallow_equip"))
-    if (e.is_object()) info->setEquipByIdAndObj(e);
+  if (fedList && fedList->is_array())
+    for (const json& e : *fedList) info->setEquipByIdAndObj(e);
   // Only now, with the server's word that they were fed, do the fed items stop counting as better equipment.
   if (attr)
     for (double id : fedIds) attr->compareAaEquipScore(id);
   SwallowResult result{true, std::nullopt};
   std::optional<ItemRef>& main = result.main;
-  const json& equip = r.object("equip");
-  if (!equip.empty()) {
+  {
     const std::optional<ItemRef> where = ItemRef::of(equip);
     const json* before = where ? info->getEquipByIdAndObj(where->id, where->holder) : nullptr;
     const json levels = before ? json{jsonx::numberOr(*before, "master_level", 0), jsonx::numberOr(*before, "glyph_level", 0)}
@@ -55,9 +69,7 @@ SwallowResult applySwallowReply(const WorkshopDeps& deps, const json& reply, con
       if (attr && main && now != levels) attr->equipAttrChange(main->holder, true);
     }
   }
-  const double charged = r.numberOr("gold", 0);
-  if (computedCost != charged) CommonNote(jsonx::numberText(computedCost) + " " + jsonx::numberText(charged));
-  info->setGold(info->getGold() - charged);
+  artifact::chargeReported(*info, r, computedCost);
   if (deps.RefreshBagScrollLayer) deps.RefreshBagScrollLayer();
   return result;
 }
@@ -259,7 +271,7 @@ void MasterEquipEatLayer::onMasterEquipEatBtnClick(engine::Node&) {
     return;
   }
   std::string list;
-  for (double id : ids) list += (list.empty() ? "" : ",") + jsonx::numberText(id);
+  for (double id : ids) list += (list.empty() ? "" : ",") + requestNumber(id);
   const double cost = MasterEatCost;
   engine::LifetimeToken alive = life_.token();
   HttpSend("equip/swallow", {"id=" + jsonx::textOrNumber(*main, "id"), "ids=" + list},

@@ -7,6 +7,7 @@
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
 #include "workshop/artifact/artifact_panel.h"
@@ -28,20 +29,21 @@ bool applyInheritReply(const WorkshopDeps& deps, const json& reply, double compu
   const Reply r(reply);
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   if (!r.succeeded() || !info) return false;
+  // Both records or neither: a bonus that left the source must show on the target.
+  if (!workshop::replacesStored(*info, r.object("obj_equip")) || !workshop::replacesStored(*info, r.object("equip"))) {
+    engine::logLine("equip/inherit: the reply does not carry both stored records; nothing is applied");
+    return false;
+  }
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
   bool inBag = false;
   for (const char* key : {"obj_equip", "equip"}) {
-    const json& e = r.object(key);
-    if (e.empty()) continue;
-    if (json* stored = info->setEquipByIdAndObj(e)) {
+    if (json* stored = info->setEquipByIdAndObj(r.object(key))) {
       const double holder = jsonx::numberOr(*stored, "obj", HOLDER_BAG);
       inBag = inBag || holder == HOLDER_BAG;
       if (attr) attr->equipAttrChange(holder);
     }
   }
-  const double charged = r.numberOr("gold", 0);
-  if (computedCost != charged) CommonNote(jsonx::numberText(computedCost) + " " + jsonx::numberText(charged));
-  info->setGold(info->getGold() - charged);
+  artifact::chargeReported(*info, r, computedCost);
   if (inBag && deps.RefreshBagScrollLayer) deps.RefreshBagScrollLayer();
   return true;
 }

@@ -32,6 +32,15 @@ json* recordOf(const RunView& view, const ItemRef& ref) {
   return info ? info->getEquipByIdAndObj(ref.id, ref.holder) : nullptr;
 }
 
+bool replacesStored(const UserInfo& info, const json& record) {
+  const std::optional<ItemRef> where = ItemRef::of(record);
+  const json* list = where ? info.holderList(where->holder) : nullptr;
+  if (!list || !list->is_array()) return false;
+  for (const json& e : *list)
+    if (jsonx::number(e, "id") == where->id) return true;
+  return false;
+}
+
 const json* staticRow(const RunView& view, double propId) {
   const GameData* data = view.gameData ? view.gameData() : nullptr;
   return data ? data->getPropDataTable(propId) : nullptr;

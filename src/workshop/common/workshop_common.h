@@ -31,6 +31,7 @@ struct ItemRef {
   double id = 0;
   int holder = 0;
   static std::optional<ItemRef> of(const nlohmann::json& record);
+  bool operator==(const ItemRef&) const = default;
 };
 
 namespace workshop {
@@ -44,6 +45,9 @@ void caption(engine::Button* button, const std::string& title);
 
 // The record in the player document, or null when the holder's list no longer has it.
 nlohmann::json* recordOf(const RunView& view, const ItemRef& ref);
+// A record a reply hands back to replace a stored one: an object with a numeric id whose holder's list (its `obj`,
+// the bag without one) holds a record of that id. Anything else replaces nothing.
+bool replacesStored(const UserInfo& info, const nlohmann::json& record);
 // The static prop row of an id, or null.
 const nlohmann::json* staticRow(const RunView& view, double propId);
 

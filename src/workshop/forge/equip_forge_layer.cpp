@@ -1,5 +1,7 @@
 #include "workshop/forge/equip_forge_layer.h"
 
+#include <algorithm>
+
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
@@ -8,6 +10,7 @@
 #include "core/player/equip_score.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "items/detail/item_description.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
@@ -81,7 +84,8 @@ void EquipForgeLayer::EquipForgeLayerEnter(const json& data) {
   caption(mButtonMake, deps_.text("forge_forge"));
   caption(mButtonRefresh, deps_.text("button_refresh"));
   const json& shop = jsonx::objectOrEmpty(data, "info");
-  RefreshEquipForgeLayer(forge::offerOf(shop), jsonx::integerOr<int>(data, "refresh_num", 0));
+  // A count of free refreshes below none is none.
+  RefreshEquipForgeLayer(forge::offerOf(shop), std::max(0, jsonx::integerOr<int>(data, "refresh_num", 0)));
 }
 
 void EquipForgeLayer::EquipForgeLayerExit() {
@@ -166,8 +170,14 @@ void EquipForgeLayer::onForgeBuyBtnClick(engine::Node&) {
              }
              UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
              if (!info) return;
+             // No bought item, no charge: a reply without its gain list has sold nothing the bag could show.
+             const json* bought = jsonx::member(r.payload(), "item");
+             if (!bought || !bought->is_array()) {
+               engine::logLine("shop/buy: the reply carries no list of the bought item; nothing is applied");
+               return;
+             }
              if (deps.setPreTaskById) deps.setPreTaskById(10);
-             const json& items = r.array("item");
+             const json& items = *bought;
              info->addProp(items);
              if (!items.empty()) {
                const json* row = workshop::staticRow(deps, jsonx::numberOr(items.front(), "prop_id", 0));
@@ -201,18 +211,22 @@ void EquipForgeLayer::sendRefresh() {
   setSDKEvent("Forge_Craft_Refresh");
   engine::LifetimeToken alive = life_.token();
   SmeltDeps deps = deps_;
-  HttpSend("shop/refresh", {"id=1"}, [this, alive, deps](const json& reply) {
+  // Whether this refresh is a free one is decided now: the paid one is charged when the answer comes, whether or not
+  // the popup still stands then.
+  const bool free = ForgeRefreshNum > 0;
+  HttpSend("shop/refresh", {"id=1"}, [this, alive, deps, free](const json& reply) {
     const Reply r(reply);
     if (!r.succeeded()) return;
     const json& shop = r.object("info");
     if (jsonx::numberOr(shop, "id", 0) != kForgeShop || jsonx::isNull(shop, "list")) return;
-    if (!alive) return;
-    if (ForgeRefreshNum > 0) {
-      --ForgeRefreshNum;
-    } else if (UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr) {
-      info->setCash(info->getCash() - kForgeRefreshCash);
-      if (deps.SetHomeUserInfo) deps.SetHomeUserInfo();
+    if (!free) {
+      if (UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr) {
+        info->setCash(info->getCash() - kForgeRefreshCash);
+        if (deps.SetHomeUserInfo) deps.SetHomeUserInfo();
+      }
     }
+    if (!alive) return;
+    if (free && ForgeRefreshNum > 0) --ForgeRefreshNum;
     RefreshEquipForgeLayer(forge::offerOf(shop), ForgeRefreshNum);
   });
 }

@@ -5,6 +5,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "items/icon/bag_item.h"
@@ -67,7 +68,13 @@ void SpecialForgeLayer::SpecialForgeLayerEnter(const json& offers) {
   if (mTitleSepcialForge) mTitleSepcialForge->setString(deps_.khText("mTitleSepcialForge"));
   if (mDesc) mDesc->setString(deps_.text("speforge_desc7"));
   workshop::caption(mButtonClose, deps_.text("button_close"));
-  specialForgeInfoList = offers.is_array() ? offers : json::array();
+  specialForgeInfoList = json::array();
+  if (offers.is_array()) {
+    for (const json& offer : offers) {
+      if (specialForgeInfoList.size() >= kSpecialForgeOfferCap) break;
+      specialForgeInfoList.push_back(offer);
+    }
+  }
   refreshPrestige();
   filterScroll = nullptr;
   if (!mSpecialForgeChoose) return;
@@ -142,28 +149,26 @@ void SpecialForgeLayer::make(const json& offer) {
              } else {
                CommonNote(deps.text("speForge_desc3"));
                UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
+               // The item made and its price together: a gain list with a broken entry applies neither.
+               const json envelope = {{"ret", 0}, {"data", {{"made", r.payload()}}}};
+               const Reply made(envelope);
+               ReplyChanges changes(made, "equip/make");
+               changes.gains("made").spend("prestige", COST_PRESTIGE).spend("fusion", COST_FUSION);
                const json& gains = r.payload();
-               if (info && gains.is_array()) {
-                 info->addProp(gains);
-                 if (!gains.empty()) {
-                   const json& first = gains.front();
-                   const json& obj = jsonx::objectOrEmpty(first, "obj");
-                   if (!obj.empty() && deps.ItemDetailEnter) {
-                     // The bag's own record of the new item, when it joined the bag.
-                     const json* stored = nullptr;
-                     if (const auto id = jsonx::number(obj, "id")) stored = info->getEquipByIdAndObj(*id, HOLDER_BAG);
-                     deps.ItemDetailEnter(stored ? *stored : obj);
-                   }
-                   const json* row = workshop::staticRow(deps, jsonx::numberOr(first, "prop_id", 0));
-                   if (row)
-                     CommonNote(deps.text("speForge_desc4") + " Lv " + jsonx::textOrNumber(*row, "level") + "  " +
-                                    deps.text(jsonx::textOr(*row, "name")),
-                                COLOR_RED);
+               if (info && changes.apply(*info, {.reportCash = false}) && !gains.empty()) {
+                 const json& first = gains.front();
+                 const json& obj = jsonx::objectOrEmpty(first, "obj");
+                 if (!obj.empty() && deps.ItemDetailEnter) {
+                   // The bag's own record of the new item, when it joined the bag.
+                   const json* stored = nullptr;
+                   if (const auto id = jsonx::number(obj, "id")) stored = info->getEquipByIdAndObj(*id, HOLDER_BAG);
+                   deps.ItemDetailEnter(stored ? *stored : obj);
                  }
-                 if (json* self = info->userSelfInfo()) {
-                   (*self)["prestige"] = jsonx::numberOr(*self, "prestige", 0) - COST_PRESTIGE;
-                   (*self)["fusion"] = jsonx::numberOr(*self, "fusion", 0) - COST_FUSION;
-                 }
+                 const json* row = workshop::staticRow(deps, jsonx::numberOr(first, "prop_id", 0));
+                 if (row)
+                   CommonNote(deps.text("speForge_desc4") + " Lv " + jsonx::textOrNumber(*row, "level") + "  " +
+                                  deps.text(jsonx::textOr(*row, "name")),
+                              COLOR_RED);
                }
                if (alive) refreshPrestige();
              }

@@ -2,6 +2,7 @@
 // `SpecialForgeLayer`: the special forge. It lists the red glyph items the server offers; each make costs
 // 8000 melt value and 1000 prestige whatever the offer. Any answered make closes this popup and the smelting
 // popup; a successful one opens the new item's detail popup.
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 inline constexpr double COST_FUSION = 8000;
 inline constexpr double COST_PRESTIGE = 1000;
+// The most offers the list shows: the server offers a handful; a longer list is cut here rather than built whole.
+inline constexpr std::size_t kSpecialForgeOfferCap = 100;
 
 namespace forge {
 // Why a make sends nothing (the shortage, melt value first), or nothing when it may go on.

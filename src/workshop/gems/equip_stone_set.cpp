@@ -1,13 +1,17 @@
 #include "workshop/gems/equip_stone_set.h"
 
+#include <algorithm>
+
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
@@ -214,10 +218,12 @@ void EquipStoneSet::EquipOpenStoneClick(int pore) {
   if (pore <= slots) {
     if (static_cast<int>(gems.size()) >= pore) {
       engine::LifetimeToken alive = life_.token();
+      const ItemRef target = *item_;
       HttpSend("equip/unloadstone",
-               {"id=" + jsonx::numberText(item_->id), "stone=" + jsonx::numberText(gems[static_cast<std::size_t>(pore - 1)])},
-               [this, alive](const json& reply) {
-                 if (alive) takenOff(reply);
+               {"id=" + requestNumber(item_->id),
+                "stone=" + requestNumber(gems[static_cast<std::size_t>(pore - 1)])},
+               [this, alive, target](const json& reply) {
+                 if (alive) takenOff(target, reply);
                });
     } else {
       equipStoneFilterOpen();
@@ -265,14 +271,19 @@ void EquipStoneSet::sendPore() {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/slot", {"id=" + jsonx::numberText(item_->id)}, [this, alive](const json& reply) {
-    if (alive) poreOpened(reply);
+  const ItemRef target = *item_;
+  HttpSend("equip/slot", {"id=" + requestNumber(item_->id)}, [this, alive, target](const json& reply) {
+    if (alive) poreOpened(target, reply);
   });
 }
 
-void EquipStoneSet::poreOpened(const json& reply) {
+bool EquipStoneSet::shows(const ItemRef& target) const { return isOpen() && item_ && *item_ == target; }
+
+// Every reply below lands on the item its request named, found afresh in the player document, whether or not the
+// popup still shows it; only the redraw depends on the popup.
+void EquipStoneSet::poreOpened(const ItemRef& target, const json& reply) {
   if (!Reply(reply).succeeded()) return;
-  json* found = record();
+  json* found = workshop::recordOf(deps_, target);
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   if (!found || !info) return;
   const int slots = jsonx::integerOr<int>(*found, "slots", 0);
@@ -281,12 +292,12 @@ void EquipStoneSet::poreOpened(const json& reply) {
   if (cost && cost->silver) info->setGold(info->getGold() - *cost->silver);
   if (cost && cost->hammer) info->removepropByPropId(*cost->hammer, 1);
   // The stack removal may have moved the bag list; the equipment lists are untouched, but look again anyway.
-  found = record();
+  found = workshop::recordOf(deps_, target);
   if (!found) return;
-  (*found)["slots"] = slots + 1;
-  if (item_->holder == HOLDER_BAG && info->views().updateItem) info->views().updateItem(*found);
-  RefreshAllSlots();
-  redrawHolder(item_->holder);
+  (*found)["slots"] = std::min(slots + 1, EQUIP_STONE_MAX);
+  if (target.holder == HOLDER_BAG && info->views().updateItem) info->views().updateItem(*found);
+  if (shows(target)) RefreshAllSlots();
+  redrawHolder(target.holder);
   CommonNote(text(deps_, "ESS_poreSucceed"));
 }
 
@@ -373,32 +384,33 @@ void EquipStoneSet::EquipStoneClick(const json& gemStack) {
   }
   engine::LifetimeToken alive = life_.token();
   const double id = *entry;
-  HttpSend("equip/stone", {"id=" + jsonx::numberText(item_->id), "stone=" + jsonx::numberText(id)},
-           [this, alive, id](const json& reply) {
-             if (alive) gemSet(id, reply);
+  const ItemRef target = *item_;
+  HttpSend("equip/stone", {"id=" + requestNumber(item_->id), "stone=" + requestNumber(id)},
+           [this, alive, id, target](const json& reply) {
+             if (alive) gemSet(target, id, reply);
            });
 }
 
-void EquipStoneSet::gemSet(double entryId, const json& reply) {
+void EquipStoneSet::gemSet(const ItemRef& target, double entryId, const json& reply) {
   if (!Reply(reply).succeeded()) return;
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-  if (!info || !item_) return;
+  if (!info) return;
   const json* stack = workshop::stackOf(*info, entryId);
   const std::optional<double> gem = stack ? jsonx::number(*stack, "prop_id") : std::nullopt;
   if (gem) workshop::takeFromStack(*info, entryId, 1);
   // Found after the stack went: the record is the player document's own, as it stands now.
-  if (json* found = record()) {
+  if (json* found = workshop::recordOf(deps_, target)) {
     json& stones = (*found)["stone"];
     if (!stones.is_array()) stones = json::array();
     if (gem) {
       stones.push_back(*gem);
-      if (item_->holder == HOLDER_BAG && info->views().updateItem) info->views().updateItem(*found);
+      if (target.holder == HOLDER_BAG && info->views().updateItem) info->views().updateItem(*found);
     }
   }
-  RefreshAllSlots();
+  if (shows(target)) RefreshAllSlots();
   equipStoneFilterClose();
   if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(25);
-  if (UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr) attr->equipAttrChange(item_->holder, true);
+  if (UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr) attr->equipAttrChange(target.holder, true);
 }
 
 void EquipStoneSet::onEquipStoneTakeoffAll(engine::Node&) {
@@ -409,22 +421,32 @@ void EquipStoneSet::onEquipStoneTakeoffAll(engine::Node&) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/unloadstone", {"id=" + jsonx::numberText(item_->id), "stone=0"}, [this, alive](const json& reply) {
-    if (alive) takenOff(reply);
-  });
+  const ItemRef target = *item_;
+  HttpSend("equip/unloadstone", {"id=" + requestNumber(item_->id), "stone=0"},
+           [this, alive, target](const json& reply) {
+             if (alive) takenOff(target, reply);
+           });
 }
 
-void EquipStoneSet::takenOff(const json& reply) {
+void EquipStoneSet::takenOff(const ItemRef& target, const json& reply) {
   const Reply r(reply);
   if (!r.succeeded()) return;
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   if (!info) return;
+  // The record and the gems it gave back go together: without the new record the item would keep its gems while
+  // the bag got them as well, and without the list of returned gems they would leave the item for nowhere. Either
+  // fault applies nothing.
   const json& equip = r.object("equip");
-  if (!equip.empty()) {
-    if (json* stored = info->setEquipByIdAndObj(equip)) item_ = ItemRef::of(*stored);
+  const std::optional<ItemRef> where = ItemRef::of(equip);
+  const json* stones = jsonx::member(r.payload(), "stone");
+  if (!where || !workshop::replacesStored(*info, equip) || !stones || !stones->is_array()) {
+    engine::logLine("equip/unloadstone: the reply carries no stored record or no gem list; nothing is applied");
+    return;
   }
-  info->addProp(jsonx::present(r.payload(), "stone") ? r.payload()["stone"] : json());
-  RefreshAllSlots();
-  if (UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr)
-    attr->equipAttrChange(jsonx::numberOr(equip, "obj", item_ ? item_->holder : HOLDER_BAG), true);
+  json* stored = info->setEquipByIdAndObj(equip);
+  info->addProp(*stones);
+  const bool shown = shows(target);
+  if (shown && stored) item_ = ItemRef::of(*stored);
+  if (shown) RefreshAllSlots();
+  if (UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr) attr->equipAttrChange(where->holder, true);
 }

@@ -81,9 +81,11 @@ class EquipStoneSet : public engine::LayoutOwner {
   nlohmann::json* record() const;
   void confirmPore(int pore);
   void sendPore();
-  void poreOpened(const nlohmann::json& reply);
-  void gemSet(double entryId, const nlohmann::json& reply);
-  void takenOff(const nlohmann::json& reply);
+  // The popup is open on that item.
+  bool shows(const ItemRef& target) const;
+  void poreOpened(const ItemRef& target, const nlohmann::json& reply);
+  void gemSet(const ItemRef& target, double entryId, const nlohmann::json& reply);
+  void takenOff(const ItemRef& target, const nlohmann::json& reply);
   void redrawHolder(int holder);
 
   WorkshopDeps deps_;

@@ -5,8 +5,10 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/widget_builders.h"
@@ -183,43 +185,62 @@ void StoneUpGradeLayer::onStoneUpGradeBtnClick(engine::Node&) {
   if (silverShort || bNeedProp) return;
   setSDKEvent("Jewel_Upgrade");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("item/stoneupgrade", {"id=" + jsonx::numberText(*entry_)}, [this, alive](const json& reply) {
-    if (alive) upgraded(reply);
+  WorkshopDeps deps = deps_;
+  const double sent = *entry_;
+  HttpSend("item/stoneupgrade", {"id=" + requestNumber(sent)}, [this, alive, deps, sent](const json& reply) {
+    const std::optional<StoneUpgradeResult> result = applyStoneUpgradeReply(deps, sent, reply);
+    if (!result) return;
+    // The popup follows the new gem only while it still shows the gem that went up.
+    if (alive && isOpen() && entry_ == sent) upgraded(*result);
+    if (deps.RefreshBagScrollLayer) deps.RefreshBagScrollLayer();
   });
 }
 
-void StoneUpGradeLayer::upgraded(const json& reply) {
-  if (reply.is_null() || !Reply(reply).succeeded()) return;
+std::optional<StoneUpgradeResult> applyStoneUpgradeReply(const WorkshopDeps& deps, double entry, const json& reply) {
+  if (reply.is_null() || !Reply(reply).succeeded()) return std::nullopt;
   const Reply r(reply);
-  UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
+  UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   json* self = info ? info->userSelfInfo() : nullptr;
-  if (!info || !self) return;
-  const double luck = r.numberOr("luck", 0);
-  (*self)["stone_luck"] = luck > 0 ? jsonx::numberOr(*self, "stone_luck", 0) + luck : 0.0;
-  info->setGold(info->getGold() - r.numberOr("gold", 0));
-  const json& items = r.array("items");
-  if (!jsonx::present(r.payload(), "items")) {
-    CommonNote(text(deps_, "stoneup_desc2"));
+  if (!info || !self) return std::nullopt;
+  // Checked before anything is applied: a gain list that is there but no list of the new gem is a broken reply, and
+  // taking the old gem without giving the new one (or the other way round) would leave the bag wrong either way.
+  const json* items = jsonx::member(r.payload(), "items");
+  const bool succeeded = items && !items->is_null();
+  if (succeeded && !items->is_array()) {
+    engine::logLine("item/stoneupgrade: the gain list is no list; nothing is applied");
+    return std::nullopt;
+  }
+  // Luck the reply does not report stays as it stands; a report of 0 or less starts it again.
+  if (const std::optional<double> luck = r.number("luck"))
+    (*self)["stone_luck"] = *luck > 0 ? jsonx::numberOr(*self, "stone_luck", 0) + *luck : 0.0;
+  if (const std::optional<double> gold = r.number("gold")) info->setGold(info->getGold() - *gold);
+  StoneUpgradeResult result;
+  if (!succeeded) {
+    CommonNote(text(deps, "stoneup_desc2"));
   } else {
-    CommonNote(text(deps_, "stoneup_desc3"));
+    CommonNote(text(deps, "stoneup_desc3"));
     // The gem upgraded is the one of the stack the request named, not the first stack of its prop.
-    if (entry_) workshop::takeFromStack(*info, *entry_, 1);
-    info->addProp(items);
-    const json* first = items.empty() ? nullptr : &items[0];
-    const json* obj = first && first->is_object() && first->contains("obj") ? &(*first)["obj"] : nullptr;
-    if (obj && obj->is_object()) {
-      entry_ = jsonx::number(*obj, "id");
-      propId_ = jsonx::numberOr(*obj, "prop_id", 0);
-      if (upGradeStoneItem) {
-        upGradeStoneItem->setItemInfoTable(*obj);
-        upGradeStoneItem->setItemCount(std::nullopt);
-        upGradeStoneItem->setItemName(std::nullopt);
-      }
-    }
+    workshop::takeFromStack(*info, entry, 1);
+    info->addProp(*items);
+    const json* first = items->empty() ? nullptr : &(*items)[0];
+    const json* obj = first ? jsonx::member(*first, "obj") : nullptr;
+    if (obj && obj->is_object() && jsonx::number(*obj, "id")) result.newGem = *obj;
   }
   if (const std::optional<double> used = r.number("use_prop_id"))
     info->removepropByPropId(*used, r.numberOr("use_prop_num", 0));
-  if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(26);
+  if (deps.setMainTaskByIndex) deps.setMainTaskByIndex(26);
+  return result;
+}
+
+void StoneUpGradeLayer::upgraded(const StoneUpgradeResult& result) {
+  if (result.newGem) {
+    entry_ = jsonx::number(*result.newGem, "id");
+    propId_ = jsonx::numberOr(*result.newGem, "prop_id", 0);
+    if (upGradeStoneItem) {
+      upGradeStoneItem->setItemInfoTable(*result.newGem);
+      upGradeStoneItem->setItemCount(std::nullopt);
+      upGradeStoneItem->setItemName(std::nullopt);
+    }
+  }
   refreshStoneUpGradeValue();
-  if (deps_.RefreshBagScrollLayer) deps_.RefreshBagScrollLayer();
 }

@@ -33,6 +33,16 @@ struct StoneUpgradeNeeds {
 // Nothing when the gem has no static row or its level has no upgrade row.
 std::optional<StoneUpgradeNeeds> stoneUpgradeNeeds(const RunView& view, const nlohmann::json& gemStack);
 
+// What an applied "item/stoneupgrade" reply leaves: on a success, the new gem's bag stack as the reply gave it.
+struct StoneUpgradeResult {
+  std::optional<nlohmann::json> newGem;
+};
+// Applies a reply to the player document (luck, silver, the gem taken from the stack with that entry id, the gains,
+// the consumed gems, main task 26) with its note, whether or not the popup still stands; nothing for a refused or
+// broken reply.
+std::optional<StoneUpgradeResult> applyStoneUpgradeReply(const WorkshopDeps& deps, double entry,
+                                                         const nlohmann::json& reply);
+
 class StoneUpGradeLayer : public engine::LayoutOwner {
  public:
   StoneUpGradeLayer();
@@ -68,7 +78,7 @@ class StoneUpGradeLayer : public engine::LayoutOwner {
 
  private:
   void refreshStoneUpGradeValue();
-  void upgraded(const nlohmann::json& reply);
+  void upgraded(const StoneUpgradeResult& result);
   nlohmann::json* stack() const;
 
   WorkshopDeps deps_;

@@ -4,10 +4,12 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
 #include "core/player/equip_score.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "items/icon/equip_helper.h"
 #include "ui/toolkit/common_note.h"
@@ -267,12 +269,18 @@ void RefineLayer::onEquipRefine(engine::Node&) {
   }
   setSDKEvent("Equip_Refine");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/refine", {"id=" + jsonx::numberText(item_.id)}, [this, alive, need](const json& reply) {
+  HttpSend("equip/refine", {"id=" + requestNumber(item_.id)}, [this, alive, need](const json& reply) {
     if (!alive || !Reply(reply).confirmed()) return;
     const json& record = Reply(reply).payload();
-    if (!record.is_object()) return;
     UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-    if (info) info->setGold(info->getGold() - need);
+    // The new record with its extra attributes is the refine: without one that replaces the stored item, no silver
+    // is taken either.
+    const json* extra = jsonx::member(record, "extra");
+    if (!info || !workshop::replacesStored(*info, record) || !extra || !extra->is_object()) {
+      engine::logLine("equip/refine: the reply carries no stored record; nothing is applied");
+      return;
+    }
+    info->setGold(info->getGold() - need);
     showMoves(record.value("extra", json()));
     RefreshLbGold();
     storeRecord(record);
@@ -292,16 +300,24 @@ void RefineLayer::onEquipHighRefine(engine::Node&) {
   }
   setSDKEvent("Equip_Adv_Refine");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/advrefine", {"idx=" + jsonx::numberText(item_.id), "lockstr=" + lockstr},
+  HttpSend("equip/advrefine", {"idx=" + requestNumber(item_.id), "lockstr=" + lockstr},
            [this, alive](const json& reply) {
              if (!alive || !Reply(reply).confirmed()) return;
              const Reply r(reply);
              const json& record = r.object("equip");
              UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
-             if (info) info->setCash(info->getCash() - r.numberOr("cost_cash", 0));
+             // The record and its charge together; a charge the reply does not report is not taken.
+             const json* cost = jsonx::member(r.payload(), "cost_cash");
+             const json* extra = jsonx::member(record, "extra");
+             if (!info || !workshop::replacesStored(*info, record) || !extra || !extra->is_object() ||
+                 (cost && !cost->is_null() && !cost->is_number())) {
+               engine::logLine("equip/advrefine: the reply carries no stored record or no charge; nothing is applied");
+               return;
+             }
+             if (const std::optional<double> charged = r.number("cost_cash")) info->setCash(info->getCash() - *charged);
              showMoves(record.value("extra", json()));
              RefreshLbCash();
-             if (!record.empty()) storeRecord(record);
+             storeRecord(record);
              if (deps_.setPreTaskById) deps_.setPreTaskById(11);
              if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(13);
            });

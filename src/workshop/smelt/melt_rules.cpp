@@ -7,6 +7,8 @@
 #include "core/data/multi_lan.h"
 #include "core/net/json_access.h"
 #include "core/net/reply.h"
+#include "core/net/request_items.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "items/icon/equip_helper.h"
@@ -59,7 +61,7 @@ std::string idsParam(const std::vector<double>& ids) {
   std::string out = "ids=";
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (i) out += ',';
-    out += jsonx::numberText(ids[i]);
+    out += requestNumber(ids[i]);
   }
   return out;
 }
@@ -70,6 +72,12 @@ bool applyReply(const WorkshopDeps& deps, const json& reply, std::vector<Note>& 
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   if (!info) return false;
   UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr;
+  // What melted, the melt value and the gains go together: a gain list with a broken entry, or a melt value that is
+  // no number, applies none of it (the items stay, with their marks). A melt that names no value gives none.
+  ReplyChanges changes(r, "equip/fusion");
+  changes.require("fusion_ids", ReplyField::List).gains("items", ReplyNeed::Optional);
+  if (jsonx::present(r.payload(), "fusion")) changes.require("fusion", ReplyField::Number);
+  if (!changes.ok()) return false;
   // The marks of an item go only once the server has melted it: a refused or lost melt leaves them standing.
   for (const json& id : r.array("fusion_ids")) {
     const std::optional<double> n = jsonx::number(id);
@@ -77,14 +85,15 @@ bool applyReply(const WorkshopDeps& deps, const json& reply, std::vector<Note>& 
     if (!info->removeEquipByIdAndObj(*n, HOLDER_BAG)) continue;
     if (attr) attr->compareAaEquipScore(*n);
   }
+  changes.apply(*info);
   const double fusion = r.numberOr("fusion", 0);
   if (fusion > 0) notes.push_back({formatTextOf(deps.text("GEML_getFusion"), jsonx::numberText(fusion)), COLOR_GREEN});
   info->addMeltFusion(fusion);
-  const json& items = r.payload().is_object() ? r.payload().value("items", json()) : json();
-  info->addProp(items);
+  const json& items = r.array("items");
   const GameData* data = deps.gameData ? deps.gameData() : nullptr;
   if (items.is_array()) {
     for (const json& entry : items) {
+      if (notes.size() >= kMeltNoteCap) break;
       const json* row = data ? data->getPropDataTable(jsonx::numberOr(entry, "prop_id", 0)) : nullptr;
       const std::string name = row ? deps.text(jsonx::textOr(*row, "name")) : std::string();
       // Only equipment counts as a new item: the game data gives props a level too.

@@ -2,6 +2,7 @@
 // What the smelting popup, its picker and batch melt agree on: which bag items may be melted, the order in which
 // they are offered (the weakest first), the request's id list and what a melt reply does to the player document.
 #include <array>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -36,9 +37,14 @@ struct Note {
   engine::Color3 colour;
 };
 
+// The most gain notes one melt reply shows: a batch melt of a whole grade may return a gain per item, and a note
+// each beyond this many would run on for minutes; the gains past it still join the bag.
+inline constexpr std::size_t kMeltNoteCap = 40;
+
 // Applies a reply of "equip/fusion": every id of `fusion_ids` leaves the bag (record, cell, better-item marks),
 // the melt value grows by `fusion`, the gains of `items` are added, main task 7 is marked. The notes to show, in
-// order (the melt value note first when `fusion` is above 0). False, with nothing changed, unless code 0.
+// order (the melt value note first when `fusion` is above 0). False, with nothing changed, unless code 0 and the
+// reply carries its list of melted ids, a melt value that is a number when there is one, and a sound gain list.
 bool applyReply(const WorkshopDeps& deps, const nlohmann::json& reply, std::vector<Note>& notes);
 
 }  // namespace melt

@@ -1,5 +1,7 @@
 #include "workshop/strengthen/equip_strengthen.h"
 
+#include <algorithm>
+
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
@@ -43,21 +45,19 @@ std::optional<const char*> strengthenRefusal(const json& record, double essenceN
   return std::nullopt;
 }
 
-void applyStrengthenReply(const WorkshopDeps& deps, const json& reply) {
+void applyStrengthenReply(const WorkshopDeps& deps, const json& reply, const ItemRef& sent) {
   const Reply r(reply);
   if (!r.succeeded()) return;
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
   if (!info) return;
-  info->setGold(info->getGold() - r.numberOr("gold", 0));
+  if (const std::optional<double> gold = r.number("gold")) info->setGold(info->getGold() - *gold);
   if (const std::optional<double> prop = r.number("prop_id"))
     info->removepropByPropId(*prop, r.numberOr("prop_num", 0));
-  const int holder = r.integerOr<int>("obj", HOLDER_BAG);
-  if (const std::optional<double> idx = r.number("idx")) {
-    if (json* record = info->getEquipByIdAndObj(*idx, holder)) {
-      (*record)["strengthen"] = jsonx::numberOr(*record, "strengthen", 0) + 1;
-      setEquipGradeAndScore(*record);
-      if (holder == HOLDER_BAG && info->views().updateItem) info->views().updateItem(*record);
-    }
+  const int holder = jsonx::integer<int>(r.payload(), "obj").value_or(sent.holder);
+  if (json* record = info->getEquipByIdAndObj(r.number("idx").value_or(sent.id), holder)) {
+    (*record)["strengthen"] = std::min(jsonx::numberOr(*record, "strengthen", 0) + 1, double{EQUIP_STRENGTHEN_MAX});
+    setEquipGradeAndScore(*record);
+    if (holder == HOLDER_BAG && info->views().updateItem) info->views().updateItem(*record);
   }
   if (UserAttr* attr = deps.userAttr ? deps.userAttr() : nullptr) attr->equipAttrChange(holder, true);
   if (deps.EquipLayerRefreshItem) deps.EquipLayerRefreshItem();
@@ -157,8 +157,10 @@ void EquipStrengthen::onEquipStrengthen(engine::Node&) {
   setSDKEvent("Equip_Enhance");
   WorkshopDeps deps = deps_;
   engine::LifetimeToken alive = life_.token();
-  HttpSend("equip/strengthen", {"id=" + jsonx::textOrNumber(*record, "id")}, [this, alive, deps](const json& reply) {
-    applyStrengthenReply(deps, reply);
-    if (alive && isOpen()) RefreshEquipStrengthenInfo();
-  });
+  const ItemRef sent = *item_;
+  HttpSend("equip/strengthen", {"id=" + jsonx::textOrNumber(*record, "id")},
+           [this, alive, deps, sent](const json& reply) {
+             applyStrengthenReply(deps, reply, sent);
+             if (alive && isOpen()) RefreshEquipStrengthenInfo();
+           });
 }

@@ -33,9 +33,11 @@ std::optional<const char*> strengthenRefusal(const nlohmann::json& record, doubl
                                              double silverHeld);
 
 // Applies a reply of "equip/strengthen" to the player document and the screens: silver and essence as the
-// reply reports them, the named record one level up (its bag cell, grade and score), the holder's attributes
-// with a note per changed value, the equipment tab, main task 8. Nothing unless the result code is 0.
-void applyStrengthenReply(const WorkshopDeps& deps, const nlohmann::json& reply);
+// reply reports them, the named record one level up (its bag cell, grade and score; never past the top level),
+// the holder's attributes with a note per changed value, the equipment tab, main task 8. Nothing unless the result
+// code is 0. A reply that does not name the record (`idx`, `obj` absent or no numbers) raises the item the request
+// named; a charge it does not report is not taken.
+void applyStrengthenReply(const WorkshopDeps& deps, const nlohmann::json& reply, const ItemRef& sent);
 
 class EquipStrengthen : public engine::LayoutOwner {
  public:

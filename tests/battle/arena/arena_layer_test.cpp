@@ -56,6 +56,7 @@ class ArenaTabTest : public frametest::FrameTest {
     d.frameNode = [this](const std::string& name) { return frame->node(name); };
     d.handStepClick = [this](int step, engine::Node* b) { guide.push_back("click " + std::to_string(step) + name(b)); };
     d.setHandGuide = [this](int step, engine::Node* b) { guide.push_back("hand " + std::to_string(step) + name(b)); };
+    d.skipHandChain = [this](int step) { guide.push_back("skip " + std::to_string(step)); };
     d.setMainTaskByIndex = [this](int i) { tasks.push_back(i); };
     d.onPlayerDetailClick = [this](engine::Node& b) { details.push_back(b.getName()); };
     d.CommonCashNeed = [this] { ++cashNeeds; };
@@ -140,27 +141,39 @@ TEST(ArenaRewards, TheRankLineEndsAfterItsCaptionWithoutAReward) {
   EXPECT_EQ(arenaRankLine("60000", "1", 60000, key).size(), 6u);
 }
 
+// The guide's last arena step points at the first challenge beside an opponent; with no opponent to challenge,
+// or no challenge left (whose press opens the purchase), it has nothing to point at and the chain is skipped.
 TEST_F(ArenaTabTest, EnteringDrawsTheOwnLineTheOpponentsAndTheCount) {
   struct Case {
     std::vector<json> players;
+    double challenges;
     std::array<bool, 3> shown;
+    std::string guideStep;
   };
   const Case cases[] = {
-      {{opponent(401, "Rival 401", "Dawn"), opponent(405, "Rival 405"), opponent(409, "Rival 409")}, {true, true, true}},
-      {{opponent(401, "Rival 401"), opponent(405, "Rival 405")}, {true, true, false}},
-      {{}, {false, false, false}},
+      {{opponent(401, "Rival 401", "Dawn"), opponent(405, "Rival 405"), opponent(409, "Rival 409")},
+       3,
+       {true, true, true},
+       "hand 32 mTiaozhanButton"},
+      {{opponent(401, "Rival 401"), opponent(405, "Rival 405")}, 3, {true, true, false}, "hand 32 mTiaozhanButton"},
+      {{json(nullptr), opponent(405, "Rival 405")}, 3, {false, true, false}, "hand 32 mTiaozhanButton2"},
+      {{}, 3, {false, false, false}, "skip 32"},
+      {{opponent(401, "Rival 401")}, 0, {true, false, false}, "skip 32"},
   };
   for (const Case& c : cases) {
     frame->ShowNew(kTabHome);
-    openArena(arenaRecord(c.players, 3));
+    guide.clear();
+    openArena(arenaRecord(c.players, c.challenges));
     ASSERT_TRUE(shown(kTabArena));
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(arena->mArenaEnemyLayer[i]->isVisible(), c.shown[i]) << c.players.size() << " block " << i;
       const char* button = i == 0 ? "mTiaozhanButton" : (i == 1 ? "mTiaozhanButton2" : "mTiaozhanButton3");
       EXPECT_EQ(node(button)->isVisible(), c.shown[i]) << "a challenge button only beside an opponent";
     }
-    EXPECT_EQ(arena->mArenaDesc2->getString(), "3");
+    EXPECT_EQ(arena->mArenaDesc2->getString(), jsonx::numberText(c.challenges));
+    EXPECT_EQ(guide, (std::vector<std::string>{"click 31 mArenaButton", c.guideStep})) << c.players.size();
   }
+  frame->ShowNew(kTabHome);
   openArena(arenaRecord({opponent(401, "Rival 401", "Dawn"), opponent(405, "Rival 405", "")}, 3));
   EXPECT_EQ(labels(arena->mEnemyNameLayer[0]), "Rival 401[Dawn]");
   EXPECT_EQ(labels(arena->mEnemyNameLayer[1]), "Rival 405") << "no guild, no brackets";
@@ -171,8 +184,6 @@ TEST_F(ArenaTabTest, EnteringDrawsTheOwnLineTheOpponentsAndTheCount) {
   EXPECT_EQ(arena->mArenaDesc1->getString(), lan.MultiLan("GALa_enemyInfo_1"));
   EXPECT_EQ(arena->mArenaDesc2->getColor(), COLOR_GREEN);
   EXPECT_EQ(arena->mArenaButtonBuy->getTitle(), lan.MultiLan("GALa_enemyInfo_4"));
-  EXPECT_EQ(guide.front(), "click 31 mArenaButton");
-  EXPECT_EQ(guide.back(), "hand 32 mTiaozhanButton");
 }
 
 // A second press of the arena button while the tab shows replaces the record; the switch to the shown tab draws
@@ -256,7 +267,7 @@ TEST_F(ArenaTabTest, AChallengeQueuesTheOpponentForTheLoopWhichFightsItNext) {
   EXPECT_EQ(loop->targets.ArnerFightRank, 405);
   EXPECT_EQ(loop->targets.bFightWithBoss, 0) << "a queued boss fight is dropped";
   EXPECT_EQ(nextFight, std::vector<std::string>{lan.MultiLan("GALa_challNext") + " Rival 405 ..."});
-  EXPECT_EQ(guide, std::vector<std::string>{"click 32 mTiaozhanButton"});
+  EXPECT_EQ(guide, std::vector<std::string>{"click 32 mTiaozhanButton2"}) << "the hand's marker leaves the pressed one";
   EXPECT_TRUE(shown(kTabMap));
   EXPECT_EQ(loop->targets.UserArenaInfo["num"], 3) << "the count is the loop's to lower";
 

@@ -15,7 +15,7 @@ json sweepReward() {
           {"gold", 900},
           {"expinfo", {{"exp", 50}, {"level", 32}, {"levelup", 0}}},
           {"items", json::array({{{"prop_id", 100002}, {"num", 900}},
-                                 {{"prop_id", 100003}, {"num", 5}},
+                                 {{"prop_id", 100003}, {"num", 5}, {"obj", {{"id", 73}, {"prop_id", 100003}, {"amount", 5}}}},
                                  {{"prop_id", 100010}, {"num", 0}, {"obj", {{"id", 72}, {"prop_id", 100010}, {"amount", 1}}}}})},
           {"box_num", {0, 1, 0}},
           {"open_box_num", {0, 1, 0}},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <vector>
+
 #include "battle/battle_fixture.h"
 #include "ui/toolkit/text_helpers.h"
 
@@ -198,6 +202,50 @@ TEST_F(BattleTest, CadenceFollowsTheCycleOrThePlayback) {
       answer(fightReply(c.num, c.rounds));
       EXPECT_EQ(ticksToRequest(), c.interval) << "num " << c.num << " fight " << fight;
     }
+  }
+}
+
+// The loop as a headless run at a time scale steps it: its own one-second timer, in frames of at most a tenth of
+// a second whose sizes vary (a turn's last frame takes what is left), from a boot clock that starts anywhere inside
+// a second, each reply some frames after its request. The loop counts whole seconds of its clock, so on that clock
+// a request comes at least its cadence of whole seconds after the one before, which is never less than its
+// cadence less one second, however its ticks fall against the whole seconds.
+TEST_F(BattleTest, OnTheFrameLoopsClockEachRequestKeepsItsCadenceOfWholeSeconds) {
+  const double frames[] = {0.1, 0.1, 0.1, 0.07, 0.1, 0.1, 0.03, 0.1, 0.1, 0.1, 0.1, 0.05, 0.1, 0.099};
+  const int latencies[] = {0, 1, 3, 7, 12, 25};  // frames before the reply comes
+  struct Fight {
+    double num;
+    int rounds;
+    int interval;  // ticks from the reply to the next request (CadenceFollowsTheCycleOrThePlayback)
+  };
+  const Fight fights[] = {{120, 3, 31}, {600, 4, 10}, {360, 2, 11}};
+  for (double origin : {0.0, 0.5, 0.93, 0.999}) {
+    sent.clear();
+    const double into = clock.sinceBoot() - std::floor(clock.sinceBoot());
+    clock.advance(origin >= into ? origin - into : origin + 1 - into);
+    start();
+    size_t frame = 0;
+    auto step = [&] {
+      const double d = frames[frame++ % std::size(frames)];
+      clock.advance(d);
+      engine::director().stepFrame(static_cast<float>(d));
+    };
+    std::vector<int> intervals;
+    while (sent.size() < 12) {
+      const size_t asked = sent.size();
+      for (int guard = 0; sent.size() == asked && guard < 2000; ++guard) step();
+      ASSERT_GT(sent.size(), asked) << "origin " << origin << ": no request after " << asked;
+      for (int i = 0; i < latencies[asked % std::size(latencies)]; ++i) step();
+      const Fight& f = fights[asked % std::size(fights)];
+      answer(fightReply(f.num, f.rounds));
+      intervals.push_back(f.interval);
+    }
+    for (size_t i = 0; i + 1 < sent.size(); ++i) {
+      EXPECT_GE(std::floor(sent[i + 1].at) - std::floor(sent[i].at), intervals[i])
+          << "origin " << origin << " fight " << i;
+      EXPECT_GT(sent[i + 1].at - sent[i].at, intervals[i] - 1) << "origin " << origin << " fight " << i;
+    }
+    loop.reset();
   }
 }
 
@@ -433,6 +481,22 @@ TEST_F(BattleTest, TheSyncBlockTakesOnlyKeysThePlayerRecordHas) {
   EXPECT_FALSE(self.contains("unknown_key"));
   EXPECT_EQ(self["hero_star"]["11"], 0);
   EXPECT_EQ(heroInit, 1);
+}
+
+// Before, a day's reset took whatever the sync named: a null or a text wiped the player's counters.
+TEST_F(BattleTest, TheSyncBlockKeepsACounterItCannotRead) {
+  start();
+  tick();
+  self["boss_num"] = 4;
+  self["fast_fight"] = 2;
+  self["hero_star"] = {{"11", 2}};
+  json reply = fightReply(120, 1);
+  reply["data"]["sync"] = {{"reset", {{"boss_num", nullptr}, {"fast_fight", "0"}, {"hero_star", 0}}}};
+  answer(reply);
+  EXPECT_EQ(self["boss_num"], 4);
+  EXPECT_EQ(self["fast_fight"], 2);
+  EXPECT_EQ(self["hero_star"], (json{{"11", 2}}));
+  EXPECT_EQ(heroInit, 0);
 }
 
 TEST_F(BattleTest, RefusedRepliesPauseTheLoopLongerEachTime) {

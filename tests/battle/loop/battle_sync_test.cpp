@@ -95,8 +95,25 @@ TEST(BattleSync, MissingRecordsAndBrokenBlocksChangeNothing) {
     EXPECT_TRUE(r.restarted.empty()) << c.name;
     EXPECT_EQ(r.buttonNotes, 0) << c.name;
   }
-  // Without the activities subsystem every slot is empty.
-  applyActivitySync({{"daily_pay", {{"accpay", 1}}}, {"profit", 3}}, 9, ActivitySeam{});
+  // Without the activities subsystem every slot is empty: the sync asks nothing of the seam's empty slots.
+  EXPECT_NO_THROW(applyActivitySync({{"daily_pay", {{"accpay", 1}}}, {"profit", 3}}, 9, ActivitySeam{}));
+  // A registry whose redraw slots are empty still takes the values; only the redraws are left out.
+  Registry r;
+  ActivitySeam bare = r.seam();
+  bare.IsDailyCanReward = nullptr;
+  bare.removeNoteNode = nullptr;
+  bare.IsZhuanCanReward = nullptr;
+  bare.setActButtonNote = nullptr;
+  bare.restartCountdown = nullptr;
+  applyActivitySync(
+      {{"daily_pay", {{"accpay", 30}}}, {"daily_lottery", {{"left", 2}}}, {"accpay", {{"countdown", 40}}}}, 2, bare);
+  EXPECT_EQ(r.list[1]["info"]["accpay"], 30);
+  EXPECT_EQ(r.list[1]["canReward"], false);
+  EXPECT_EQ(r.list[2]["info"]["left"], 2);
+  EXPECT_EQ(r.list[2]["canReward"], false);
+  EXPECT_EQ(r.list[3]["info"]["countdown"], 40);
+  EXPECT_EQ(r.marksRemoved + r.buttonNotes, 0);
+  EXPECT_TRUE(r.restarted.empty());
 }
 
 }  // namespace

@@ -172,6 +172,16 @@ TEST_F(RankingsTest, TheGuildWarListNamesTheLeaderAndTheGuildPower) {
   EXPECT_EQ(list->leRankTittle->getString(), lan.KHMultiLan("title_bhphang"));
 }
 
+// A ranking reply of a hundred thousand entries builds at most kRankRowsMost rows, in the reply's order.
+TEST(RankRows, AHugeListIsCut) {
+  json list = json::array();
+  for (int i = 0; i < 100000; ++i) list.push_back({{"uid", i}, {"name", "P" + std::to_string(i)}});
+  const std::vector<RankRow> rows = rankRowsOf(list);
+  ASSERT_EQ(rows.size(), kRankRowsMost);
+  EXPECT_EQ(rows.back().rank, static_cast<int>(kRankRowsMost));
+  EXPECT_EQ(rows.back().name, "P" + std::to_string(kRankRowsMost - 1));
+}
+
 TEST_F(RankingsTest, AnEmptyListOpensWithNoRowsAndClosesBackToTheHome) {
   lists.totleList(homeData(false));
   RankLayer* list = lists.roleList(json::array(), kRankClass1);

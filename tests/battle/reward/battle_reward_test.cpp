@@ -224,4 +224,36 @@ TEST_F(RewardTest, PricesAndAllowancesComeFromTheTables) {
   EXPECT_EQ(vipAllowance(&gameData, 16, "boss"), 0);
 }
 
+// Before, a gain entry that named no prop or carried no bag record was skipped and the rest of the reward
+// applied: the level, the keys and the other gains came without it. Now the reward applies whole or not at all.
+TEST_F(RewardTest, ARewardWithAnUnreadableGainAppliesNothing) {
+  const json reward = {{"expinfo", {{"exp", 10}, {"level", 2}, {"levelup", 0}}},
+                       {"open_box_num", json::array({1, 0, 0})},
+                       {"items", json::array({{{"prop_id", 100002}, {"num", 50}}, {{"prop_id", 100301}, {"num", 1}}})}};
+  std::vector<std::string> order;
+  EXPECT_FALSE(applyBattleReward(reward, applyToBag(&order)));
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(amount(100009), 5) << "no key taken";
+  EXPECT_EQ(info->getGold(), 0);
+}
+
+// A reward naming ever more gains or box contents lists at most kRewardLinesMost of each, and the subtraction of the
+// box contents costs what the listed part costs (before, it walked every gain for every content).
+TEST_F(RewardTest, AHugeRewardListsABoundedReport) {
+  json items = json::array();
+  json contents = json::array();
+  for (int i = 0; i < 20000; ++i) {
+    items.push_back({{"prop_id", 100003}, {"num", 1}});
+    contents.push_back({{"id", 100003}, {"num", 0}});
+  }
+  const json reward = {{"items", items},
+                       {"box_num", {1, 0, 0}},
+                       {"open_box_num", {1, 0, 0}},
+                       {"box_item", {contents, nullptr, nullptr}}};
+  EXPECT_EQ(listedGains(reward, texts).size(), kRewardLinesMost);
+  lines(reward);
+  size_t breaks = 0;
+  for (const auto& piece : last.pieces) breaks += piece.lineBreak ? 1 : 0;
+  EXPECT_LE(breaks, kRewardLinesMost + 3) << "one line per listed content and per closed colour";
+}
 }  // namespace

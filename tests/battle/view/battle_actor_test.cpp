@@ -120,6 +120,16 @@ TEST_F(ActorTest, BuffsWithoutANameStillShowTheirRounds) {
   EXPECT_EQ(buffDisplayName(12, {}), "BA_buffName_12");
 }
 
+// A fight naming ever new state ids keeps at most kActorStatesMost of them; a known state still takes its
+// new duration.
+TEST_F(ActorTest, AFighterCarriesABoundedNumberOfStates) {
+  BattleActor& a = make(3);
+  for (int id = 1; id <= 5000; ++id) a.AddState(id, 2);
+  EXPECT_EQ(a.state.size(), kActorStatesMost);
+  a.AddState(1, 9);
+  EXPECT_EQ(a.state.front().round, 9);
+}
+
 TEST_F(ActorTest, TheRightSideMirrorsTheLeft) {
   BattleActor& left = make(1);
   BattleActor& right = make(1, 100, 50, "right");
@@ -128,7 +138,15 @@ TEST_F(ActorTest, TheRightSideMirrorsTheLeft) {
   EXPECT_EQ(right.hpBar->getDirection(), engine::BarDirection::RightToLeft);
   auto& odd = *scene->addChild(std::make_unique<BattleActor>("middle", 1, ActorLooks{}));
   EXPECT_EQ(odd.getChildrenCount(), 0u);
-  odd.hpChange(-5, false);  // an empty widget takes its calls and draws nothing
+  // An empty widget takes its calls and draws nothing: no floating number, no miss, no state line.
+  odd.hpChange(-5, true);
+  odd.hpChange(7, false);
+  odd.spChange(3);
+  odd.noteMiss();
+  odd.AddState(12, 2);
+  odd.updateState();
+  EXPECT_EQ(odd.getChildrenCount(), 0u);
+  EXPECT_EQ(odd.hp, std::optional<double>(-5 + 7)) << "the values still count";
 }
 
 // A number or a miss floats up over the portrait and never over the fighter's name, on either side, however

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/battle_fixture.h"
 #include "engine/widgets/label.h"
 #include "ui/toolkit/text_helpers.h"
@@ -238,4 +240,18 @@ TEST_F(PlaybackTest, TheBackgroundFollowsTheFirstEnemy) {
 }
 
 }  // namespace
+// A record naming a hundred fighters a side draws and names at most kFightersPerSideMost of each.
+TEST_F(PlaybackTest, ARecordOfHugeSidesDrawsABoundedNumberOfFighters) {
+  json left = json::array(), right = json::array();
+  for (int i = 0; i < 100; ++i) {
+    left.push_back(player("Me"));
+    right.push_back(monster(11));
+  }
+  playback->InitFightLayer({{"a", {left, right}}, {"b", json::array()}, {"s", 1}}, 1);
+  EXPECT_EQ(playback->FightActor()[0].size(), kFightersPerSideMost);
+  EXPECT_EQ(playback->FightActor()[1].size(), kFightersPerSideMost);
+  ASSERT_EQ(screen->log.size(), 1u) << "one encounter entry";
+  EXPECT_EQ(std::count(screen->log[0].begin(), screen->log[0].end(), '\n'), static_cast<long>(kFightersPerSideMost))
+      << "one line per enemy named";
+}
 }  // namespace battletest

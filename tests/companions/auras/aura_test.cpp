@@ -2,6 +2,8 @@
 // request, and the reply that counts only with "ok".
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "companions/auras/hero_aura_layer.h"
 #include "companions/growth_fixture.h"
 
@@ -64,12 +66,29 @@ TEST_F(Auras, SilverIsTestedAtTheCostAndTheReplysCostIsTaken) {
   EXPECT_EQ(lastInterface(), "hire/auraActive");
   EXPECT_EQ(lastItem("hid"), "11");
   EXPECT_EQ(lastItem("auraIndex"), "0");
-  const double playerHp = userAttr->getAttrTable()->value("hp");
   answer(ok({{"cost_gold", 150000}}));
   EXPECT_EQ(self()["gold"], 50000);
   EXPECT_EQ((*hero(11))["aura"], json({1, 0, 0}));
   EXPECT_FALSE(popup->btActivation->isEnabled());
-  EXPECT_GE(userAttr->getAttrTable()->value("hp"), playerHp);
+}
+
+// Companion 11's second aura raises hit points by 10 %, the player's and its own: both are recomputed at once.
+TEST_F(Auras, AnActivationRecomputesThePlayerAndTheCompanion) {
+  (*hero(11))["star_level"] = 6;
+  (*hero(11))["aura"] = {1, 0, 0};
+  self()["gold"] = 500000;
+  HeroAuraLayer* popup = open();
+  ASSERT_NE(popup, nullptr);
+  press(popup->button[1]);
+  const double playerHp = userAttr->getAttrTable()->value("hp");
+  const double companionHp = userAttr->getHeroAttrTable(11)->value("hp");
+  ASSERT_GT(playerHp, 0);
+  ASSERT_GT(companionHp, 0);
+  press(popup->btActivation);
+  ASSERT_EQ(lastItem("auraIndex"), "1");
+  answer(ok({{"cost_gold", 500000}}));
+  EXPECT_EQ(userAttr->getAttrTable()->value("hp"), std::ceil(playerHp * 1.1));
+  EXPECT_EQ(userAttr->getHeroAttrTable(11)->value("hp"), std::ceil(companionHp * 1.1));
 }
 
 TEST_F(Auras, AReplyWithoutOkChangesNothing) {

@@ -160,7 +160,7 @@ TEST_F(MasteryPopupTest, TheRevealShowsOnlyTheEntriesThatExist) {
     SkillMasteryLayer* m = open();
     tap(m->btRight);
     tap(m->btOk);
-    answer({{"use_type", "cash"}, {"use_num", 2500}, {"item", nullptr}, {"display", c.display}});
+    answer({{"use_type", "cash"}, {"use_num", 2500}, {"item", json::array()}, {"display", c.display}});
     run(1.6);
     EXPECT_EQ(revealed(m).size(), c.shown) << c.what;
     EXPECT_EQ(m->effectLayer->isVisible(), c.highlight) << c.what;
@@ -309,7 +309,10 @@ TEST_F(MasteryPopupTest, AFusionReplyWithShortListsCrashesNothing) {
   } cases[] = {
       {"empty gains", {{"use_prop", json::array()}, {"item", json::array()}, {"success", 1}}, false, ""},
       {"null lists", {{"use_prop", nullptr}, {"item", nullptr}}, false, ""},
-      {"failed, points", {{"item", json::array({gainOf(110005, 40, 92)})}, {"success", 0}}, true, "skill_desc38|40"},
+      {"failed, points",
+       {{"use_prop", json::array()}, {"item", json::array({gainOf(110005, 40, 92)})}, {"success", 0}},
+       true,
+       "skill_desc38|40"},
   };
   for (const Case& c : cases) {
     SkillMasteryLayer* m = openFusion();

@@ -44,6 +44,14 @@ TEST(RefreshRules, LocksKeepTheOrderTheyWereSetIn) {
   EXPECT_EQ(lockParam({}), "");
 }
 
+TEST(RefreshRules, TheRepliesLocksAreSlotsOneToFourEachOnce) {
+  EXPECT_FALSE(refreshLocksOf(json::object())) << "no lock list: the locks stay as set";
+  EXPECT_FALSE(refreshLocksOf(json{{"lock", "2"}}));
+  EXPECT_EQ(refreshLocksOf(json{{"lock", json::array()}}), std::vector<int>{});
+  // A slot repeated would count as more locks than there are slots, and raise the price shown with each.
+  EXPECT_EQ(refreshLocksOf(json{{"lock", {2, 2, 9, 0, "1", 1, 2, 1.5}}}), (std::vector<int>{2, 1}));
+}
+
 class SkillRefresh : public GrowthTest {
  protected:
   HeroSkillLayer* open() {

@@ -43,6 +43,24 @@ TEST(SkillRecords, ALevelUpSetsTheLevelOrAppendsTheRecord) {
   EXPECT_EQ(joinSkillIds(json::array()), "");
 }
 
+TEST(SkillRecords, AReplysSkillListIsWholeNumbersAndAtMostFour) {
+  EXPECT_EQ(skillIdsOf(nullptr), std::nullopt);
+  const json absentOrWrong[] = {json(nullptr), json("101"), json::object(), json::array({101, "102"}),
+                                json::array({101, 1.5})};
+  for (const json& list : absentOrWrong) EXPECT_EQ(skillIdsOf(&list), std::nullopt) << list.dump();
+  const json empty = json::array();
+  EXPECT_EQ(skillIdsOf(&empty), json::array()) << "an empty set is a set";
+  const json many = json::array({101, 102, 103, 104, 105, 106});
+  EXPECT_EQ(skillIdsOf(&many), json::array({101, 102, 103, 104})) << "four slots, four skills";
+  // A record without a numeric id or with a level that is no number changes nothing.
+  json doc = {{"skill", json::array({{{"id", 101}, {"level", 4}}})}};
+  const json before = doc;
+  EXPECT_FALSE(applySkillRecord(doc, json::object()));
+  EXPECT_FALSE(applySkillRecord(doc, {{"id", 101}, {"level", "5"}}));
+  EXPECT_FALSE(applySkillRecord(doc, {{"id", 101}, {"level", nullptr}}));
+  EXPECT_EQ(doc, before);
+}
+
 class SkillTexts : public uitest::UiTest {
  protected:
   SkillSources sources(const json* doc) { return {doc, &gameData, &lan}; }

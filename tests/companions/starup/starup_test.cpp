@@ -50,6 +50,30 @@ TEST(StarRules, QuotaTiersAndTheCountsSent) {
   EXPECT_EQ(starNumParam({}), "0,0,0,0");
 }
 
+TEST(StarRules, TheReplyIsCheckedBeforeAnyOfItIsApplied) {
+  const StarReply whole =
+      starReplyOf({{"star_level", 3},
+                   {"star_exp", 7},
+                   {"pill_use", 4},
+                   {"use_items", {{{"prop_id", 100301}, {"num", 2}}, {{"prop_id", 100302}, {"num", 0}}}}});
+  EXPECT_EQ(whole.level, 3);
+  EXPECT_EQ(whole.exp, 7);
+  EXPECT_EQ(whole.pillsToday, 4);
+  ASSERT_EQ(whole.used.size(), 1u) << "nothing to take for a count of 0";
+  EXPECT_EQ(whole.used[0].propId, 100301);
+  // The star table has rows 0 to 10: a level beyond them is held at its ends.
+  EXPECT_EQ(starReplyOf({{"star_level", 99}}).level, HERO_STAR_MAX);
+  EXPECT_EQ(starReplyOf({{"star_level", -3}}).level, 0);
+  // One spent entry that is no prop and count: no pill leaves the bag rather than some of them.
+  const StarReply torn =
+      starReplyOf({{"use_items", {{{"prop_id", 100301}, {"num", 2}}, {{"prop_id", "x"}, {"num", 1}}}}});
+  EXPECT_TRUE(torn.used.empty());
+  const StarReply none = starReplyOf({{"star_level", "3"}, {"pill_use", -1}});
+  EXPECT_FALSE(none.level);
+  EXPECT_FALSE(none.exp);
+  EXPECT_FALSE(none.pillsToday);
+}
+
 class StarUp : public GrowthTest {
  protected:
   json props() override {

@@ -59,6 +59,12 @@ TEST(TokenTasks, OnlyTheRecordsOfAListCount) {
   EXPECT_EQ(tasks[2].total, 0);
 }
 
+TEST(TokenTasks, AListLongerThanAnyPlayerHoldsIsCutAtTheCap) {
+  json list = json::array();
+  for (int i = 0; i < 5000; ++i) list.push_back({{"prop_id", 100701}, {"num", i}, {"total", 10}});
+  EXPECT_EQ(tokenTasksOf(list).size(), kTokenTaskCap);
+}
+
 TEST(TokenCounts, EveryStackOfAGradeCountsAndOtherPropsDoNot) {
   GameData data;
   auto text = engine::readResourceText("jsonconf");

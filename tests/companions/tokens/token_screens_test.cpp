@@ -244,19 +244,41 @@ TEST_F(TokenScreensTest, TheDetailPopupGivesWayToTheMergePopup) {
   EXPECT_EQ(popupCount(), 0u);
 }
 
-TEST_F(TokenScreensTest, RepliesWithMissingAndWrongFieldsCrashNothing) {
+TEST_F(TokenScreensTest, RepliesWithMissingAndWrongFieldsCrashNothingAndClaimNothing) {
   HeroTokenTaskLayer* s = openScreen();
   for (const json& payload : {json(nullptr), json{{"token_infos", "x"}}, json{{"token_infos", json::array({1, "a"})}}}) {
     s->refreshScrol();
     answer(payload);
+    EXPECT_TRUE(s->rows().empty()) << payload.dump();
   }
+  const json bagBefore = data()["bag_prop"];
   s->collected(json{{"items", nullptr}, {"wingInfo", 4}});
   EXPECT_TRUE(s->rows().empty());
+  EXPECT_EQ(data()["bag_prop"], bagBefore) << "no gain list, no gain";
   tap(s->btMerge);
   HeroTokenMergeLayer* m = HeroTokenMergeLayer::of(*topPopup());
+  ASSERT_NE(m, nullptr);
+  const double cash = self()["cash"].get<double>();
+  const double grade2 = m->TokenTabll[2];
   tap(m->btMerge);
+  ASSERT_EQ(lastInterface(), "wing/tokenmerge");
+  // No token made, and a charge that is no number: the reply applies nothing rather than part of itself.
+  const json bagNow = data()["bag_prop"];
   answer(json{{"newToken", nullptr}, {"cost_cash", "x"}});
-  SUCCEED();
+  EXPECT_EQ(data()["bag_prop"], bagNow);
+  EXPECT_EQ(self()["cash"], cash);
+  EXPECT_EQ(m->TokenTabll[1], 5) << "not a count of 0";
+  EXPECT_EQ(m->TokenTabll[2], grade2) << "no new token shown";
+  EXPECT_EQ(m->grades.lb_token_num[0]->getString(), "x5");
+  EXPECT_FALSE(hooked("main 30"));
+  // The token made but no count of what is left: the count the removal leaves.
+  tap(m->btMerge);
+  answer({{"newToken",
+           json::array({{{"prop_id", 100702}, {"num", 1}, {"obj", {{"id", 4}, {"prop_id", 100702}, {"amount", 5}}}}})},
+          {"cost_cash", 20}});
+  EXPECT_EQ(amountOf(100701), 1);
+  EXPECT_EQ(m->TokenTabll[1], 1) << "what the bag holds, not a count of 0";
+  EXPECT_EQ(m->TokenTabll[2], grade2 + 1);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(Training, AReplyNamingAFieldOutsideTheCurrenciesChangesNothingThere) {
   ASSERT_NE(popup, nullptr);
   const json before = self();
   press(kind(*popup, 1));
-  answer(ok({{"use_type", "level"}, {"use_num", 30}, {"attr", {{"str", 1}}}}));
+  answer(ok({{"use_type", "level"}, {"use_num", 30}, {"attr", {{"str", 1}, {"int", 0}, {"agi", 0}, {"sta", 0}}}}));
   EXPECT_EQ(self()["level"], before["level"]);
   EXPECT_EQ(self()["gold"], before["gold"]);
   EXPECT_TRUE(popup->pending()) << "the proposal still shows";

@@ -208,16 +208,31 @@ TEST_F(WingLayerTest, TheGalleryShowsAStageOfTenLevelsWithItsMark) {
 
 // The equipment tab empties its wing host when it is left: the screen goes without its back steps, and a reply
 // that comes after it is gone changes nothing.
-TEST_F(WingLayerTest, AScreenRemovedWithItsHostRunsNoBackStepsAndHearsNoLateReply) {
+// The server has made the attempt whether or not the screen still stands: the document follows it, but no back
+// step runs and no run goes on.
+TEST_F(WingLayerTest, AScreenRemovedWithItsHostRunsNoBackStepsYetItsLateReplyIsApplied) {
   WingLayer* w = openWing();
-  tap(w->btUpdate);
+  tap(w->btUpdateAll);
   hooks.clear();
   removeSelf(wingRoot);
   run(0.05);
+  const size_t sent = posts();
   answer(reply(true, 0));
-  EXPECT_TRUE(hooks.empty());
-  EXPECT_EQ(data()["wing"]["lv"], 0);
-  EXPECT_EQ(amountOf(100700), 30);
+  EXPECT_FALSE(hooked("title on"));
+  EXPECT_EQ(data()["wing"]["lv"], 1);
+  EXPECT_EQ(amountOf(100700), 25);
+  EXPECT_TRUE(hooked("main 31"));
+  EXPECT_EQ(posts(), sent) << "the run ends with its screen";
+}
+
+TEST_F(WingLayerTest, AReplysLevelStaysInsideTheWingsTable) {
+  WingLayer* w = openWing();
+  tap(w->btUpdate);
+  json r = reply(true, 0);
+  r["lv"] = 99;
+  answer(r);
+  EXPECT_EQ(data()["wing"]["lv"], kWingLevelMax);
+  EXPECT_FALSE(w->btUpdate->isEnabled()) << "drawn at the top level";
 }
 
 json rankList(int n) {

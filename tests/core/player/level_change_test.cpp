@@ -7,6 +7,7 @@
 
 #include "core/player/user_attr.h"
 #include "player_fixture.h"
+#include "support/broken_field.h"
 #include "support/test_paths.h"
 
 using nlohmann::json;
@@ -110,6 +111,31 @@ TEST_F(LevelChangeTest, NullGiftsStillPlayTheEffectAndRecompute) {
   EXPECT_EQ(self()["gold"], 1000);
   EXPECT_NE(std::find(calls.begin(), calls.end(), "effect"), calls.end());
   EXPECT_TRUE(attr.getAttrTable().has_value());
+}
+
+// Each member of a level-up's record absent, null or of the wrong type: its own value keeps what the player
+// record holds, and without a readable level or level count nothing that depends on the level runs (before, a
+// level count without the level ran the whole level-up, judging old and new level on the level still held).
+TEST_F(LevelChangeTest, ABrokenMemberKeepsItsValueAndALevelUpNeedsItsLevel) {
+  using testing_support::FieldForm;
+  const json gifts = json::array({{{"prop_id", PROP_ID_GOLD}, {"num", 500}}});
+  for (const char* field : {"exp", "level", "levelup"}) {
+    for (FieldForm form : {FieldForm::Absent, FieldForm::Null, FieldForm::WrongType}) {
+      SCOPED_TRACE(std::string(field) + " " + testing_support::fieldFormName(form));
+      info.setUserInfo(userInfoReply());
+      calls.clear();
+      merchants.clear();
+      self()["level"] = 24;
+      self()["exp"] = 70;
+      change.SetUserLevelInfo(testing_support::withField(expinfo(3, 25, 1, gifts), field, form));
+      const bool levelUp = std::string(field) == "exp";
+      EXPECT_EQ(self()["exp"], std::string(field) == "exp" ? json(70) : json(3));
+      EXPECT_EQ(self()["level"], std::string(field) == "level" ? json(24) : json(25));
+      EXPECT_EQ(!calls.empty(), levelUp);
+      EXPECT_EQ(merchants.size(), levelUp ? 1u : 0u);
+      EXPECT_EQ(self()["gold"], levelUp ? 1500 : 1000) << "the level's gifts come with the level-up only";
+    }
+  }
 }
 
 // The effect's frames are named from its prefix and count; a frame missing from the sheet draws as a placeholder

@@ -3,11 +3,13 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/scene/clock.h"
 #include "engine/scene/error_boundary.h"
 #include "loopback_server.h"
 
@@ -53,6 +55,34 @@ TEST(HttpClient, PostDeliversFormBodyAndHandsBackStatusAndBody) {
   EXPECT_EQ(reqs[0].target, "/game/login");
   EXPECT_NE(reqs[0].headers.find("content-type: application/x-www-form-urlencoded"), std::string::npos);
   EXPECT_EQ(client.pending(), 0u);
+}
+
+// At a time scale the game clock lags a server's scaled clock whenever the machine holds the program up: each POST
+// says when it went out on the game's own clock, and only then.
+TEST(HttpClient, APostAtATimeScaleSaysTheGameClockOfItsSend) {
+  HttpServer server([](const testnet::HttpRequest&) { return HttpAction{HttpAction::Reply, 200, "ok"}; });
+  HttpClient client;
+  Lifetime owner;
+  engine::FakeClock below;
+  engine::setClock(&below);
+  engine::setTimeScale(50);
+  ASSERT_NE(engine::scaledClock(), nullptr);
+  engine::scaledClock()->advance(12.25);
+  const double sent = engine::clock().monotonic();
+  Outcome scaled, plain;
+  client.post(server.url("/pve/fight"), "id=1", owner.token(), recordInto(scaled));
+  ASSERT_TRUE(waitDone(client, scaled));
+  engine::setTimeScale(1);
+  client.post(server.url("/pve/fight"), "id=1", owner.token(), recordInto(plain));
+  ASSERT_TRUE(waitDone(client, plain));
+  engine::setClock(nullptr);
+
+  auto reqs = server.requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "x-client-game-clock: %.3f", sent);
+  EXPECT_NE(reqs[0].headers.find(expected), std::string::npos) << reqs[0].headers;
+  EXPECT_EQ(reqs[1].headers.find("x-client-game-clock"), std::string::npos) << "no time scale, no stamp";
 }
 
 TEST(HttpClient, GetFetchesBodyAsText) {

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/engine_fixture.h"
-#include "engine/scene/screen_events.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/engine_fixture.h"
+#include "engine/scene/screen_events.h"
 #include "engine/widgets/button.h"
-#include "engine/widgets/sprite.h"
 #include "engine/widgets/edit_box.h"
+#include "engine/widgets/scroll_view.h"
+#include "engine/widgets/sprite.h"
 
 namespace engine::play {
 namespace {
@@ -41,10 +42,13 @@ class PlayRunnerTest : public testing_support::EngineTest {
     std::string error;
     auto play = parsePlay("t.play", text, &error);
     ASSERT_TRUE(play.has_value()) << error;
-    runner = std::make_unique<PlayRunner>(std::move(*play), [this](const std::string& file) {
-      shots.push_back(file);
-      return file != "unwritable.png";
-    });
+    runner = std::make_unique<PlayRunner>(
+        std::move(*play),
+        [this](const std::string& file) {
+          shots.push_back(file);
+          return file != "unwritable.png";
+        },
+        [this] { return held; });
   }
   // One frame of the loop, then the play's turn.
   State turn(double dt = 1.0 / 60) {
@@ -79,8 +83,20 @@ class PlayRunnerTest : public testing_support::EngineTest {
     return raw;
   }
 
+  // A vertical list of the given view at (x, y), its content three views tall, shown from the top.
+  ScrollView* list(float x, float y, Size view) {
+    auto content = std::make_unique<Node>();
+    content->setContentSize({view.width, view.height * 3});
+    auto sv = std::make_unique<ScrollView>(view, std::move(content));
+    sv->setPosition(x, y);
+    sv->setDirection(ScrollView::Direction::Vertical);
+    sv->setContentOffset({0, -view.height * 2});
+    return scene->addChild(std::move(sv));
+  }
+
   std::unique_ptr<PlayRunner> runner;
   std::vector<std::string> shots;
+  bool held = false;  // what the program's touch hold says
 };
 
 TEST_F(PlayRunnerTest, TapsTheNodeThroughTheTouchQueueAndWaitsAFrameAfterEachPress) {
@@ -108,9 +124,11 @@ TEST_F(PlayRunnerTest, TapsThePointOfTheCanvasAndTheTopmostOfTwoNodesOfOneName) 
 }
 
 TEST_F(PlayRunnerTest, ADragPressesMovesInStepsAndReleasesWhereItEnds) {
+  ScrollView* items = list(0, 0, {640, 960});
+  // A listener over the list that lets every touch through to it, as a row's button does.
   auto n = std::make_unique<Node>();
   n->setContentSize({640, 960});
-  Node* area = scene->addChild(std::move(n));
+  Node* area = scene->addChild(std::move(n), 1);
   std::vector<std::string> seen;
   TouchHandlers h;
   h.began = [&seen](const Touch& t) {
@@ -120,6 +138,7 @@ TEST_F(PlayRunnerTest, ADragPressesMovesInStepsAndReleasesWhereItEnds) {
   h.moved = [&seen](const Touch&) { seen.push_back("moved"); };
   h.ended = [&seen](const Touch& t) { seen.push_back("ended " + std::to_string(static_cast<int>(t.getLocation().y))); };
   h.hits = [](Vec2) { return true; };
+  h.swallow = false;
   director().events().addTouchListener(area, std::move(h));
   start("drag 320 300 320 650\n");
   EXPECT_EQ(turns(3), State::Done);
@@ -127,6 +146,52 @@ TEST_F(PlayRunnerTest, ADragPressesMovesInStepsAndReleasesWhereItEnds) {
   EXPECT_EQ(seen.front(), "began 300");
   EXPECT_EQ(seen[5], "moved");
   EXPECT_EQ(seen.back(), "ended 650");
+  // The list followed the finger all the way, and stopped where it was let go.
+  EXPECT_FLOAT_EQ(items->getContentOffset().y, -1920 + 350);
+}
+
+// What a request puts up for a moment (its touch blocker) would take the whole drag: the drag waits until a
+// touch at its start moves the list again; a swallowing button inside the list hands the touch on to it.
+TEST_F(PlayRunnerTest, ADragWaitsUntilATouchAtItsStartMovesAList) {
+  ScrollView* items = list(0, 100, {640, 600});
+  int presses = 0;
+  Button* row = button("row", 320, 1400, &presses, items->getContainer());  // under the drag's start
+  row->setSwallowTouches(true);
+  Node* cover = veil();
+  start("drag 320 300 320 500\n");
+  EXPECT_EQ(findDraggableList({320, 300}), nullptr);
+  EXPECT_EQ(turns(10), State::Running);
+  EXPECT_FLOAT_EQ(items->getContentOffset().y, -1200) << "nothing moved the list under the veil";
+  cover->removeFromParent();
+  EXPECT_EQ(findDraggableList({320, 300}), items);
+  EXPECT_EQ(turns(3), State::Done) << runner->error();
+  EXPECT_FLOAT_EQ(items->getContentOffset().y, -1200 + 200);
+  EXPECT_EQ(presses, 0) << "a drag is a scroll, not a press";
+}
+
+// A tap waits while what stands in its way lasts, then goes out: a veil over the named node, or for a bare point,
+// which names no node whose reach could be asked, the program's own hold on touches (a request's blocker).
+TEST_F(PlayRunnerTest, ATapWaitsUntilItsTouchWouldReachWhatItPresses) {
+  struct Case {
+    const char* play;
+    bool veiled;
+    bool holding;
+  };
+  const Case cases[] = {{"tap ok\n", true, false}, {"tap 150 130\n", false, true}};
+  for (const Case& c : cases) {
+    int presses = 0;
+    Button* ok = button("ok", 100, 100, &presses);
+    Node* cover = c.veiled ? veil() : nullptr;
+    held = c.holding;
+    start(c.play);
+    EXPECT_EQ(turns(10), State::Running) << c.play;
+    EXPECT_EQ(presses, 0) << c.play;
+    if (cover) cover->removeFromParent();
+    held = false;
+    EXPECT_EQ(turns(3), State::Done) << c.play << runner->error();
+    EXPECT_EQ(presses, 1) << c.play;
+    ok->removeFromParent();
+  }
 }
 
 TEST_F(PlayRunnerTest, ANodeUnderASwallowingLayerIsNotThereForAPlay) {
@@ -220,7 +285,16 @@ TEST_F(PlayRunnerTest, AStepThatCannotBeDoneFailsWithItsLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"sleep 0\ntap nope\n", 0.1, "t.play:2: no visible node \"nope\" that a touch reaches (none is shown)"},
+      {"sleep 0\ntap nope\n", 11,
+       "t.play:2: no visible node \"nope\" that a touch reaches came within 10 s (none is shown)"},
+      {"tap covered\n", 11,
+       "t.play:1: no visible node \"covered\" that a touch reaches came within 10 s (a touch at its middle goes to "
+       "\"veil\")"},
+      {"drag 400 500 400 700\n", 11,
+       "t.play:1: no list that a touch at 400 500 moves came within 10 s (a touch there goes to \"veil\")"},
+      {"drag 50 900 50 700\n", 11,
+       "t.play:1: no list that a touch at 50 900 moves came within 10 s (no list is shown there)"},
+      {"tap 150 130\n", 11, "t.play:1: the program held every touch back for 10 s: no tap at 150 130 went out"},
       {"wait node covered 2\n", 3,
        "t.play:1: no node \"covered\" that a touch reaches came within 2 s (a touch at its middle goes to \"veil\")"},
       {"# one\nwait screen frame 2\n", 3, "t.play:2: no screen \"frame\" came within 2 s (the last was \"login\")"},
@@ -231,7 +305,9 @@ TEST_F(PlayRunnerTest, AStepThatCannotBeDoneFailsWithItsLine) {
   };
   int presses = 0;
   button("covered", 100, 100, &presses);
+  list(300, 300, {300, 400});
   veil();
+  held = true;
   screenShown("login");
   for (const Case& c : cases) {
     start(c.play);

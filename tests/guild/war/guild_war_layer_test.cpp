@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "battle/pvp/raid/group_report.h"
 #include "engine/widgets/scroll_view.h"
 #include "guild/war/war_match_report.h"
 #include "war_fixture.h"
@@ -471,7 +474,8 @@ TEST_F(WarTest, ServerListsDrawAtMostTheListCap) {
     auto* l = dynamic_cast<engine::Label*>(&n);
     if (l && l->getString().rfind(score, 0) == 0) ++scores;
   });
-  EXPECT_EQ(scores, 2 * guildwar::kMaxListRows);
+  // The fight popup is the raid's two-sided report, which draws at most its own fighter cap of each side.
+  EXPECT_EQ(scores, 2 * std::min(guildwar::kMaxListRows, kReportFightersMost));
   EXPECT_EQ(fight["self_log"].size(), huge) << "the reply's own list is sorted, not cut";
   EXPECT_EQ(fight["self_log"][0]["kill"], 6);
 }

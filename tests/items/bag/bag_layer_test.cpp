@@ -54,6 +54,22 @@ TEST_F(SixItems, BuiltOnceDuringTheEnteringScreenWithAnIconPerRecord) {
   EXPECT_EQ(bag.iconCount(), 10u);
 }
 
+// A document listing more records than a bag ever holds: the bag builds kBagIconsMost icons and keeps every
+// record (before, one icon per record, however many the reply sent).
+class OverfullBag : public bagtest::BagInFrame {
+ protected:
+  json props() override {
+    json list = json::array();
+    for (int i = 1; i <= static_cast<int>(kBagIconsMost) + 500; ++i) list.push_back(stack(i, 100003, 1));
+    return list;
+  }
+};
+
+TEST_F(OverfullBag, BuildsABoundedNumberOfIcons) {
+  EXPECT_EQ(bag.iconCount(), kBagIconsMost);
+  EXPECT_EQ(bagProp().size(), kBagIconsMost + 500);
+}
+
 TEST_F(SixItems, FiveColumnGridRowOneOnTop) {
   EXPECT_EQ(bag.GRID_WIDTH, kW);
   // All of quality 1 and grade 1: level 1 alike, so place decides: record i has place i.

@@ -30,6 +30,11 @@ class BagScreenshots : public bagtest::BagInFrame {
   }
   json equips() override { return starter["bag_equip"]; }
   json props() override { return starter["bag_prop"]; }
+  json document() override {
+    json doc = BagInFrame::document();
+    doc["data"]["info"]["bagslots"] = starter["bagslots"];
+    return doc;
+  }
   void shoot(const std::string& name) {
     run(0.3);
     EXPECT_TRUE(testing_support::matchesReference(*renderer, "items/bag/" + name));

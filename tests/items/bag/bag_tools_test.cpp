@@ -13,11 +13,10 @@ using nlohmann::json;
 using screentest::equip;
 using screentest::equipId;
 using screentest::ItemScreensTest;
-using screentest::red;
-using screentest::withGems;
 using screentest::locked;
-
-
+using screentest::red;
+using screentest::stack;
+using screentest::withGems;
 
 TEST(BagExpansion, PurchasesLeft) {
   EXPECT_EQ(bagExpansionsLeft(50), 45);
@@ -89,13 +88,18 @@ TEST_F(BagToolsTest, BatchSellingAGradeSendsItsQualityAndTheReplyEmptiesIt) {
   EXPECT_EQ(tools().mBatchSellGreen->getString(), text("CD_equipColor_2") + "*2");
   EXPECT_EQ(tools().mBatchSellBlue->getString(), text("CD_equipColor_3") + "*0") << "the red item is not counted";
   press(tools().mBagLayerSellButton[2]);
-  press(tools().mBagLayerSellButton[2]);
+  // The panel's own guard keeps a second press out, not the request path: the press comes past the path's touch
+  // blocker and finds its lock free.
+  rig.path->NetWorkLock = false;
+  tools().onBagEquipSell(*tools().mBagLayerSellButton[2]);
   ASSERT_EQ(posts(), 1u) << "pressed twice before the reply: one request";
   EXPECT_EQ(lastInterface(), "item/autosell");
   EXPECT_EQ(lastItem("quality"), "1");
   const double gold = userInfo->getGold();
-  answer(ok({{"prop", json::array({{{"prop_id", PROP_ID_GOLD}, {"num", 80}}, {{"prop_id", PROP_ID_JINGHUA}, {"num", 4}}})},
-             {"sell", json::array({2, 3})}}));
+  answer(
+      ok({{"prop", json::array({{{"prop_id", PROP_ID_GOLD}, {"num", 80}},
+                                {{"prop_id", PROP_ID_JINGHUA}, {"num", 4}, {"obj", stack(90, PROP_ID_JINGHUA, 4)}}})},
+          {"sell", json::array({2, 3})}}));
   EXPECT_EQ(bagRecord(2), nullptr);
   EXPECT_EQ(bagRecord(3), nullptr);
   EXPECT_EQ(userInfo->getGold(), gold + 80);

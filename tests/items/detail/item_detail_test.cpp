@@ -169,7 +169,11 @@ TEST_F(ItemDetailTest, ALockedItemIsRefusedBeforeAnyRequest) {
 TEST_F(ItemDetailTest, SellPressedTwiceBeforeItsReplySendsOneRequest) {
   open(20);
   press(detail().mItemDetailSell);
-  press(detail().mItemDetailSell);
+  ASSERT_EQ(posts(), 1u);
+  // The popup's own guard keeps the second press out, not the request path: the press comes past the path's
+  // touch blocker and finds its lock free.
+  rig.path->NetWorkLock = false;
+  detail().onItemDetailSell(*detail().mItemDetailSell);
   EXPECT_EQ(posts(), 1u);
 }
 

@@ -58,18 +58,25 @@ class PropDetailTest : public ItemScreensTest {
   }
 };
 
-// Before, a use took the count off the first stack of the prop id (stack 31) and judged "used up" on it; the
-// player had opened stack 32.
+// Before, a use took the count off the first stack of the prop id and judged "used up" on it. The player opens
+// the stack that comes second in the bag's list, so only a removal from the opened stack leaves the first alone.
 TEST_F(PropDetailTest, AUseTakesOffTheStackThePlayerOpened) {
-  open(32);
+  const json* first = userInfo->getPropByPropid(100004);
+  ASSERT_NE(first, nullptr);
+  const double other = (*first)["id"].get<double>();
+  const double opened = other == 31 ? 32 : 31;
+  const double openedAmount = (*stackOf(opened))["amount"].get<double>();
+  const double otherAmount = (*stackOf(other))["amount"].get<double>();
+  open(opened);
   press(prop().mPropDetailSingleUse);
   ASSERT_EQ(lastInterface(), "item/use");
-  EXPECT_EQ(lastItem("id"), "32");
+  EXPECT_EQ(lastItem("id"), jsonx::numberText(opened));
   EXPECT_EQ(lastItem("n"), "1");
-  answer(used(32, 1, 14, {{"items", json::array({{{"prop_id", PROP_ID_GOLD}, {"num", 500}}})}}));
-  EXPECT_EQ((*stackOf(31))["amount"], 2) << "the first stack of that prop is untouched";
-  EXPECT_EQ((*stackOf(32))["amount"], 2);
-  EXPECT_TRUE(prop().isOpen()) << "two left: the popup stays for the next use";
+  answer(used(opened, 1, 14, {{"items", json::array({{{"prop_id", PROP_ID_GOLD}, {"num", 500}}})}}));
+  EXPECT_EQ((*stackOf(other))["amount"], otherAmount) << "the first stack of that prop is untouched";
+  ASSERT_NE(stackOf(opened), nullptr);
+  EXPECT_EQ((*stackOf(opened))["amount"], openedAmount - 1);
+  EXPECT_TRUE(prop().isOpen()) << "some left: the popup stays for the next use";
   EXPECT_TRUE(noted("desc_use_success"));
 }
 
@@ -84,7 +91,8 @@ TEST_F(PropDetailTest, AGemBagOfTwentyFiveOpensTenTenThenFive) {
   for (const Step& s : std::vector<Step>{{"10", 15, "propdetail_button3"}, {"10", 5, "propdetail_button4"}}) {
     press(prop().mPropDetailOpen10);
     EXPECT_EQ(lastItem("n"), s.n);
-    answer(used(33, std::stod(s.n), 5, {{"items", json::array({{{"prop_id", 101101}, {"num", 1}}})}}));
+    answer(used(33, std::stod(s.n), 5,
+                {{"items", json::array({{{"prop_id", 101101}, {"num", 1}, {"obj", stack(90, 101101, 3)}}})}}));
     ASSERT_NE(stackOf(33), nullptr);
     EXPECT_EQ((*stackOf(33))["amount"], s.left);
     EXPECT_EQ(prop().mPropDetailOpen10->getTitle(), text(s.caption));
@@ -155,7 +163,12 @@ TEST_F(PropDetailTest, AGemGoesToItsUpgradeAndPillsToTheirMerge) {
 TEST_F(PropDetailTest, UsePressedTwiceBeforeItsReplySendsOneRequest) {
   open(33);
   press(prop().mPropDetailOpen1);
-  press(prop().mPropDetailOpen1);
+  ASSERT_EQ(posts(), 1u);
+  // The popup's own guard keeps the second press out, not the request path: the press comes past the path's
+  // touch blocker and finds its lock free.
+  rig.path->NetWorkLock = false;
+  prop().onPropDetailOpen1(*prop().mPropDetailOpen1);
+  prop().onPropDetailOpen10(*prop().mPropDetailOpen10);
   EXPECT_EQ(posts(), 1u);
 }
 

@@ -4,6 +4,11 @@
 
 #include "items/picker/equip_filter_layer.h"
 #include "items/picker/picker_row.h"
+#include "engine/scene/director.h"
+#include "engine/scene/test_input.h"
+#include "items/equip/equip_layer.h"
+#include "login/guide/game_guide.h"
+#include "login/login_builders.h"
 #include "items/screens_fixture.h"
 
 namespace {
@@ -96,7 +101,7 @@ TEST_F(PickerTest, AnUnloadedItemNoLongerInTheBagMovesNothing) {
   const json before = userInfo->getUserInfo();
   PickerDeps deps;
   deps.setView(frame->deps());
-  equipLoaded(deps, ok({{"id", 999}, {"obj", 1}}));
+  equipLoaded(deps, ok({{"id", 999}, {"obj", 1}}), {999, HOLDER_PLAYER, std::nullopt});
   EXPECT_EQ(userInfo->getUserInfo()["data"]["bag_equip"], before["data"]["bag_equip"]);
   EXPECT_TRUE(userInfo->holderList(HOLDER_PLAYER)->empty());
 }
@@ -127,6 +132,65 @@ TEST_F(PickerTest, ABagItemsChangePickerOffersOnlyItemsForAnySect) {
   change().EquipFilterChangeEnter(*bagRecord(15));
   EXPECT_EQ(change().role, 0);
   EXPECT_EQ(change().wearButtons.size(), 2u);
+}
+
+// The wear picker under the guide's equipment chain (its last step): the hand goes on the lowest row whose item
+// the level rule lets the player wear, brought into view; with nothing wearable no hand comes, and the picker's
+// close skips the chain for this login instead of sending the hand back to a slot that opens the same picker.
+class GuidedPicker : public ItemScreensTest {
+ protected:
+  // Warrior weapons (place 1) of levels 60 to 100 with the best scores, a level-1 sword below them and a bare
+  // level-50 one at the bottom; the player is level 30, so only the sword may be worn.
+  json equips() override {
+    json bag = json::array({equip(10, equipId(1, 0), 4, {{"damage", 500}}), equip(15, equipId(1, 5), 0, {{"damage", 1}})});
+    for (int tier = 6; tier <= 10; ++tier) bag.push_back(equip(10 + tier, equipId(1, tier), 0, {{"damage", 90000}}));
+    return bag;
+  }
+  GameGuide* screensGuide() override { return &guide; }
+  void SetUp() override {
+    ItemScreensTest::SetUp();
+    attachGuideToFrame(guide, *frame);
+    guide.IsHandGuideEnd = false;
+    guide.IS_HAVE_GUIDE = true;
+    guide.HandGuideStep = GUIDE_STEP_WEAR;
+  }
+  engine::Button* handOn() const {
+    for (engine::Button* b : screens.wear.wearButtons)
+      if (b && b->getChildByTag(HAND_EFFECT_TAG)) return b;
+    return nullptr;
+  }
+  EquipFilterLayer& wear() { return screens.wear; }
+  GameGuide guide;
+};
+
+TEST_F(GuidedPicker, TheHandGoesOnTheLowestRowThePlayerCanWearInView) {
+  wear().EquipFilterLayerEnter(HOLDER_PLAYER, 1, 1);
+  ASSERT_EQ(wear().wearButtons.size(), 7u);
+  const json rows = userInfo->sortBagEquipByScore(1, 1);
+  ASSERT_EQ(rows[5]["id"], 10) << "the sword is the row above the lowest";
+  ASSERT_EQ(rows[6]["id"], 15);
+  engine::Button* hand = handOn();
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand, wear().wearButtons[5]) << "not the lowest row, whose level-50 item the player cannot wear";
+  EXPECT_FALSE(engine::director().events().reaches(*wear().wearButtons[0], engine::test_input::centerOf(*wear().wearButtons[0])))
+      << "the list is taller than its view";
+  EXPECT_TRUE(engine::director().events().reaches(*hand, engine::test_input::centerOf(*hand)))
+      << "the pointed row stands in the list's view";
+  press(hand);
+  EXPECT_EQ(lastInterface(), "equip/load");
+  EXPECT_EQ(lastItem("id"), "10");
+}
+
+TEST_F(GuidedPicker, WithNothingWearableNoHandComesAndTheCloseSkipsTheChain) {
+  data()["bag_equip"].erase(0);  // the sword: what is left is 20 and more levels above the player
+  wear().EquipFilterLayerEnter(HOLDER_PLAYER, 1, 1);
+  ASSERT_EQ(wear().wearButtons.size(), 6u);
+  EXPECT_EQ(handOn(), nullptr);
+  press(wear().mButtonClose);
+  EXPECT_FALSE(wear().shown());
+  EXPECT_EQ(guide.HandGuideStep, 0) << "not back on the slot";
+  EXPECT_EQ(guide.HandGuideValue & 1, 1) << "the equipment chain counts as done for this login";
+  EXPECT_EQ(posts(), 0u) << "and is not reported";
 }
 
 }  // namespace

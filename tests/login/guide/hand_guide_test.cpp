@@ -170,6 +170,31 @@ TEST_F(HandGuide, AChainStepWithoutItsButtonEndsTheChain) {
   EXPECT_TRUE(guideReports().empty());
 }
 
+// A step with no press that can succeed skips its chain: only at that step, for this login only (nothing is
+// reported and a new reading of the progress keeps it skipped), and the next chain's intro follows at once.
+TEST_F(HandGuide, ASkippedChainCountsAsDoneForThisLoginOnly) {
+  toWearStep();
+  guide.skipHandChain(12);
+  EXPECT_EQ(guide.HandGuideStep, 13) << "another step's skip does nothing";
+  guide.skipHandChain(13);
+  EXPECT_EQ(guide.HandGuideStep, 0);
+  EXPECT_EQ(guide.HandGuideValue, 1);
+  ASSERT_TRUE(guidePopupShown());
+  EXPECT_EQ(popupText(), textsOf({"GG_guide_8", "GG_guide_9", "GG_guide_10"}));
+  guide.initHandGuide();
+  EXPECT_EQ(guide.HandGuideValue, 1);
+  EXPECT_TRUE(guideReports().empty());
+  EXPECT_EQ(self()["guide"], 0);
+  // The last chain skipped ends the chained guide.
+  guide.HandGuideValue = 3;
+  guide.HandGuideStep = 32;
+  guide.skippedHandChains = 3;
+  guide.skipHandChain(32);
+  EXPECT_TRUE(guide.IsHandGuideEnd);
+  EXPECT_EQ(guide.HandGuideValue, 7);
+  EXPECT_TRUE(guideReports().empty());
+}
+
 TEST_F(HandGuide, TheMaskLeavesOnlyTheButtonsRectangleOpen) {
   buildFrame();
   closeGuidePopup();

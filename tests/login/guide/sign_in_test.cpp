@@ -167,6 +167,27 @@ TEST_F(SignInTest, ARefusedOrDroppedSignChangesNothing) {
   EXPECT_EQ(posts("sign/signreward").size(), 2u) << "the player may press again";
 }
 
+// Before, a grant whose gains could not be read still counted the day: the silver never came and the day was
+// gone. A gain list of another kind, or one with an entry that names no prop, applies neither.
+TEST_F(SignInTest, AGrantWhoseGainsCannotBeReadCountsNoDay) {
+  start(1, false);
+  for (const json& items : {json("x"), json::array({{{"num", 5}}})}) {
+    SCOPED_TRACE(items.dump());
+    SignLayer* s = open();
+    ASSERT_NE(s, nullptr);
+    const json before = data()["sign_day"];
+    const double gold = userInfo->getGold();
+    tap(s->btSign);
+    answerLast({{"ret", 0}, {"msg", "ok"}, {"data", {{"items", items}}}});
+    EXPECT_EQ(data()["sign_day"], before);
+    EXPECT_EQ(userInfo->getGold(), gold);
+    EXPECT_EQ(tickedDays(*s), std::vector<int>{1});
+    EXPECT_TRUE(s->btSign->isEnabled());
+    s->onClickClose(*s->btClose);
+    engine::director().collectGarbage();
+  }
+}
+
 TEST_F(SignInTest, AGrantThatArrivesAfterThePopupClosedStillCounts) {
   start(2, false);
   SignLayer* s = open();

@@ -59,6 +59,14 @@ TEST_F(CompensationTest, TheAccountRowComesFirstThenOnePaymentRowEach) {
   EXPECT_GT(r[0]->btGetCompen->convertToWorldSpace({}).y, r[1]->btGetCompen->convertToWorldSpace({}).y);
 }
 
+// A record of five thousand payments builds the account row and at most kCompensatePaysMost payment rows.
+TEST_F(CompensationTest, AHugeRecordBuildsABoundedList) {
+  json info = owed();
+  for (int i = 0; i < 5000; ++i) info["pays"].push_back(payment("op-x", 1741348800 + i, 1, 11));
+  compensation.GameCompensateLayerEnter(info);
+  EXPECT_EQ(rows().size(), kCompensatePaysMost + 1);
+}
+
 TEST_F(CompensationTest, PaymentTimesAreLocalDateAndTime) {
   const std::time_t t = 1741348800;
   std::tm local{};

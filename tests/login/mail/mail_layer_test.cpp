@@ -228,6 +228,15 @@ TEST_F(MailTest, ARefusedClaimAddsItsOwnNoteAndKeepsTheList) {
   EXPECT_EQ(rig.ui.count("error"), 1u) << "the request path showed the error first";
 }
 
+// A mailbox of five thousand mails builds at most kMailRowsMost rows and keeps the whole list.
+TEST_F(MailTest, AHugeMailboxBuildsABoundedList) {
+  json list = json::array();
+  for (int i = 1; i <= 5000; ++i) list.push_back(mailRecord(i, "system_welcome", {"Aurora"}));
+  open(list);
+  EXPECT_EQ(rowsShown(), kMailRowsMost);
+  EXPECT_EQ(listedIds().size(), 5000u);
+}
+
 TEST_F(MailTest, ADeleteRemovesEveryListedMailThatIsThere) {
   struct Case {
     const char* name;
@@ -236,7 +245,8 @@ TEST_F(MailTest, ADeleteRemovesEveryListedMailThatIsThere) {
   };
   const Case cases[] = {{"several ids, one unknown", json::array({13, 12, 99}), {11, 14}},
                         {"an empty list", json::array(), {11, 12, 13, 14}},
-                        {"no list at all", {{"ids", json::array({13})}}, {11, 12, 13, 14}}};
+                        // The note says the mail went: a success without a list deleted the mail the request named.
+                        {"no list at all", {{"ids", json::array({13})}}, {11, 12, 14}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mail.GameMailLayerExit();

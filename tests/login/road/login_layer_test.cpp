@@ -355,6 +355,24 @@ TEST_F(LoginScreen, ASuccessWithoutPayloadHoldsAnEmptyListAndNoToken) {
   EXPECT_EQ(run().requestPath().USER_TOKEN, "t");
 }
 
+// Before, a later login reply without a token or server list wiped the ones the first login brought; the
+// developer build's second login then entered with no token.
+TEST_F(LoginScreen, ALaterSuccessWithoutTokenOrListKeepsTheOnesHeld) {
+  storage->setInteger(kServerIdKey, 1);
+  openLogin(native::kSdkNone, kLoginTypeSocial);
+  answer(loginReply(json::array({server(1, "One"), server(2, "Two")}), "first"));
+  const json servers = *login().road().RegionInfo;
+  login().editbox->setText("55");
+  press(login().mLoginEnterGameBtn);
+  ASSERT_EQ(lastRequest().interfaceName, "game/login");
+  answer({{"ret", 0}, {"data", {{"token", nullptr}, {"server_list", "x"}}}});
+  EXPECT_EQ(run().requestPath().USER_TOKEN, "first");
+  EXPECT_EQ(*login().road().RegionInfo, servers);
+  ASSERT_EQ(lastRequest().interfaceName, "game/main");
+  EXPECT_EQ(lastRequest().at("token"), "first");
+  EXPECT_EQ(lastRequest().at("sid"), "1");
+}
+
 TEST_F(LoginScreen, TheServerRowHintsAtTheLoginUntilAServerIsNamed) {
   openLogin(native::kSdkNone);
   auto* hint = login().nodeAs<engine::Label>("lbSelectRegionHint");

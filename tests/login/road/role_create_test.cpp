@@ -211,6 +211,22 @@ TEST_F(CreationScreen, CreatingSendsSectSexAndName) {
   EXPECT_TRUE(c.shown());
 }
 
+// Before, a null or absent member of the reply was written over the player record (a null name, role 0): the
+// record shows the character the request asked for and the server made.
+TEST_F(CreationScreen, AReplyThatLeavesOutOrBreaksAMemberKeepsWhatTheRequestAskedFor) {
+  openCreation();
+  LoginRegisterLayer& c = creation();
+  press(c.nodeAs<engine::Button>("btLoginRegister5"));
+  c.editbox->setText("Hero Five");
+  press(c.mCreateActor);
+  answer({{"ret", 0}, {"msg", "ok"}, {"data", {{"role", nullptr}, {"sex", "2"}}}});
+  const json* self = run().userInfo().userSelfInfo();
+  EXPECT_EQ(self->at("role"), 3);
+  EXPECT_EQ(self->at("sex"), 2);
+  EXPECT_EQ(self->at("name"), "Hero Five");
+  EXPECT_TRUE(frame().built());
+}
+
 TEST_F(CreationScreen, AWomanSlotSendsSexOne) {
   openCreation();
   press(creation().nodeAs<engine::Button>("btLoginRegister2"));

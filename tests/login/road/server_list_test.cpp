@@ -112,6 +112,16 @@ TEST_F(ServerListScreen, RowsStandFromTheBottomWithTheirStateColours) {
   EXPECT_EQ(l.regions.filterScroll->getContentOffset(), l.regions.filterScroll->minContainerOffset());
 }
 
+// A login reply of ten thousand servers builds at most kServerRowsMost rows; the default choice still reads the
+// whole list (the last entry).
+TEST_F(ServerListScreen, AHugeServerListBuildsABoundedList) {
+  json servers = json::array();
+  for (int i = 1; i <= 10000; ++i) servers.push_back(server(i, "S" + std::to_string(i)));
+  loggedIn(servers);
+  EXPECT_EQ(rows().size(), kServerRowsMost);
+  EXPECT_EQ(login().road().choice.LOGIN_SERVER_ID, 10000);
+}
+
 TEST_F(ServerListScreen, TheServerRowTogglesTheListAndARowChoosesWithoutStoring) {
   loggedIn(json::array({server(1, "Alpha", 0, "a.test:1", "a.test:2"), server(2, "Beta", 0, "b.test:1", "b.test:2")}));
   LoginLayer& l = login();

@@ -82,6 +82,16 @@ TEST_F(TasksTabTest, TheDailyListOpensSortedWithItsTextsAndButtons) {
   EXPECT_FLOAT_EQ(view->getContentOffset().y, view->getViewSize().height - 600);
 }
 
+// A day of five thousand tasks builds at most kTaskRowsMost rows.
+TEST_F(TasksTabTest, AHugeTaskListBuildsABoundedList) {
+  json list = json::array();
+  for (int i = 0; i < 5000; ++i) list.push_back(taskstest::dailyTask(1, 0, 3));
+  daily() = list;
+  login();
+  openTasks();
+  EXPECT_EQ(page()->cells.size(), kTaskRowsMost);
+}
+
 TEST_F(TasksTabTest, ThePointsStandFiveUnitsRightOfTheirCaptionAndFillTheBarOf110) {
   login();
   openTasks();

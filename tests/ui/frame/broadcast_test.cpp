@@ -81,6 +81,19 @@ TEST_F(Marquee, StaticRowsRunOnePerTurnTheFirstAtOnceAndStartAgain) {
   EXPECT_EQ(marquee->localIndex(), 2u);
 }
 
+// A notice table of a hundred thousand rows, and a row of a thousand pieces: the rotation takes kMaxNoticeRows rows
+// and a strip kMaxNoticePieces pieces (before, the shuffle of the whole table was quadratic in its length).
+TEST_F(Marquee, AHugeNoticeTableIsBounded) {
+  const json piece = {{"d", "notice_1"}, {"c", 1}};
+  notice = json::array();
+  for (int i = 0; i < 100000; ++i) notice.push_back(json::array({piece}));
+  marquee->InitBroadcastStr();
+  EXPECT_EQ(marquee->showedLocalStr().size(), kMaxNoticeRows);
+  json row = json::array();
+  for (int i = 0; i < 1000; ++i) row.push_back(piece);
+  EXPECT_EQ(noticeRowItems(row, {}).size(), kMaxNoticePieces);
+}
+
 TEST_F(Marquee, TheStaticOrderDrawsEachPositionFromTheRowsLeft) {
   std::vector<size_t> sizes;
   pick = [&sizes](size_t n) {

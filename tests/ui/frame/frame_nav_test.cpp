@@ -129,6 +129,30 @@ TEST_F(FrameNavigation, TheRechargeStoreOpensFromThePackListAndOnlyOnce) {
   EXPECT_EQ(lastUrl(), "http://login.test/pay/items");
 }
 
+// The pack list of "pay/items" absent, null or of the wrong type: the list held stays and the store opens on it
+// (before, the store opened on nothing and the held list was gone).
+TEST_F(FrameNavigation, APackListReplyWithoutAListKeepsTheHeldOne) {
+  std::vector<json> shown;
+  frame->seams.showPayShop = [&](const json& packs, const json&) -> engine::Node* {
+    shown.push_back(packs);
+    return frame->POPUP_LAYER->addChild(std::make_unique<engine::Layer>());
+  };
+  frame->seams.closePayShop = [](engine::Node& store) { store.removeFromParent(); };
+  const json packs = json::array({{{"id", 1}}});
+  frame->nav.onMainPay(nullptr);
+  answer({{"ret", 0}, {"data", packs}});
+  for (const json& broken : {json{{"ret", 0}}, json{{"ret", 0}, {"data", nullptr}}, json{{"ret", 0}, {"data", "x"}},
+                             json{{"ret", 0}, {"data", {{"id", 2}}}}}) {
+    SCOPED_TRACE(broken.dump());
+    frame->nav.onMainPay(nullptr);
+    answer(broken);
+    EXPECT_EQ(frame->nav.ShopPayListData, packs);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), packs);
+  }
+  EXPECT_EQ(shown.size(), 5u);
+}
+
 TEST_F(FrameNavigation, MailSendsItsEventAndLeavesTheListToTheMailPopup) {
   tap(node("mHomeMailButton"));
   EXPECT_EQ(events(), std::vector<std::string>{"onClickMail"});

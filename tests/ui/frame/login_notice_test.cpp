@@ -101,6 +101,25 @@ TEST_F(LoginNoticeTest, EveryOpeningFetchesAgainAndTheLastDocumentStays) {
   EXPECT_EQ(popupCount(), 2u);
 }
 
+// The guide's layer stands over every popup: a news popup opened beneath its board or its mask could be neither
+// closed nor passed, so a document read while the guide holds the screen opens once it lets go.
+TEST_F(LoginNoticeTest, ANoticeThatComesWhileTheGuideHoldsTheScreenOpensOnceItLetsGo) {
+  auto guide = std::make_unique<engine::Layer>();
+  engine::Layer* layer = scene->addChild(std::move(guide), 6, 6);
+  ctx.roots.GUILD_LAYER = engine::WeakHandle<engine::Layer>(layer);
+  engine::Node* board = layer->addChild(std::make_unique<engine::Node>());
+  notice->GameNoticeShow();
+  transport.answerLast(200, R"([{"t": 1, "d": "Season two"}])");
+  ASSERT_TRUE(notice->UniqueNoticeData.has_value()) << "the document is read at once";
+  run(2);
+  EXPECT_EQ(popupCount(), 0u);
+  board->removeFromParent();
+  run(0.5);
+  EXPECT_EQ(popupCount(), 1u);
+  run(2);
+  EXPECT_EQ(popupCount(), 1u) << "it opens once";
+}
+
 TEST_F(LoginNoticeTest, ANoticeArrivingAfterItsRunEndedIsDropped) {
   notice->GameNoticeShow();
   runLife.end();

@@ -18,6 +18,14 @@ class PopupKit : public UiTest {
   bool open(PopupRoot* root) const { return root && root->getParent() == popups(); }
 };
 
+// A notice document or help text of a hundred thousand lines shows at most kTextPopupLinesMost of them.
+TEST(TextPopups, AHugeDocumentIsCut) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (int i = 0; i < 100000; ++i) lines.push_back({{"t", 2}, {"d", "line"}});
+  EXPECT_EQ(noticeTextItems(lines).size(), kTextPopupLinesMost);
+  EXPECT_EQ(helpTextItems(lines).size(), 2 * kTextPopupLinesMost) << "a text and a break per line";
+}
+
 TEST_F(PopupKit, PopupBeforeTheMainFrameMakesThePopupLayer) {
   ASSERT_EQ(popups(), nullptr);
   PopupRoot* root = CommonCreatePopupSmall("prompt", text("hello"), true);

@@ -27,16 +27,34 @@ class RequestPopups : public UiTest {
   }
 };
 
-TEST_F(RequestPopups, BlockerNeedsThePopupLayerAndSwallowsEveryTouch) {
-  EXPECT_EQ(ui.showTouchBlocker([] {}), 0) << "no popup layer yet: nothing is put up";
-  EXPECT_EQ(popups(), nullptr) << "and none is made for it";
+// Before any popup has made the popup layer (a login screen without its news) the blocker makes it, as the
+// frame does, and swallows every touch all the same.
+TEST_F(RequestPopups, BlockerMakesThePopupLayerWhenNoneIsThere) {
+  ASSERT_EQ(popups(), nullptr);
+  int below = 0, taps = 0;
+  auto* screen = scene->addChild(CreateLayer({640, 960}, std::nullopt, Vec2(320, 480)), 1);
+  SetTouchEventForLayer(*screen, [&](const engine::Touch&) { ++below; });
+  const int blocker = ui.showTouchBlocker([&] { ++taps; });
+  ASSERT_NE(blocker, 0);
+  ASSERT_NE(popups(), nullptr);
+  EXPECT_EQ(ui.shown(blocker)->getParent(), popups());
+  engine::test_input::tap({320, 480});
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(below, 0);
+  ui.removeTouchBlocker(blocker);
+  engine::test_input::tap({320, 480});
+  EXPECT_EQ(below, 1);
+}
 
+TEST_F(RequestPopups, BlockerSwallowsEveryTouch) {
   addRootLayers();
   int below = 0, taps = 0;
   auto* game = scene->addChild(CreateLayer({640, 960}, std::nullopt, Vec2(320, 480)), 1);
   SetTouchEventForLayer(*game, [&](const engine::Touch&) { ++below; });
+  EXPECT_FALSE(ui.holdsTouches());
   int blocker = ui.showTouchBlocker([&] { ++taps; });
   ASSERT_NE(blocker, 0);
+  EXPECT_TRUE(ui.holdsTouches()) << "what a play's tap at a bare point waits for";
   ASSERT_NE(ui.shown(blocker), nullptr);
   EXPECT_EQ(ui.shown(blocker)->getBoundingBox(), engine::Rect(0, 0, 640, 960));
   for (Vec2 p : {Vec2(1, 1), Vec2(320, 480), Vec2(639, 959)}) engine::test_input::tap(p);
@@ -44,9 +62,14 @@ TEST_F(RequestPopups, BlockerNeedsThePopupLayerAndSwallowsEveryTouch) {
   EXPECT_EQ(below, 0);
   ui.removeTouchBlocker(blocker);
   EXPECT_EQ(ui.shown(blocker), nullptr);
+  EXPECT_FALSE(ui.holdsTouches());
   engine::test_input::tap({320, 480});
   EXPECT_EQ(below, 1);
   ui.removeTouchBlocker(blocker);  // twice: nothing
+  // A blocker that went with its layer (a reset) holds nothing either.
+  ASSERT_NE(ui.showTouchBlocker([] {}), 0);
+  popups()->removeAllChildren();
+  EXPECT_FALSE(ui.holdsTouches());
 }
 
 TEST_F(RequestPopups, SpinnerIsAModalPopupThatTurnsAndPulses) {
@@ -65,6 +88,7 @@ TEST_F(RequestPopups, SpinnerIsAModalPopupThatTurnsAndPulses) {
     EXPECT_EQ(s->getPosition(), centre);
     EXPECT_EQ(s->getLocalZOrder(), z);
   }
+  EXPECT_FALSE(ui.holdsTouches()) << "the spinner is a popup of its own, not the request's blocker";
   run(1.0);
   EXPECT_NEAR(turning->getRotation(), -60, 0.5);
   EXPECT_NEAR(turning->getOpacity(), 130, 2);
@@ -308,6 +332,73 @@ TEST_F(ToolkitWiring, TheBackKeyClosesTheTopPopupFirstAndAsksToLeaveOnceAtMost) 
     EXPECT_EQ(top && uitest::labelWithText(*top, "Leave?"), c.asking);
     EXPECT_EQ(exits, c.exits);
     screen->removeFromParent();
+  }
+  popups()->removeAllChildren();
+}
+
+// A popup stands when its screen's request goes out; the back key, pressed at each stage of that request, closes
+// nothing beneath the request's blocker or its retry popup. The reply finds the popup standing, and the key closes
+// it again once the request is over.
+TEST_F(ToolkitWiring, TheBackKeyClosesNothingBeneathARequestInFlight) {
+  using Step = std::function<void(reqtest::PathRig&)>;
+  const auto ok = [](reqtest::PathRig& rig) { rig.transport.answerLast(200, R"({"ret":0})"); };
+  const auto fail = [](reqtest::PathRig& rig) { rig.transport.answerLast(500, ""); };
+  const auto retry = [this](reqtest::PathRig&) {
+    for (auto* b : uitest::nodesOf<engine::Button>(*popups()))
+      if (b->getName() == "popup_retry") return tap(b);
+    ADD_FAILURE() << "no retry button";
+  };
+  struct Case {
+    const char* name;
+    Step stage;   // brings the request to the stage where back is pressed
+    Step finish;  // and then to its end
+  };
+  const Case cases[] = {
+      {"just sent", [](reqtest::PathRig&) {}, ok},
+      {"spinner shown", [](reqtest::PathRig& rig) { rig.step(1.5); }, ok},
+      {"failed, retry offered", fail,
+       [&](reqtest::PathRig& rig) {
+         retry(rig);
+         ok(rig);
+       }},
+      {"sent again",
+       [&](reqtest::PathRig& rig) {
+         fail(rig);
+         retry(rig);
+       },
+       ok},
+      {"undecodable, waiting for a tap", [](reqtest::PathRig& rig) { rig.transport.answerLast(200, "junk"); },
+       [&](reqtest::PathRig& rig) {
+         engine::test_input::tap({320, 480});
+         retry(rig);
+         ok(rig);
+       }},
+  };
+  addRootLayers();
+  PopupRequestUi requestUi;
+  UiSeams seams;
+  fillUiSeams(seams, requestUi);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    popups()->removeAllChildren();
+    reqtest::PathRig rig;
+    rig.uiSlot = &requestUi;
+    PopupRoot* popup = CommonCreatePopupMid(std::nullopt, CreateLayer({100, 100}), true);
+    ASSERT_NE(popup, nullptr);
+    const engine::NodeHandle handle = popup->handle();
+    bool replied = false;
+    std::vector<std::string> items{"id=5"};
+    rig.path->send("equip/refine", items, [&](const nlohmann::json&) { replied = handle.get() != nullptr; });
+    c.stage(rig);
+    engine::test_input::pressBack();
+    frame();
+    EXPECT_NE(handle.get(), nullptr) << "the back key closed the popup under the request";
+    c.finish(rig);
+    EXPECT_TRUE(replied) << "the reply found its popup";
+    EXPECT_FALSE(rig.path->NetWorkLock);
+    engine::test_input::pressBack();
+    frame();
+    EXPECT_EQ(handle.get(), nullptr) << "with the request over, the key closes the popup";
   }
   popups()->removeAllChildren();
 }

@@ -1,10 +1,10 @@
-// Countdowns on a faster game clock, on the real clock: a minute of countdowns at time scale 50 ends in little
-// more than a second of real time, every countdown ending in the order it does at scale 1.
+// Countdowns on a faster game clock over the installed one: a minute of countdowns at time scale 50 ends in
+// little more than a second of the clock below, every countdown ending in the order it does at scale 1, also when
+// the machine holds the loop up now and then. The clock below is a fake one that the test moves as the frame loop's
+// turns would see real time pass, so the outcome never depends on the machine's speed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "engine/scene/clock.h"
@@ -19,8 +19,8 @@ const std::vector<double> kSeconds = {12, 60, 3, 45, 27, 6, 36, 51, 18, 9, 57, 3
 
 struct Outcome {
   std::vector<int> order;  // the ids, in the order their countdowns ended
-  double gameSeconds = 0;
-  double realSeconds = 0;
+  double gameSeconds = 0;  // when the last countdown ended
+  double realSeconds = 0;  // on the clock below, at the end of that turn
 };
 
 class CountdownRun {
@@ -30,7 +30,11 @@ class CountdownRun {
     td.InitTimeDownSchedule(nlohmann::json::object(), engine::director().scheduler());
     for (double s : kSeconds) {
       int id = td.registerEntry();
-      td.setTimeInfo(id, s, {}, [this, id] { out.order.push_back(id); });
+      td.setTimeInfo(id, s, {}, [this, id] {
+        out.order.push_back(id);
+        // Read inside the frame that ends it: a turn may step several frames after it.
+        out.gameSeconds = engine::clock().monotonic() - game0;
+      });
     }
     game0 = engine::clock().monotonic();
     real0 = engine::realTimeClock().monotonic();
@@ -38,7 +42,6 @@ class CountdownRun {
   ~CountdownRun() { engine::director().reset(); }
   bool over() const { return out.order.size() == kSeconds.size(); }
   Outcome finish() {
-    out.gameSeconds = engine::clock().monotonic() - game0;
     out.realSeconds = engine::realTimeClock().monotonic() - real0;
     return out;
   }
@@ -62,23 +65,24 @@ Outcome atScaleOne() {
   return o;
 }
 
-// Scale 50: the real clock, the frame loop's turns as a headless run takes them.
+// Scale 50 over a fake clock below, the frame loop's turns as a headless run takes them: a sixtieth of a second
+// apart, and every twentieth turn a third of a second late (a machine that holds the program up), which is more
+// than one turn's frames may step, so the game clock falls behind and catches up over the next turns.
 Outcome atScaleFifty() {
-  engine::setClock(nullptr);
+  engine::FakeClock below;
+  engine::setClock(&below);
   engine::setTimeScale(50);
   Outcome o;
   {
     CountdownRun run;
-    // The bound only keeps a broken clock from hanging the test.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < giveUp) {
+    for (int turn = 1; turn <= 600 && !run.over(); ++turn) {
+      below.advance(turn % 20 == 0 ? 1.0 / 3 : 1.0 / 60);
       engine::director().scaledLoopStep(*engine::scaledClock());
-      if (run.over()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     o = run.finish();
   }
   engine::setTimeScale(1);
+  engine::setClock(nullptr);
   return o;
 }
 
@@ -93,16 +97,15 @@ TEST(TimeScaleCountdowns, AMinuteAtScaleFiftyEndsInTheSameOrderInAboutASecond) {
   const Outcome fifty = atScaleFifty();
   EXPECT_EQ(fifty.order, one.order);
   // The last countdown ends at its minute, measured on the game clock. Countdowns move on whole seconds of the
-  // wall clock, which began this run somewhere inside a second, and a frame of up to 0.1 game s can carry a tick
-  // across the next whole second: the minute may end up to a second early...
+  // wall clock, and a frame of up to 0.1 game s can carry a tick across the next whole second: the minute may end
+  // up to a second early...
   EXPECT_GE(fifty.gameSeconds, 59);
   EXPECT_LE(fifty.gameSeconds, 62);
-  // ...which the clock's own readings put at fifty times the real time that passed (a turn's frames take a
-  // moment of real time after the game time they step was read) ...
-  EXPECT_NEAR(fifty.gameSeconds, fifty.realSeconds * 50, 5);
-  // ... a little more than 1.2 real seconds; the upper bound is generous for a loaded machine.
-  EXPECT_GE(fifty.realSeconds, 1.1);
-  EXPECT_LE(fifty.realSeconds, 5);
+  // ... in a fiftieth of that on the clock below, and never ahead of it: the turns that were held up only
+  // delay the game clock, whose frames then catch up on the turns after.
+  EXPECT_LE(fifty.gameSeconds, fifty.realSeconds * 50 + 1e-6);
+  EXPECT_GE(fifty.realSeconds, 59.0 / 50);
+  EXPECT_LE(fifty.realSeconds, 62.0 / 50 + 1.0 / 3);
 }
 
 }  // namespace

@@ -116,20 +116,29 @@ TEST_F(InheritTest, ATransferReplacesBothRecordsChargesTheReplyAndCloses) {
 
 TEST_F(InheritTest, ATransferBetweenWornItemsRecomputesTheHolderAndRefreshesNoBagList) {
   wearOnPlayer(70);
-  json second = *userInfo->removeEquipByIdAndObj(72, HOLDER_BAG);
+  // 71 carries an artifact of its own: only the glyph moves.
+  json second = *userInfo->removeEquipByIdAndObj(71, HOLDER_BAG);
   userInfo->addEquipByObj(second, HOLDER_PLAYER);
+  userAttr->CalUserAttr();
   inherit().MasterEquipInheritLayerEnter(*worn(70));
-  choose(*worn(72));
+  choose(*worn(71));
+  ASSERT_EQ(inherit().inheritCost, 10000);
   press(inherit().mButtonTunshi);
-  json target = *worn(72), source = *worn(70);
-  target["master"] = source["master"];
-  target["master_level"] = 3;
-  source["master"] = nullptr;
-  answer(ok({{"obj_equip", target}, {"equip", source}, {"gold", 20000}}));
-  EXPECT_EQ((*worn(72))["master_level"], 3);
+  // The server's records: the glyph lands on the target one level higher than it stood on the source, so the
+  // player's glyph bonus shows whether the holder was recomputed from both records.
+  json target = *worn(71), source = *worn(70);
+  target["glyph"] = source["glyph"];
+  target["glyph_level"] = 3;
+  source["glyph"] = nullptr;
+  const double arpBefore = userAttr->getAttrTable()->masterValue("arp");
+  answer(ok({{"obj_equip", target}, {"equip", source}, {"gold", 10000}}));
+  EXPECT_EQ((*worn(71))["glyph_level"], 3);
+  EXPECT_TRUE((*worn(70))["glyph"].is_null());
+  EXPECT_EQ(userAttr->getAttrTable()->masterValue("arp"), arpBefore + 3)
+      << "from level 2 on the source to 3 on the target";
   EXPECT_EQ(bagRefreshes, 0);
   EXPECT_TRUE(changeNotes.empty()) << "recomputed without notes";
-  EXPECT_EQ(uitest::labelWithText(*notes(), "20000 20000"), nullptr);
+  EXPECT_EQ(uitest::labelWithText(*notes(), "10000 10000"), nullptr);
 }
 
 TEST_F(InheritTest, ARefusedReplyLeavesTheScreenWithItsTargetAndTheDocument) {

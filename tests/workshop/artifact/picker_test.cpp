@@ -143,15 +143,20 @@ TEST_F(PickerTest, TheTargetSlotListsItemsOfThePlaceFromTheBagAndEveryWearerAndT
 }
 
 TEST_F(PickerTest, WithNoCandidatesTheButtonStillHandsBackTheStartingSelection) {
-  for (double id = 81; id <= 88; ++id) (*bagRecord(id))["locked"] = 1;
   artifact.eat.MasterEquipEatLayerEnter(*bagRecord(80));
+  artifact.eat.setEatEquipData({*bagRecord(82), *bagRecord(81)});
+  artifact.eat.MasterEquipEatLayerRefreshItem();
+  // Locked since they were chosen: the picker lists none of them, yet the slots' choice is the selection it starts
+  // from and hands back.
+  for (double id = 81; id <= 88; ++id) (*bagRecord(id))["locked"] = 1;
   picker().MasterEquipFilterChangeEnter(*bagRecord(80), 1);
   EXPECT_TRUE(picker().rows.empty());
+  EXPECT_EQ(slotIds(), std::vector<double>(6, 0)) << "the slots show empty while the picker holds them";
   // Opening again while open changes nothing.
   picker().MasterEquipFilterChangeEnter(*bagRecord(81), 2);
   EXPECT_EQ(picker().masterFilterType, 1);
   picker().onMasterEquipFilterChangeClose();
-  EXPECT_EQ(slotIds(), std::vector<double>(6, 0));
+  EXPECT_EQ(slotIds(), (std::vector<double>{82, 81, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -233,6 +233,23 @@ TEST_F(SpecialForgeTest, AMakeAddsTheItemOpensItsDetailAndClosesBothPopups) {
   EXPECT_TRUE(noted("speForge_desc3"));
 }
 
+// A gain list with a broken entry is no make the bag could show: neither the item nor its price is applied.
+TEST_F(SpecialForgeTest, AMakeWhoseGainsAreBrokenAppliesNeitherTheItemNorItsPrice) {
+  self()["fusion"] = 9000;
+  self()["prestige"] = 1500;
+  openSpecial();
+  special().onMakeClick(0);
+  pressOk();
+  ASSERT_EQ(lastInterface(), "equip/make");
+  const json before = data();
+  answer(ok(json::array({{{"prop_id", equipId(1, 8)}, {"num", 1}, {"obj", specialOffer(556, {{"hp", 0.03}})}},
+                         {{"prop_id", "x"}, {"num", 1}}})));
+  EXPECT_EQ(data()["bag_equip"], before["bag_equip"]);
+  EXPECT_EQ(fusion(), 9000);
+  EXPECT_EQ(jsonx::numberOr(self(), "prestige", 0), 1500);
+  EXPECT_TRUE(details.empty()) << "no detail of an item the bag lacks";
+}
+
 TEST_F(SpecialForgeTest, ARefusedMakeNotesClosesBothAndKeepsTheCurrencies) {
   self()["fusion"] = 9000;
   self()["prestige"] = 1500;
@@ -244,6 +261,18 @@ TEST_F(SpecialForgeTest, ARefusedMakeNotesClosesBothAndKeepsTheCurrencies) {
   EXPECT_EQ(fusion(), 9000);
   EXPECT_FALSE(special().isOpen());
   EXPECT_FALSE(melt().isOpen());
+}
+
+// A list of offers longer than any the server makes is cut at the cap instead of being built whole.
+TEST_F(SpecialForgeTest, AnOfferListPastTheCapShowsTheCap) {
+  press(melt().mButtonMakeSpe);
+  json offers = json::array();
+  for (int i = 0; i < 3000; ++i) offers.push_back(specialOffer(i + 1, {{"hp", 0.03}}));
+  answer(ok(offers));
+  ASSERT_TRUE(special().isOpen());
+  EXPECT_EQ(special().offers().size(), kSpecialForgeOfferCap);
+  EXPECT_NE(ti::findInScene("speForgeMake" + std::to_string(kSpecialForgeOfferCap)), nullptr);
+  EXPECT_EQ(ti::findInScene("speForgeMake" + std::to_string(kSpecialForgeOfferCap + 1)), nullptr);
 }
 
 }  // namespace

@@ -82,6 +82,14 @@ class GemsTest : public WorkshopTest {
   }
   void tapPore(int i) { press(stones().stoneSlot[static_cast<std::size_t>(i - 1)]); }
   void confirm() { press(uitest::buttonTitled(*popups(), text("button_ok"))); }
+  // The texts of the floating notes on screen, the earliest first.
+  std::vector<std::string> noteTexts() {
+    frame_();
+    std::vector<std::string> out;
+    if (notes())
+      for (engine::Label* l : uitest::nodesOf<engine::Label>(*notes())) out.push_back(l->getString());
+    return out;
+  }
 };
 
 TEST_F(GemsTest, ThePoresShowGemsOpenAndClosedAndRefuseOutOfOrder) {
@@ -100,6 +108,21 @@ TEST_F(GemsTest, ThePoresShowGemsOpenAndClosedAndRefuseOutOfOrder) {
   tapPore(4);
   EXPECT_TRUE(noted("ESS_poreLvl"));
   EXPECT_EQ(posts(), 0u);
+}
+
+// A reply lands on the item its request named, even when the popup shows another item by the time it comes.
+TEST_F(GemsTest, APoreReplyOpensThePoreOfTheItemItWasAskedFor) {
+  openStones(52);
+  tapPore(1);
+  confirm();
+  ASSERT_EQ(lastInterface(), "equip/slot");
+  stones().EquipStoneSetEnter(*bagRecord(50));
+  const double goldBefore = gold();
+  answer(ok(json::object()));
+  EXPECT_EQ((*bagRecord(52))["slots"], 1);
+  EXPECT_EQ((*bagRecord(50))["slots"], 2) << "the item shown now is not the one asked for";
+  EXPECT_EQ(gold(), goldBefore - 1500 * 40) << "the first pore's price, not the third's hammer";
+  EXPECT_FALSE(stacksOf(kSilverHammer).empty());
 }
 
 TEST_F(GemsTest, OpeningTheFirstPoreConfirmsThenPaysSilver) {
@@ -248,10 +271,26 @@ TEST_F(GemsTest, TheUpgradesLuckBarBringsItsOwnPicture) {
 
 TEST_F(GemsTest, ShortSilverAndShortGemsBothShowAndNothingIsSent) {
   userInfo->setGold(10);
-  upgrade().StoneUpGradeLayerEnter(stackNo(607));  // agi 13: consumes two agi 13 (2 held)
+  // Agi 13 consumes two agi 13 (2 held): only the silver is short.
+  upgrade().StoneUpGradeLayerEnter(stackNo(607));
   EXPECT_FALSE(upgrade().bNeedProp);
   press(upgrade().mButtonUpgrade);
   EXPECT_TRUE(noted("CD_propIsNotEnough_3"));
+  EXPECT_FALSE(noted("lan_jewelIsShort"));
+  EXPECT_EQ(posts(), 0u);
+  upgrade().StoneUpGradeLayerExit();
+  run(5);
+  ASSERT_FALSE(noted("CD_propIsNotEnough_3")) << "the first notes have gone";
+  // Agi 14 consumes two agi 14 (1 held): both short, both notes, the silver's first.
+  upgrade().StoneUpGradeLayerEnter(stackNo(606));
+  EXPECT_TRUE(upgrade().bNeedProp);
+  press(upgrade().mButtonUpgrade);
+  const std::vector<std::string> shown = noteTexts();
+  const auto silver = std::find(shown.begin(), shown.end(), text("CD_propIsNotEnough_3"));
+  const auto gems = std::find(shown.begin(), shown.end(), text("lan_jewelIsShort"));
+  ASSERT_NE(silver, shown.end());
+  ASSERT_NE(gems, shown.end());
+  EXPECT_LT(silver - shown.begin(), gems - shown.begin()) << "silver first";
   EXPECT_EQ(posts(), 0u);
 }
 
@@ -291,19 +330,24 @@ TEST_F(GemsTest, AFailureAddsLuckAndZeroResetsIt) {
   EXPECT_EQ(data(), before);
 }
 
+// The popup follows the new gem, and closes because that gem stands at the top level: the upgraded stack itself
+// keeps gems of level 14 that it could still show.
 TEST_F(GemsTest, ALevelFourteenGemUpgradedToTheTopClosesThePopup) {
   userInfo->setGold(1e6);
-  upgrade().StoneUpGradeLayerEnter(stackNo(606));  // agi 14, consumes two agi 14: one held
-  EXPECT_TRUE(upgrade().bNeedProp);
+  for (json& s : bagProp())
+    if (s["id"] == 606) s["amount"] = 5;
+  upgrade().StoneUpGradeLayerEnter(stackNo(606));  // agi 14, consumes two agi 14: five held
+  EXPECT_FALSE(upgrade().bNeedProp);
   press(upgrade().mButtonUpgrade);
-  EXPECT_TRUE(noted("lan_jewelIsShort"));
-  EXPECT_EQ(posts(), 0u);
-  upgrade().bNeedProp = false;
-  press(upgrade().mButtonUpgrade);
-  answer(ok({{"luck", 0}, {"gold", 196000}, {"use_prop_id", kAgi14}, {"use_prop_num", 1},
+  ASSERT_EQ(lastInterface(), "item/stoneupgrade");
+  answer(ok({{"luck", 0},
+             {"gold", 196000},
+             {"use_prop_id", kAgi14},
+             {"use_prop_num", 2},
              {"items", json::array({{{"prop_id", kAgi15}, {"num", 1}, {"obj", stack(701, kAgi15, 1)}}})}}));
+  EXPECT_EQ(stacksOf(kAgi14), std::vector<double>{2}) << "one upgraded, two consumed";
+  EXPECT_EQ(stacksOf(kAgi15), std::vector<double>{1});
   EXPECT_FALSE(upgrade().isOpen());
-  EXPECT_TRUE(stacksOf(kAgi14).empty());
 }
 
 }  // namespace

@@ -206,18 +206,23 @@ TEST_F(MeltTest, EachGainHasItsNoteInReplyOrder) {
   EXPECT_EQ(fusion(), 20);
 }
 
-TEST_F(MeltTest, AReplyThatIsNullOrRefusedChangesNothing) {
+// A success that does not say what melted, or whose gains or melt value are broken, is no melt: nothing leaves
+// the bag and no melt is counted.
+TEST_F(MeltTest, AReplyThatIsNullRefusedOrBrokenChangesNothing) {
   const json before = userInfo->getUserInfo();
-  for (const json& reply : {json(), refused(), json{{"ret", 0}, {"msg", "ok"}}}) {
+  const json broken[] = {json(),
+                         refused(),
+                         json{{"ret", 0}, {"msg", "ok"}},
+                         meltReply({1, 2}, 10, "x"),
+                         meltReply({1, 2}, 10, json::array({{{"prop_id", workshoptest::kEssence}, {"num", 1}}})),
+                         ok({{"fusion_ids", {1, 2}}, {"fusion", "10"}})};
+  for (const json& reply : broken) {
     std::vector<melt::Note> notes;
-    const bool done = melt::applyReply(melt().deps(), reply, notes);
-    if (reply.is_object() && reply.value("ret", 1) == 0) {
-      EXPECT_TRUE(done) << "a success without a payload melts nothing";
-    } else {
-      EXPECT_FALSE(done);
-    }
-    EXPECT_EQ(userInfo->getUserInfo()["data"]["bag_equip"], before["data"]["bag_equip"]);
+    EXPECT_FALSE(melt::applyReply(melt().deps(), reply, notes)) << reply.dump();
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(userInfo->getUserInfo()["data"], before["data"]) << reply.dump();
   }
+  EXPECT_TRUE(mainTasks.empty());
 }
 
 TEST_F(MeltTest, OpeningAgainWhileOpenKeepsTheSlots) {
@@ -235,6 +240,19 @@ TEST_F(MeltTest, ATouchAroundTheBoardClosesThePopupAndOneOnTheBoardDoesNot) {
   ti::tap({10, 10});
   frame_();
   EXPECT_FALSE(melt().isOpen());
+}
+
+// A gain per melted item is one note each only up to the cap; every gain still joins the bag.
+TEST_F(MeltTest, AReplyWithMoreGainsThanTheNoteCapNotesTheCapAndAddsEveryGain) {
+  json items = json::array();
+  for (int i = 0; i < 500; ++i)
+    items.push_back({{"prop_id", workshoptest::kEssence},
+                     {"num", 1},
+                     {"obj", workshoptest::stack(501, workshoptest::kEssence, 5 + i)}});
+  std::vector<melt::Note> notes;
+  ASSERT_TRUE(melt::applyReply(workshopDeps(frame->deps(), &screens), meltReply({}, 0, items), notes));
+  EXPECT_EQ(notes.size(), melt::kMeltNoteCap);
+  EXPECT_EQ(stacksOf(workshoptest::kEssence), std::vector<double>{504});
 }
 
 }  // namespace

@@ -215,6 +215,23 @@ TEST_F(StrengthenTest, AReplyForARecordTheHolderLacksStillCharges) {
   EXPECT_EQ(popup().strengJin, 3) << "the popup keeps what it showed";
 }
 
+// The request named one item: a reply that does not say whose item it raised raises that one, worn or not, and
+// recomputes its holder; the top level is never passed.
+TEST_F(StrengthenTest, AReplyThatNamesNoRecordRaisesTheItemTheRequestNamed) {
+  wearOnPlayer(30);
+  popup().EquipStrengthenEnter(*worn(30));
+  press(popup().mEquipStrengthenBtn);
+  json reply = strengthenedReply(30, HOLDER_PLAYER, 3);
+  reply["data"].erase("obj");
+  reply["data"].erase("idx");
+  answer(reply);
+  EXPECT_EQ((*worn(30))["strengthen"], 1);
+  EXPECT_FALSE(changeNotes.empty()) << "the player's attributes were recomputed";
+  (*bagRecord(32))["strengthen"] = 15;
+  answer(strengthenedReply(32, HOLDER_BAG, 3));
+  EXPECT_EQ((*bagRecord(32))["strengthen"], EQUIP_STRENGTHEN_MAX);
+}
+
 TEST_F(StrengthenTest, TwoQuickPressesSendOneRequest) {
   popup().EquipStrengthenEnter(*bagRecord(30));
   press(popup().mEquipStrengthenBtn);

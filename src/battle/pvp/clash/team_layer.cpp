@@ -13,11 +13,14 @@
 #include "core/data/multi_lan.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/reply.h"
+#include "core/player/reply_changes.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/actions.h"
 #include "engine/scene/director.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
@@ -51,8 +54,12 @@ std::array<ClashPreviewItem, 3> clashBoxPreview(int box, double level) {
 }
 
 int clashBeaten(const json& record) {
+  // A team counts once, beaten or not, and only the teams the grid shows count: no status the server sends can
+  // push the sum past the number of tiles.
+  const json& list = jsonx::arrayOrEmpty(record, "list");
   int beaten = 0;
-  for (const json& team : jsonx::arrayOrEmpty(record, "list")) beaten += jsonx::integerOr<int>(team, "status", 0);
+  for (size_t i = 0; i < list.size() && i < static_cast<size_t>(TEAM_ENEMY_COUNT); ++i)
+    beaten += jsonx::numberOr(list[i], "status", 0) != 0 ? 1 : 0;
   return beaten;
 }
 
@@ -257,13 +264,27 @@ void TeamLayer::SetTeamBox() {
 
 void TeamLayer::onBoxClicked(int box, int beaten) {
   if (beaten >= 3 * box) {
-    fetchPayload("herogroup/award", {"idx=" + std::to_string(box)}, life_.token(), [this](const json& payload) {
-      const json* items = jsonx::member(payload, "item");
-      if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr; info && items && items->is_array()) {
-        info->addProp(*items);
-        info->addPropNote(*items);
+    engine::LifetimeToken alive = life_.token();
+    HttpSend("herogroup/award", {"idx=" + std::to_string(box)}, [this, alive, box](const json& reply) {
+      const Reply r(reply);
+      if (!alive || !r.succeeded()) return;
+      // The gains and the box's flag belong together: gains the client cannot read apply neither.
+      ReplyChanges changes(r, "herogroup/award");
+      if (!changes.gains("item", ReplyNeed::Optional).ok()) return;
+      if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
+        changes.apply(*info);
+        info->addPropNote(r.array("item"));
       }
-      UserTeamInfo["award"] = jsonx::arrayOrEmpty(payload, "award");
+      const json& payload = r.payload();
+      if (const json* flags = jsonx::member(payload, "award"); flags && flags->is_array()) {
+        UserTeamInfo["award"] = *flags;
+      } else {
+        // The box the request named is taken, whether or not the reply lists the flags.
+        json& held = UserTeamInfo["award"];
+        if (!held.is_array()) held = json::array();
+        while (held.size() < static_cast<size_t>(kTeamBoxCount)) held.push_back(0);
+        held[static_cast<size_t>(box - 1)] = 1;
+      }
       if (page_.get()) SetTeamBox();
     });
     return;
@@ -310,7 +331,7 @@ void TeamLayer::onEnemyClicked(int n) {
   const double inspire = jsonx::numberOr(team, "inspire", 0);
   auto content = std::make_unique<engine::Node>();
   content->setContentSize(POPUP_SIZE_MAX);
-  const size_t count = members.size();
+  const size_t count = std::min(members.size(), kClashTeamRowsMost);
   const float height = std::max(kPopupList.height, kPopupRow * static_cast<float>(count));
   auto rows = std::make_unique<engine::Node>();
   rows->setContentSize({kPopupList.width, height});
@@ -395,7 +416,13 @@ void TeamLayer::onChallenge(int n) {
   if (engine::Node* popup = enemyPopup_.get()) popup->removeFromParent();
   setSDKEvent("MPBattle_AllyClash_Battle");
   fetchPayload("herogroup/fight", {"idx=" + std::to_string(n)}, life_.token(), [this, n](const json& payload) {
-    const json& log = jsonx::objectOrEmpty(payload, "log");
+    // The report is what the fight was: without one the reply is applied as one that never came.
+    const json* report = jsonx::member(payload, "log");
+    if (!report || !report->is_object()) {
+      engine::logLine("herogroup/fight: the reply holds no report; nothing applied");
+      return;
+    }
+    const json& log = *report;
     const bool won = jsonx::numberOr(log, "status", 0) == 1;
     json& list = UserTeamInfo["list"];
     const size_t i = static_cast<size_t>(n - 1);
@@ -408,7 +435,8 @@ void TeamLayer::onChallenge(int n) {
         SetTeamBox();
       }
     }
-    UserTeamInfo["countdown"] = jsonx::numberOr(payload, "countdown", 0);
+    if (const std::optional<double> countdown = jsonx::number(payload, "countdown"))
+      UserTeamInfo["countdown"] = *countdown;
     if (page_.get()) SetTeamCountdown();
     if (GroupReports* reports = deps_.reports ? deps_.reports() : nullptr) reports->ShowGroupFight(log);
     showResult(won);
@@ -452,7 +480,11 @@ void TeamLayer::onTeamResetClick(engine::Node&) {
   CreateSmallPopupWithCancel("prompt", CreateCommonLabel(text("team_desc8"), std::nullopt, FontSize3), [this, alive] {
     if (!alive) return;
     fetchPayload("herogroup/reset", {}, life_.token(), [this](const json& payload) {
-      UserTeamInfo = payload.is_object() ? payload : json::object();
+      if (!payload.is_object()) {
+        engine::logLine("herogroup/reset: the reply holds no record; nothing applied");
+        return;
+      }
+      UserTeamInfo = payload;
       RefreshTeamLayer();
       CommonNote(text("team_desc9"));
     });
@@ -471,10 +503,17 @@ void TeamLayer::onTeamInspireClick(engine::Node&) {
   }
   setSDKEvent("MPBattle_AllyClash_Inspire");
   fetchPayload("herogroup/inspire", {}, life_.token(), [this](const json& payload) {
-    const double spent = jsonx::numberOr(payload, "use_cash", 0);
-    if (UserInfo* user = deps_.userInfo ? deps_.userInfo() : nullptr) user->setCash(user->getCash() - spent);
+    // The new percent is what the inspiration did: a reply without it is applied as one that never came.
+    const std::optional<double> inspire = jsonx::number(payload, "inspire");
+    if (!inspire) {
+      engine::logLine("herogroup/inspire: the reply holds no percent; nothing applied");
+      return;
+    }
+    const std::optional<double> spent = jsonx::number(payload, "use_cash");
+    if (UserInfo* user = deps_.userInfo ? deps_.userInfo() : nullptr; user && spent)
+      user->setCash(user->getCash() - *spent);
     UseCash(spent);
-    UserTeamInfo["inspire"] = jsonx::numberOr(payload, "inspire", 0);
+    UserTeamInfo["inspire"] = *inspire;
     if (page_.get()) SetInspireLabel();
     if (deps_.setPreTaskById) deps_.setPreTaskById(8);
     CommonNote(text("GFL_inspire_4"));

@@ -9,6 +9,7 @@
 // cooldown lives in the run's countdown registry: it is set from every reply's value, runs on when the panel is
 // closed to the hub, stops when another tab is chosen, and ends with the run.
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,8 @@ class TimeDown;
 
 inline constexpr int TEAM_ENEMY_COUNT = 12;
 inline constexpr int kTeamBoxCount = 4;
+// The most member rows an enemy team's popup builds: a team is a player and his companions, four at most.
+inline constexpr std::size_t kClashTeamRowsMost = 10;
 inline constexpr double kTeamInspirePrice = 20;
 inline constexpr double kTeamInspireMost = 100;
 inline constexpr int kTeamResetOfferBelowVip = 6;

@@ -8,6 +8,7 @@
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -177,7 +178,12 @@ void PvpHub::showModePanel() {
 
 void PvpHub::onGroupClick() {
   fetchPayload("group/info", {}, life_.token(), [this](const json& payload) {
-    if (deps_.setGroupInfo) deps_.setGroupInfo(jsonx::objectOrEmpty(payload, "info"));
+    // A reply without a readable record keeps the one held; the mode still opens on it.
+    if (const json* info = jsonx::member(payload, "info"); info && info->is_object()) {
+      if (deps_.setGroupInfo) deps_.setGroupInfo(*info);
+    } else {
+      engine::logLine("group/info: the reply holds no record; the one held stays");
+    }
     if (deps_.ShowNew) deps_.ShowNew(GroupLayerTag);
   });
 }
@@ -188,7 +194,11 @@ void PvpHub::onTeamClick() {
     return;
   }
   fetchPayload("herogroup/info", {}, life_.token(), [this](const json& payload) {
-    if (deps_.setTeamInfo) deps_.setTeamInfo(payload.is_object() ? payload : json::object());
+    if (payload.is_object()) {
+      if (deps_.setTeamInfo) deps_.setTeamInfo(payload);
+    } else {
+      engine::logLine("herogroup/info: the reply holds no record; the one held stays");
+    }
     if (deps_.ShowNew) deps_.ShowNew(TeamLayerTag);
   });
 }

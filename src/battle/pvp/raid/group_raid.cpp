@@ -18,6 +18,7 @@
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/actions.h"
+#include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/scroll_view.h"
 #include "ui/frame/tab_switch.h"
@@ -151,8 +152,9 @@ double GroupRaid::cash() const {
   return info ? info->getCash() : 0;
 }
 
-void GroupRaid::spendCash(double amount) {
-  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->setCash(info->getCash() - amount);
+void GroupRaid::spendCash(std::optional<double> amount) {
+  if (!amount) return;
+  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->setCash(info->getCash() - *amount);
   UseCash(amount);
 }
 
@@ -350,12 +352,13 @@ void GroupRaid::refreshTeam() {
   engine::SpriteFrameCache::instance().loadSheet("SkillIcon");
   sortGroupMembers(members, selfUid());
   const engine::Size view = mGroupTeam->getContentSize();
-  const float height = groupRosterHeight(members.size(), view.height);
+  const size_t rows = std::min(members.size(), kGroupRosterRowsMost);
+  const float height = groupRosterHeight(rows, view.height);
   auto content = std::make_unique<engine::Node>();
   content->setContentSize({view.width, height});
   const bool leader = userStatus() == USER_STATE_LEADER;
   engine::LifetimeToken alive = life_.token();
-  for (size_t i = 0; i < members.size(); ++i) {
+  for (size_t i = 0; i < rows; ++i) {
     GameTeamCellData data;
     data.teamInfo = members[i];
     data.mytype = "group";
@@ -370,15 +373,17 @@ void GroupRaid::refreshTeam() {
     content->addChild(std::move(row));
   }
   engine::ScrollView* scroll =
-      CreateScrollViewByFather(*mGroupTeam, std::move(content), {0, groupRosterOffset(members.size(), view.height)});
-  if (scroll) scroll->setTouchEnabled(kGroupRowHeight * static_cast<float>(members.size()) > view.height);
+      CreateScrollViewByFather(*mGroupTeam, std::move(content), {0, groupRosterOffset(rows, view.height)});
+  if (scroll) scroll->setTouchEnabled(kGroupRowHeight * static_cast<float>(rows) > view.height);
 }
 
 bool GroupRaid::staleState(const json& payload) {
   if (!payload.is_object() || jsonx::numberOr(payload, "status", 0) != 1) return false;
-  UserGroupInfo = jsonx::objectOrEmpty(payload, "info");
+  // The device's state is stale either way; only a readable record replaces it and says so.
+  const json* fresh = jsonx::member(payload, "info");
+  if (fresh && fresh->is_object()) UserGroupInfo = *fresh;
   setGroupInfoLayer(true);
-  CommonNote(text("GGL_dataIsRefreshed"));
+  if (fresh && fresh->is_object()) CommonNote(text("GGL_dataIsRefreshed"));
   return true;
 }
 
@@ -402,9 +407,14 @@ void GroupRaid::onGroupCreate(engine::Node&) {
       return;
     }
     send("group/create", {}, [this](const json& payload) {
-      const double spent = jsonx::numberOr(payload, "cash", 0);
-      spendCash(spent);
-      UserGroupInfo = jsonx::objectOrEmpty(payload, "info");
+      // The new record is what the creation did: a reply without it is applied as one that never came.
+      const json* created = jsonx::member(payload, "info");
+      if (!created || !created->is_object()) {
+        engine::logLine("group/create: the reply holds no record; nothing applied");
+        return;
+      }
+      spendCash(jsonx::number(payload, "cash"));
+      UserGroupInfo = *created;
       setGroupInfoLayer(true);
       CommonNote(text("GGL_creatTeam_1"));
       if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(18);
@@ -416,7 +426,12 @@ void GroupRaid::onGroupJoin(engine::Node&) {
   if (fightStatus() != GROUP_STATE_END || userStatus() != USER_STATE_INIT) return;
   setSDKEvent("MPBattle_TeamRaid_Join");
   send("group/join", {}, [this](const json& payload) {
-    UserGroupInfo["user_status"] = jsonx::numberOr(payload, "user_status", USER_STATE_INIT);
+    const std::optional<double> state = jsonx::number(payload, "user_status");
+    if (!state) {
+      engine::logLine("group/join: the reply holds no state; nothing applied");
+      return;
+    }
+    UserGroupInfo["user_status"] = *state;
     setGroupInfoLayer();
     CommonNote(text("GFL_openBoss_8"));
     if (deps_.setMainTaskByIndex) deps_.setMainTaskByIndex(18);
@@ -459,21 +474,23 @@ void GroupRaid::kickMember(engine::Node& kickButton) {
       if (deps_.CommonCashNeed) deps_.CommonCashNeed();
       return;
     }
-    send("group/kick", {"del=" + uid}, [this](const json& payload) {
+    send("group/kick", {"del=" + uid}, [this, uid](const json& payload) {
       std::string name;
       json& members = UserGroupInfo["member"];
       if (members.is_array()) {
+        // The member the reply names, or else the one the request named: a success removed him.
         const std::optional<double> kicked = jsonx::number(payload, "kick");
         for (auto it = members.begin(); it != members.end(); ++it) {
-          if (kicked && jsonx::number(*it, "uid") == kicked) {
+          if (kicked ? jsonx::number(*it, "uid") == kicked : jsonx::textOrNumber(*it, "uid") == uid) {
             name = jsonx::textOrNumber(*it, "name");
             members.erase(it);
             break;
           }
         }
       }
-      spendCash(jsonx::numberOr(payload, "cash", 0));
-      UserGroupInfo["limit"] = jsonx::numberOr(payload, "limit", 0);
+      spendCash(jsonx::number(payload, "cash"));
+      // The kick counter prices the next kick: a reply without it keeps the one held.
+      if (const std::optional<double> limit = jsonx::number(payload, "limit")) UserGroupInfo["limit"] = *limit;
       refreshTeam();
       CommonNote(formatTextOf(text("GGL_kick_1"), name), COLOR_RED);
     });

@@ -8,6 +8,7 @@
 // Everything shown comes from `UserGroupInfo`, the record of the last "group/info" (the hub's group tile) or of
 // a reply that replaced it. The start countdown lives in the run's countdown registry and outlives the tab, so
 // its expiry still moves the raid to running and refreshes the home tab's mark; it ends with the run.
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -31,6 +32,8 @@ inline constexpr int USER_STATE_MEMBER = 2;
 inline constexpr int USER_STATE_LEADER = 3;
 inline constexpr double kGroupCreatePrice = 50;
 inline constexpr int kGroupTeamMost = 10;  // shown as the team size's maximum; the server decides the real one
+// The most rows the roster builds, whatever the server's member list holds: five times the size a team shows.
+inline constexpr std::size_t kGroupRosterRowsMost = 50;
 inline constexpr float kGroupRowHeight = 140;
 
 // What the state table shows for a raid state and a user state.
@@ -135,7 +138,7 @@ class GroupRaid : public engine::LayoutOwner {
   int fightStatus() const;
   double selfUid() const;
   double cash() const;
-  void spendCash(double amount);
+  void spendCash(std::optional<double> amount);
   std::string text(const std::string& key) const;
   std::string khText(const std::string& key) const;
 

@@ -7,6 +7,7 @@
 #include "core/data/constants.h"
 #include "core/net/http_send.h"
 #include "core/net/json_access.h"
+#include "core/net/request_items.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
@@ -91,7 +92,7 @@ void sortGroupFighters(json& side) {
 
 void GroupReports::GetGroupBattleInfo(double logid, const json& match) {
   const std::string matchText = jsonx::textOrNumber(match);
-  fetchPayload("group/log", {"logid=" + numberText(logid), "match=" + matchText}, life_.token(),
+  fetchPayload("group/log", {"logid=" + requestNumber(logid), "match=" + matchText}, life_.token(),
                [this](const json& payload) {
                  const json* log = jsonx::member(payload, "log");
                  ShowGroupBattleResult(log ? *log : json());
@@ -105,7 +106,7 @@ PopupRoot* GroupReports::ShowGroupBattleResult(const json& log) {
   const json reports = listed && listed->is_array() ? *listed : json::array();
   auto content = std::make_unique<engine::Node>();
   content->setContentSize(POPUP_SIZE_MAX);
-  const size_t n = reports.size();
+  const size_t n = std::min(reports.size(), kReportRoundsMost);
   auto rows = std::make_unique<engine::Node>();
   const std::string self = selfName();
   engine::LifetimeToken alive = life_.token();
@@ -196,10 +197,10 @@ PopupRoot* showFightSides(json& report, const FightSides& sides) {
                                         won ? COLOR_FNT_CommonDisableGray : COLOR_FNT_CommonYellow),
                       1);
   }
-  const size_t m = std::max(ownSide.size(), otherSide.size());
+  const size_t m = std::min(std::max(ownSide.size(), otherSide.size()), kReportFightersMost);
   auto rows = std::make_unique<engine::Node>();
   auto putSide = [&](const json& side, float x, const char* frame) {
-    for (size_t j = 1; j <= side.size(); ++j) {
+    for (size_t j = 1; j <= side.size() && j <= m; ++j) {
       const json& f = side[j - 1];
       // The texts stand beside the background, not under it, so a dimmed background leaves them bright.
       auto back = CreateCommonSprite(frame);

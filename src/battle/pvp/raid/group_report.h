@@ -2,6 +2,7 @@
 // The reports of a group raid: the round list of a raid log, which a mail's view button opens ("group/log"), and
 // the report of one round (also the result popup of a companion clash fight), where the two sides' fighters
 // stand with their kills and scores.
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +20,10 @@ class PopupRoot;
 inline constexpr int kReportLost = 0;
 inline constexpr int kReportWon = 1;
 inline constexpr int kReportBye = 2;
+// The most rows a report builds, whatever its lists hold: rounds of one raid (a raid has a handful), and fighters
+// of one side of a fight (a raid team has ten at most, a guild war team a few more).
+inline constexpr std::size_t kReportRoundsMost = 50;
+inline constexpr std::size_t kReportFightersMost = 50;
 
 // Round list row i (1..n): its centre height, and the list's content height and initial offset.
 float groupRoundRowY(size_t n, size_t i);

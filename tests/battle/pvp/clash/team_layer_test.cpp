@@ -30,6 +30,12 @@ TEST(ClashRules, BoxesOpenAtThreeBeatenTeamsEachAndTakenStaysTaken) {
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(clashBoxState(record, i, r.beaten), r.states[i - 1]) << r.beaten << " box " << i;
   }
   EXPECT_EQ(clashBeaten({{"list", nullptr}}), 0);
+  // Before, the statuses were summed: two of two thousand million overflowed the sum (undefined), and any
+  // status above 1 opened boxes early. A team counts once, and only the twelve the grid shows.
+  json list = json::array();
+  for (int n = 0; n < 40; ++n) list.push_back({{"status", 2000000000}});
+  EXPECT_EQ(clashBeaten({{"list", list}}), TEAM_ENEMY_COUNT);
+  EXPECT_EQ(clashBeaten({{"list", json::array({{{"status", 5}}, {{"status", 0}}, {{"status", -1}}})}}), 2);
 }
 
 TEST(ClashRules, ThePreviewsFollowThePlayersLevel) {
@@ -229,6 +235,17 @@ TEST_F(TeamLayerTest, InspirationStopsAtAHundredAndNeedsTheDiamonds) {
   EXPECT_EQ(cashNeeds, 1);
 }
 
+// An enemy team of a hundred members builds at most kClashTeamRowsMost rows in its popup.
+TEST_F(TeamLayerTest, AHugeEnemyTeamBuildsABoundedPopup) {
+  json record = clashRecord(12, 0);
+  record["list"][0] = pvptest::clashTeam(1, 0, 100);
+  openClash(record);
+  tap(tile(1));
+  size_t heads = 0;
+  uitest::collectNodes(*popups(), [&](engine::Node& n) { heads += n.getName() == "bt_head" ? 1 : 0; });
+  EXPECT_EQ(heads, kClashTeamRowsMost);
+}
+
 TEST_F(TeamLayerTest, LeavingForAnotherTabStopsTheCooldownAndBrokenRepliesCrashNothing) {
   openClash(clashRecord(12, 0, 30));
   const int id = team->TeamTimerId;
@@ -238,13 +255,25 @@ TEST_F(TeamLayerTest, LeavingForAnotherTabStopsTheCooldownAndBrokenRepliesCrashN
   openClash({{"countdown", nullptr}, {"award", nullptr}, {"list", json::array({nullptr, {{"team", nullptr}}, 5})}});
   EXPECT_EQ(tile(1), nullptr);
   ASSERT_NE(tile(2), nullptr);
-  tap(tile(2));
-  tap(popupNode("teamChallenge"));
-  answer(nullptr);
-  answer({{"log", nullptr}, {"countdown", "x"}});
+  // Each broken fight reply answers a challenge of its own; none of them beats the team or starts a cooldown.
+  for (const json& broken : {json(nullptr), json{{"log", nullptr}, {"countdown", "x"}}}) {
+    const size_t before = posts();
+    tap(tile(2));
+    tap(popupNode("teamChallenge"));
+    ASSERT_EQ(posts(), before + 1) << broken.dump();
+    ASSERT_EQ(lastUrl(), "http://game.test/herogroup/fight");
+    answer(broken);
+    EXPECT_EQ(popupNode("teamResultFail"), nullptr) << "no fight is shown as fought: " << broken.dump();
+    EXPECT_EQ(team->UserTeamInfo["list"][1].value("status", json()), json()) << broken.dump();
+    EXPECT_TRUE(team->UserTeamInfo["countdown"].is_null()) << broken.dump();
+    EXPECT_EQ(cooldownText()->getString(), lan.MultiLan("team_desc3")) << broken.dump();
+  }
+  // A box reply without its flags still took the box the request named.
   team->onBoxClicked(1, 3);
+  ASSERT_EQ(lastUrl(), "http://game.test/herogroup/award");
   answer({{"item", nullptr}, {"award", nullptr}});
-  EXPECT_EQ(boxFrame(1), "pic_hfbox3.png");
+  EXPECT_EQ(boxFrame(1), "pic_hfbox1.png");
+  EXPECT_EQ(team->UserTeamInfo["award"], json::array({1, 0, 0, 0}));
 }
 
 using TeamLayerScreenshots = battletest::Screenshots<TeamLayerTest>;

@@ -56,9 +56,15 @@ TEST_F(PvpHubTest, APlaceholderSaysPleaseWaitEveryTime) {
     tap(find(*tiles(), "pvpWaitTile1"));
     run(0.1);
   }
-  EXPECT_EQ(uitest::nodesOf<engine::Label>(*scene).size() > 0, true);
+  // One floating note per tap, on the note layer, in the fifth grade's colour.
+  engine::Node* noteLayer = ctx.roots.NOTE_LAYER.get();
+  ASSERT_NE(noteLayer, nullptr);
   int shownNotes = 0;
-  for (auto* l : uitest::nodesOf<engine::Label>(*scene)) shownNotes += l->getString() == lan.MultiLan("GAL_pleaseWait");
+  for (auto* l : uitest::nodesOf<engine::Label>(*noteLayer)) {
+    if (l->getString() != lan.MultiLan("GAL_pleaseWait")) continue;
+    ++shownNotes;
+    EXPECT_EQ(l->getColor(), EQUIP_COLOR_ARR[4]);
+  }
   EXPECT_EQ(shownNotes, 2);
   EXPECT_EQ(posts(), 0u);
 }

@@ -120,6 +120,19 @@ TEST_F(GroupRaidTest, TheGroupTileLoadsTheRecordAndTheViewShowsTheCountdownInsid
   EXPECT_TRUE(shown(kTabGroup));
 }
 
+// A member list of five hundred builds at most kGroupRosterRowsMost rows; the count shows the whole list.
+TEST_F(GroupRaidTest, AHugeTeamBuildsABoundedRoster) {
+  json members = json::array();
+  for (int i = 0; i < 500; ++i) members.push_back(pvptest::member(1000 + i, "M", 100 + i, 30));
+  openRaid(raidRecord(0, 3, 300, members));
+  tap(raid->mGroupButtonTeam);
+  ASSERT_NE(roster(), nullptr);
+  size_t heads = 0;
+  uitest::collectNodes(*roster(), [&](engine::Node& n) { heads += n.getName() == "lbName" ? 1 : 0; });
+  EXPECT_EQ(heads, kGroupRosterRowsMost);
+  EXPECT_EQ(raid->mGroupTeamCount->getString(), "500/10");
+}
+
 TEST_F(GroupRaidTest, CreateAsksFirstChecksTheDiamondsAndTakesWhatTheReplySpent) {
   openRaid(raidRecord(0, 0));
   const size_t before = posts();

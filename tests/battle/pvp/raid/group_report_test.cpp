@@ -93,6 +93,26 @@ TEST_F(GroupReportTest, ARoundReportNamesKeyedFightersAndHighlightsThePlayer) {
   EXPECT_EQ(details, std::vector<std::string>{"7"});
 }
 
+// A log of a thousand rounds builds at most kReportRoundsMost rows; a fight of a thousand fighters a side at most
+// kReportFightersMost a side.
+TEST_F(GroupReportTest, HugeLogsBuildBoundedLists) {
+  json rounds = json::array();
+  for (int r = 1; r <= 1000; ++r) rounds.push_back(round(r, 1));
+  reports->ShowGroupBattleResult({{"log_list", rounds}});
+  EXPECT_NE(popupNode("reportLook" + std::to_string(kReportRoundsMost)), nullptr);
+  EXPECT_EQ(popupNode("reportLook" + std::to_string(kReportRoundsMost + 1)), nullptr);
+  json fight = round(1, 1);
+  for (int i = 0; i < 1000; ++i) {
+    fight["self_log"].push_back(fighter(1000 + i, "Ally", 0, 1));
+    fight["vs_log"].push_back(fighter(5000 + i, "Foe", 0, 1));
+  }
+  PopupRoot* popup = reports->ShowGroupFight(fight);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(uitest::spritesWithFrame(*popup, "board_dbteammb.png").size() +
+                uitest::spritesWithFrame(*popup, "board_dbenemymb.png").size(),
+            2 * kReportFightersMost);
+}
+
 TEST_F(GroupReportTest, ALogWithoutRoundsOpensAnEmptyListThatCloses) {
   reports->ShowGroupBattleResult({{"log_list", nullptr}});
   ASSERT_EQ(popupCount(), 1u);
