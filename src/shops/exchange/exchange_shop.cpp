@@ -38,21 +38,20 @@ constexpr engine::Color3 kGoodsNameColour{190, 120, 255};
 }  // namespace
 
 ExchangeCell exchangeCellOf(int q, int n) {
-  const int rows = (n + 2) / 3;
   const int j = (q + 2) / 3;
   const int k = q - 3 * (j - 1);
   return {kExchangeCellWidth * static_cast<float>(k) - 100,
-          kExchangeCellHeight * static_cast<float>(rows) - 140 - kExchangeCellHeight * static_cast<float>(j - 1)};
+          exchangeContentHeight(n) - kExchangeRowTop - kExchangeCellHeight * static_cast<float>(j - 1)};
 }
 
 float exchangeContentHeight(int n) {
   const int rows = (n + 2) / 3;
-  return std::max(kExchangeAreaHeight, kExchangeCellHeight * static_cast<float>(rows) - 20);
+  return std::max(kExchangeAreaHeight, kExchangeCellHeight * static_cast<float>(rows));
 }
 
 bool exchangeGridScrolls(int n) {
   const int rows = (n + 2) / 3;
-  return !(kExchangeCellHeight * static_cast<float>(rows) - 20 < kExchangeAreaHeight);
+  return kExchangeCellHeight * static_cast<float>(rows) > kExchangeAreaHeight;
 }
 
 std::optional<ExchangeRefusal> exchangeRefusal(int shopType, double balance, double cost, double left) {
@@ -65,9 +64,7 @@ std::optional<ExchangeRefusal> exchangeRefusal(int shopType, double balance, dou
   return std::nullopt;
 }
 
-std::string ExchangeShop::text(const std::string& key) const {
-  return deps_.text(key);
-}
+std::string ExchangeShop::text(const std::string& key) const { return deps_.text(key); }
 
 json* ExchangeShop::data(int shopType) { return deps_.shopInfo ? deps_.shopInfo(shopType) : nullptr; }
 
@@ -116,8 +113,9 @@ void ExchangeShop::CommonCreateShopPopup(int shopType) {
   content->setPosition({320, 420});
   content->addChild(CommonCreateScale9Backgroud({560, 40}, engine::Vec2(300, 662)));
   const bool guild = shopType == kExchangeShopGuild;
-  content->addChild(CreateCommonLabel(text(guild ? "CP_contributionNowAndTotal" : "CP_honorValue"),
-                                      engine::Vec2(300, 662), 23, COLOR_WHITE, engine::Vec2(1, 0.5f)));
+  caption_ = engine::WeakHandle<engine::Label>(
+      content->addChild(CreateCommonLabel(text(guild ? "CP_contributionNowAndTotal" : "CP_honorValue"),
+                                          engine::Vec2(300, 662), 23, COLOR_WHITE, engine::Vec2(0, 0.5f))));
   balance_ = engine::WeakHandle<engine::Label>(
       content->addChild(CreateCommonLabel("", engine::Vec2(304, 662), 23, COLOR_GREEN, engine::Vec2(0, 0.5f))));
   auto area = std::make_unique<engine::Node>();
@@ -161,6 +159,20 @@ void ExchangeShop::writeBalance() {
   } else {
     label->setString(numberText(balance()));
   }
+  // The caption and its value stand together in the middle of the strip (560 wide, centred at 300), whatever
+  // their lengths, inside its borders.
+  if (engine::Label* caption = caption_.get()) {
+    constexpr float kGap = 6;
+    constexpr float kStripInner = 530;
+    const float captionWidth = caption->getContentSize().width;
+    const float total = captionWidth + kGap + label->getContentSize().width;
+    const float scale = total > kStripInner ? kStripInner / total : 1;
+    const float left = 300 - total * scale / 2;
+    caption->setScale(scale);
+    label->setScale(scale);
+    caption->setPositionX(left);
+    label->setPositionX(left + (captionWidth + kGap) * scale);
+  }
 }
 
 void ExchangeShop::drawGrid() {
@@ -176,17 +188,14 @@ void ExchangeShop::drawGrid() {
   auto container = std::make_unique<engine::Node>();
   const float height = exchangeContentHeight(n);
   container->setContentSize({600, height});
-  // The cells stand from the content's top: the base lines count down from the top row.
-  const float lift = height - std::max(0.0f, kExchangeCellHeight * static_cast<float>((n + 2) / 3) - 20);
   std::vector<engine::Button*> buttons;
   engine::LifetimeToken alive = life_.token();
   for (int q = 1; q <= n; ++q) {
     const json& entry = goods[static_cast<size_t>(q - 1)];
-    ExchangeCell cell = exchangeCellOf(q, n);
-    cell.y += lift;
+    const ExchangeCell cell = exchangeCellOf(q, n);
     auto board = std::make_unique<engine::Scale9Sprite>("board_pvpgoods.png", engine::Insets(14));
-    board->setPreferredSize({180, 210});
-    board->setPosition({cell.x, cell.y + 30});
+    board->setPreferredSize({180, 2 * kExchangeBoardHalfHeight});
+    board->setPosition({cell.x, cell.y + kExchangeBoardRise});
     container->addChild(std::move(board));
     std::unique_ptr<engine::Node> made = CreateBagItem();
     if (!dynamic_cast<BagItem*>(made.get())) made = BagItem::create();
@@ -200,8 +209,7 @@ void ExchangeShop::drawGrid() {
       icon->setItemInfoTable(record);
     } else {
       icon->setItemType(BAG_ITEM_TYPE_THING_SHOP);
-      icon->setItemInfoTable(
-          json{{"prop_id", fieldOf(entry, "prop_id")}, {"amount", fieldOf(entry, "amount", 1)}});
+      icon->setItemInfoTable(json{{"prop_id", fieldOf(entry, "prop_id")}, {"amount", fieldOf(entry, "amount", 1)}});
       icon->setItemName(std::string());
     }
     if (guild) {
@@ -222,12 +230,13 @@ void ExchangeShop::drawGrid() {
     container->addChild(std::move(cost));
     const double id = jsonx::numberOr(entry, "id", 0);
     auto buyButton = CreateCommonButton(
-        "Event_btn_05.png", engine::Vec2(cell.x, cell.y - 90), engine::Size(144, 50),
+        "Event_btn_05.png", engine::Vec2(cell.x, cell.y - kExchangeButtonDrop), engine::Size(144, 50),
         [this, alive, id](engine::Button&) {
           if (alive) buy(id);
         },
         ButtonTitle{text("button_buy")});
-    buyButton->setTag(jsonx::integerOr<int>(entry, "id", 0));  // an id beyond an int tags nothing; the press buys by `id`
+    buyButton->setTag(
+        jsonx::integerOr<int>(entry, "id", 0));  // an id beyond an int tags nothing; the press buys by `id`
     buyButton->setName("exchange_buy_" + std::to_string(q));
     buyButton->setSwallowTouches(false);
     buttons.push_back(container->addChild(std::move(buyButton)));

@@ -9,10 +9,11 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/test_input.h"
+#include "engine/widgets/scale9_sprite.h"
 #include "engine/widgets/scroll_view.h"
 #include "shops/luck/shop_goods.h"
-#include "support/reference_image.h"
 #include "support/closed_screen_table.h"
+#include "support/reference_image.h"
 #include "support/reply_table.h"
 #include "ui/frame/frame_fixture.h"
 
@@ -25,8 +26,8 @@ TEST(ExchangeGrid, CellsStandInThreeColumnsFromTheTopRow) {
     int q, n;
     float x, y;
   };
-  const Row rows[] = {{1, 1, 100, 120}, {3, 3, 500, 120}, {4, 6, 100, 120},
-                      {1, 6, 100, 380}, {7, 7, 100, 120}, {1, 7, 100, 640}};
+  const Row rows[] = {{1, 1, 100, 500}, {3, 3, 500, 500}, {4, 6, 100, 240},
+                      {1, 6, 100, 500}, {7, 7, 100, 120}, {1, 7, 100, 640}};
   for (const Row& r : rows) {
     ExchangeCell c = exchangeCellOf(r.q, r.n);
     EXPECT_EQ(c.x, r.x) << r.q << "/" << r.n;
@@ -34,8 +35,19 @@ TEST(ExchangeGrid, CellsStandInThreeColumnsFromTheTopRow) {
   }
   EXPECT_EQ(exchangeContentHeight(6), 640);
   EXPECT_FALSE(exchangeGridScrolls(6));
-  EXPECT_EQ(exchangeContentHeight(7), 760);
+  EXPECT_EQ(exchangeContentHeight(7), 780);
   EXPECT_TRUE(exchangeGridScrolls(7));
+}
+
+// Every board and buy button stands within the grid's content, where the scroll view would cut it (the top row's
+// boards stood 15 above the content).
+TEST(ExchangeGrid, EveryCellStandsWithinTheContent) {
+  for (int n = 1; n <= 13; ++n)
+    for (int q = 1; q <= n; ++q) {
+      const ExchangeCell c = exchangeCellOf(q, n);
+      EXPECT_LE(c.y + kExchangeBoardRise + kExchangeBoardHalfHeight, exchangeContentHeight(n)) << q << "/" << n;
+      EXPECT_GE(c.y - kExchangeButtonDrop - 25, 0) << q << "/" << n;
+    }
 }
 
 TEST(ExchangePrices, EachShopChecksItsBalanceAndTheGuildItsStock) {
@@ -182,6 +194,27 @@ TEST_F(ExchangeShopTest, TheGuildShopSpendsContributionKeepsItsEntriesAndTakesTh
   EXPECT_EQ(me["contribution"], 15);
 }
 
+// Each shop's caption and its balance stand together inside the strip above the grid: the guild's long caption ran
+// into the strip's left border.
+TEST_F(ExchangeShopTest, TheBalanceCaptionStandsInsideItsStrip) {
+  for (int type : {2, 4}) {
+    SCOPED_TRACE(type);
+    popups()->removeAllChildren();
+    shop.CommonCreateShopPopup(type);
+    engine::Label* caption =
+        uitest::labelWithText(*popups(), lan.MultiLan(type == 4 ? "CP_contributionNowAndTotal" : "CP_honorValue"));
+    ASSERT_NE(caption, nullptr);
+    engine::Node* strip = nullptr;
+    for (engine::Scale9Sprite* s : uitest::nodesOf<engine::Scale9Sprite>(*caption->getParent()))
+      if (s->getContentSize() == engine::Size(560, 40)) strip = s;
+    ASSERT_NE(strip, nullptr);
+    const engine::Rect inner = strip->getWorldBoundingBox();
+    const engine::Rect box = caption->getWorldBoundingBox();
+    EXPECT_GE(box.minX(), inner.minX() + 12);
+    EXPECT_LE(box.maxX(), inner.maxX() - 12);
+  }
+}
+
 TEST_F(ExchangeShopTest, TheGuildShopNeedsAMemberEntryAndTheArenaRefreshItsPriceRow) {
   withMember = false;
   shop.CommonCreateShopPopup(4);
@@ -204,8 +237,11 @@ TEST_F(ExchangeShopTest, TheGuildShopNeedsAMemberEntryAndTheArenaRefreshItsPrice
 }
 
 TEST_F(ExchangeShopTest, EntriesThatAreNotRecordsAndAnOfferThatIsNoListDrawWithoutFailing) {
-  guild = {{"info", {{"list", json::array({5, nullptr, {{"id", 1}, {"prop_id", 100005}, {"cost", 5}, {"attr", 3}, {"left", 2}},
-                                            {{"id", 3e9}, {"prop_id", 100005}, {"cost", 5}, {"left", 1}}})}}}};
+  guild = {{"info",
+            {{"list", json::array({5,
+                                   nullptr,
+                                   {{"id", 1}, {"prop_id", 100005}, {"cost", 5}, {"attr", 3}, {"left", 2}},
+                                   {{"id", 3e9}, {"prop_id", 100005}, {"cost", 5}, {"left", 1}}})}}}};
   shop.CommonCreateShopPopup(4);
   EXPECT_TRUE(shop.isOpen());
   const engine::Node* beyond = engine::test_input::findInScene("exchange_buy_4");
@@ -293,8 +329,7 @@ TEST_F(ExchangeShopTest, EveryReplyReachesTheShopWithItsPopupClosed) {
          shop.CommonCreateShopPopup(2);
          shop.buy(3);
        },
-       [this] { popups()->removeAllChildren(); },
-       arenaBought(),
+       [this] { popups()->removeAllChildren(); }, arenaBought(),
        [this] {
          EXPECT_EQ(self()["honor"], 0);
          EXPECT_EQ(ids(arena), (std::vector<double>{1, 2, 4}));
@@ -333,8 +368,7 @@ TEST_F(ExchangeShopTest, EveryReplyReachesTheShopWithItsPopupClosed) {
          shop.CommonCreateShopPopup(2);
          shop.sendRefresh(100);
        },
-       [this] { popups()->removeAllChildren(); },
-       arenaRefreshed(),
+       [this] { popups()->removeAllChildren(); }, arenaRefreshed(),
        [this] {
          EXPECT_EQ(self()["honor"], 900);
          EXPECT_EQ(arena["refresh_num"], 2);
@@ -345,7 +379,10 @@ TEST_F(ExchangeShopTest, EveryReplyReachesTheShopWithItsPopupClosed) {
   testing_support::runClosedScreenTable(
       cases, {[this] { return posts(); },
               [this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
-              [this](const json& payload) { ok(payload); }, {}, {}, [this] { run(5); }});
+              [this](const json& payload) { ok(payload); },
+              {},
+              {},
+              [this] { run(5); }});
 }
 
 // An offer longer than any shop's draws at most kMaxGoodsShown cells.
