@@ -394,8 +394,9 @@ void FamilyMembers::openManage() {
                    ctx_.text("GFL_unionMangerLay_8"), ctx_.text("button_ok"),
                    [this, a](const std::string& typed) { return a && setRequirement(typed); }}));
             });
+  // The announcement's panel stands clear of the popup's inner panel, as far from it as from the requirement's.
   engine::Label* announcement =
-      panel({441, 243}, {280, 185}, "GFL_unionMangerLay_15", jsonx::textOr(*info, "announcement"), {400, 130},
+      panel({441, 243}, {280, 202}, "GFL_unionMangerLay_15", jsonx::textOr(*info, "announcement"), {400, 130},
             "button_edit", "guild_edit", [this] {
               if (ctx_.myPosition() != kPositionLeader) {
                 CommonNote(ctx_.text("GFL_unionMangerLay_9"));
