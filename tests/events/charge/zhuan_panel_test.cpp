@@ -58,9 +58,9 @@ TEST_F(ZhuanTest, EachPrizeWearsTheFrameOfItsQuality) {
   for (engine::Node* holder : wheel()->mActZhuanItem)
     for (BagItem* icon : uitest::nodesOf<BagItem>(*holder))
       frames.push_back(icon->itemOutLine ? icon->itemOutLine->getSpriteFrameName() : "<none>");
-  EXPECT_EQ(frames, (std::vector<std::string>{"frame_grey.png", "frame_green.png", "frame_blue.png",
-                                              "frame_violet.png", "frame_yellow.png", "frame_grey.png",
-                                              "frame_green.png", "frame_blue.png"}));
+  EXPECT_EQ(frames,
+            (std::vector<std::string>{"frame_grey.png", "frame_green.png", "frame_blue.png", "frame_violet.png",
+                                      "frame_yellow.png", "frame_grey.png", "frame_green.png", "frame_blue.png"}));
 }
 
 // Opening the panel brings the wheel in with its opening timeline and closes the home screen's more-menu; a refill
@@ -126,6 +126,34 @@ TEST_F(ZhuanTest, TenSpinsStopOnTheRepliesOnePrize) {
   run(4.2);
   EXPECT_NEAR(rest(), 180, 0.01);
   EXPECT_EQ(wheel()->mActZhuanDesc3->getString(), text("GAL_zhuan_desc4") + " 2/13");
+}
+
+// Ten spins that draw the same prizes again tell each prize once with its amounts added (ten notes piled up over
+// the wheel); an equipment record keeps its own line.
+TEST_F(ZhuanTest, TenSpinsTellEachPrizeOnce) {
+  data()["activity"]["daily_lottery"]["left"] = 12;
+  openWheel();
+  std::vector<std::string> told;
+  userInfo->setNotes({{}, [&told](const std::vector<NoteLine>& lines) {
+                        for (const NoteLine& l : lines) told.push_back(l.text);
+                      }});
+  tap(wheel()->btZhuanpan10);
+  json items = json::array();
+  for (int i = 0; i < 10; ++i)
+    items.push_back(i % 3 == 0 ? json{{"prop_id", 100003},
+                                      {"num", 5},
+                                      {"obj", {{"id", 60}, {"prop_id", 100003}, {"amount", 5 * (i / 3 + 1)}}}}
+                               : json{{"prop_id", 100002}, {"num", 100}});
+  json reply = spinReply(5, 2, 11, "items");
+  reply["items"] = items;
+  ok(reply);
+  run(4.2);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[0].find("*20"), std::string::npos) << told[0];
+  EXPECT_NE(told[1].find("600"), std::string::npos) << told[1];
+  const json withEquipment = sameGainsJoined(json::array(
+      {{{"prop_id", 7}, {"num", 1}, {"obj", {{"attr", 1}}}}, {{"prop_id", 7}, {"num", 1}, {"obj", {{"attr", 2}}}}}));
+  EXPECT_EQ(withEquipment.size(), 2u);
 }
 
 TEST_F(ZhuanTest, APrizeTheWheelLacksIsToldWithoutATurn) {

@@ -151,10 +151,35 @@ bool ZhuanPanel::onShow() const {
   return mActZhuan->isVisible() && getVisibleRecur(mActZhuan) && reg && tag == reg->position(ACT_KIND_ZHUAN);
 }
 
+json sameGainsJoined(const json& gains) {
+  json joined = json::array();
+  if (!gains.is_array()) return joined;
+  // Equipment (a record with attributes) is told piece by piece.
+  auto single = [](const json& g) {
+    const json* obj = g.is_object() ? jsonx::member(g, "obj") : nullptr;
+    return g.is_object() && !(obj && jsonx::present(*obj, "attr")) && jsonx::number(g, "prop_id");
+  };
+  for (const json& g : gains) {
+    json* same = nullptr;
+    if (single(g))
+      for (json& j : joined)
+        if (single(j) && jsonx::number(j, "prop_id") == jsonx::number(g, "prop_id")) {
+          same = &j;
+          break;
+        }
+    if (same)
+      (*same)["num"] = jsonx::numberOr(*same, "num", 0) + jsonx::numberOr(g, "num", 0);
+    else
+      joined.push_back(g);
+  }
+  return joined;
+}
+
 void ZhuanPanel::turned(const json& gains) {
   turning_ = false;
   for (engine::Button* b : {btZhuanpan1, btZhuanpan10, mActZhuanBack}) b->setEnabled(true);
-  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->addPropNote(gains);
+  // Ten spins draw some prizes more than once: one note a prize, not ten notes piled over the wheel.
+  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->addPropNote(sameGainsJoined(gains));
   if (onShow()) setZhuanAct();
 }
 

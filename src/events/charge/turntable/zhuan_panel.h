@@ -15,6 +15,10 @@
 #include "engine/widgets/sprite.h"
 #include "events/charge/charge_panel_kit.h"
 
+// The gains of a turn with the entries of one prop (equipment excepted) joined into one, their `num` added, in the
+// order each prop first appears.
+nlohmann::json sameGainsJoined(const nlohmann::json& gains);
+
 // The layout's timeline that brings the wheel in as the panel opens.
 inline constexpr const char* kOpeningTimeline = "dazhuanpan";
 
