@@ -16,14 +16,6 @@ namespace {
 using eventstest::EventPanelsTest;
 using nlohmann::json;
 
-json saleOffer(int id, int type, double price) {
-  return {{"id", id},           {"type", type},
-          {"price", price * 2}, {"price_co", price},
-          {"userBought", 0},    {"rn_user", 2},
-          {"serverBought", 0},  {"rn_server", 10},
-          {"vip_min", 0},       {"items", json::array({{{"prop_id", 100013}, {"num", 3}}})}};
-}
-
 class EventPanelsRepliesTest : public EventPanelsTest {
  protected:
   json state() {
@@ -38,15 +30,7 @@ class EventPanelsRepliesTest : public EventPanelsTest {
 TEST_F(EventPanelsRepliesTest, AFieldMissingFromAPurchaseReplyKeepsWhatTheDocumentHolds) {
   LostTreasureLayer* hunt = open<LostTreasureLayer>(ACT_KIND_FIND);
   ASSERT_NE(hunt, nullptr);
-  const json huntInfo = {{"info",
-                          {{"free_per_day", 1},
-                           {"max_per_day", 30},
-                           {"price_one", 20},
-                           {"price_ten", 180},
-                           {"adv_items", json::array({{{"items", json::array()}}})}}},
-                         {"today_used", 0},
-                         {"free_used_today", 0},
-                         {"aim_adv_id", 1}};
+  const json huntInfo = eventstest::huntState();
   const json gains =
       json::array({{{"prop_id", 100013}, {"num", 1}, {"obj", {{"id", 601}, {"prop_id", 100013}, {"amount", 1}}}}});
   using testing_support::ReplyCase;
@@ -73,7 +57,7 @@ TEST_F(EventPanelsRepliesTest, AFieldMissingFromAPurchaseReplyKeepsWhatTheDocume
          tab.resetActLayer();
          tap(showRow(ACT_KIND_FLASH));
          FlashSaleLayer* sale = panelObject<FlashSaleLayer>(ACT_KIND_FLASH);
-         answer({{"ret", 0}, {"msg", "ok"}, {"data", {{"info", json::array({saleOffer(12, 2, 20)})}}}});
+         answer({{"ret", 0}, {"msg", "ok"}, {"data", {{"info", json::array({eventstest::saleOffer(12, 2, 20)})}}}});
          tap(sale->cells().at(0)->nodeAs<engine::Button>("buttonclike"));
        },
        {{"items", gains}, {"cost_cash", 20}},
@@ -92,7 +76,9 @@ TEST_F(EventPanelsRepliesTest, AFieldMissingFromAPurchaseReplyKeepsWhatTheDocume
 // A sale reply without its list of offers keeps the rows on show.
 TEST_F(EventPanelsRepliesTest, ASaleReplyWithoutOffersKeepsTheRows) {
   FlashSaleLayer* sale = open<FlashSaleLayer>(ACT_KIND_FLASH);
-  answer({{"ret", 0}, {"msg", "ok"}, {"data", {{"info", json::array({saleOffer(12, 2, 20), saleOffer(13, 2, 30)})}}}});
+  answer({{"ret", 0},
+          {"msg", "ok"},
+          {"data", {{"info", json::array({eventstest::saleOffer(12, 2, 20), eventstest::saleOffer(13, 2, 30)})}}}});
   ASSERT_EQ(sale->cells().size(), 2u);
   tab.resetActLayer();
   tap(showRow(ACT_KIND_FLASH));
@@ -103,7 +89,7 @@ TEST_F(EventPanelsRepliesTest, ASaleReplyWithoutOffersKeepsTheRows) {
 TEST_F(EventPanelsRepliesTest, TheSaleDrawsAtMostItsOfferCap) {
   FlashSaleLayer* sale = open<FlashSaleLayer>(ACT_KIND_FLASH);
   json offers = json::array();
-  for (int i = 1; i <= 500; ++i) offers.push_back(saleOffer(i, 2, 20));
+  for (int i = 1; i <= 500; ++i) offers.push_back(eventstest::saleOffer(i, 2, 20));
   answer({{"ret", 0}, {"msg", "ok"}, {"data", {{"info", offers}}}});
   EXPECT_EQ(sale->cells().size(), kMaxFlashSaleOffers);
 }

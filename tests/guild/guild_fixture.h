@@ -63,6 +63,8 @@ class GuildTest : public frametest::FrameTest {
     d.userAttr = [this] { return userAttr.get(); };
     d.lan = [this]() -> const MultiLanTables* { return &lan; };
     d.gameData = [this]() -> const GameData* { return &gameData; };
+    // The shipped configuration (its edition "VEX" sizes the war's bracket).
+    d.config = [this]() -> const GameConfig* { return &config; };
     d.frameNode = [this](const std::string& name) { return frame->node(name); };
     d.ShowNew = [this](int tab) { frame->ShowNew(tab); };
     d.setButtonNote = [this](engine::Node& button, bool show) { marks[button.getName()] = show; };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "guild/guild_fixture.h"
+#include "support/reply_builders.h"
 #include "support/reply_table.h"
 
 namespace {
@@ -33,11 +34,6 @@ class GuildRepliesTest : public GuildTest {
     return uitest::labelWithText(*scene, text(key)) != nullptr;
   }
 };
-
-json gainOf(int64_t stackId, int propId, double amount) {
-  return json::array(
-      {{{"prop_id", propId}, {"num", amount}, {"obj", {{"id", stackId}, {"prop_id", propId}, {"amount", amount}}}}});
-}
 
 TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds) {
   using testing_support::ReplyCase;
@@ -86,7 +82,7 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
          tap(node("mFamilyButton5"));
        },
        // A sign-in without items is one that gives none; items that cannot be read are the next test's.
-       {{"level", 4}, {"exp", 40}, {"contribution", 20}, {"prop", gainOf(901, 100700, 3)}, {"addexp", 50}},
+       {{"level", 4}, {"exp", 40}, {"contribution", 20}, {"prop", testing_support::propGain(901, 100700, 3)}, {"addexp", 50}},
        {},
        {{"level", [this] { return record()["info"]["level"]; }},
         {"exp", [this] { return record()["info"]["exp"]; }},

@@ -146,6 +146,35 @@ class ShopsTest : public frametest::FrameTest {
     ctx.factories.itemTap = {};
     return taps;
   }
+  // The shop tab afresh from home, with three goods (ids 1, 2, 6; the last in silver), luck 7, one refresh and two
+  // silver purchases made today.
+  void openLuckShop() {
+    popups()->removeAllChildren();
+    frame->ShowNew(kTabHome);
+    openShop(record(json::array({goods(1, 100012, 2, 30), goods(2, 110004, 1, 6000), goods(6, 100600, 1, 4000)}), 7,
+                    1, 2));
+  }
+  // The button of that name under root, or null.
+  engine::Button* buttonIn(engine::Node* root, const std::string& name) const {
+    if (!root) return nullptr;
+    for (auto* b : uitest::nodesOf<engine::Button>(*root))
+      if (b->getName() == name) return b;
+    return nullptr;
+  }
+  // The market entered afresh with two listings (ids 1 and 2), an item to sell and silver to pay its fee.
+  void openMarket() {
+    popups()->removeAllChildren();
+    data()["bag_equip"] = json::array({equipment(71, {10, 10, 11, 12})});
+    self()["gold"] = 50000;
+    market->onHomeMarketClick();
+    answer({{"equip", json::array({listing(1, 101), listing(2, 120)})}});
+  }
+  // The same with the selling popup open over the own listings `own`.
+  void openSelling(json own = json::array()) {
+    openMarket();
+    market->onMarketSell(*market->mMarketButtonSell);
+    answer({{"equip", std::move(own)}});
+  }
   static json record(json list, double luck = 7, double refreshes = 0, double silverBought = 0) {
     return {{"info", {{"list", std::move(list)}}}, {"luck", luck}, {"refresh_num", refreshes}, {"buy_gold", silverBought}};
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shops/shops_fixture.h"
+#include "support/reply_builders.h"
 #include "support/reply_table.h"
 
 namespace {
@@ -21,29 +22,6 @@ using shopstest::listing;
 
 class ShopsRepliesTest : public shopstest::ShopsTest {
  protected:
-  static json offer() {
-    return json::array({goods(1, 100012, 2, 30), goods(2, 110004, 1, 6000), goods(6, 100600, 1, 4000)});
-  }
-  void openLuckShop() {
-    popups()->removeAllChildren();
-    openShop(record(offer(), 7, 1, 2));
-  }
-  engine::Button* in(engine::Node* root, const std::string& name) const {
-    if (!root) return nullptr;
-    for (auto* b : uitest::nodesOf<engine::Button>(*root))
-      if (b->getName() == name) return b;
-    return nullptr;
-  }
-  // The market entered afresh with `held` listings and the own listings `own`, the selling popup open.
-  void openSelling(json own = json::array()) {
-    popups()->removeAllChildren();
-    data()["bag_equip"] = json::array({equipment(71, {10, 10, 11, 12})});
-    self()["gold"] = 50000;
-    market->onHomeMarketClick();
-    answer({{"equip", json::array({listing(1, 101), listing(2, 120)})}});
-    market->onMarketSell(*market->mMarketButtonSell);
-    answer({{"equip", std::move(own)}});
-  }
   json state() {
     return {{"self", self()},
             {"equip", data().value("bag_equip", json())},
@@ -59,11 +37,6 @@ class ShopsRepliesTest : public shopstest::ShopsTest {
   }
 };
 
-json propGain(int64_t stackId, int propId, double amount) {
-  return json::array(
-      {{{"prop_id", propId}, {"num", amount}, {"obj", {{"id", stackId}, {"prop_id", propId}, {"amount", amount}}}}});
-}
-
 TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds) {
   json own = listing(33, 100);
   own["pos"] = 1;
@@ -76,7 +49,7 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
          openLuckShop();
          shop->onShopBuy(3);
        },
-       {{"item", propGain(801, 100600, 1)},
+       {{"item", testing_support::propGain(801, 100600, 1)},
         {"buy", json::array({6})},
         {"use", json::array({{{"use_type", "gold"}, {"use_num", 4000}}})},
         {"luck", 9}},
@@ -124,9 +97,9 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
       {"market/sell",
        [this] {
          openSelling();
-         tap(in(market->sell().popup(), "market_slot_1"));
-         tap(in(market->sell().chooser(), "market_pick_1"));
-         tap(in(market->sell().detail(), "market_put_on"));
+         tap(buttonIn(market->sell().popup(), "market_slot_1"));
+         tap(buttonIn(market->sell().chooser(), "market_pick_1"));
+         tap(buttonIn(market->sell().detail(), "market_put_on"));
        },
        {{"use", 22000}, {"id", 71}, {"equip", own}},
        {"use", "id", "equip"},
@@ -135,7 +108,7 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
       {"market/off",
        [this, onSale] {
          openSelling(json::array({onSale}));
-         tap(in(market->sell().popup(), "market_off_1"));
+         tap(buttonIn(market->sell().popup(), "market_off_1"));
          tap(popupButton("popup_ok"));
        },
        {{"items", json::array({{{"prop_id", 200108}, {"num", 1}, {"obj", equipment(534, {10, 10, 11, 12})}}})}},

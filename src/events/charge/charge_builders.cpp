@@ -29,6 +29,7 @@ void buildChargeActivities(Run& run) {
   d.showHelp = [](const std::string& key) { HelpPopup(key); };
   d.CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
   d.useCash = [](double amount) { UseCash(amount); };
+  d.closeHomeMore = [frame] { frame->nav.closeHomeMore(); };
   plugChargePanels(*registry, *tab, run.part<ChargePanels>(), d);
   fillChargeSeams(run.part<ChargeActivitySeams>(), *registry, *tab, "charge");
 }

@@ -47,22 +47,6 @@ void loadChargeSheets() {
     engine::SpriteFrameCache::instance().loadSheet(sheet);
 }
 
-std::unique_ptr<engine::Node> rewardIcons(const json& items, const ItemRowDeps& rowDeps, float spacing) {
-  const json& list = items.is_array() ? items : json::array();
-  constexpr float kHeight = 100;
-  const std::size_t n = std::min(list.size(), kMaxRowItems);
-  auto row =
-      CreateLayer({spacing * static_cast<float>(n), kHeight}, std::nullopt, engine::Vec2(0, 0), engine::Vec2(0, 0.5f));
-  for (std::size_t i = 0; i < n; ++i) {
-    auto icon = createRewardLayer(json::array({list[i]}), rowDeps);
-    icon->setScale(0.7f);
-    icon->setAnchorPoint({0.5f, 0.5f});
-    icon->setPosition(spacing * (static_cast<float>(i) + 0.5f), kHeight / 2);
-    row->addChild(std::move(icon));
-  }
-  return row;
-}
-
 void setCaptionAndValue(engine::Label* caption, const std::string& captionText, engine::Label* value,
                         const std::string& valueText) {
   if (!caption || !value) return;
@@ -142,7 +126,16 @@ void placeRows(engine::Node& area, std::vector<std::unique_ptr<engine::Node>> ro
   // up to 0 (the last rows at the bottom).
   const float top = view.height - height;
   const float offset = std::min(0.0f, top + rowHeight * static_cast<float>(std::max(firstRow, 1) - 1));
-  CreateScrollViewByFather(area, std::move(content), engine::Vec2(0, offset));
+  engine::ScrollView* scroll = CreateScrollViewByFather(area, std::move(content), engine::Vec2(0, offset));
+  // The rows' item icons take taps only where the list shows them.
+  if (scroll) clipItemIcons(*scroll->getContainer(), CommonScrollViewRect(*scroll));
+}
+
+void clipItemIcons(engine::Node& root, engine::Rect visible) {
+  for (const auto& child : root.getChildren()) {
+    if (auto* icon = dynamic_cast<BagItem*>(child.get())) icon->setScrollViewRect(visible);
+    clipItemIcons(*child, visible);
+  }
 }
 
 void refillShown(ActivityRegistry& registry, int showTag, ActKind kind) {

@@ -37,6 +37,8 @@ struct ChargeDeps : RunView {
   std::function<void()> CommonCashNeed;
   // `UseCash`: a spend of premium currency for the daily spend rebate.
   std::function<void(double amount)> useCash;
+  // The home screen's more-menu closes (`IsOpenHomeMore` false), as the turntable opens.
+  std::function<void()> closeHomeMore;
 };
 
 // The registry, the player record and the time left of a countdown, each null or 0 while missing.
@@ -53,10 +55,6 @@ void openStore(const ChargeDeps& deps);
 
 // The sheets the panels draw from: the activities', the charge panels', the popup kit's buttons, the item icons.
 void loadChargeSheets();
-
-// The reward icons of a list side by side from the left, one `createRewardLayer` each at scale 0.7, `spacing`
-// apart, so that the names under them do not run into each other; anchored at its left middle.
-std::unique_ptr<engine::Node> rewardIcons(const nlohmann::json& items, const ItemRowDeps& rowDeps, float spacing = 120);
 
 // Sets a caption and its value, the value placed directly behind the caption.
 void setCaptionAndValue(engine::Label* caption, const std::string& captionText, engine::Label* value,
@@ -83,6 +81,8 @@ RewardRow makeRewardRow(engine::Size size, const std::string& caption, const nlo
 // the content is at least the view's height, and the view starts at the top (or at `firstRow` as far as the
 // list allows).
 void placeRows(engine::Node& area, std::vector<std::unique_ptr<engine::Node>> rows, float rowHeight, int firstRow = 1);
+// Every item icon under `root` takes taps only inside `visible` (the world rectangle of the list it lies in).
+void clipItemIcons(engine::Node& root, engine::Rect visible);
 
 // The filler of the kind's panel again, when that kind's panel is on show (its position is the tag on show and
 // its node is visible on screen, the activity tab with it); otherwise nothing.

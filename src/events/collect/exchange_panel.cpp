@@ -81,11 +81,12 @@ void ExchangePanel::setExcAct() {
   engine::LifetimeToken alive = life_.token();
   for (int i = 1; i <= count; ++i) {
     const ExchangeTabLook& look = kExchangeTabs[static_cast<std::size_t>(i) - 1];
-    auto tab = CreateCommonButton(look.normal, engine::Vec2(exchangeTabX(i, count), 0), {116, 53},
-                                  [this, alive, i](engine::Button&) {
-                                    if (alive) onTab(i);
-                                  },
-                                  ButtonTitle{uiText(look.title), FontSize2});
+    auto tab = CreateCommonButton(
+        look.normal, engine::Vec2(exchangeTabX(i, count), 0), {116, 53},
+        [this, alive, i](engine::Button&) {
+          if (alive) onTab(i);
+        },
+        ButtonTitle{uiText(look.title), FontSize2});
     tab->setAnchorPoint({0.5f, 0});
     tab->setBackground(engine::Button::State::Disabled, look.chosen);
     tab->setTitleColor(engine::Button::State::Disabled, COLOR_WHITE);
@@ -107,7 +108,10 @@ void ExchangePanel::setExcAct() {
   mActExcCollectLayer->addChild(std::move(needs));
   mActExcRewardLayer->removeAllChildren();
   auto rewards = createRewardLayer(jsonx::arrayOrEmpty(group, "award"), rowDeps);
-  rewards->setPosition(Pos(mActExcRewardLayer->getContentSize(), 0.5, 0.6));
+  // Drawn at 0.78, an icon with its name and count lines fits inside the plate, the count clear of its lower
+  // border.
+  rewards->setScale(0.78f);
+  rewards->setPosition(Pos(mActExcRewardLayer->getContentSize(), 0.5, 0.615));
   mActExcRewardLayer->addChild(std::move(rewards));
 }
 
@@ -139,7 +143,8 @@ void ExchangePanel::exchanged(const json& envelope) {
   info->addPropNote(reply.array("items"));
   if (ActivityRegistry* reg = deps_.registry ? deps_.registry() : nullptr)
     reg->claimed(ACT_KIND_EXC, IsExchangeCanReward(record(), held()));
-  setExcAct();
+  // The counts are drawn again while the panel is on show; the next opening draws them anyway.
+  if (mActExc && mActExc->isVisible()) setExcAct();
 }
 
 void ExchangePanel::onActExcBack(engine::Node&) {

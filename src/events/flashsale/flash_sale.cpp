@@ -266,6 +266,7 @@ void FlashSaleLayer::buy(const json& offer, std::function<void()> bought) {
              info->addPropNote(reply.array("items"));
              if (bought) bought();
              lowerCash(reply.numberOr("cost_cash", 0));
-             setFlashSela();
+             // The offers' new counts are fetched while the sale is on show; the next opening fetches anyway.
+             if (engine::Node* top = topNode(); top && top->isVisible()) setFlashSela();
            });
 }

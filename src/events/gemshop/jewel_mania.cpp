@@ -248,24 +248,27 @@ void JewelManiaLayer::onClickBtCraft(engine::Node&) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
+  // The gems the request names are the ones used, whatever the panel has picked by the time the reply comes (it
+  // forgets its picks when it is opened again).
+  const json used = json::array({Original, Cailiao});
   HttpSend(
       "activity/makeStone",
       {"fromPropId=" + jsonx::textOrNumber(Original, "prop_id"), "toPropId=" + jsonx::textOrNumber(Cailiao, "prop_id")},
-      [this, alive](const json& envelope) {
+      [this, alive, used](const json& envelope) {
         const Reply reply(envelope);
         if (!alive || !reply.confirmed()) return;
         // The new gem and its price are read first: a result that cannot be read uses up no gem.
         ReplyChanges check(reply, "activity/makeStone");
-        if (check.gains("newStone").require("cost_cash", ReplyField::Number).ok()) crafted(reply.payload());
+        if (check.gains("newStone").require("cost_cash", ReplyField::Number).ok()) crafted(reply.payload(), used);
       });
 }
 
-void JewelManiaLayer::crafted(const json& payload) {
+void JewelManiaLayer::crafted(const json& payload, const json& used) {
   hideFrames();
   if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) {
     // The used gems first, each from its own stack, then the new gem (whose stack record the reply gives whole).
-    for (const json* used : {&Original, &Cailiao})
-      info->removepropFromStack(jsonx::numberOr(*used, "id", -1), jsonx::numberOr(*used, "prop_id", 0), 1);
+    for (const json& gem : used)
+      info->removepropFromStack(jsonx::numberOr(gem, "id", -1), jsonx::numberOr(gem, "prop_id", 0), 1);
     const json* stones = jsonx::member(payload, "newStone");
     info->addProp(stones ? *stones : json());
     info->addPropNote(jsonx::arrayOrEmpty(payload, "newStone"));

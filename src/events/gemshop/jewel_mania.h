@@ -67,7 +67,8 @@ class JewelManiaLayer final : public EventPanel {
   void choseMaterial(int place);
   void clearPicks();
   void hideFrames();
-  void crafted(const nlohmann::json& payload);
+  // A made gem: the two gems the request named leave their stacks, the new one joins the bag.
+  void crafted(const nlohmann::json& payload, const nlohmann::json& used);
   const nlohmann::json* stoneMaker() const;
   const nlohmann::json* gemRow(const nlohmann::json& stack) const;
   std::string staticGemPicture(int place, int level) const;

@@ -38,6 +38,11 @@ const json* addIcon(engine::Node& row, const json& item, engine::Vec2 centre, co
   auto icon = BagItem::create();
   icon->setItemSprite(data ? propFrameName(id) : std::string(kUnknownItemFrame));
   icon->setEquipOutLine(grade);
+  if (deps.iconType) {
+    // Bound without a type, which draws nothing over the picture above; the type then only says how a tap opens it.
+    icon->setItemInfoTable(json{{"prop_id", id}, {"amount", num}});
+    icon->setItemType(*deps.iconType);
+  }
   icon->setPosition(centre);
   engine::Node* placed = row.addChild(std::move(icon));
   if (grade == kArtifactGrade && data && jsonx::numberOr(*data, "ptype", 0) == kEquipmentType)
@@ -87,18 +92,41 @@ std::unique_ptr<engine::Node> iconRow(const json& items, float h, const ItemRowD
 }  // namespace
 
 std::unique_ptr<engine::Node> createRewardLayer(const json& items, const ItemRowDeps& deps) {
-  return iconRow(items, 100, deps, [&deps](engine::Node& row, const json& item, const json* data, float x) {
+  const float room = deps.nameWidth > 0 ? deps.nameWidth : kCell - 6;
+  auto line = [room](engine::Node& row, const std::string& text, float x, float y) {
+    auto label = CreateCommonLabel(text, engine::Vec2(x, y), FontSize1);
+    if (const float w = label->getContentSize().width; w > room) label->setScale(room / w);
+    row.addChild(std::move(label));
+  };
+  return iconRow(items, 100, deps, [&deps, line](engine::Node& row, const json& item, const json* data, float x) {
     if (data && jsonx::numberOr(*data, "ptype", 0) == kEquipmentType) {
-      const std::string line =
-          formatTextOf(say(deps.text, "GAL_equipExplain"),
-                       say(deps.text, "equip_place_" + jsonx::textOrNumber(*data, "place")), (*data)["level"]);
-      row.addChild(CreateCommonLabel(line, engine::Vec2(x, -12), FontSize1));
+      line(row,
+           formatTextOf(say(deps.text, "GAL_equipExplain"),
+                        say(deps.text, "equip_place_" + jsonx::textOrNumber(*data, "place")), (*data)["level"]),
+           x, -12);
     } else {
-      const std::string name = data ? say(deps.text, jsonx::textOr(*data, "name")) : std::string();
-      row.addChild(CreateCommonLabel(name, engine::Vec2(x, -12), FontSize1));
-      row.addChild(CreateCommonLabel("x" + jsonx::textOrNumber(item, "num"), engine::Vec2(x, -34), FontSize1));
+      line(row, data ? say(deps.text, jsonx::textOr(*data, "name")) : std::string(), x, -12);
+      line(row, "x" + jsonx::textOrNumber(item, "num"), x, -34);
     }
   });
+}
+
+std::unique_ptr<engine::Node> rewardIcons(const json& items, const ItemRowDeps& rowDeps, float spacing, float scale) {
+  const json& list = items.is_array() ? items : json::array();
+  constexpr float kHeight = 100;
+  const std::size_t n = std::min(list.size(), kMaxRowItems);
+  auto row =
+      CreateLayer({spacing * static_cast<float>(n), kHeight}, std::nullopt, engine::Vec2(0, 0), engine::Vec2(0, 0.5f));
+  ItemRowDeps each = rowDeps;
+  if (each.nameWidth <= 0) each.nameWidth = spacing / scale - 8;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto icon = createRewardLayer(json::array({list[i]}), each);
+    icon->setScale(scale);
+    icon->setAnchorPoint({0.5f, 0.5f});
+    icon->setPosition(spacing * (static_cast<float>(i) + 0.5f), kHeight / 2);
+    row->addChild(std::move(icon));
+  }
+  return row;
 }
 
 std::unique_ptr<engine::Node> createCollectLayer(const json& items, const ItemRowDeps& deps) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/layout/layout_reader.h"
+#include "engine/layout/timeline_player.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/node.h"
 #include "events/registry/activity_kinds.h"
@@ -30,13 +31,24 @@ struct ItemRowDeps {
   const GameData* gameData = nullptr;
   ActText text;
   PropHeld held;
+  // The display type the icons take their taps by (`BAG_ITEM_TYPE_*`, the record {prop_id, amount}); none: the
+  // icons are pictures only.
+  std::optional<int> iconType;
+  // How wide a name under an icon may run before it is drawn smaller; 0: the row's cell.
+  float nameWidth = 0;
 };
 // The most items one row of icons draws (a reward, a need, a tier): an activity gives a handful at a time, so no
 // real list comes near it.
 inline constexpr std::size_t kMaxRowItems = 10;
 // `createRewardLayer`: 110 x c by 100, icon i at (55 + 110 (i - 1), 50) with its grade frame; under equipment
-// one line (place and level), under any other item its name and "x" + num. Unpositioned; the caller places it.
+// one line (place and level), under any other item its name and "x" + num, each line drawn smaller where it is
+// wider than `nameWidth`, so that neighbours' names never run together. Unpositioned; the caller places it.
 std::unique_ptr<engine::Node> createRewardLayer(const nlohmann::json& items, const ItemRowDeps& deps);
+// The reward icons of a list side by side from the left, one `createRewardLayer` each at `scale`, `spacing` apart,
+// each name drawn smaller where it is wider than its place, so that the names under them do not run into each
+// other; anchored at its left middle, 100 high.
+std::unique_ptr<engine::Node> rewardIcons(const nlohmann::json& items, const ItemRowDeps& rowDeps, float spacing = 120,
+                                          float scale = 0.7f);
 // `createCollectLayer`: 110 x c by 90, icon i at (55 + 110 (i - 1), 45), under it "held/needed", red while short.
 std::unique_ptr<engine::Node> createCollectLayer(const nlohmann::json& items, const ItemRowDeps& deps);
 
@@ -48,14 +60,16 @@ inline constexpr const char* kEventsSheet = "Events";
 
 // The panel of a kind whose panel object is its own layout owner: the layout loaded hidden into the activity tab's
 // layer, the object handed to the registry, and the filler, a method of the object, run while the object lives.
+// `timelines`, when given, receives the layout's timeline player.
 template <class P>
 ActivityPanel layoutPanel(const ActivityPanelContext& context, std::unique_ptr<P> object, const std::string& layout,
-                          void (P::*fill)()) {
+                          void (P::*fill)(), std::unique_ptr<engine::TimelinePlayer>* timelines = nullptr) {
   ActivityPanel panel;
   if (!context.centre) return panel;
   engine::SpriteFrameCache::instance().loadSheet(kEventsSheet);
   P* self = object.get();
   engine::LayoutResult loaded = engine::loadLayout(layout, *self);
+  if (timelines) *timelines = std::move(loaded.timelines);
   engine::Node* top = context.centre->addChild(std::move(loaded.root));
   top->setVisible(false);
   panel.layer = engine::NodeHandle(top);

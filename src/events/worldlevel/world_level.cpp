@@ -267,7 +267,8 @@ void WorldLevelPanel::claimed(const json& envelope) {
   if (!changes.require("expinfo", ReplyField::Object).spendEntry(ReplyNeed::Optional).ok() || !info) return;
   if (deps_.SetUserLevelInfo) deps_.SetUserLevelInfo(reply.object("expinfo"));
   changes.apply(*info);
-  setPayLevel();
+  // The panel asks for its new wait only while it is on show; the next opening asks anyway.
+  if (mActLevel && mActLevel->isVisible()) setPayLevel();
   if (const auto exp = reply.number("exp")) CommonNote(uiText("lan_exp") + "+" + jsonx::numberText(*exp));
 }
 

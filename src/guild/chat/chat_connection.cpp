@@ -1,17 +1,46 @@
 #include "guild/chat/chat_connection.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "core/net/chat_socket.h"
 #include "core/net/json_access.h"
 #include "engine/scene/director.h"
 #include "engine/scene/log.h"
 #include "guild/chat/chat_message.h"
+#include "guild/chat/chat_store.h"
+#include "ui/frame/broadcast.h"
 
 using nlohmann::json;
 
 namespace {
-// The newest this many messages of a replayed list are taken: the three channels keep 30 lines each and the
-// marquee's queue 30 broadcasts, so older entries could only be stored to be dropped again.
-constexpr size_t kMaxReplayed = 120;
+
+// What of a replayed list can still show: the newest 30 lines of each channel (what its store keeps) and the newest
+// broadcasts the marquee's queue holds. Older entries could only be stored to be dropped again, and counted by
+// channel a busy world channel cannot crowd the guild's lines out of the replay.
+std::vector<size_t> replayedEntries(const json& list) {
+  size_t lines[CHAT_CHANNEL_MAX] = {};
+  size_t others = 0;
+  std::vector<size_t> kept;
+  for (size_t i = list.size(); i-- > 0;) {
+    const json& message = list[i];
+    const int64_t id = jsonx::integerOr<int64_t>(message, "id", 0);
+    if (id == CHAT_MSG_HEARTBEAT || id == CHAT_MSG_AUTH || id == CHAT_MSG_IGNORED) continue;  // nothing to replay
+    if (id == CHAT_MSG_CHANNEL || id == CHAT_MSG_PRIVATE || id == CHAT_MSG_SYSTEM) {
+      const std::optional<int> channel = lineChannel(message);
+      if (!channel || lines[*channel - 1] >= CHAT_MAX_LINE) continue;
+      ++lines[*channel - 1];
+    } else {
+      if (others >= kMaxWaitingBroadcasts) continue;
+      ++others;
+    }
+    kept.push_back(i);
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
+}
+
 }  // namespace
 
 ChatConnection::~ChatConnection() { stop(); }
@@ -94,8 +123,7 @@ void ChatConnection::replay(const json& list) {
   if (!list.is_array() || isShowedRecent_) return;
   isShowedRecent_ = true;
   ++replayDepth_;
-  const size_t first = list.size() > kMaxReplayed ? list.size() - kMaxReplayed : 0;
-  for (size_t i = first; i < list.size(); ++i) ChatLayerReceiveInfo(list[i]);
+  for (size_t i : replayedEntries(list)) ChatLayerReceiveInfo(list[i]);
   --replayDepth_;
 }
 

@@ -51,10 +51,12 @@ void ChatStore::markRead(int channel, int64_t uid) {
 
 std::vector<ChatHead> recentHeads(const ChatStore& store, int channel) {
   std::vector<ChatHead> heads;
-  for (const ChatSpeaker& s : store.speakers(channel)) {
-    if (heads.size() >= CHAT_RECENT_MAX) return heads;
-    heads.push_back({s.message, true, s.unread, s.uid()});
-  }
+  // The newest speakers, in their list order: a panel of the first sixteen would never show anyone new once
+  // sixteen had spoken.
+  const std::vector<ChatSpeaker>& speakers = store.speakers(channel);
+  const size_t first = speakers.size() > CHAT_RECENT_MAX ? speakers.size() - CHAT_RECENT_MAX : 0;
+  for (size_t i = first; i < speakers.size(); ++i)
+    heads.push_back({speakers[i].message, true, speakers[i].unread, speakers[i].uid()});
   if (channel != CHAT_CHANNEL_LOCAL) return heads;
   for (const ChatPartner& p : store.partners()) {
     if (heads.size() >= CHAT_RECENT_MAX) break;

@@ -54,7 +54,8 @@ class ChatStore {
 };
 
 // The heads of the recent panel for a channel, at most 16: on the private channel the private speakers first,
-// then the partners in the places left; on the others the speakers. Each is {speaker or partner entry, whether
+// then the partners in the places left; on the others the speakers. Of more than 16 speakers the newest 16 (those
+// whose last line came last), in list order. Each is {speaker or partner entry, whether
 // it came from the speaker list}.
 struct ChatHead {
   nlohmann::json entry;

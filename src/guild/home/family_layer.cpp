@@ -71,9 +71,9 @@ void FamilyLayer::FamilyEnter() {
   if (engine::Node* war = ctx_.frameNode("mGuildWarLayer")) war->setVisible(false);
   if (firstEntry_) {
     firstEntry_ = false;
-    auto bar = CreateCommonBar("pic_equiptiao02.png", Pos(mFamilyExpBack->getContentSize()));
-    bar->setPercentage(0);
-    expBar = mFamilyExpBack->addChild(std::move(bar));
+    // The bar fills its track from the left; the track shows how far the guild has still to go.
+    expBar = AddCommonBarOver(*mFamilyExpBack, "pic_equiptiao02.png", 3);
+    expBar->setPercentage(0);
     lb_family_vip_auto->setString(ctx_.text("family_vip_auto"));
     outlineBlack(*lb_family_vip_auto);
   }

@@ -49,6 +49,9 @@ json* memberOf(json& members, const json& uid) {
   return nullptr;
 }
 
+// A popup that is still open: not closed in this frame either.
+bool standing(const engine::Node* popup) { return popup && !popup->isCleanedUp() && popup->getParent(); }
+
 std::unique_ptr<engine::Label> centred(const std::string& text, engine::Vec2 at, double size, engine::Color3 colour) {
   return CreateCommonLabel(text, at, size, colour, engine::Vec2(0.5f, 0.5f));
 }
@@ -226,9 +229,12 @@ void FamilyMembers::openCard(const json& uid) {
 }
 
 void FamilyMembers::reopenList() {
+  // The list is drawn again only when the player still has it (or a member's card from it) open; a reply that
+  // comes after both were closed has changed the record, which the next opening shows.
+  const bool shown = standing(card_.get()) || standing(list_.get());
   if (engine::Node* c = card_.get()) removeSelf(c);
   if (engine::Node* l = list_.get()) removeSelf(l);
-  onFamilyMember();
+  if (shown) onFamilyMember();
 }
 
 void FamilyMembers::expel(const json& uid) {
@@ -338,7 +344,9 @@ void FamilyMembers::leave() {
           if (!alive || !Reply(e).succeeded()) return;
           if (json* self = ctx_.self()) (*self)["union"] = 0;
           if (engine::Node* l = list_.get()) removeSelf(l);
-          if (ctx_.deps.ShowNew) ctx_.deps.ShowNew(kTabHome);
+          // A guild page left behind has no guild to show: the player goes home from it, and only from it.
+          const engine::Node* tab = ctx_.frameNode("mFamilyLayer");
+          if (tab && tab->isVisible() && ctx_.deps.ShowNew) ctx_.deps.ShowNew(kTabHome);
           CommonNote(ctx_.text("GFL_exitUnion_1"));
         });
       });
@@ -389,8 +397,9 @@ void FamilyMembers::openManage() {
                    ctx_.text("GFL_unionMangerLay_8"), ctx_.text("button_ok"),
                    [this, a](const std::string& typed) { return a && setRequirement(typed); }}));
             });
+  // The announcement's panel stands clear of the popup's inner panel, as far from it as from the requirement's.
   engine::Label* announcement =
-      panel({441, 243}, {280, 185}, "GFL_unionMangerLay_15", jsonx::textOr(*info, "announcement"), {400, 130},
+      panel({441, 243}, {280, 202}, "GFL_unionMangerLay_15", jsonx::textOr(*info, "announcement"), {400, 130},
             "button_edit", "guild_edit", [this] {
               if (ctx_.myPosition() != kPositionLeader) {
                 CommonNote(ctx_.text("GFL_unionMangerLay_9"));

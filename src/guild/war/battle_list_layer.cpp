@@ -1,5 +1,6 @@
 #include "guild/war/battle_list_layer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/data/game_config.h"
@@ -41,6 +42,12 @@ std::unique_ptr<engine::Node> BattleListLayer::create(const json& MatrixPre, eng
   matrix_ = MatrixPre.is_object() ? MatrixPre : json::object();
   slotNames_.clear();
   engine::LayoutResult layout = engine::loadLayout("guild/war/BattleListLayer", *this);
+  // The layout is drawn for the larger edition; an edition whose bracket is smaller shows it scaled to fit, so that
+  // every slot stays inside the scroll content and can be scrolled into view.
+  const engine::Size cell = getCellSize(ctx_);
+  const engine::Size drawn = layout.root->getContentSize();
+  if (drawn.width > 0 && drawn.height > 0)
+    layout.root->setScale(std::min({1.0f, cell.width / drawn.width, cell.height / drawn.height}));
   draw(scrolViewrect);
   return std::move(layout.root);
 }

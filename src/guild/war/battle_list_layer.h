@@ -23,7 +23,8 @@ class BattleListLayer : public engine::LayoutOwner {
   // `getCellSize`: 554 x 624 in the "VEX" edition, else 580 x 660.
   static engine::Size getCellSize(const GuildContext& ctx);
   // Loads the layout and draws `MatrixPre`; buttons take touches only inside `scrolViewrect` and pass them on to
-  // the scroll view beneath. The caller places the returned root.
+  // the scroll view beneath. The root is scaled to fit `getCellSize` (the layout is the larger edition's); the
+  // caller places it.
   std::unique_ptr<engine::Node> create(const nlohmann::json& MatrixPre, engine::Rect scrolViewrect);
   // The slots take touches only inside `visible` (the scroll view's rectangle where the bracket now stands).
   void setVisibleRect(engine::Rect visible);

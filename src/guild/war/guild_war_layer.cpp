@@ -195,7 +195,8 @@ engine::ScrollView* GuildWarLayer::placeBracket(engine::Node& area, const json& 
     if (alive) openReport(match);
   });
   std::unique_ptr<engine::Node> bracket = into->create(matrix, CommonScrollViewRect(*scroll));
-  bracket->setPosition({(view.width - size.width) / 2, 0});
+  const float width = bracket->getContentSize().width * bracket->getScaleX();
+  bracket->setPosition({(view.width - width) / 2, 0});
   host->addChild(std::move(bracket));
   return scroll;
 }
@@ -359,49 +360,55 @@ void GuildWarLayer::showGroupManagerLayer(int k, const std::vector<json>& list) 
 
 void GuildWarLayer::gotoTeam(int target, engine::Button& button) {
   const std::string uid = button.getName();
+  // The move is the guild record's whether or not the page still stands when the reply comes; only the redraw
+  // and the refusal's popup belong to the page.
+  GuildWar* war = &war_;
+  engine::LifetimeToken warAlive = war_.token();
   engine::LifetimeToken alive = life_.token();
-  HttpSend("union/battleteam", {"pid=" + uid, "team=" + std::to_string(target)}, [this, alive](const json& envelope) {
-    Reply reply(envelope);
-    if (!alive || !reply.succeeded()) return;
-    if (reply.numberOr("status", 0) == 1) {
-      auto note = CreateCommonLabel(text(ctx_, "union_battle_22"), std::nullopt, 30, COLOR_WHITE, std::nullopt,
-                                    engine::Size(460, 160), engine::HAlign::Center, engine::VAlign::Center);
-      GuildContext* c = &ctx_;
-      CommonCreatePopupSmallWithOneButtonCallback(std::nullopt, std::move(note), text(ctx_, "button_ok"), [c] {
-        if (c->deps.ShowNew) c->deps.ShowNew(kHomeTab);
-      });
-      return;
-    }
-    const std::optional<guildwar::TeamMoveResult> move = guildwar::teamMoveOf(reply.payload());
-    if (!move) {
-      engine::logLine("union/battleteam: the reply names no member or team; the teams stay as they were");
-      return;
-    }
-    // The list redrawn is the team the member left, which is the team on show when the reply does not say.
-    const int shown = move->from.value_or(shownTeam_);
-    std::vector<json> members = teamChange(reply.payload());
-    if (!move->from) members = getGuildTeams()[static_cast<size_t>(shown - 1)];
-    showGroupManagerLayer(shown, members);
+  HttpSend("union/battleteam", {"pid=" + uid, "team=" + std::to_string(target)},
+           [this, war, warAlive, alive](const json& envelope) {
+             Reply reply(envelope);
+             if (!warAlive || !reply.succeeded()) return;
+             if (reply.numberOr("status", 0) == 1) {
+               if (alive && standing()) refuseTeamMove();
+               return;
+             }
+             const std::optional<guildwar::TeamMoveResult> move = guildwar::teamMoveOf(reply.payload());
+             if (!move) {
+               engine::logLine("union/battleteam: the reply names no member or team; the teams stay as they were");
+               return;
+             }
+             war->moveMember(*move);
+             if (alive && standing()) showMovedTeam(*move);
+           });
+}
+
+bool GuildWarLayer::standing() const {
+  const engine::Node* root = root_.get();
+  return root && !root->isCleanedUp();
+}
+
+void GuildWarLayer::refuseTeamMove() {
+  auto note = CreateCommonLabel(text(ctx_, "union_battle_22"), std::nullopt, 30, COLOR_WHITE, std::nullopt,
+                                engine::Size(460, 160), engine::HAlign::Center, engine::VAlign::Center);
+  GuildContext* c = &ctx_;
+  CommonCreatePopupSmallWithOneButtonCallback(std::nullopt, std::move(note), text(ctx_, "button_ok"), [c] {
+    if (c->deps.ShowNew) c->deps.ShowNew(kHomeTab);
   });
 }
 
+void GuildWarLayer::showMovedTeam(const guildwar::TeamMoveResult& move) {
+  // The list redrawn is the team the member left, which is the team on show when the reply does not say.
+  const int shown = move.from.value_or(shownTeam_);
+  showGroupManagerLayer(shown,
+                        move.from ? war_.teamMembers(*move.from) : getGuildTeams()[static_cast<size_t>(shown - 1)]);
+}
+
 std::vector<json> GuildWarLayer::teamChange(const json& data) {
-  std::vector<json> out;
   const std::optional<guildwar::TeamMoveResult> move = guildwar::teamMoveOf(data);
-  if (!move) return out;
-  json& record = ctx_.record.UserFamilyInfo;
-  json* members = record.is_object() ? jsonx::arrayAt(record, "member") : nullptr;
-  if (!members) return out;
-  for (json& m : *members)
-    if (m.is_object() && jsonx::textOrNumber(m, "uid") == move->pid) {
-      m["union_battle_team"] = move->team;
-      break;
-    }
-  if (!move->from) return out;
-  for (const json& m : *members)
-    if (jsonx::integerOr<int>(m, "union_battle_team", 0) == *move->from && out.size() < guildwar::kMaxListRows)
-      out.push_back(m);
-  return out;
+  if (!move) return {};
+  war_.moveMember(*move);
+  return move->from ? war_.teamMembers(*move->from) : std::vector<json>();
 }
 
 void GuildWarLayer::onClickGuwu(engine::Node&) {
@@ -419,20 +426,49 @@ void GuildWarLayer::onClickGuwu(engine::Node&) {
                                                                               : "GFL_inspire_3"));
     return;
   }
+  // The count and its price are the war record's and the player's whether or not the page still stands.
+  GuildWar* war = &war_;
+  engine::LifetimeToken warAlive = war_.token();
   engine::LifetimeToken alive = life_.token();
-  HttpSend("union/khubinspire", {}, [this, alive, guildId](const json& envelope) {
+  HttpSend("union/khubinspire", {}, [this, war, warAlive, alive, guildId](const json& envelope) {
     Reply reply(envelope);
-    if (!alive || !reply.confirmed()) return;
+    if (!warAlive || !reply.confirmed()) return;
     // Checked whole first: the count and the cost go in together or not at all.
     const std::optional<guildwar::InspireResult> result = guildwar::inspireResultOf(reply.payload());
     if (!result) {
       engine::logLine("union/khubinspire: the reply has no usable inspire or use_num; nothing changed");
       return;
     }
-    guildwar::storeInspireCount(war_.UserFamilyBattleInfo, guildId, result->count);
-    ctx_.setCash(ctx_.cash() - result->spent);
-    SetInspireLabels(result->count);
+    war->inspired(guildId, *result);
+    if (alive && standing()) SetInspireLabels(result->count);
   });
+}
+
+void GuildWar::moveMember(const guildwar::TeamMoveResult& move) {
+  json& record = ctx_.record.UserFamilyInfo;
+  json* members = record.is_object() ? jsonx::arrayAt(record, "member") : nullptr;
+  if (!members) return;
+  for (json& m : *members)
+    if (m.is_object() && jsonx::textOrNumber(m, "uid") == move.pid) {
+      m["union_battle_team"] = move.team;
+      return;
+    }
+}
+
+std::vector<json> GuildWar::teamMembers(int team) const {
+  std::vector<json> out;
+  const json& record = ctx_.record.UserFamilyInfo;
+  const json* members = record.is_object() ? jsonx::member(record, "member") : nullptr;
+  if (!members || !members->is_array()) return out;
+  for (const json& m : *members)
+    if (jsonx::integerOr<int>(m, "union_battle_team", 0) == team && out.size() < guildwar::kMaxListRows)
+      out.push_back(m);
+  return out;
+}
+
+void GuildWar::inspired(const std::string& guildId, const guildwar::InspireResult& result) {
+  guildwar::storeInspireCount(UserFamilyBattleInfo, guildId, result.count);
+  ctx_.setCash(ctx_.cash() - result.spent);
 }
 
 void GuildWar::onGuildWar() {

@@ -21,6 +21,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/scroll_view.h"
+#include "guild/war/war_rules.h"
 
 class BattleListLayer;
 class GuildContext;
@@ -61,6 +62,8 @@ class GuildWarLayer : public engine::LayoutOwner {
   // Applies a move reply {from, pid, team} to the guild record; the members of team `from` after it (none when
   // the reply lacks a member or a team to go to, which then changes nothing, or does not say `from`).
   std::vector<nlohmann::json> teamChange(const nlohmann::json& data);
+  // After a move: the list of the team the member left (the team on show when the reply does not say).
+  void showMovedTeam(const guildwar::TeamMoveResult& move);
   void SetInspireLabels(int n);
   // The brackets' slots take touches inside their scroll views as they now stand (after the page is placed).
   void clipBrackets();
@@ -102,6 +105,10 @@ class GuildWarLayer : public engine::LayoutOwner {
   engine::ScrollView* placeBracket(engine::Node& area, const nlohmann::json& matrix,
                                    std::unique_ptr<BattleListLayer>& into);
   void openReport(const nlohmann::json& match);
+  // Whether the page's nodes still stand: the object outlives them until the next opening makes a new page.
+  bool standing() const;
+  // A move the server refused (the war has begun): a popup whose OK leads home.
+  void refuseTeamMove();
 
   GuildWar& war_;
   GuildContext& ctx_;
@@ -136,6 +143,13 @@ class GuildWar {
   // The tab's exit: an open page stops its timer and goes.
   void exitTab();
   bool pageOpen() const;
+  // What the page's replies change, applied whether or not the page still stands: a member's team in the guild
+  // record, and the guild's inspire count with its price.
+  void moveMember(const guildwar::TeamMoveResult& move);
+  void inspired(const std::string& guildId, const guildwar::InspireResult& result);
+  // The members of a team (1..3) in the member list's order, at most the lists' row cap.
+  std::vector<nlohmann::json> teamMembers(int team) const;
+  engine::LifetimeToken token() const { return life_.token(); }
 
  private:
   GuildContext& ctx_;

@@ -38,21 +38,20 @@ constexpr engine::Color3 kGoodsNameColour{190, 120, 255};
 }  // namespace
 
 ExchangeCell exchangeCellOf(int q, int n) {
-  const int rows = (n + 2) / 3;
   const int j = (q + 2) / 3;
   const int k = q - 3 * (j - 1);
   return {kExchangeCellWidth * static_cast<float>(k) - 100,
-          kExchangeCellHeight * static_cast<float>(rows) - 140 - kExchangeCellHeight * static_cast<float>(j - 1)};
+          exchangeContentHeight(n) - kExchangeRowTop - kExchangeCellHeight * static_cast<float>(j - 1)};
 }
 
 float exchangeContentHeight(int n) {
   const int rows = (n + 2) / 3;
-  return std::max(kExchangeAreaHeight, kExchangeCellHeight * static_cast<float>(rows) - 20);
+  return std::max(kExchangeAreaHeight, kExchangeCellHeight * static_cast<float>(rows));
 }
 
 bool exchangeGridScrolls(int n) {
   const int rows = (n + 2) / 3;
-  return !(kExchangeCellHeight * static_cast<float>(rows) - 20 < kExchangeAreaHeight);
+  return kExchangeCellHeight * static_cast<float>(rows) > kExchangeAreaHeight;
 }
 
 std::optional<ExchangeRefusal> exchangeRefusal(int shopType, double balance, double cost, double left) {
@@ -65,14 +64,12 @@ std::optional<ExchangeRefusal> exchangeRefusal(int shopType, double balance, dou
   return std::nullopt;
 }
 
-std::string ExchangeShop::text(const std::string& key) const {
-  return deps_.text(key);
-}
+std::string ExchangeShop::text(const std::string& key) const { return deps_.text(key); }
 
-json* ExchangeShop::data() { return deps_.shopInfo ? deps_.shopInfo(shopType_) : nullptr; }
+json* ExchangeShop::data(int shopType) { return deps_.shopInfo ? deps_.shopInfo(shopType) : nullptr; }
 
-json& ExchangeShop::list() {
-  json* d = data();
+json& ExchangeShop::list(int shopType) {
+  json* d = data(shopType);
   if (!d) {
     noList_ = json::array();
     return noList_;
@@ -86,8 +83,8 @@ json& ExchangeShop::list() {
   return goods;
 }
 
-void ExchangeShop::sortList() {
-  json& l = list();
+void ExchangeShop::sortList(int shopType) {
+  json& l = list(shopType);
   std::stable_sort(l.begin(), l.end(), SortTableById);
 }
 
@@ -103,11 +100,11 @@ double ExchangeShop::balance() {
 
 void ExchangeShop::CommonCreateShopPopup(int shopType) {
   shopType_ = shopType;
-  if (!data()) return;
+  if (!data(shopType_)) return;
   if (shopType == kExchangeShopGuild && !(deps_.memberEntry && deps_.memberEntry())) return;
   // The goods board and buy button of the luck shop's grid, and the item pictures.
   loadShopSheets();
-  sortList();
+  sortList(shopType_);
   // The kit adds a Max popup's content as it stands: it is placed on the frame's inner panel.
   const engine::Size size{600, 688};
   auto content = std::make_unique<engine::Node>();
@@ -116,8 +113,9 @@ void ExchangeShop::CommonCreateShopPopup(int shopType) {
   content->setPosition({320, 420});
   content->addChild(CommonCreateScale9Backgroud({560, 40}, engine::Vec2(300, 662)));
   const bool guild = shopType == kExchangeShopGuild;
-  content->addChild(CreateCommonLabel(text(guild ? "CP_contributionNowAndTotal" : "CP_honorValue"),
-                                      engine::Vec2(300, 662), 23, COLOR_WHITE, engine::Vec2(1, 0.5f)));
+  caption_ = engine::WeakHandle<engine::Label>(
+      content->addChild(CreateCommonLabel(text(guild ? "CP_contributionNowAndTotal" : "CP_honorValue"),
+                                          engine::Vec2(300, 662), 23, COLOR_WHITE, engine::Vec2(0, 0.5f))));
   balance_ = engine::WeakHandle<engine::Label>(
       content->addChild(CreateCommonLabel("", engine::Vec2(304, 662), 23, COLOR_GREEN, engine::Vec2(0, 0.5f))));
   balance_.get()->setName("exchange_balance");
@@ -162,12 +160,26 @@ void ExchangeShop::writeBalance() {
   } else {
     label->setString(numberText(balance()));
   }
+  // The caption and its value stand together in the middle of the strip (560 wide, centred at 300), whatever
+  // their lengths, inside its borders.
+  if (engine::Label* caption = caption_.get()) {
+    constexpr float kGap = 6;
+    constexpr float kStripInner = 530;
+    const float captionWidth = caption->getContentSize().width;
+    const float total = captionWidth + kGap + label->getContentSize().width;
+    const float scale = total > kStripInner ? kStripInner / total : 1;
+    const float left = 300 - total * scale / 2;
+    caption->setScale(scale);
+    label->setScale(scale);
+    caption->setPositionX(left);
+    label->setPositionX(left + (captionWidth + kGap) * scale);
+  }
 }
 
 void ExchangeShop::drawGrid() {
   engine::Node* area = area_.get();
   if (!area) return;
-  const json& goods = list();
+  const json& goods = list(shopType_);
   // At most kMaxGoodsShown cells: an offer is a few rows of goods.
   const int n = static_cast<int>(std::min(goods.size(), kMaxGoodsShown));
   const bool guild = shopType_ == kExchangeShopGuild;
@@ -177,17 +189,14 @@ void ExchangeShop::drawGrid() {
   auto container = std::make_unique<engine::Node>();
   const float height = exchangeContentHeight(n);
   container->setContentSize({600, height});
-  // The cells stand from the content's top: the base lines count down from the top row.
-  const float lift = height - std::max(0.0f, kExchangeCellHeight * static_cast<float>((n + 2) / 3) - 20);
   std::vector<engine::Button*> buttons;
   engine::LifetimeToken alive = life_.token();
   for (int q = 1; q <= n; ++q) {
     const json& entry = goods[static_cast<size_t>(q - 1)];
-    ExchangeCell cell = exchangeCellOf(q, n);
-    cell.y += lift;
+    const ExchangeCell cell = exchangeCellOf(q, n);
     auto board = std::make_unique<engine::Scale9Sprite>("board_pvpgoods.png", engine::Insets(14));
-    board->setPreferredSize({180, 210});
-    board->setPosition({cell.x, cell.y + 30});
+    board->setPreferredSize({180, 2 * kExchangeBoardHalfHeight});
+    board->setPosition({cell.x, cell.y + kExchangeBoardRise});
     container->addChild(std::move(board));
     std::unique_ptr<engine::Node> made = CreateBagItem();
     if (!dynamic_cast<BagItem*>(made.get())) made = BagItem::create();
@@ -201,8 +210,7 @@ void ExchangeShop::drawGrid() {
       icon->setItemInfoTable(record);
     } else {
       icon->setItemType(BAG_ITEM_TYPE_THING_SHOP);
-      icon->setItemInfoTable(
-          json{{"prop_id", fieldOf(entry, "prop_id")}, {"amount", fieldOf(entry, "amount", 1)}});
+      icon->setItemInfoTable(json{{"prop_id", fieldOf(entry, "prop_id")}, {"amount", fieldOf(entry, "amount", 1)}});
       icon->setItemName(std::string());
     }
     if (guild) {
@@ -223,12 +231,13 @@ void ExchangeShop::drawGrid() {
     container->addChild(std::move(cost));
     const double id = jsonx::numberOr(entry, "id", 0);
     auto buyButton = CreateCommonButton(
-        "Event_btn_05.png", engine::Vec2(cell.x, cell.y - 90), engine::Size(144, 50),
+        "Event_btn_05.png", engine::Vec2(cell.x, cell.y - kExchangeButtonDrop), engine::Size(144, 50),
         [this, alive, id](engine::Button&) {
           if (alive) buy(id);
         },
         ButtonTitle{text("button_buy")});
-    buyButton->setTag(jsonx::integerOr<int>(entry, "id", 0));  // an id beyond an int tags nothing; the press buys by `id`
+    buyButton->setTag(
+        jsonx::integerOr<int>(entry, "id", 0));  // an id beyond an int tags nothing; the press buys by `id`
     buyButton->setName("exchange_buy_" + std::to_string(q));
     buyButton->setSwallowTouches(false);
     buttons.push_back(container->addChild(std::move(buyButton)));
@@ -244,7 +253,7 @@ void ExchangeShop::drawGrid() {
 }
 
 void ExchangeShop::buy(double id) {
-  json& goods = list();
+  json& goods = list(shopType_);
   auto it =
       std::find_if(goods.begin(), goods.end(), [id](const json& e) { return jsonx::numberOr(e, "id", -1) == id; });
   if (it == goods.end()) return;
@@ -266,8 +275,11 @@ void ExchangeShop::buy(double id) {
   const bool guild = shopType_ == kExchangeShopGuild;
   setSDKEvent(guild ? "Guild_Swap_Buy" : "Arena_Redeem_Buy");
   engine::LifetimeToken alive = life_.token();
-  HttpSend("shop/buy", {"id=" + std::to_string(shopType_), "itemid=" + requestNumber(id)},
-           [this, alive, guild](const json& envelope) {
+  // The reply is the shop's and the player's whether or not the popup still stands: it is applied to the data of
+  // the shop it was sent to, and only the grid on show is drawn again.
+  const int type = shopType_;
+  HttpSend("shop/buy", {"id=" + std::to_string(type), "itemid=" + requestNumber(id)},
+           [this, alive, guild, type](const json& envelope) {
              Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;
              // A purchase's gains, spends and new offer are checked whole before anything changes; a sold-out reply
@@ -306,10 +318,10 @@ void ExchangeShop::buy(double id) {
                    UseCash(jsonx::numberOr(spend, "use_num", 0));
                }
                if (fresh && !fresh->is_null()) {
-                 list() = fresh->is_array() ? *fresh : json::array();
-                 sortList();
+                 list(type) = fresh->is_array() ? *fresh : json::array();
+                 sortList(type);
                } else if (!guild) {
-                 json& goods = list();
+                 json& goods = list(type);
                  for (const json& bought : reply.array("buy")) {
                    auto at = std::find_if(goods.begin(), goods.end(), [&](const json& e) {
                      return jsonx::numberOr(e, "id", -1) == jsonx::numberOr(bought, -2);
@@ -320,16 +332,16 @@ void ExchangeShop::buy(double id) {
              }
              if (guild) {
                for (const json& stock : reply.array("left"))
-                 for (json& e : list())
+                 for (json& e : list(type))
                    if (e.is_object() && jsonx::numberOr(e, "id", -1) == jsonx::numberOr(stock, "id", -2))
                      e["left"] = fieldOf(stock, "left", 0);
              }
-             drawGrid();
+             if (type == shopType_) drawGrid();
            });
 }
 
 void ExchangeShop::onRefresh() {
-  json* d = data();
+  json* d = data(shopType_);
   const GameData* gameData = deps_.gameData ? deps_.gameData() : nullptr;
   const json* row = gameData && d ? gameData->getConsumeRow(jsonx::numberOr(*d, "refresh_num", 0)) : nullptr;
   if (!row) {
@@ -354,7 +366,8 @@ void ExchangeShop::sendRefresh(double price) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  HttpSend("shop/refresh", {"id=" + std::to_string(shopType_)}, [this, alive](const json& envelope) {
+  const int type = shopType_;
+  HttpSend("shop/refresh", {"id=" + std::to_string(type)}, [this, alive, type](const json& envelope) {
     Reply reply(envelope);
     if (!alive || !reply.succeeded()) return;
     // The honour paid and the new offer go in together; without the offer nothing is shown as refreshed.
@@ -363,12 +376,12 @@ void ExchangeShop::sendRefresh(double price) {
     const json* offer = check.spendEntry().ok() ? offerListOf(reply.payload(), "shop/refresh") : nullptr;
     if (!info || !offer) return;
     info->applySpendEntry(reply.payload());
-    list() = offer->is_array() ? *offer : json::array();
+    list(type) = offer->is_array() ? *offer : json::array();
     // Without a count the shop keeps its own, so the next refresh is not offered at the day's first price.
-    if (json* d = data())
+    if (json* d = data(type))
       if (const auto count = reply.number("refresh_num")) (*d)["refresh_num"] = *count;
-    sortList();
-    drawGrid();
+    sortList(type);
+    if (type == shopType_) drawGrid();
     CommonNote(text("CP_refreshSucceed"));
   });
 }

@@ -23,13 +23,18 @@ class Node;
 inline constexpr int kExchangeShopArena = 2;
 inline constexpr int kExchangeShopGuild = 4;
 
-// The grid: three columns of cells 200 wide and 260 high in a 600 x 640 area.
+// The grid: three columns of cells 200 wide and 260 high in a 600 x 640 area. A cell's board (210 high) stands
+// 30 above its base line and its buy button 90 below it; the first row's board begins 5 below the content's top.
 inline constexpr float kExchangeCellWidth = 200;
 inline constexpr float kExchangeCellHeight = 260;
 inline constexpr float kExchangeAreaHeight = 640;
+inline constexpr float kExchangeRowTop = 140;
+inline constexpr float kExchangeBoardRise = 30;
+inline constexpr float kExchangeBoardHalfHeight = 105;
+inline constexpr float kExchangeButtonDrop = 90;
 
-// Where the entry at list index q (counted from 1) of n stands: its cell's centre x and base line y, and the
-// content height of the grid (rows from the top).
+// Where the entry at list index q (counted from 1) of n stands: its cell's centre x and base line y in the content,
+// and the content height of the grid (max(area, 260 R); rows from the top).
 struct ExchangeCell {
   float x;
   float y;
@@ -71,9 +76,10 @@ class ExchangeShop {
   bool isOpen() const { return popup_.get() != nullptr; }
 
  private:
-  nlohmann::json* data();
-  nlohmann::json& list();
-  void sortList();
+  // The data and the offer of a shop type (2 or 4).
+  nlohmann::json* data(int shopType);
+  nlohmann::json& list(int shopType);
+  void sortList(int shopType);
   void drawGrid();
   void writeBalance();
   double balance();
@@ -84,6 +90,7 @@ class ExchangeShop {
   nlohmann::json noList_;  // the list of a shop without data: always empty
   engine::WeakHandle<engine::Node> popup_;
   engine::WeakHandle<engine::Node> area_;
+  engine::WeakHandle<engine::Label> caption_;
   engine::WeakHandle<engine::Label> balance_;
   engine::Lifetime life_;
 };

@@ -25,7 +25,7 @@ namespace {
 
 // A purple that reads on the dark goods board.
 constexpr engine::Color3 kGoodsNameColour{200, 150, 255};
-constexpr engine::Size kCellSize{200, 250};
+constexpr engine::Size kCellSize{200, kGoodsRowHeight};
 
 bool standing(const engine::Node* node) { return node && !node->isCleanedUp(); }
 
@@ -45,15 +45,15 @@ void GoodsGrid::build(engine::Node& area) {
   cells_.clear();
   json* list = deps_.list ? deps_.list() : nullptr;
   const int n = list && list->is_array() ? static_cast<int>(std::min(list->size(), kMaxGoodsShown)) : 0;
-  auto container = std::make_unique<engine::Node>();
-  container->setContentSize({kGoodsContentWidth, goodsContentHeight(n)});
-  engine::Node* content = container.get();
   const float viewHeight = area.getContentSize().height;
-  engine::ScrollView* scroll =
-      CreateScrollViewByFather(area, std::move(container), engine::Vec2(0, viewHeight - goodsContentHeight(n)));
+  auto container = std::make_unique<engine::Node>();
+  container->setContentSize({kGoodsContentWidth, goodsContentHeight(n, viewHeight)});
+  engine::Node* content = container.get();
+  engine::ScrollView* scroll = CreateScrollViewByFather(area, std::move(container),
+                                                        engine::Vec2(0, viewHeight - goodsContentHeight(n, viewHeight)));
   scroll_ = engine::WeakHandle<engine::ScrollView>(scroll);
   content_ = engine::WeakHandle<engine::Node>(content);
-  scroll->setTouchEnabled(goodsGridScrolls(n));
+  scroll->setTouchEnabled(goodsGridScrolls(n, viewHeight));
   const engine::Rect clip = CommonScrollViewRect(*scroll);
   for (int p = 1; p <= n; ++p) {
     engine::Button* buy = nullptr;
@@ -68,7 +68,7 @@ std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engi
   cell->setContentSize(kCellSize);
   cell->setAnchorPoint({0.5f, 0.5f});
   const float cx = kCellSize.width / 2;
-  auto board = CreateLayerBackSprite("board_pvpgoods.png", {184, 238}, engine::Vec2(cx, 125));
+  auto board = CreateLayerBackSprite("board_pvpgoods.png", {184, 2 * kGoodsBoardHalfHeight}, engine::Vec2(cx, 125));
   cell->addChild(std::move(board));
 
   engine::LifetimeToken alive = life_.token();
@@ -125,11 +125,13 @@ std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engi
 
 void GoodsGrid::layOut() {
   const int n = static_cast<int>(cells_.size());
+  engine::ScrollView* scroll = scroll_.get();
+  const float viewHeight = standing(scroll) ? scroll->getViewSize().height : kGoodsAreaHeight;
   if (engine::Node* content = content_.get(); standing(content))
-    content->setContentSize({kGoodsContentWidth, goodsContentHeight(n)});
-  if (engine::ScrollView* scroll = scroll_.get(); standing(scroll)) {
-    scroll->setContentOffset({0, scroll->getViewSize().height - goodsContentHeight(n)});
-    scroll->setTouchEnabled(goodsGridScrolls(n));
+    content->setContentSize({kGoodsContentWidth, goodsContentHeight(n, viewHeight)});
+  if (standing(scroll)) {
+    scroll->setContentOffset({0, viewHeight - goodsContentHeight(n, viewHeight)});
+    scroll->setTouchEnabled(goodsGridScrolls(n, viewHeight));
   }
   for (int p = 1; p <= n; ++p) {
     const Cell& c = cells_[static_cast<size_t>(p - 1)];
@@ -142,14 +144,16 @@ bool GoodsGrid::removeEntry(const json& id) {
   json* list = deps_.list ? deps_.list() : nullptr;
   if (!list || !list->is_array()) return false;
   const auto wanted = jsonx::number(id);
-  for (size_t i = 0; i < list->size() && i < cells_.size(); ++i) {
+  for (size_t i = 0; i < list->size(); ++i) {
     if (jsonx::number((*list)[i], "id") != wanted) continue;
-    engine::Button* button = cells_[i].button.get();
-    if (!standing(button)) continue;
-    removeSelf(cells_[i].node.get());
-    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
+    // The bought entry leaves the shop's record whether or not its grid still stands; the cell goes with it when
+    // it does. Cells and entries stay parallel, so entry i has cell i.
     list->erase(i);
-    layOut();
+    if (i < cells_.size()) {
+      if (engine::Node* node = cells_[i].node.get(); standing(node)) removeSelf(node);
+      cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
+      layOut();
+    }
     return true;
   }
   return false;

@@ -46,7 +46,7 @@ class GoodsGrid {
 
   // A new scroll content in area for the whole list, shown from its top row.
   void build(engine::Node& area);
-  // Takes the first entry with that id that still has its cell out of the list and the grid; false when none.
+  // Takes the first entry with that id out of the list, and its cell out of the grid; false when none.
   bool removeEntry(const nlohmann::json& id);
 
   // The bought entries leave one by one (see the top). lock is set now and cleared after the last step; onDone

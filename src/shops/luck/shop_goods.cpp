@@ -106,12 +106,14 @@ engine::Vec2 goodsCellCentre(const GoodsGridGeometry& g, int p, int n) {
   const int rows = rowsOf(n);
   const int j = (p + 2) / 3;
   const int k = p - 3 * (j - 1);
-  return {g.xStep * static_cast<float>(k) + g.xBase, 250.0f * static_cast<float>(rows - j + 1) + g.yBase};
+  return {g.xStep * static_cast<float>(k) + g.xBase, kGoodsRowHeight * static_cast<float>(rows - j + 1) + g.yBase};
 }
 
-float goodsContentHeight(int n) { return std::max(kGoodsAreaHeight, 250.0f * static_cast<float>(rowsOf(n)) - 20); }
+float goodsContentHeight(int n, float areaHeight) {
+  return std::max(areaHeight, kGoodsRowHeight * static_cast<float>(rowsOf(n)));
+}
 
-bool goodsGridScrolls(int n) { return 250.0f * static_cast<float>(rowsOf(n)) - 20 >= kGoodsAreaHeight; }
+bool goodsGridScrolls(int n, float areaHeight) { return kGoodsRowHeight * static_cast<float>(rowsOf(n)) > areaHeight; }
 
 const json* offerListOf(const json& payload, const char* request) {
   static const json kEmpty = json::array();

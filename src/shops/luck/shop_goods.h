@@ -60,25 +60,29 @@ std::vector<nlohmann::json> boughtIds(const nlohmann::json& buy, const nlohmann:
 
 // The places of a goods grid of three columns with cells of 200 x 250: entry p (1 = first) of n sits in row
 // ceil(p / 3) from the top and column p - 3(row - 1), centred at x = xStep k + xBase, y = 250 (R - j + 1) + yBase.
+// Each row has a band of 250, its cell (board 238 high, buy button at its foot) in the band's middle, so no board
+// or button reaches out of the content.
 struct GoodsGridGeometry {
   float xStep = 200;
   float xBase = -100;
-  float yBase = -140;
+  float yBase = -125;
 };
-inline constexpr GoodsGridGeometry kLuckShopGrid{200, -100, -140};
-// The merchant's columns stand closer; its rows sit as the luck shop's, so that the bottom row's board stays
-// inside the scroll area.
-inline constexpr GoodsGridGeometry kMerchantGrid{190, -80, -140};
+inline constexpr GoodsGridGeometry kLuckShopGrid{200, -100, -125};
+// The merchant's columns stand closer; its rows sit as the luck shop's.
+inline constexpr GoodsGridGeometry kMerchantGrid{190, -80, -125};
 inline constexpr float kGoodsAreaHeight = 535;
+inline constexpr float kGoodsRowHeight = 250;
+// How far a cell's board reaches up and down from its centre.
+inline constexpr float kGoodsBoardHalfHeight = 119;
 // The most entries a goods grid (the luck shop's, the merchant's, an exchange shop's) draws: a shop offers a few
 // rows of goods, so no real offer comes near it.
 inline constexpr size_t kMaxGoodsShown = 120;
 inline constexpr float kGoodsContentWidth = 600;
 engine::Vec2 goodsCellCentre(const GoodsGridGeometry& g, int p, int n);
-// max(535, 250 R - 20).
-float goodsContentHeight(int n);
+// max(the area's height, 250 R).
+float goodsContentHeight(int n, float areaHeight = kGoodsAreaHeight);
 // The grid scrolls only when its rows are higher than the area.
-bool goodsGridScrolls(int n);
+bool goodsGridScrolls(int n, float areaHeight = kGoodsAreaHeight);
 
 // The new offer of a reply (`list` of `info`): the list, or null when the reply has none that is a list (an
 // empty map counts as the empty list), with a log line naming the request.

@@ -193,7 +193,10 @@ void SilverPopup::bought(const Reply& reply) {
   if (!prop.empty()) CommonNote(text("prop_name_100002") + " +" + jsonx::textOrNumber(prop[0], "num"));
   applyGoodsSpend(*info, payload, deps_.useCash);
   if (deps_.setPreTaskById) deps_.setPreTaskById(kSilverDailyTask, jsonx::integerOr<int>(payload, "use_num", 0));
-  if (engine::Node* old = root()) removeSelf(old);
   if (deps_.moneyChanged) deps_.moneyChanged();
-  open();
+  // The popup shows the day's new count only while the player still has it open.
+  if (engine::Node* old = root()) {
+    removeSelf(old);
+    open();
+  }
 }

@@ -317,8 +317,10 @@ void MarketSell::sold(const Reply& reply) {
   if (!SellingItems || !SellingItems->is_array()) SellingItems = json::array();
   if (!listingAt(slot)) SellingItems->push_back(listing);
   CommonNote(text("market_note6"));
+  // The selling popup is drawn again with the new listing only while the player still has it open.
+  const bool shown = popup() != nullptr;
   closeAll();
-  MarketSellPopup();
+  if (shown) MarketSellPopup();
 }
 
 void MarketSell::takeOff(int slot) {
@@ -354,6 +356,8 @@ void MarketSell::takenOff(int slot, const Reply& reply) {
     CommonNote(text("market_note2"));
     changes.apply(*info);
   }
-  if (engine::Node* p = popup()) closePopupOf(*p);
-  MarketSellPopup();
+  if (engine::Node* p = popup()) {
+    closePopupOf(*p);
+    MarketSellPopup();
+  }
 }

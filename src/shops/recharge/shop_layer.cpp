@@ -177,39 +177,41 @@ void ShopLayer::onClickBuy(engine::Node& sender) {
   if (RequestEntry* entry = currentRequestEntry(); !entry || !entry->path || entry->path->NetWorkLock) return;
   ordering_ = true;
   engine::LifetimeToken alive = life_.token();
+  ShopLayerDeps deps = deps_;
   HttpSend("pay/order",
            {"item_id=" + jsonx::textOrNumber((*pack)["id"]), "price=" + jsonx::textOrNumber(pack->value("price", json())),
             "sid=" + serverId, "platform=" + platform},
-           [this, alive](const json& reply) {
-             if (alive) getOrderIdCallback(reply);
+           [this, alive, deps](const json& reply) {
+             // The order stands on the server whether or not this store is still open: its credit is polled for,
+             // or its purchase handed to the channel, in any case; only the store's own buttons need the store.
+             orderReplied(deps, reply, [this, alive] {
+               if (alive) orderDone();
+             });
+             if (alive) setBuyCallback();
            });
 }
 
 void ShopLayer::orderDone() { ordering_ = false; }
 
-void ShopLayer::getOrderIdCallback(const json& reply) {
+void ShopLayer::orderReplied(const ShopLayerDeps& deps, const json& reply, const std::function<void()>& done) {
   const Reply answer(reply);
   if (!answer.succeeded()) {
-    orderDone();
+    done();
     return;
   }
-  const std::string platform = deps_.sdkPlatform ? deps_.sdkPlatform() : native::platform().getSdkPlatform();
+  const std::string platform = deps.sdkPlatform ? deps.sdkPlatform() : native::platform().getSdkPlatform();
   if (platform == native::kSdkNone) {
     // The server has credited the order itself: the refresh finds the new currency; the next order waits for
     // the end of its polling run.
-    if (deps_.refresh) {
-      engine::LifetimeToken alive = life_.token();
-      deps_.refresh->sendRefreshCash([this, alive] {
-        if (alive) orderDone();
-      });
+    if (deps.refresh) {
+      deps.refresh->sendRefreshCash(done);
     } else {
-      orderDone();
+      done();
     }
   } else {
-    if (deps_.purchase) deps_.purchase->shopBuyDiamondQH(answer.payload());
-    orderDone();
+    if (deps.purchase) deps.purchase->shopBuyDiamondQH(answer.payload());
+    done();
   }
-  setBuyCallback();
 }
 
 // ---- RechargeStore ----

@@ -83,7 +83,9 @@ class ShopLayer : public engine::LayoutOwner {
 
  private:
   void initUI();
-  void getOrderIdCallback(const nlohmann::json& reply);
+  // An order's reply: on the developer channel the payment refresh, elsewhere the channel's purchase; `done` once
+  // the store may order again. It reaches only the run's parts in `deps`, never the store.
+  static void orderReplied(const ShopLayerDeps& deps, const nlohmann::json& reply, const std::function<void()>& done);
   // The order of this store is handed on or over: its buttons order again.
   void orderDone();
 

@@ -67,6 +67,7 @@ class ChargeTest : public eventstest::EventsTest {
     d.showHelp = [this](const std::string& key) { helps.push_back(key); };
     d.CommonCashNeed = [this] { shortages.push_back("cash"); };
     d.useCash = [this](double amount) { spends.push_back(amount); };
+    d.closeHomeMore = [this] { frame->nav.closeHomeMore(); };
     plugChargePanels(registry, tab, shared, d);
     fillChargeSeams(seams, registry, tab, "test");
   }

@@ -12,6 +12,7 @@
 #include "events/charge/first/prepaid_gift_layer.h"
 #include "events/charge/lifetime/lifetime_card_layer.h"
 #include "events/charge/turntable/zhuan_panel.h"
+#include "support/reply_builders.h"
 #include "support/reply_table.h"
 
 namespace {
@@ -33,10 +34,6 @@ class ChargeRepliesTest : public ChargeTest {
             {"block", data().value("activity", json())},
             {"activities", registry.Activity_ActArr}};
   }
-  static json gain(int64_t stackId, int propId, double amount) {
-    return json::array(
-        {{{"prop_id", propId}, {"num", amount}, {"obj", {{"id", stackId}, {"prop_id", propId}, {"amount", amount}}}}});
-  }
 };
 
 TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds) {
@@ -53,7 +50,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
          open(ACT_KIND_CONPAY);
          tap(button(ACT_KIND_CONPAY, "claimRow2"));
        },
-       {{"items", gain(501, 100700, 1)}, {"days", 2}},
+       {{"items", testing_support::propGain(501, 100700, 1)}, {"days", 2}},
        {"items", "days"},
        {},
        ""},
@@ -63,7 +60,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
          ok({{"accpay", 100}});
          tap(button(ACT_KIND_DAILY, "claimRow1"));
        },
-       {{"items", gain(502, 100700, 1)}, {"idx", 1}},
+       {{"items", testing_support::propGain(502, 100700, 1)}, {"idx", 1}},
        {"items", "idx"},
        {},
        ""},
@@ -72,7 +69,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
          open(ACT_KIND_VIP_FREE);
          tap(shared.vip.mActVipReward);
        },
-       {{"items", gain(503, 100700, 1)}, {"benefit", 1}},
+       {{"items", testing_support::propGain(503, 100700, 1)}, {"benefit", 1}},
        {"items"},
        {{"benefit", [this] { return self()["vip_benefit"]; }}},
        ""},
@@ -82,7 +79,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
          tap(eventstest::named(*shared.vip.mActVipScroll, "vipGiftBuy2"));
          tap(uitest::buttonTitled(*popups(), text("button_ok")));
        },
-       {{"items", gain(504, 100700, 1)}, {"id", 2}, {"cash", 100}},
+       {{"items", testing_support::propGain(504, 100700, 1)}, {"id", 2}, {"cash", 100}},
        {"items", "cash"},
        {},
        ""},
@@ -91,7 +88,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
          open(ACT_KIND_FREE);
          tap(button(ACT_KIND_FREE, "freeClaim2"));
        },
-       {{"items", gain(505, 100700, 1)}, {"id", 2}},
+       {{"items", testing_support::propGain(505, 100700, 1)}, {"id", 2}},
        {"items", "id"},
        {},
        ""},
@@ -100,7 +97,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
          open(ACT_KIND_WISHES);
          tap(panelObject<WishesLayer>(ACT_KIND_WISHES)->btGetKey[1]);
        },
-       {{"items", gain(506, 100700, 1)}},
+       {{"items", testing_support::propGain(506, 100700, 1)}},
        {"items"},
        {},
        ""},
@@ -132,7 +129,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
          open(ACT_KIND_FIRST);
          tap(panelObject<PrepaidGiftLayer>(ACT_KIND_FIRST)->cells.front()->buttonclike);
        },
-       {{"items", gain(507, 100700, 1)}},
+       {{"items", testing_support::propGain(507, 100700, 1)}},
        {"items"},
        {},
        ""},
@@ -141,7 +138,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
          open(ACT_KIND_EXC);
          tap(exchange->mActExcButton);
        },
-       {{"items", gain(508, 100001, 20)}, {"use", json::array({{{"prop_id", 100300}, {"num", 2}}})}},
+       {{"items", testing_support::propGain(508, 100001, 20)}, {"use", json::array({{{"prop_id", 100300}, {"num", 2}}})}},
        {"items", "use"},
        {},
        ""},

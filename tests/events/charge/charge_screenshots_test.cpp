@@ -49,8 +49,6 @@ TEST_F(ChargeScreenshots, EveryPanel) {
   shoot("first/first_charge");
   open(ACT_KIND_PAY);
   shoot("first/accumulated_charge");
-  open(ACT_KIND_ZHUAN);
-  shoot("turntable/turntable");
   open(ACT_KIND_LIFETIME);
   ok({{"actived", 0}, {"pay", 900}, {"rewarded", 0}});
   shoot("lifetime/lifetime_card");
@@ -64,6 +62,9 @@ TEST_F(ChargeScreenshots, EveryPanel) {
   shoot("vip/newbie_days");
   open(ACT_KIND_WISHES);
   shoot("blessing/three_day_blessing");
+  open(ACT_KIND_ZHUAN);
+  run(0.3);  // the wheel's opening timeline ends
+  shoot("turntable/turntable");
 }
 
 }  // namespace

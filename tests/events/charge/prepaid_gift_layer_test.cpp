@@ -7,6 +7,7 @@
 
 #include "engine/widgets/scroll_view.h"
 #include "events/charge/charge_fixture.h"
+#include "items/icon/bag_item.h"
 #include "ui/toolkit/text_helpers.h"
 
 namespace {
@@ -44,6 +45,29 @@ TEST_F(PrepaidGiftTest, OnlyTheChargedPackIsClaimable) {
   for (int row = 2; row <= 5; ++row) {
     EXPECT_EQ(title(cellButton(ACT_KIND_FIRST, row)), text("award_cell_button1")) << row;
     EXPECT_FALSE(cellButton(ACT_KIND_FIRST, row)->isEnabled()) << row;
+  }
+}
+
+// A tier's item icons are reward icons: a tap hands the item, with its amount, to the item taps' dispatch, which
+// opens its detail.
+TEST_F(PrepaidGiftTest, ATierIconOpensItsItemsDetail) {
+  data()["activity"]["accpay"]["accpay"] = 600;
+  for (ActKind kind : {ACT_KIND_FIRST, ACT_KIND_PAY_TEMP}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    open(kind);
+    std::vector<std::string> taps;
+    ctx.factories.itemTap = [&taps](engine::Node& node) {
+      auto* icon = dynamic_cast<BagItem*>(&node);
+      taps.push_back(icon && icon->itemType == BAG_ITEM_TYPE_GET_AWARD
+                         ? jsonx::textOrNumber(icon->itemInfoTable, "prop_id") + "x" +
+                               jsonx::textOrNumber(icon->itemInfoTable, "amount")
+                         : "no reward icon");
+    };
+    const std::vector<BagItem*> icons = uitest::nodesOf<BagItem>(*layer(kind)->cells.front()->buttonclike->getParent());
+    ASSERT_FALSE(icons.empty());
+    tap(icons.front());
+    ctx.factories.itemTap = {};
+    EXPECT_EQ(taps, (std::vector<std::string>{kind == ACT_KIND_FIRST ? "100003x50" : "100003x10"}));
   }
 }
 

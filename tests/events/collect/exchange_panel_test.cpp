@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/widgets/scale9_sprite.h"
 #include "events/events_fixture.h"
+#include "items/icon/bag_item.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ class ExchangeTest : public EventsTest {
     tap(showRow(ACT_KIND_EXC));
   }
   engine::Button* tabButton(int i) const {
-    return dynamic_cast<engine::Button*>(eventstest::named(*exchange->mActExcBtnLayer, "actExcTab" + std::to_string(i)));
+    return dynamic_cast<engine::Button*>(
+        eventstest::named(*exchange->mActExcBtnLayer, "actExcTab" + std::to_string(i)));
   }
   bool dotted(int i) const { return eventstest::named(*tabButton(i), "mark") != nullptr; }
   double amountOf(double propId) {
@@ -41,6 +44,28 @@ class ExchangeTest : public EventsTest {
     answer({{"ret", 0}, {"msg", "ok"}, {"data", {{"items", items}, {"use", use}}}});
   }
 };
+
+// The rewards of a group, icon, name and count, stand inside their plate, clear of its border (the "xN" line sat on
+// the plate's lower border).
+TEST_F(ExchangeTest, TheRewardsStandInsideTheirPlate) {
+  open();
+  engine::Node* plate = nullptr;
+  for (engine::Scale9Sprite* s : uitest::nodesOf<engine::Scale9Sprite>(*panelOf(ACT_KIND_EXC)))
+    if (s->getContentSize() == engine::Size(560, 140)) plate = s;
+  ASSERT_NE(plate, nullptr);
+  const engine::Rect outer = plate->getWorldBoundingBox();
+  const engine::Rect inner{outer.minX() + 12, outer.minY() + 12, outer.size.width - 24, outer.size.height - 24};
+  std::vector<engine::Node*> parts;
+  for (engine::Label* label : uitest::nodesOf<engine::Label>(*exchange->mActExcRewardLayer))
+    if (!label->getString().empty()) parts.push_back(label);
+  for (BagItem* icon : uitest::nodesOf<BagItem>(*exchange->mActExcRewardLayer)) parts.push_back(icon);
+  ASSERT_GE(parts.size(), 3u);
+  for (engine::Node* part : parts) {
+    const engine::Rect box = part->getWorldBoundingBox();
+    EXPECT_GE(box.minY(), inner.minY()) << part->getName();
+    EXPECT_LE(box.maxY(), inner.maxY()) << part->getName();
+  }
+}
 
 TEST_F(ExchangeTest, TheStripHasATabPerGroupWithTheChosenOneDisabledAndDotsOnCompleteGroups) {
   open();

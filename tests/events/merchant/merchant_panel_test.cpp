@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/widgets/scroll_view.h"
 #include "shops/shops_fixture.h"
+#include "ui/toolkit/widget_builders.h"
 
 namespace {
 
@@ -66,6 +68,37 @@ TEST_F(Merchant, OpeningShowsThePanelWithItsMoneyBarAndTheOfferInTheServersOrder
   merchant->setShopAct();
   refuse();
   EXPECT_EQ(merchant->grid().cellCount(), 4);
+}
+
+// Every board and Buy button of the grid stands inside the list's view, above the tab bar (the activity panels
+// stand on it): with two rows the lower boards ran under it. Past two rows the list scrolls.
+TEST_F(Merchant, TheGridsBoardsStandInsideTheListAboveTheTabBarAndMoreRowsScroll) {
+  for (int n : {5, 7}) {
+    SCOPED_TRACE(n);
+    json list = json::array();
+    for (int i = 1; i <= n; ++i) list.push_back(goods(i, 100004, 1, 100));
+    open({{"info", {{"list", list}}}});
+    auto views = uitest::nodesOf<engine::ScrollView>(*merchant->mActShopScrollLayer);
+    ASSERT_EQ(views.size(), 1u);
+    engine::ScrollView& view = *views.front();
+    EXPECT_EQ(view.isTouchEnabled(), n > 6);
+    const engine::Rect shown = CommonScrollViewRect(view);
+    EXPECT_GE(shown.minY(), node("mActShop")->getWorldBoundingBox().minY()) << "above the tab bar";
+    const engine::Rect content = view.getContainer()->getWorldBoundingBox();
+    std::vector<engine::Node*> parts;
+    for (engine::Sprite* board : uitest::spritesWithFrame(*view.getContainer(), "board_pvpgoods.png")) parts.push_back(board);
+    for (engine::Button* buy : uitest::nodesOf<engine::Button>(*view.getContainer())) parts.push_back(buy);
+    ASSERT_GE(parts.size(), static_cast<size_t>(2 * n));
+    for (engine::Node* part : parts) {
+      const engine::Rect box = part->getWorldBoundingBox();
+      EXPECT_GE(box.minY(), content.minY()) << part->getName();
+      EXPECT_LE(box.maxY(), content.maxY()) << part->getName();
+      if (n <= 6) {
+        EXPECT_GE(box.minY(), shown.minY()) << part->getName();
+        EXPECT_LE(box.maxY(), shown.maxY()) << part->getName();
+      }
+    }
+  }
 }
 
 TEST_F(Merchant, AGoodsIconTapOpensThePropDetailInShopMode) {

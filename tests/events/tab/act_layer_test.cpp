@@ -173,4 +173,24 @@ TEST_F(ActListTest, TheCollectRowShowsHeldOverNeededInRedWhenShort) {
   EXPECT_NE(uitest::labelWithText(*rewards, "x5000"), nullptr);
 }
 
+// Names wider than their cell are drawn smaller, so that neighbours' names never run together ("Silver Copper
+// Hammer"), in a row of the cell's own width as in one of icons placed closer.
+TEST_F(ActListTest, NeighbouringRewardNamesNeverRunTogether) {
+  start();
+  ItemRowDeps deps{&gameData, [this](const std::string& k) { return lan.MultiLan(k); }, [](double) { return 0.0; }};
+  const json items = json::array({{{"prop_id", 100003}, {"num", 5}}, {{"prop_id", 100006}, {"num", 123456789}},
+                                  {{"prop_id", 100003}, {"num", 1}}});
+  for (float spacing : {0.0f, 90.0f}) {
+    SCOPED_TRACE(spacing);
+    engine::Node holder;
+    holder.addChild(spacing > 0 ? rewardIcons(items, deps, spacing) : createRewardLayer(items, deps));
+    std::vector<engine::Rect> boxes;
+    for (engine::Label* label : uitest::nodesOf<engine::Label>(holder))
+      if (!label->getString().empty()) boxes.push_back(label->getWorldBoundingBox());
+    ASSERT_EQ(boxes.size(), 6u);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+  }
+}
+
 }  // namespace

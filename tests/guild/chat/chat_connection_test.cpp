@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "core/net/chat_socket.h"
+#include "guild/chat/chat_store.h"
+#include "ui/frame/broadcast.h"
 #include "engine/scene/log.h"
 #include "support/fresh_director.h"
 
@@ -135,13 +137,26 @@ TEST_F(ChatConnectionTest, PhisIsReplayedOnlyWithoutAHistoryList) {
   }
 }
 
-TEST_F(ChatConnectionTest, AHugeHistoryIsCutToItsNewestEntries) {
+// A replay keeps what the window can still show: the newest 30 lines of each channel and the newest broadcasts the
+// marquee holds, so a busy world channel does not push the guild's lines out of the history.
+TEST_F(ChatConnectionTest, TheReplayKeepsTheNewestLinesOfEachChannel) {
   json history = json::array();
-  for (int i = 0; i < 5000; ++i) history.push_back({{"id", 102}, {"clid", 1}, {"s", std::to_string(i)}});
+  for (int i = 0; i < 40; ++i) history.push_back({{"id", 102}, {"clid", 2}, {"s", "g" + std::to_string(i)}});
+  for (int i = 0; i < 5000; ++i) {
+    history.push_back({{"id", 102}, {"clid", 1}, {"s", "w" + std::to_string(i)}});
+    if (i % 100 == 0) history.push_back({{"id", 301}, {"name", "b" + std::to_string(i)}});
+  }
   connection.ChatLayerReceiveInfo({{"id", 101}, {"ret", 0}, {"history", history}});
-  ASSERT_FALSE(lines.empty());
-  EXPECT_LE(lines.size(), 120u);
-  EXPECT_EQ(lines.back()["s"], "4999");
+  std::vector<std::string> guild, world;
+  for (const json& line : lines) (line["clid"] == 2 ? guild : world).push_back(line["s"]);
+  ASSERT_EQ(guild.size(), CHAT_MAX_LINE);
+  EXPECT_EQ(guild.front(), "g10");
+  EXPECT_EQ(guild.back(), "g39");
+  ASSERT_EQ(world.size(), CHAT_MAX_LINE);
+  EXPECT_EQ(world.front(), "w4970");
+  EXPECT_EQ(world.back(), "w4999");
+  ASSERT_EQ(broadcasts.size(), kMaxWaitingBroadcasts);
+  EXPECT_EQ(broadcasts.back()["name"], "b4900");
 }
 
 TEST_F(ChatConnectionTest, TheTickReconnectsUntilAcceptedThenSendsHeartbeats) {

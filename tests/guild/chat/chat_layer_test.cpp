@@ -165,7 +165,7 @@ TEST_F(ChatTest, ThePrivateViewShowsThePartnerAndSystemLinesOnly) {
   EXPECT_TRUE(hasText(shown, "system"));
 }
 
-TEST_F(ChatTest, TheRecentPanelShowsSixteenHeadsAndAPrivateHeadChoosesThePartner) {
+TEST_F(ChatTest, TheRecentPanelShowsTheNewestSixteenHeadsAndAPrivateHeadChoosesThePartner) {
   buildHidden();
   chat->ChatLayerEnter();
   tap(chat->mChatLayerZuijin);
@@ -177,15 +177,19 @@ TEST_F(ChatTest, TheRecentPanelShowsSixteenHeadsAndAPrivateHeadChoosesThePartner
   ASSERT_TRUE(chat->layer_local_chat->isVisible());
   EXPECT_NE(chat->layer_local_sc->findDescendant("chat_head_16"), nullptr);
   EXPECT_EQ(chat->layer_local_sc->findDescendant("chat_head_17"), nullptr);
+  // The newest sixteen of the twenty, in their order: P5 first, P20 last, no room for the partner.
   engine::Node* first = chat->layer_local_sc->findDescendant("chat_head_1");
   EXPECT_TRUE(marked(first)) << "an unread speaker's head is marked";
+  EXPECT_NE(uitest::labelWithText(*chat->layer_local_sc, "P20"), nullptr);
+  EXPECT_EQ(uitest::labelWithText(*chat->layer_local_sc, "P4"), nullptr);
+  EXPECT_EQ(uitest::labelWithText(*chat->layer_local_sc, "Partner"), nullptr);
   tap(first);
   EXPECT_FALSE(chat->layer_local_chat->isVisible());
-  EXPECT_EQ(chat->CHAT_TO_UID, 1);
-  EXPECT_EQ(chat->CHAT_TO_NAME, "P1");
+  EXPECT_EQ(chat->CHAT_TO_UID, 5);
+  EXPECT_EQ(chat->CHAT_TO_NAME, "P5");
   EXPECT_TRUE(chat->channelView(3)->isVisible());
-  EXPECT_FALSE(chat->store.speakers(3).front().unread);
-  EXPECT_EQ(chat->lable_chat_tiele->getString(), "P1");
+  EXPECT_FALSE(chat->store.speakers(3)[4].unread);
+  EXPECT_EQ(chat->lable_chat_tiele->getString(), "P5");
 }
 
 TEST_F(ChatTest, WorldHeadsOpenTheDetailAndPutTheWindowAtTheBase) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/widgets/scale9_sprite.h"
 #include "guild/guild_fixture.h"
 
 namespace {
@@ -22,6 +23,19 @@ TEST_F(FamilyPageTest, ARecordWithAGuildShowsTheGuildPageAndSetsTheGuildId) {
   EXPECT_FLOAT_EQ(screens->tab.expBar->getPercentage(), 25);
   EXPECT_EQ(labelText("mFamilyNotice"), "Sign in every day.");
   EXPECT_TRUE(marks.at("mFamilyButton5")) << "today's sign-in is open";
+}
+
+// The experience bar stands on a track as wide as the full bar, so a low share reads as part of the whole (10 %
+// showed as a lone green blob).
+TEST_F(FamilyPageTest, TheExperienceBarStandsOnItsTrack) {
+  openGuild(guildRecord({member(kMe, "Aldric", 0)}));
+  auto* track = dynamic_cast<engine::Scale9Sprite*>(node("mFamilyExpBack"));
+  ASSERT_NE(track, nullptr) << "a drawn track";
+  const engine::Rect t = track->getWorldBoundingBox();
+  const engine::Rect b = screens->tab.expBar->getWorldBoundingBox();
+  EXPECT_TRUE(t.contains(b.origin)) << "bar inside its track";
+  EXPECT_TRUE(t.contains({b.maxX(), b.maxY()})) << "bar inside its track";
+  EXPECT_GE(b.size.width, t.size.width - 8) << "the full bar spans the track";
 }
 
 TEST_F(FamilyPageTest, ARecordWithoutAGuildShowsTheFindPageAndClearsTheGuildId) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "engine/widgets/scale9_sprite.h"
 #include "guild/guild_fixture.h"
 
 namespace {
@@ -127,6 +130,27 @@ TEST_F(FamilyMembersTest, ALeaderWithMembersMayNotLeaveButAloneMay) {
   EXPECT_EQ(self()["union"], 0);
   EXPECT_TRUE(shown(kTabHome));
   EXPECT_TRUE(ctx().record.bUserHasFamily) << "the record stays until the next opening";
+}
+
+// The management popup's two panels stand inside its inner panel with a margin, apart from each other: the
+// announcement's touched the inner panel's lower edge.
+TEST_F(FamilyMembersTest, TheManagementPanelsStandClearOfTheFrame) {
+  openAs(0, {});
+  tap(popupNamed("guild_manage"));
+  std::optional<engine::Rect> inner;
+  std::vector<engine::Rect> panels;
+  for (engine::Scale9Sprite* s : uitest::nodesOf<engine::Scale9Sprite>(*popups())) {
+    const engine::Size size = s->getContentSize();
+    if (size.width > 500 && size.height > 400) inner = s->getWorldBoundingBox();
+    if (size.width == 441) panels.push_back(s->getWorldBoundingBox());
+  }
+  ASSERT_TRUE(inner);
+  ASSERT_EQ(panels.size(), 2u);
+  for (const engine::Rect& p : panels) {
+    EXPECT_GE(p.minY(), inner->minY() + 8);
+    EXPECT_LE(p.maxY(), inner->maxY() - 8);
+  }
+  EXPECT_FALSE(panels[0].intersects(panels[1]));
 }
 
 TEST_F(FamilyMembersTest, TheRequirementAndTheAnnouncementAreTheLeadersAndBounded) {

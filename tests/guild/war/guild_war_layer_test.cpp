@@ -145,6 +145,39 @@ TEST_F(WarTest, TheBracketShowsWinnersAndTheOwnGuildAndASlotOpensItsHistory) {
   EXPECT_TRUE(popupsShow(text("guild_war_filler")) ) << "a filler's name is a text key";
 }
 
+// In the shipped edition the bracket is 554 x 624, smaller than its layout: both brackets (this season's and the
+// last) keep every slot inside the scroll content, where scrolling can bring it into view (slots 1 and 17 stood
+// 23 px above the content's top, so the player's own guild was half hidden).
+TEST_F(WarTest, EverySlotOfTheShippedEditionsBracketStandsInsideItsContent) {
+  ASSERT_EQ(config.GetProjectType(), "VEX");
+  openGuildAs();
+  json record = warRecord(2, firstRound(16));
+  record["info"]["matrix_pre"] = firstRound(2);
+  openWar(record);
+  auto checkSlots = [this](const char* area) {
+    SCOPED_TRACE(area);
+    auto views = uitest::nodesOf<engine::ScrollView>(*pageNode(area));
+    ASSERT_EQ(views.size(), 1u);
+    const engine::Rect content = views.front()->getContainer()->getWorldBoundingBox();
+    EXPECT_EQ(content.size.height, 624);
+    for (int i = 1; i <= 32; ++i) {
+      engine::Node* slot = nullptr;
+      uitest::collectNodes(*views.front(), [&](engine::Node& n) {
+        if (!slot && n.getName() == "btBattleReport" + std::to_string(i)) slot = &n;
+      });
+      ASSERT_NE(slot, nullptr) << i;
+      const engine::Rect box = slot->getWorldBoundingBox();
+      EXPECT_GE(box.minY(), content.minY()) << i;
+      EXPECT_LE(box.maxY(), content.maxY()) << i;
+      EXPECT_GE(box.minX(), content.minX()) << i;
+      EXPECT_LE(box.maxX(), content.maxX()) << i;
+    }
+  };
+  checkSlots("scrollLayer");
+  tap(pageNode("btLastStandings"));
+  checkSlots("scrollLayerLast");
+}
+
 TEST_F(WarTest, AnEmptyPlaceIsABlankDisabledSlotAndAnUndecidedFirstMatchHasNoHistory) {
   openGuildAs();
   json m = firstRound(0);

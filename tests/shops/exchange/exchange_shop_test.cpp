@@ -9,8 +9,10 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/test_input.h"
+#include "engine/widgets/scale9_sprite.h"
 #include "engine/widgets/scroll_view.h"
 #include "shops/luck/shop_goods.h"
+#include "support/closed_screen_table.h"
 #include "support/reference_image.h"
 #include "support/reply_table.h"
 #include "ui/frame/frame_fixture.h"
@@ -24,8 +26,8 @@ TEST(ExchangeGrid, CellsStandInThreeColumnsFromTheTopRow) {
     int q, n;
     float x, y;
   };
-  const Row rows[] = {{1, 1, 100, 120}, {3, 3, 500, 120}, {4, 6, 100, 120},
-                      {1, 6, 100, 380}, {7, 7, 100, 120}, {1, 7, 100, 640}};
+  const Row rows[] = {{1, 1, 100, 500}, {3, 3, 500, 500}, {4, 6, 100, 240},
+                      {1, 6, 100, 500}, {7, 7, 100, 120}, {1, 7, 100, 640}};
   for (const Row& r : rows) {
     ExchangeCell c = exchangeCellOf(r.q, r.n);
     EXPECT_EQ(c.x, r.x) << r.q << "/" << r.n;
@@ -33,8 +35,19 @@ TEST(ExchangeGrid, CellsStandInThreeColumnsFromTheTopRow) {
   }
   EXPECT_EQ(exchangeContentHeight(6), 640);
   EXPECT_FALSE(exchangeGridScrolls(6));
-  EXPECT_EQ(exchangeContentHeight(7), 760);
+  EXPECT_EQ(exchangeContentHeight(7), 780);
   EXPECT_TRUE(exchangeGridScrolls(7));
+}
+
+// Every board and buy button stands within the grid's content, where the scroll view would cut it (the top row's
+// boards stood 15 above the content).
+TEST(ExchangeGrid, EveryCellStandsWithinTheContent) {
+  for (int n = 1; n <= 13; ++n)
+    for (int q = 1; q <= n; ++q) {
+      const ExchangeCell c = exchangeCellOf(q, n);
+      EXPECT_LE(c.y + kExchangeBoardRise + kExchangeBoardHalfHeight, exchangeContentHeight(n)) << q << "/" << n;
+      EXPECT_GE(c.y - kExchangeButtonDrop - 25, 0) << q << "/" << n;
+    }
 }
 
 TEST(ExchangePrices, EachShopChecksItsBalanceAndTheGuildItsStock) {
@@ -61,6 +74,24 @@ json goods(int n, bool guild) {
     list.push_back(e);
   }
   return list;
+}
+
+// The replies of an arena purchase of entry 3 for 30 honour, a guild purchase of entry 1 for 10 contribution (2 left),
+// and an arena refresh for 100 honour to seven goods.
+json arenaBought() {
+  return {{"state", 0},
+          {"item", json::array({{{"prop_id", 100002}, {"num", 500}}})},
+          {"use", json::array({{{"use_type", "honor"}, {"use_num", 30}}})},
+          {"buy", json::array({3})}};
+}
+json guildBought() {
+  return {{"state", 0},
+          {"item", json::array()},
+          {"use", json::array({{{"use_type", "contribution"}, {"use_num", 10}}})},
+          {"left", json::array({{{"id", 1}, {"left", 2}}})}};
+}
+json arenaRefreshed() {
+  return {{"use_type", "honor"}, {"use_num", 100}, {"info", {{"list", goods(7, false)}}}, {"refresh_num", 2}};
 }
 
 class ExchangeShopTest : public frametest::FrameTest {
@@ -97,6 +128,13 @@ class ExchangeShopTest : public frametest::FrameTest {
   }
   void answer(const json& reply) { rig.transport.answerLast(200, reply.dump()); }
   void ok(const json& data) { answer({{"ret", 0}, {"msg", "ok"}, {"data", data}}); }
+  // No popup open, both shops and the member entry as they start; the arena refreshed `refreshes` times today.
+  void resetShops(int refreshes) {
+    popups()->removeAllChildren();
+    arena = {{"info", {{"list", goods(4, false)}}}, {"refresh_num", refreshes}};
+    guild = {{"info", {{"list", goods(3, true)}}}};
+    me = {{"uid", 100234}, {"contribution", 25}, {"total_contribution", 400}};
+  }
   std::string lastBody() const { return rig.transport.posts.back().body; }
   size_t posts() const { return rig.transport.posts.size(); }
   std::vector<double> ids(const json& data) {
@@ -156,6 +194,27 @@ TEST_F(ExchangeShopTest, TheGuildShopSpendsContributionKeepsItsEntriesAndTakesTh
   EXPECT_EQ(me["contribution"], 15);
 }
 
+// Each shop's caption and its balance stand together inside the strip above the grid: the guild's long caption ran
+// into the strip's left border.
+TEST_F(ExchangeShopTest, TheBalanceCaptionStandsInsideItsStrip) {
+  for (int type : {2, 4}) {
+    SCOPED_TRACE(type);
+    popups()->removeAllChildren();
+    shop.CommonCreateShopPopup(type);
+    engine::Label* caption =
+        uitest::labelWithText(*popups(), lan.MultiLan(type == 4 ? "CP_contributionNowAndTotal" : "CP_honorValue"));
+    ASSERT_NE(caption, nullptr);
+    engine::Node* strip = nullptr;
+    for (engine::Scale9Sprite* s : uitest::nodesOf<engine::Scale9Sprite>(*caption->getParent()))
+      if (s->getContentSize() == engine::Size(560, 40)) strip = s;
+    ASSERT_NE(strip, nullptr);
+    const engine::Rect inner = strip->getWorldBoundingBox();
+    const engine::Rect box = caption->getWorldBoundingBox();
+    EXPECT_GE(box.minX(), inner.minX() + 12);
+    EXPECT_LE(box.maxX(), inner.maxX() - 12);
+  }
+}
+
 TEST_F(ExchangeShopTest, TheGuildShopNeedsAMemberEntryAndTheArenaRefreshItsPriceRow) {
   withMember = false;
   shop.CommonCreateShopPopup(4);
@@ -171,15 +230,18 @@ TEST_F(ExchangeShopTest, TheGuildShopNeedsAMemberEntryAndTheArenaRefreshItsPrice
   shop.onRefresh();
   ASSERT_NE(uitest::buttonTitled(*popups(), lan.MultiLan("button_ok")), nullptr);
   shop.sendRefresh(100);
-  ok({{"use_type", "honor"}, {"use_num", 100}, {"info", {{"list", goods(7, false)}}}, {"refresh_num", 2}});
+  ok(arenaRefreshed());
   EXPECT_EQ(self()["honor"], 900);
   EXPECT_EQ(arena["refresh_num"], 2);
   EXPECT_EQ(ids(arena).size(), 7u);
 }
 
 TEST_F(ExchangeShopTest, EntriesThatAreNotRecordsAndAnOfferThatIsNoListDrawWithoutFailing) {
-  guild = {{"info", {{"list", json::array({5, nullptr, {{"id", 1}, {"prop_id", 100005}, {"cost", 5}, {"attr", 3}, {"left", 2}},
-                                            {{"id", 3e9}, {"prop_id", 100005}, {"cost", 5}, {"left", 1}}})}}}};
+  guild = {{"info",
+            {{"list", json::array({5,
+                                   nullptr,
+                                   {{"id", 1}, {"prop_id", 100005}, {"cost", 5}, {"attr", 3}, {"left", 2}},
+                                   {{"id", 3e9}, {"prop_id", 100005}, {"cost", 5}, {"left", 1}}})}}}};
   shop.CommonCreateShopPopup(4);
   EXPECT_TRUE(shop.isOpen());
   const engine::Node* beyond = engine::test_input::findInScene("exchange_buy_4");
@@ -199,12 +261,7 @@ TEST_F(ExchangeShopTest, EntriesThatAreNotRecordsAndAnOfferThatIsNoListDrawWitho
 // or refresh that cannot be shown whole changes neither balance nor offer; a count or stock read on its own keeps
 // only its own value.
 TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDocumentHold) {
-  auto fresh = [this] {
-    popups()->removeAllChildren();
-    arena = {{"info", {{"list", goods(4, false)}}}, {"refresh_num", 0}};
-    guild = {{"info", {{"list", goods(3, true)}}}};
-    me = {{"uid", 100234}, {"contribution", 25}, {"total_contribution", 400}};
-  };
+  auto fresh = [this] { resetShops(0); };
   using testing_support::ReplyCase;
   const std::vector<ReplyCase> cases = {
       {"shop/buy",
@@ -214,10 +271,7 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
          shop.CommonCreateShopPopup(2);
          shop.buy(3);
        },
-       {{"state", 0},
-        {"item", json::array({{{"prop_id", 100002}, {"num", 500}}})},
-        {"use", json::array({{{"use_type", "honor"}, {"use_num", 30}}})},
-        {"buy", json::array({3})}},
+       arenaBought(),
        {"item", "use"},
        {},
        ""},
@@ -227,10 +281,7 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
          shop.CommonCreateShopPopup(4);
          shop.buy(1);
        },
-       {{"state", 0},
-        {"item", json::array()},
-        {"use", json::array({{{"use_type", "contribution"}, {"use_num", 10}}})},
-        {"left", json::array({{{"id", 1}, {"left", 2}}})}},
+       guildBought(),
        {"item", "use"},
        {{"left", [this] { return guild["info"]["list"][0]["left"]; }}},
        ""},
@@ -242,7 +293,7 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
          shop.CommonCreateShopPopup(2);
          shop.sendRefresh(100);
        },
-       {{"use_type", "honor"}, {"use_num", 100}, {"info", {{"list", goods(7, false)}}}, {"refresh_num", 2}},
+       arenaRefreshed(),
        {"use_type", "use_num", "info"},
        {{"refresh_num", [this] { return arena["refresh_num"]; }}},
        "CP_refreshSucceed"},
@@ -258,6 +309,79 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
                 run(0.05);
                 return uitest::labelWithText(*scene, lan.MultiLan(key)) != nullptr;
               },
+              [this] { run(5); }});
+}
+
+// Every reply of the exchange shops with the popup closed before it came: the balance, the offer and the stock
+// follow the server all the same, in the shop the request went to even when the other shop is open by then.
+TEST_F(ExchangeShopTest, EveryReplyReachesTheShopWithItsPopupClosed) {
+  auto fresh = [this] { resetShops(1); };
+  auto guildFollowed = [this] {
+    EXPECT_EQ(me["contribution"], 15);
+    EXPECT_EQ(guild["info"]["list"][0]["left"], 2);
+  };
+  using testing_support::ClosedScreenCase;
+  const std::vector<ClosedScreenCase> cases = {
+      {"shop/buy",
+       [this, fresh] {
+         fresh();
+         self()["honor"] = 30;
+         shop.CommonCreateShopPopup(2);
+         shop.buy(3);
+       },
+       [this] { popups()->removeAllChildren(); }, arenaBought(),
+       [this] {
+         EXPECT_EQ(self()["honor"], 0);
+         EXPECT_EQ(ids(arena), (std::vector<double>{1, 2, 4}));
+         EXPECT_FALSE(shop.isOpen());
+       }},
+      {"shop/buy",
+       [this, fresh] {
+         fresh();
+         shop.CommonCreateShopPopup(4);
+         shop.buy(1);
+       },
+       [this] { popups()->removeAllChildren(); }, guildBought(),
+       [this, guildFollowed] {
+         guildFollowed();
+         EXPECT_FALSE(shop.isOpen());
+       }},
+      {"shop/buy",
+       [this, fresh] {
+         fresh();
+         shop.CommonCreateShopPopup(4);
+         shop.buy(1);
+       },
+       [this] {
+         popups()->removeAllChildren();
+         shop.CommonCreateShopPopup(2);
+       },
+       guildBought(),
+       [this, guildFollowed] {
+         guildFollowed();
+         EXPECT_EQ(ids(arena), (std::vector<double>{1, 2, 3, 4})) << "the arena's offer is not the guild's";
+       }},
+      {"shop/refresh",
+       [this, fresh] {
+         fresh();
+         self()["honor"] = 1000;
+         shop.CommonCreateShopPopup(2);
+         shop.sendRefresh(100);
+       },
+       [this] { popups()->removeAllChildren(); }, arenaRefreshed(),
+       [this] {
+         EXPECT_EQ(self()["honor"], 900);
+         EXPECT_EQ(arena["refresh_num"], 2);
+         EXPECT_EQ(ids(arena).size(), 7u);
+         EXPECT_FALSE(shop.isOpen());
+       }},
+  };
+  testing_support::runClosedScreenTable(
+      cases, {[this] { return posts(); },
+              [this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
+              [this](const json& payload) { ok(payload); },
+              {},
+              {},
               [this] { run(5); }});
 }
 

@@ -62,17 +62,32 @@ TEST(ShopGoods, TheGridHasThreeColumnsAndScrollsFromItsThirdRow) {
     float height;
     bool scrolls;
   };
-  for (const Row& r : {Row{0, 535, false}, Row{1, 535, false}, Row{6, 535, false}, Row{7, 730, true},
-                       Row{9, 730, true}, Row{10, 980, true}}) {
+  for (const Row& r : {Row{0, 535, false}, Row{1, 535, false}, Row{6, 535, false}, Row{7, 750, true},
+                       Row{9, 750, true}, Row{10, 1000, true}}) {
     EXPECT_EQ(goodsContentHeight(r.n), r.height) << r.n;
     EXPECT_EQ(goodsGridScrolls(r.n), r.scrolls) << r.n;
   }
+  EXPECT_EQ(goodsContentHeight(6, 527), 527) << "the area's own height";
+  EXPECT_FALSE(goodsGridScrolls(6, 500));
+  EXPECT_TRUE(goodsGridScrolls(6, 499));
   // Seven entries: three rows, the first at the top, the seventh alone in the bottom row's first column.
-  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 1, 7), engine::Vec2(100, 610));
-  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 3, 7), engine::Vec2(500, 610));
-  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 4, 7), engine::Vec2(100, 360));
-  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 7, 7), engine::Vec2(100, 110));
-  EXPECT_EQ(goodsCellCentre(kMerchantGrid, 2, 3), engine::Vec2(300, 110));
+  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 1, 7), engine::Vec2(100, 625));
+  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 3, 7), engine::Vec2(500, 625));
+  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 4, 7), engine::Vec2(100, 375));
+  EXPECT_EQ(goodsCellCentre(kLuckShopGrid, 7, 7), engine::Vec2(100, 125));
+  EXPECT_EQ(goodsCellCentre(kMerchantGrid, 2, 3), engine::Vec2(300, 125));
+}
+
+// No board of any row reaches out of the grid's content, where the scroll view would cut it (the bottom row of the
+// luck shop's two rows was cut by 9 px).
+TEST(ShopGoods, EveryBoardStandsWithinTheContent) {
+  for (const GoodsGridGeometry& g : {kLuckShopGrid, kMerchantGrid})
+    for (int n = 1; n <= 13; ++n)
+      for (int p = 1; p <= n; ++p) {
+        const engine::Vec2 c = goodsCellCentre(g, p, n);
+        EXPECT_GE(c.y - kGoodsBoardHalfHeight, 0) << p << "/" << n;
+        EXPECT_LE(c.y + kGoodsBoardHalfHeight, goodsContentHeight(n)) << p << "/" << n;
+      }
 }
 
 TEST(ShopGoods, OnlyTheBoughtIdsThatNameAnEntryCount) {

@@ -142,6 +142,29 @@ TEST_F(StoreTest, TheOrderReplyStartsTheRefreshAndTheCreditRedrawsTheStore) {
   EXPECT_EQ(postsTo("pay/order"), 2u) << "the fresh store orders again";
 }
 
+// The order stands on the server however the store fares meanwhile: with the store closed and opened afresh before
+// the order's reply, the developer build still polls for the credit (which reaches the player document) and a
+// channel build still hands the purchase to the device.
+TEST_F(StoreTest, AnOrderWhoseStoreWasClosedStillReachesTheCredit) {
+  ShopLayer* s = openStore();
+  tap(s->btBuy[1]);
+  ASSERT_EQ(postsTo("pay/order"), 1u);
+  s->closeShop();
+  openStore();
+  answerData({{"order_id", "9"}, {"item_id", 101}, {"price", 600}});
+  ASSERT_EQ(lastUrl(), "http://game.test/user/payinfo");
+  answerData(payInfo({{"cash", 860 + 12000}, {"pay_cash_count", 6650}, {"vip", 6}}));
+  EXPECT_EQ(self()["cash"], 12860);
+
+  fake.sdkPlatform = "SDK_FENRA_IOS";
+  s = openStore();
+  tap(s->btBuy[3]);
+  s->closeShop();
+  openStore();
+  answerData({{"order_id", 31}, {"item_id", 102}, {"price", 240}});
+  EXPECT_EQ(fake.count("buy"), 1u);
+}
+
 TEST_F(StoreTest, ARefusedOrderLeavesTheStoreAsItWas) {
   ShopLayer* s = openStore();
   tap(s->btBuy[0]);

@@ -119,24 +119,23 @@ void ConPanel::SendConReward(engine::Button& sender) {
   engine::LifetimeToken alive = life_.token();
   engine::WeakHandle<engine::Button> pressed(&sender);
   HttpSend(*kind == ACT_KIND_CONPAY ? "activity/conpayaward" : "activity/actconpayaward",
-           {"days=" + std::to_string(sender.getTag())}, [this, alive, pressed](const json& envelope) {
+           {"days=" + std::to_string(sender.getTag())}, [this, alive, pressed, now = *kind](const json& envelope) {
              const Reply reply(envelope);
              if (!alive || !reply.succeeded()) return;
-             // The kind is the one on show when the reply arrives.
-             const std::optional<ActKind> now = conKindOnShow();
+             // The day is marked on the kind the claim was sent for, whichever panel shows when the reply comes
+             // (the list, or the other continuous kind): the server has paid that kind's day.
              // The gains and the day they claim go in together; a reply without its day marks nothing.
              ReplyChanges changes(reply, "activity/conpayaward");
              changes.gains("items").require("days", ReplyField::Integer);
-             if (!applyGains(deps_, changes, reply.array("items"))) return;
              json* me = selfOf(deps_);
              ActivityRegistry* reg = registryOf(deps_);
-             if (!now || !me || !reg) return;
+             if (!me || !reg || !applyGains(deps_, changes, reply.array("items"))) return;
              const int day = reply.integerOr<int>("days", 0);
-             (*me)[maskField(*now)] = ClaimBitMask::withDone(jsonx::member(*me, maskField(*now)) ? (*me)[maskField(*now)] : json(0), day);
+             (*me)[maskField(now)] = ClaimBitMask::withDone(jsonx::member(*me, maskField(now)) ? (*me)[maskField(now)] : json(0), day);
              if (engine::Button* b = pressed.get()) greyButton(*b, uiText("GAL_collected"));
-             const json* record = reg->info(*now);
+             const json* record = reg->info(now);
              const json& rec = record ? *record : json::object();
-             reg->claimed(*now, *now == ACT_KIND_CONPAY ? IsConpayCanReward(*me, rec) : IsTempConpayCanReward(*me, rec));
+             reg->claimed(now, now == ACT_KIND_CONPAY ? IsConpayCanReward(*me, rec) : IsTempConpayCanReward(*me, rec));
            });
 }
 

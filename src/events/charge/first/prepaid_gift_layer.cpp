@@ -7,11 +7,25 @@
 #include "core/net/reply.h"
 #include "core/player/reply_changes.h"
 #include "events/registry/claim_records.h"
+#include "items/icon/bag_item.h"
 #include "ui/toolkit/text_helpers.h"
 #include "ui/toolkit/widget_builders.h"
 #include "ui/ui_context.h"
 
 using nlohmann::json;
+
+namespace {
+
+// The tier rows' icons open the prop's detail when tapped, as every reward icon of a shop does.
+ItemRowDeps tierRowDeps(const ChargeDeps& deps) {
+  ItemRowDeps rowDeps = itemRowDepsOf(deps);
+  rowDeps.iconType = BAG_ITEM_TYPE_GET_AWARD;
+  // Each icon stands at 0.7 in a holder 105 wide.
+  rowDeps.nameWidth = 105 / 0.7f - 6;
+  return rowDeps;
+}
+
+}  // namespace
 
 AwardCell::AwardCell() {
   bindMember("lbPurchases", lbPurchases);
@@ -128,7 +142,7 @@ void PrepaidGiftLayer::setFirstAct() {
       d.items.push_back({{"prop_id", tier.preview[static_cast<std::size_t>(i)][0]},
                          {"num", tier.preview[static_cast<std::size_t>(i)][1]}});
     d.state = firstChargeRowState(firstpay, (*me)["firstpay_extra"], row);
-    d.rowDeps = itemRowDepsOf(deps_);
+    d.rowDeps = tierRowDeps(deps_);
     d.row = row;
     d.claim = [this, alive, row](AwardCell& cell) {
       if (alive) claimFirst(cell, row);
@@ -194,7 +208,7 @@ void PrepaidGiftLayer::setAccumulated(ActKind kind, const char* title, const cha
     for (const json& item : jsonx::arrayOrEmpty(tier, "items"))
       d.items.push_back({{"prop_id", item.contains("id") ? item["id"] : json(0)}, {"num", item.value("num", json(0))}});
     d.state = accumulatedRowState(charged, price, (*record)["reward"]);
-    d.rowDeps = itemRowDepsOf(deps_);
+    d.rowDeps = tierRowDeps(deps_);
     d.row = row;
     d.claim = [this, alive, kind, price](AwardCell& cell) {
       if (alive) claimAccumulated(cell, kind, price);

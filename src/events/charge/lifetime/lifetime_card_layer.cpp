@@ -73,6 +73,9 @@ void LifetimeCardLayer::setLifeTime() {
   engine::LifetimeToken alive = life_.token();
   HttpSend("activity/lifeVipCardInfo", {}, [this, alive](const json& envelope) {
     if (!alive) return;
+    // The panel opens with its state only while the player still waits for it: after the back button (or the
+    // tab left) the list stays.
+    if (deps_.showTag && deps_.showTag() != context_.position) return;
     const Reply reply(envelope);
     // Without `actived` the panel cannot tell a made card from none: it shows nothing rather than guess.
     if (!reply.confirmed() ||

@@ -44,7 +44,8 @@ ActivityPanel ZhuanPanel::make(const ActivityPanelContext& context, ChargeDeps d
   self->deps_ = std::move(deps);
   self->context_ = context;
   loadChargeSheets();
-  ActivityPanel panel = layoutPanel(context, std::move(object), "events/charge/turntable/ActZhuan", &ZhuanPanel::setZhuanAct);
+  ActivityPanel panel = layoutPanel(context, std::move(object), "events/charge/turntable/ActZhuan",
+                                    &ZhuanPanel::setZhuanAct, &self->timelines_);
   if (!panel.object) return panel;
   // The fixed captions and the spins line's colour, once.
   self->mActZhuanDesc3->setColor(COLOR_GREEN);
@@ -56,6 +57,10 @@ ActivityPanel ZhuanPanel::make(const ActivityPanelContext& context, ChargeDeps d
 }
 
 void ZhuanPanel::setZhuanAct() {
+  // The wheel comes in as the panel opens (not at the refills while it shows), and the home screen's more-menu
+  // closes.
+  if (!mActZhuan->isVisible() && timelines_) timelines_->play(kOpeningTimeline);
+  if (deps_.closeHomeMore) deps_.closeHomeMore();
   mActZhuan->setVisible(true);
   layActTitle(*pic_Title_ActZhuan, ACT_KIND_ZHUAN);
   setCaptionAndValue(lb_fkzzz_time, uiText("GAL_remindTime"), lb_fkzzz_timenub,
@@ -85,8 +90,8 @@ void ZhuanPanel::buildPrizes() {
     auto icon = BagItem::create();
     icon->setItemBack(std::string("board_baseboard.png"));
     icon->setItemSprite(propFrameName(id));
-    if (grade >= 0 && grade < static_cast<int>(FRAME_ICON_ARR.size()))
-      icon->setItemOutLine(std::string(FRAME_ICON_ARR[static_cast<std::size_t>(grade)]));
+    // Qualities count from 1 (1 grey, 2 green, ...).
+    icon->setItemOutLine(std::string(frameIconForQuality(grade)));
     icon->setItemCount(jsonx::numberOr(prize, "num", 0));
     icon->setScale(0.7f);
     icon->setPosition(Pos(mActZhuanItem[i]->getContentSize()));
@@ -146,10 +151,35 @@ bool ZhuanPanel::onShow() const {
   return mActZhuan->isVisible() && getVisibleRecur(mActZhuan) && reg && tag == reg->position(ACT_KIND_ZHUAN);
 }
 
+json sameGainsJoined(const json& gains) {
+  json joined = json::array();
+  if (!gains.is_array()) return joined;
+  // Equipment (a record with attributes) is told piece by piece.
+  auto single = [](const json& g) {
+    const json* obj = g.is_object() ? jsonx::member(g, "obj") : nullptr;
+    return g.is_object() && !(obj && jsonx::present(*obj, "attr")) && jsonx::number(g, "prop_id");
+  };
+  for (const json& g : gains) {
+    json* same = nullptr;
+    if (single(g))
+      for (json& j : joined)
+        if (single(j) && jsonx::number(j, "prop_id") == jsonx::number(g, "prop_id")) {
+          same = &j;
+          break;
+        }
+    if (same)
+      (*same)["num"] = jsonx::numberOr(*same, "num", 0) + jsonx::numberOr(g, "num", 0);
+    else
+      joined.push_back(g);
+  }
+  return joined;
+}
+
 void ZhuanPanel::turned(const json& gains) {
   turning_ = false;
   for (engine::Button* b : {btZhuanpan1, btZhuanpan10, mActZhuanBack}) b->setEnabled(true);
-  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->addPropNote(gains);
+  // Ten spins draw some prizes more than once: one note a prize, not ten notes piled over the wheel.
+  if (UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr) info->addPropNote(sameGainsJoined(gains));
   if (onShow()) setZhuanAct();
 }
 

@@ -4,14 +4,23 @@
 // by the server; the pointer then turns onto the drawn prize and only at the end of the turn are the gains (in
 // the bag from the reply on) announced. A turn that ends after the player left the panel still announces them
 // but redraws nothing that is not on show; a reply naming a prize the wheel lacks announces at once, no slot.
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/layout/layout_reader.h"
+#include "engine/layout/timeline_player.h"
 #include "engine/scene/lifetime.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "events/charge/charge_panel_kit.h"
+
+// The gains of a turn with the entries of one prop (equipment excepted) joined into one, their `num` added, in the
+// order each prop first appears.
+nlohmann::json sameGainsJoined(const nlohmann::json& gains);
+
+// The layout's timeline that brings the wheel in as the panel opens.
+inline constexpr const char* kOpeningTimeline = "dazhuanpan";
 
 class ZhuanPanel final : public ActivityPanelObject, public engine::LayoutOwner {
  public:
@@ -52,6 +61,7 @@ class ZhuanPanel final : public ActivityPanelObject, public engine::LayoutOwner 
 
   ChargeDeps deps_;
   ActivityPanelContext context_;
+  std::unique_ptr<engine::TimelinePlayer> timelines_;
   bool prizesBuilt_ = false;
   bool turning_ = false;
   engine::Lifetime life_;
