@@ -4,7 +4,8 @@
 Stand-in art in the style of the companion page's sheet (whose star and slot helpers it uses): the attribute
 panels and training kind boards, the arrow between current and proposed values, the unlit star of the star-up
 row, the empty owned-pill place, the highlight behind the chosen pill, and the nine aura icons (three per
-companion, in the companion's colour, with one, two or three rays for the aura's rank).
+companion, in the companion's colour, with one, two or three rays for the aura's rank) and the sixteen frames of the
+animation that rings an active aura's icon (a gold glow whose bright arc runs once round in the sixteen frames).
 
 Deterministic and standard library only: running it twice gives the same bytes.
 
@@ -52,6 +53,24 @@ def aura(size, role, rank):
     return size, size, fn
 
 
+AURA_EFFECT_FRAMES = 16
+
+
+def aura_effect(size, k, n):
+    """Frame k of n: a soft gold ring just outside the 90 px icon, its bright arc a sixteenth further round."""
+    c = size / 2
+    radius = c - 8
+
+    def fn(x, y):
+        r = math.hypot(x - c, y - c)
+        band = art.clamp(1 - abs(r - radius) / 6)
+        ang = math.atan2(y - c, x - c)
+        phase = (ang / (2 * math.pi) + k / n) % 1.0
+        spark = art.clamp(1 - abs(phase - 0.5) * 4)
+        return [((255, 214, 110), band * (0.35 + 0.65 * spark)), ((255, 250, 220), band * band * spark * 0.8)]
+    return size, size, fn
+
+
 FRAMES = [
     ("board_attribute01.png", art.panel(250, 190, 12, (48, 58, 92), (22, 26, 46), 0.95)),
     ("board_commongrow.png", art.panel(207, 84, 12, (92, 70, 40), (46, 32, 18), 0.96)),
@@ -63,6 +82,8 @@ FRAMES = [
 for place in (1, 2, 3):
     for n in (1, 2, 3):
         FRAMES.append(("icon_hero_aura_%d0%d.png" % (place, n), aura(90, place - 1, n)))
+for k in range(1, AURA_EFFECT_FRAMES + 1):
+    FRAMES.append(("effect_guanghuan_%d.png" % k, aura_effect(112, k, AURA_EFFECT_FRAMES)))
 
 
 def main():

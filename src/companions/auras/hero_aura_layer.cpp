@@ -21,7 +21,6 @@ using nlohmann::json;
 namespace {
 constexpr const char* kLayout = "companions/auras/HeroAuraLayer";
 constexpr int kSelectedTag = 9;
-constexpr int kActiveTag = 10;
 constexpr double kAuraQuestType = 27;
 constexpr engine::Color3 kRequirementShort{255, 0, 0};
 }  // namespace
@@ -97,14 +96,7 @@ void HeroAuraLayer::SetAuraLb() {
   for (int n = 1; n <= 3; ++n) {
     engine::Sprite* b = icon[static_cast<size_t>(n - 1)];
     const engine::Size s = b->getContentSize();
-    // The aura animation, where the build ships its frames; else a gold ring marks the active aura.
-    if (active(n) && engine::SpriteFrameCache::instance().find("effect_guanghuan_1.png")) {
-      AddAllyAuraEffect(*b, engine::Vec2(s.width / 2, s.height / 2));
-    } else if (active(n) && !b->getChildByTag(kActiveTag)) {
-      auto ring = CreateCommonSprite("board_picdy.png", engine::Vec2(s.width / 2, s.height / 2), 0.9f);
-      ring->setTag(kActiveTag);
-      b->addChild(std::move(ring), 5);
-    }
+    if (active(n)) AddAllyAuraEffect(*b, engine::Vec2(s.width / 2, s.height / 2));
     b->removeChildByTag(kSelectedTag);
   }
   engine::Sprite* chosen = icon[static_cast<size_t>(selected_ - 1)];
