@@ -483,10 +483,13 @@ void buildStageScreens(Run& run) {
   run.part<FastFight>().configure(std::move(fd));
 }
 
-// The level-up effect on the note layer: the frames played once, then removed.
+// The level-up effect over the screens but under the popups: a level gained by the idle fights or a fast fight
+// arrives with its report popup, which the burst must not cover. The frames play once, then the effect goes.
+constexpr int kLevelUpEffectZ = 100;
+
 void showLevelUpEffect(Run& run, const LevelUpEffect& effect) {
   MainFrame* frame = run.findPart<MainFrame>();
-  if (!frame || !frame->NOTE_LAYER) return;
+  if (!frame || !frame->UI_LAYER) return;
   engine::SpriteFrameCache::instance().loadSheet(effect.sheet);
   auto sprite = std::make_unique<engine::Sprite>(effect.framePrefix + "1.png");
   sprite->setPosition(effect.position);
@@ -494,7 +497,7 @@ void showLevelUpEffect(Run& run, const LevelUpEffect& effect) {
   engine::Animation frames;
   for (int i = 1; i <= effect.frameCount; ++i) frames.frames.push_back(effect.framePrefix + std::to_string(i) + ".png");
   frames.delayPerUnit = static_cast<float>(effect.frameDelay);
-  engine::Sprite* shown = frame->NOTE_LAYER->addChild(std::move(sprite));
+  engine::Sprite* shown = frame->UI_LAYER->addChild(std::move(sprite), kLevelUpEffectZ);
   shown->setName("levelUpEffect");
   shown->runAction(engine::animate(std::move(frames)));
   shown->runAction(engine::sequence(engine::delayTime(static_cast<float>(effect.lifetime)), engine::removeSelf()));

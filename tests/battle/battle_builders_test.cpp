@@ -6,6 +6,8 @@
 
 #include "battle/arena/arena_layer.h"
 #include "battle/rankings/rank_home.h"
+#include "core/data/constants.h"
+#include "core/player/level_change.h"
 #include "login/home/home_layer.h"
 #include "login/road/login_fixture.h"
 #include "ui/frame/main_frame.h"
@@ -37,6 +39,26 @@ TEST_F(BattleBuildersTest, TheArenaTheSettingsAndTheRankingsAreTheBattles) {
   HomeLayer* home = run().findPart<HomeLayer>();
   ASSERT_NE(home, nullptr);
   EXPECT_TRUE(static_cast<bool>(home->deps().totleList)) << "the home's ranking button opens the ranking home";
+}
+
+// A level gained by the idle fights arrives with the offline or fast-fight report: the burst plays on the frame's
+// screen layer, which the popup layer (and its reports) covers, never on the note layer above the popups.
+TEST_F(BattleBuildersTest, TheLevelUpBurstPlaysUnderThePopups) {
+  startBattleRun();
+  MainFrame& f = frame();
+  engine::Scene* scene = engine::director().getRunningScene();
+  ASSERT_NE(scene, nullptr);
+  // The frame's screen and note layers as its build makes them (the screens at z 0, the notes above the popups).
+  engine::Node* screens = scene->addChild(std::make_unique<engine::Node>(), 0);
+  engine::Layer* notes = scene->addChild(std::make_unique<engine::Layer>(), NOTE_TAG);
+  f.UI_LAYER = screens;
+  f.NOTE_LAYER = notes;
+  ASSERT_TRUE(static_cast<bool>(run().levelChange().hooks().showLevelUpEffect));
+  run().levelChange().hooks().showLevelUpEffect(LevelUpEffect{});
+  EXPECT_NE(screens->getChildByName("levelUpEffect"), nullptr);
+  EXPECT_EQ(notes->getChildByName("levelUpEffect"), nullptr);
+  f.UI_LAYER = nullptr;
+  f.NOTE_LAYER = nullptr;
 }
 
 }  // namespace

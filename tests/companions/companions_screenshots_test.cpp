@@ -72,4 +72,12 @@ TEST_F(CompanionsScreenshots, TheHeroTokenScreenItsDetailAndTheMerge) {
   shoot("companions/tokens/token_detail");
 }
 
+// With no bounty accepted the box says how to take one.
+TEST_F(CompanionsScreenshots, TheHeroTokenScreenWithNoBountyAccepted) {
+  HeroTokenTaskLayer* s = HeroTokenTaskLayer::onMainHeroToken(tokenDeps());
+  ASSERT_NE(s, nullptr);
+  answer({{"token_infos", json::array()}});
+  shoot("companions/tokens/token_screen_empty");
+}
+
 }  // namespace

@@ -647,11 +647,11 @@ TEST_F(LoginRoad, TheBattleLoopFightsAtItsCadenceAndKeepsTheServersState) {
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(frame->layers.CommonBattleLayer->isVisible());
 
-  // The level-up effect shows on the note layer when a won fight raises the level.
+  // The level-up effect shows over the screens (under the popups) when a won fight raises the level.
   bool levelUpShown = false;
   engine::director().addFrameHook(
       [&] {
-        for (const auto& child : frame->NOTE_LAYER->getChildren())
+        for (const auto& child : frame->UI_LAYER->getChildren())
           levelUpShown = levelUpShown || child->getName() == "levelUpEffect";
       },
       life.token());

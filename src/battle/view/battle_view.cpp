@@ -149,7 +149,12 @@ void BattleView::AddDescContent(std::unique_ptr<engine::Node> content, float hei
   shown_.push_back({added, height});
   CurrentPosition -= height;
   descLayer_->setContentSize({kBattleLogContentWidth, logHeight_ + std::max(0.0f, -CurrentPosition)});
-  descView_->setContentOffset({0, std::max(0.0f, 20 - CurrentPosition)});
+  const float offset = std::max(0.0f, 20 - CurrentPosition);
+  descView_->setContentOffset({0, offset});
+  // The log does not scroll by hand: an entry that the newest ones pushed partly over the top edge is left out
+  // rather than shown cut through.
+  const float visibleTop = logHeight_ - offset;
+  for (auto& [node, h] : shown_) node->setVisible(node->getPosition().y <= visibleTop);
 }
 
 CountLabel BattleView::addLogCountLabel(const std::string& text, float fontSize) {

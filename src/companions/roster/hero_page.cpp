@@ -17,6 +17,7 @@
 #include "engine/scene/actions.h"
 #include "engine/scene/screen_events.h"
 #include "items/attr/moreperty_popup.h"
+#include "items/equip/equip_layer.h"
 #include "items/icon/bag_item.h"
 #include "items/icon/equip_helper.h"
 #include "login/guide/game_guide.h"
@@ -31,10 +32,7 @@ constexpr const char* kLayout = "companions/roster/HeroLayer";
 constexpr int kStars = HERO_STAR_MAX;
 }  // namespace
 
-std::string heroPanelValue(const std::string& key, double value) {
-  if (key == "damage") return jsonx::numberText(std::ceil(value / 2)) + " - " + jsonx::numberText(value);
-  return jsonx::numberText(value);
-}
+std::string heroPanelValue(const std::string& key, double value) { return equipPanelValue(key, value); }
 
 double heroStarDelay(int stars, int i) {
   const double t = 0.05 + 0.01 * 10 / std::max(1, stars);
@@ -236,8 +234,8 @@ void HeroPage::UpdateHeroInfo() {
   im_myally->setSpriteFrame("Ally_bady_" + std::to_string(showedHeroTag) + ".png");
   const AttrTable* table = attr ? attr->getHeroAttrTable(id) : nullptr;
   auto value = [table](const char* key) { return table ? table->value(key) : 0.0; };
-  mHeroHp->setString("HP:" + jsonx::numberText(value("hp")));
-  mHeroMp->setString("MP:" + jsonx::numberText(value("mp")));
+  mHeroHp->setString("HP:" + heroPanelValue("hp", value("hp")));
+  mHeroMp->setString("MP:" + heroPanelValue("mp", value("mp")));
   for (int n = 1; n <= 11; ++n) {
     const char* key = attrKeyTable[static_cast<size_t>(n - 1)];
     mHeroValue[n]->setString(heroPanelValue(key, value(key)));

@@ -34,7 +34,7 @@ inline constexpr std::array<const char*, 11> attrKeyTable = {"str", "int",  "agi
 inline constexpr std::array<double, 4> kHeroEquipPlaces = {1, 2, 6, 7};
 inline constexpr int kHeroSelectedTag = 1;
 
-// The shown value of attribute `key` (damage d as "ceil(d/2) - d").
+// The shown value of attribute `key`: whole points (damage d as "ceil(d/2) - d"), as the equipment tab shows them.
 std::string heroPanelValue(const std::string& key, double value);
 // The moment after a redraw at which star i (1-based) of a row of `stars` appears.
 double heroStarDelay(int stars, int i);

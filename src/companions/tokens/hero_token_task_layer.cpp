@@ -37,6 +37,9 @@ class CellRoot final : public engine::Node {
 constexpr int GUIDE_STEP_TOKEN_BUTTON = 41, GUIDE_STEP_TOKEN_ACCEPT = 42;
 constexpr double PRE_TASK_TOKEN_ACCEPTED = 13;
 constexpr double MAIN_TASK_TOKEN_ACCEPTED = 29;
+// The caption an empty bounty list shows, in the token names' muted tone, clear of the box's rim.
+constexpr engine::Color3 kEmptyHintColour{200, 190, 170};
+constexpr float kEmptyHintMargin = 40;
 
 }  // namespace
 
@@ -186,6 +189,16 @@ void HeroTokenTaskLayer::refreshScrol1(const json& list) {
   engine::ScrollView* view = CreateScrollViewByFather(
       *ScrollLayer, std::move(content), engine::Vec2(0, ScrollLayer->getContentSize().height - kTokenTaskCellHeight * n));
   const std::optional<engine::Rect> rect = view ? std::optional<engine::Rect>(CommonScrollViewRect(*view)) : std::nullopt;
+  if (tasks.empty()) {
+    // No bounty accepted: the box says how to take one instead of standing empty.
+    const engine::Size box = ScrollLayer->getContentSize();
+    auto hint = CreateCommonLabel(uiText("wing_token_desc"), engine::Vec2(box.width / 2, box.height / 2), FontSize2,
+                                  kEmptyHintColour);
+    hint->setMaxLineWidth(box.width - 2 * kEmptyHintMargin);
+    hint->setHorizontalAlignment(engine::HAlign::Center);
+    hint->setName("lbNoBounty");
+    ScrollLayer->addChild(std::move(hint));
+  }
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     std::unique_ptr<engine::Node> row = HeroTokenTaskCell::create(rect, tasks[i], *this);
     row->setPosition(0, kTokenTaskCellHeight * n - kTokenTaskCellHeight * static_cast<float>(i + 1));

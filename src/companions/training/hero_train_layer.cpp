@@ -8,6 +8,7 @@
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
 #include "engine/scene/log.h"
+#include "items/equip/equip_layer.h"
 #include "login/tasks/task_model.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
@@ -55,6 +56,9 @@ ProposalShape proposalShape(const std::array<double, 4>& current, const std::arr
 }
 
 std::string proposalText(double proposal, double current) {
+  // Whole points, as the attribute panels show them; the change is the change of what is shown.
+  proposal = shownAttrValue(proposal);
+  current = shownAttrValue(current);
   if (proposal < current) return jsonx::numberText(proposal) + "(-" + jsonx::numberText(current - proposal) + ")";
   if (proposal > current) return jsonx::numberText(proposal) + "(+" + jsonx::numberText(proposal - current) + ")";
   return jsonx::numberText(proposal);
@@ -166,7 +170,7 @@ void HeroTrainLayer::drawLeft() {
   for (size_t k = 0; k < 4; ++k) {
     current_[k] = jsonx::numberOr(trained, kTrainKeys[k], 0) + base_[k];
     if (!pending_) proposal_[k] = current_[k];
-    leftValues[k]->setString(jsonx::numberText(current_[k]));
+    leftValues[k]->setString(jsonx::numberText(shownAttrValue(current_[k])));
     leftCaps[k]->setVisible(current_[k] >= cap_[k]);
   }
 }

@@ -13,6 +13,7 @@
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/screen_events.h"
+#include "items/equip/equip_layer.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
@@ -30,7 +31,6 @@ class WingRoot final : public engine::Node {
 
 constexpr int kStarTag = 1;
 constexpr int kSelectedTag = 1;
-constexpr int GUIDE_STEP_WING_UPGRADE = 52;
 constexpr double MAIN_TASK_WING_UPGRADE = 31;
 constexpr double QUEST_TYPE_WING = 7;
 constexpr engine::Color3 kGainColour{0, 255, 0};
@@ -204,13 +204,12 @@ void WingLayer::setWingHome() {
   UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr;
   const AttrTable none{};
   const AttrTable& t = attr && attr->getAttrTable() ? *attr->getAttrTable() : none;
-  const double damage = t.value("damage");
   attrCaption[0]->setString(uiTitleText("equip_battle_value_title") + ":");
   attrValue[0]->setString(num(attr ? attr->getFightNum() : 0));
   const char* keys[7] = {"str", "int", "damage", "hp", "sta", "agi", "mp"};
   for (int i = 0; i < 7; ++i) {
     attrCaption[i + 1]->setString(uiText(std::string("attr_role_") + keys[i]) + ":");
-    attrValue[i + 1]->setString(i == 2 ? num(wingMinDamage(damage)) + " - " + num(damage) : num(t.value(keys[i])));
+    attrValue[i + 1]->setString(equipPanelValue(keys[i], t.value(keys[i])));
   }
 
   setLine(bonusCaption[0], bonusValue[0], "attr_role_hp", w.hp);

@@ -539,7 +539,8 @@ void UserAttr::changeNotes(const AttrTable* before, const AttrTable& after, cons
     M k = static_cast<M>(i);
     if (k == M::mp) continue;
     bool plain = k == M::arp || k == M::prp || k == M::mrp;
-    add(MASTER_ATTR_DESC[i], before->master[i], after.master[i], k == M::damage, !plain);
+    // The damage bonus multiplies minimum and maximum alike: it reads as one bonus in percent.
+    add(MASTER_ATTR_DESC[i], before->master[i], after.master[i], false, !plain);
   }
   if (!lines.empty() && views_.notes.noteList) views_.notes.noteList(lines);
 }

@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kLayout = "items/detail/ItemDetail";
 constexpr float kGemRowWidth = 200, kGemRowHeight = 45;
+constexpr float kDescRightMargin = 10;
 
 std::string text(const RunView& view, const std::string& key) { return view.text(key); }
 std::string khText(const RunView& view, const std::string& key) { return view.khText(key); }
@@ -196,8 +197,10 @@ void ItemDetail::setItemDetail(const json& record, bool bOnlyShow) {
 void ItemDetail::buildDescription(bool bShowOthers) {
   if (!mItemDetailDesc) return;
   auto rich = itemDescriptionText(deps_, itemInfo, false, bShowOthers);
-  const float textHeight = rich->getLaidOutSize().height;
   const engine::Size area = mItemDetailDesc->getContentSize();
+  // The popup's description panel is wider than the pickers' rows: the text runs across it.
+  rich->setWrapWidth(area.width - kDescRightMargin);
+  const float textHeight = rich->getLaidOutSize().height;
   const float height = std::max(area.height, textHeight + 60);
 
   auto content = std::make_unique<engine::Node>();

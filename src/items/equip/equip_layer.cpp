@@ -23,11 +23,21 @@ using nlohmann::json;
 
 namespace {
 constexpr const char* kLayout = "items/equip/EquipLayer";
+constexpr engine::Vec2 kWornLevelAt{8, 75};
+}  // namespace
+
+double shownAttrValue(double value) {
+  // The computation rounds every step it takes up; the bases and the growth of the static rows carry fractions
+  // (stamina 14.4 + 2.625 a level), which the panels show the same way, as whole points. A value a hair above a
+  // whole number by the sums' floating-point noise stays that number.
+  constexpr double kNoise = 1e-6;
+  return std::ceil(value - kNoise);
 }
 
 std::string equipPanelValue(const std::string& key, double value) {
-  if (key == "damage") return jsonx::numberText(std::ceil(value / 2)) + " - " + jsonx::numberText(value);
-  return jsonx::numberText(value);
+  const double shown = shownAttrValue(value);
+  if (key == "damage") return jsonx::numberText(std::ceil(shown / 2)) + " - " + jsonx::numberText(shown);
+  return jsonx::numberText(shown);
 }
 
 EquipLayer::EquipLayer() {
@@ -175,6 +185,12 @@ void EquipLayer::EquipLayerRefreshItem() {
       if (place < 1 || place > EQUIP_MAX || !itemTable[place]) continue;
       itemTable[place]->setItemType(BAG_ITEM_TYPE_EQUIP);
       itemTable[place]->setItemInfoTable(&record);
+      // The slots stand closer than the bag's cells: the level goes into the icon's top left corner (the
+      // strengthen level holds the right one) instead of under the icon, across the slot's lower frame.
+      if (engine::Label* level = itemTable[place]->itemLevel) {
+        level->setAnchorPoint({0, 0.5f});
+        level->setPosition(kWornLevelAt);
+      }
     }
   }
   PropertyLabelRefresh();

@@ -37,6 +37,8 @@ inline constexpr std::array<const char*, kEquipPanelRows> kEquipPanelKeys = {
 inline constexpr int GUIDE_STEP_EQUIP_TAB = 11, GUIDE_STEP_EMPTY_SLOT = 12, GUIDE_STEP_WEAR = 13;
 inline constexpr int GUIDE_STEP_WING_BUTTON = 51, GUIDE_STEP_WING_UPGRADE = 52;
 
+// An attribute as the panels show it: whole points, rounded up as the computation rounds.
+double shownAttrValue(double value);
 // The value a panel row shows for an attribute (damage as "least - most").
 std::string equipPanelValue(const std::string& key, double value);
 

@@ -8,6 +8,7 @@
 #include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/widgets/rich_text.h"
 #include "items/icon/bag_item.h"
 #include "items/icon/equip_helper.h"
 #include "items/picker/picker_row.h"
@@ -23,6 +24,10 @@ namespace {
 constexpr const char* kLayout = "workshop/forge/SpecialForgeLayer";
 constexpr engine::Size kAskBox{460, 160};
 constexpr int kRedGrade = 5;
+// The make button: smaller than the pickers' wear button, its caption larger.
+constexpr float kMakeButtonScale = 0.6f;
+constexpr double kMakeCaptionSize = 30;
+constexpr float kOfferIconScale = 0.9f;
 
 double selfField(const SmeltDeps& deps, const char* field) {
   UserInfo* info = deps.userInfo ? deps.userInfo() : nullptr;
@@ -33,6 +38,46 @@ double selfField(const SmeltDeps& deps, const char* field) {
 }  // namespace
 
 namespace forge {
+
+std::unique_ptr<engine::Node> makeOfferRow(const RunView& view, json offer, std::function<void()> onMake,
+                                           engine::Button** button) {
+  // The offer variant of the description: the name in the red items' colour, the main attribute of the static
+  // row, neither the score nor the star line (the offer has no strengthen or glyph level of its own yet).
+  auto desc = std::make_unique<engine::RichText>();
+  desc->setWrapWidth(kPickerDescWidth);
+  EquipHelper::pushItemInfoItems(*desc, EquipHelper::itemInfoItems(view, offer, equipColorForQuality(kRedGrade)));
+  const float height = desc->getLaidOutSize().height + 50;
+  auto row = std::make_unique<engine::Node>();
+  row->setContentSize({kPickerRowWidth, height});
+  row->addChild(
+      CreateLayerBackSprite("board_equipchoose.png", {kPickerRowWidth, height}, Vec2(kPickerRowWidth / 2, height / 2)));
+  desc->setAnchorPoint({0, 1});
+  desc->setPosition(115, height - 25);
+  row->addChild(std::move(desc));
+  const GameData* data = view.gameData ? view.gameData() : nullptr;
+  if (const json* staticRow = EquipHelper::getStaticData(offer, data)) {
+    if (const auto place = jsonx::number(*staticRow, "place")) {
+      row->addChild(CreateCommonLabel(view.text("equip_place_" + jsonx::numberText(*place)),
+                                      Vec2(kPickerRowWidth * 0.95f, height * 0.9f), FontSize1, COLOR_YELLOW,
+                                      Vec2(1, 1)));
+    }
+  }
+  auto icon = BagItem::create();
+  icon->setCanTouch(false);
+  icon->setItemType(BAG_ITEM_TYPE_EQUIP);
+  icon->setItemInfoTable(&offer);
+  icon->setEquipOutLine(kRedGrade);
+  icon->setScale(kOfferIconScale);
+  icon->setPosition(55, height / 2);
+  row->addChild(std::move(icon));
+  auto make = CreateCommonButton(
+      "Event_btn_04.png", Vec2(kChangeRowStyle.buttonX, height * 0.4f), {144, 50},
+      [fn = std::move(onMake)](engine::Button&) { fn(); }, ButtonTitle{view.text("speForge_make"), kMakeCaptionSize});
+  make->setScale(kMakeButtonScale);
+  engine::Button* made = row->addChild(std::move(make));
+  if (button) *button = made;
+  return row;
+}
 
 MakeShortage makeShortage(double fusion, double prestige) {
   if (fusion < COST_FUSION) return MakeShortage::Fusion;
@@ -88,12 +133,14 @@ void SpecialForgeLayer::SpecialForgeLayerEnter(const json& offers) {
     const int index = static_cast<int>(i);
     engine::LifetimeToken alive = life_.token();
     engine::Button* button = nullptr;
-    std::unique_ptr<engine::Node> row = makePickerRow(deps_, offer, kChangeRowStyle, true, [this, alive, index] {
-      if (alive) onMakeClick(index);
-    }, &button);
+    std::unique_ptr<engine::Node> row = forge::makeOfferRow(
+        deps_, offer,
+        [this, alive, index] {
+          if (alive) onMakeClick(index);
+        },
+        &button);
     if (button) {
       button->setTag(index);
-      workshop::caption(button, deps_.text("speForge_make"));
       buttons.push_back(button);
     }
     rows.push_back(std::move(row));

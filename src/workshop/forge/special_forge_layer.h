@@ -3,9 +3,12 @@
 // 8000 melt value and 1000 prestige whatever the offer. Any answered make closes this popup and the smelting
 // popup; a successful one opens the new item's detail popup.
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "core/run_view.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/scene/lifetime.h"
 #include "engine/scene/node.h"
@@ -23,6 +26,10 @@ namespace forge {
 // Why a make sends nothing (the shortage, melt value first), or nothing when it may go on.
 enum class MakeShortage { None, Fusion, Prestige };
 MakeShortage makeShortage(double fusion, double prestige);
+// One row of the list: the offer's description in its offer variant, its icon with the red frame, the place
+// label in yellow and the make button.
+std::unique_ptr<engine::Node> makeOfferRow(const RunView& view, nlohmann::json offer, std::function<void()> onMake,
+                                           engine::Button** button);
 // The confirmation's text key: two glyph bonuses or more ask one way, one or none the other.
 const char* makeQuestion(const nlohmann::json& offer);
 }  // namespace forge

@@ -5,11 +5,12 @@
 #include "battle/battle_fixture.h"
 #include "battle/frame_host.h"
 #include "engine/render/sdl_renderer.h"
-#include "support/reference_image.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/color_layer.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/rich_text.h"
 #include "engine/widgets/scroll_view.h"
+#include "support/reference_image.h"
 #include "ui/frame/frame_fixture.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/text_helpers.h"
@@ -173,6 +174,46 @@ TEST_F(BattleViewTest, TheLogKeepsTwentyOneEntriesAndItsPositionsBounded) {
   EXPECT_GT(view->CurrentPosition, -height * 3);
   EXPECT_LT(view->BattleDescLayer()->getContentSize().height, height * 4);
   EXPECT_EQ(view->BattleDescLayer()->getChildrenCount(), kBattleLogKept);
+}
+
+// The statistics panel stands over the fight and the rest countdown: an opaque fill under its translucent board
+// keeps them from showing between its rows.
+TEST_F(BattleViewTest, TheStatisticsPanelHidesWhatLiesBeneathIt) {
+  build();
+  engine::Node* panel = frame->node("mFightDataLayer");
+  ASSERT_NE(panel, nullptr);
+  const engine::Size size = panel->getContentSize();
+  bool covered = false;
+  for (auto* fill : uitest::nodesOf<engine::ColorLayer>(*panel)) {
+    const engine::Rect box = fill->getBoundingBox();
+    covered = covered || (fill->getOpacity() == 255 && box.minX() <= 8 && box.minY() <= 8 &&
+                          box.maxX() >= size.width - 8 && box.maxY() >= size.height - 8);
+  }
+  EXPECT_TRUE(covered);
+}
+
+// The log does not scroll by hand, so an entry the newest ones pushed over the top edge would show cut through:
+// every entry shown stands wholly inside the view, and the newest always shows.
+TEST_F(BattleViewTest, NoLogEntryShowsCutThroughByTheTopEdge) {
+  build();
+  const float height = view->logHeight();
+  for (int i = 0; i < 12; ++i) {
+    LogEntry e;
+    e.fontSize = i % 3 == 0 ? FontSize3 : FontSize2;
+    e.add(i % 2 == 0 ? "Aldric used a plain attack on Wolf: 5 damage" : "Encountered Lv.1 Boar", engine::kBlack);
+    view->AddDescContent(e);
+    const float offset = view->BattleDescScrollView()->getContentOffset().y;
+    int shown = 0;
+    for (const auto& [node, h] : view->ShowedRichTex()) {
+      if (!node->isVisible()) continue;
+      ++shown;
+      const float top = node->getPosition().y + offset;
+      EXPECT_LE(top, height + 0.5f) << "entry " << i;
+      EXPECT_GE(top - h, -0.5f) << "entry " << i;
+    }
+    EXPECT_TRUE(view->ShowedRichTex().back().first->isVisible());
+    EXPECT_GT(shown, 0);
+  }
 }
 
 // The item grades' colours (a grey, a light gold among them) and the other colours of the log are drawn dark

@@ -6,6 +6,12 @@
 
 #include "companions/auras/hero_aura_layer.h"
 #include "companions/growth_fixture.h"
+#include "core/data/edition_tables.h"
+#include "core/net/json_access.h"
+#include "core/player/attr_table.h"
+#include "core/player/user_attr.h"
+#include "engine/render/sprite_frames.h"
+#include "login/guide/attention_marks.h"
 
 namespace {
 
@@ -113,6 +119,63 @@ TEST_F(Auras, LeavingByTheBackKeyRedrawsTheCompanionPage) {
   frame_();
   EXPECT_EQ(popupCount(), open - 1);
   EXPECT_EQ(page().mHeroName->getString().rfind("Lv.40 ", 0), 0u) << page().mHeroName->getString();
+}
+
+// What the popup says an aura does is what the attribute computation does with it, for all nine: every value the
+// aura moves is named with its step (a percent for a multiplied value, the amount for a bonus added), and the
+// effect reaches both the companion and the player.
+TEST_F(Auras, EachAurasTextNamesTheAttributesAndTheStepsTheComputationApplies) {
+  constexpr double kBase = 100000;
+  for (std::size_t place = 1; place <= kCompanionIds.size(); ++place) {
+    for (int aura = 1; aura <= 3; ++aura) {
+      const int id = kCompanionIds[place - 1];
+      const std::string desc = text(auraKey("hero_aura_desc_", static_cast<int>(place), aura));
+      SCOPED_TRACE(std::to_string(id) + " aura " + std::to_string(aura) + ": " + desc);
+      AttrTable a;
+      a.basic.fill(kBase);
+      json record = {{"id", id}, {"aura", {0, 0, 0}}};
+      record["aura"][static_cast<std::size_t>(aura - 1)] = 1;
+      UserAttr::CalAuraAttr(a, record);
+      int moved = 0;
+      for (std::size_t k = 0; k < kBasicAttrCount; ++k) {
+        if (a.basic[k] == kBase) continue;
+        ++moved;
+        const long percent = std::lround((a.basic[k] - kBase) / kBase * 100);
+        const std::string step =
+            text("attr_role_" + std::string(kBasicAttrKeys[k])) + " +" + std::to_string(percent) + "%";
+        EXPECT_NE(desc.find(step), std::string::npos) << step;
+      }
+      for (std::size_t k = 0; k < kMasterAttrCount; ++k) {
+        if (a.master[k] == 0) continue;
+        ++moved;
+        const std::string step =
+            text("attr_artifact_" + std::string(kMasterAttrKeys[k])) + " +" + jsonx::numberText(a.master[k]);
+        EXPECT_NE(desc.find(step), std::string::npos) << step;
+      }
+      EXPECT_GT(moved, 0);
+      EXPECT_NE(desc.find("companion"), std::string::npos);
+      EXPECT_NE(desc.find("you"), std::string::npos);
+    }
+  }
+}
+
+// An active aura's icon is ringed by its animation, drawn from the frames the growth sheet ships: as many as
+// every edition plays.
+TEST_F(Auras, AnActiveAuraIsRingedByItsAnimationWhoseFramesShip) {
+  (*hero(11))["star_level"] = 6;
+  (*hero(11))["aura"] = {1, 0, 0};
+  HeroAuraLayer* popup = open();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NE(popup->icon[0]->getChildByTag(ALLY_AURA_TAG), nullptr);
+  EXPECT_EQ(popup->icon[1]->getChildByTag(ALLY_AURA_TAG), nullptr);
+  for (const char* edition : {"VEX", "DUN", "ORR"}) {
+    const int frames = EditionTables(edition, "EN").EFFECT_FRAMES.ally_aura;
+    ASSERT_GT(frames, 0) << edition;
+    for (int k = 1; k <= frames; ++k) {
+      const std::string name = "effect_guanghuan_" + std::to_string(k) + ".png";
+      EXPECT_NE(engine::SpriteFrameCache::instance().find(name), nullptr) << edition << " " << name;
+    }
+  }
 }
 
 }  // namespace

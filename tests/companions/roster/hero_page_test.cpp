@@ -2,6 +2,8 @@
 // companions and of fight and rest, the stars of a redraw, the better-item marks and the battle sync's rebuild.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "battle/loop/battle_sync.h"
 #include "companions/companions_fixture.h"
 #include "core/player/user_attr.h"
@@ -68,8 +70,12 @@ TEST_F(HeroPageTest, ThePanelShowsTheCompanionsComputedValuesAndDamageAsARange) 
   const AttrTable* table = userAttr->getHeroAttrTable(12);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(page().mHeroName->getString(), "Lv.32 " + text("hero_name_12"));
-  EXPECT_EQ(page().mHeroHp->getString(), "HP:" + numberText(table->value("hp")));
-  EXPECT_EQ(page().mHeroValue[1]->getString(), numberText(table->value("str")));
+  EXPECT_EQ(page().mHeroHp->getString(), "HP:" + numberText(std::ceil(table->value("hp"))));
+  // Companion 12's strength grows by 0.75 a level: the panel shows whole points, as the computation rounds.
+  ASSERT_NE(table->value("str"), std::floor(table->value("str")));
+  EXPECT_EQ(page().mHeroValue[1]->getString(), numberText(std::ceil(table->value("str"))));
+  for (int n = 1; n <= 11; ++n)
+    EXPECT_EQ(page().mHeroValue[n]->getString().find('.'), std::string::npos) << page().mHeroValue[n]->getString();
   EXPECT_EQ(heroPanelValue("damage", 7), "4 - 7");
   EXPECT_EQ(heroPanelValue("damage", 1), "1 - 1");
   EXPECT_EQ(heroPanelValue("damage", 0), "0 - 0");

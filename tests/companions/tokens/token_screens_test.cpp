@@ -92,6 +92,22 @@ TEST_F(TokenScreensTest, AcceptingTheLastTokenOfAGradeShowsNoneAndKeepsTheGrade)
   EXPECT_EQ(s->grades.marked(), 2);
 }
 
+// With no bounty accepted the box says how to take one, inside the box; the first task takes its place.
+TEST_F(TokenScreensTest, AnEmptyListSaysHowToAcceptABountyUntilATaskArrives) {
+  HeroTokenTaskLayer* s = openScreen();
+  ASSERT_NE(s, nullptr);
+  auto* hint = dynamic_cast<engine::Label*>(s->ScrollLayer->getChildByName("lbNoBounty"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->getString(), lan.MultiLan("wing_token_desc"));
+  const engine::Rect box = s->ScrollLayer->getWorldBoundingBox();
+  const engine::Rect drawn = hint->getWorldBoundingBox();
+  EXPECT_GE(drawn.minX(), box.minX());
+  EXPECT_LE(drawn.maxX(), box.maxX());
+  s->refreshScrol();
+  answerInfo(json::array({{{"prop_id", 100701}, {"num", 20}, {"total", 200}}}));
+  EXPECT_EQ(s->ScrollLayer->getChildByName("lbNoBounty"), nullptr);
+}
+
 TEST_F(TokenScreensTest, TheListTakesOnlyTheRecordsAndCollectIsOnForFinishedTasks) {
   HeroTokenTaskLayer* s = openScreen();
   EXPECT_TRUE(s->rows().empty());

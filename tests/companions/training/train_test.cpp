@@ -51,6 +51,9 @@ TEST(TrainRules, TheProposalIsAGainALossOrNeither) {
   EXPECT_EQ(proposalText(12, 10), "12(+2)");
   EXPECT_EQ(proposalText(7, 10), "7(-3)");
   EXPECT_EQ(proposalText(10, 10), "10");
+  // The companions' growth carries fractions: whole points, and the change between what is shown.
+  EXPECT_EQ(proposalText(117.9, 108.9), "118(+9)");
+  EXPECT_EQ(proposalText(108.4, 108.9), "109");
 }
 
 class Training : public GrowthTest {

@@ -6,6 +6,7 @@
 
 #include "companions/wings_fixture.h"
 #include "core/data/constants.h"
+#include "support/screen_bounds.h"
 
 namespace {
 
@@ -39,6 +40,20 @@ TEST_F(WingLayerTest, AtLevelZeroNoStarsTheFirstStageAndTheFirstRowsPrice) {
   EXPECT_EQ(w->lbCashNum->getString(), "100000/0");
   EXPECT_EQ(w->iconGold->getSpriteFrameName(), "icon_silver.png");
   EXPECT_TRUE(w->btUpdate->isEnabled());
+}
+
+// The screen stands in the equipment tab above the frame's tab bar: its panel, its buttons and the pop-over's
+// close button stay clear of it, and the player's attributes read as whole points (the level-45 warrior's
+// stamina grows by 3.5 a level).
+TEST_F(WingLayerTest, NothingReachesUnderTheTabBarAndTheAttributesAreWholePoints) {
+  WingLayer* w = openWing();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(testing_support::drawnUnderTabBar(*w->layerWing), std::vector<std::string>{});
+  for (engine::Label* value : w->attrValue)
+    EXPECT_EQ(value->getString().find('.'), std::string::npos) << value->getString();
+  tap(w->btTan);
+  ASSERT_TRUE(w->layerTan->isVisible());
+  EXPECT_EQ(testing_support::drawnUnderTabBar(*w->layerTan), std::vector<std::string>{});
 }
 
 TEST_F(WingLayerTest, StarsAndStageFollowTheLevel) {

@@ -202,6 +202,7 @@ inline void loadTexts(MultiLanTables& lan) {
                {"attr_role_str", "STR"},
                {"attr_role_hp", "Life"},
                {"attr_artifact_hp", "Life bonus"},
+               {"attr_artifact_damage", "Damage bonus"},
                {"attr_artifact_arp", "Armour pen"},
                {"attr_artifact_lifesteal", "Life steal"},
                {"hero_name_11", "Ayla"},

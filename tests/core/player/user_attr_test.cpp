@@ -341,6 +341,21 @@ TEST_F(UserAttrTest, ChangeNotesSplitDamageAndShowBonusesInPercent) {
   EXPECT_EQ(marks.noteLists.size(), 3u);
 }
 
+// A damage multiplier raises minimum and maximum damage alike: it is one bonus note in percent, and only the
+// damage it adds is split into the minimum and the maximum.
+TEST_F(UserAttrTest, ADamageBonusIsOneNoteInPercentNotAMinimumAndMaximum) {
+  attr.initAttrTable();
+  attr.CalUserAttr();
+  json e = equip(1, 2001);
+  e["master"] = {{"damage", 0.05}};
+  e["master_level"] = 1;  // damage 60 x 1.05 = 63
+  worn("hero_1").push_back(e);
+  attr.CalUserAttr(true);
+  ASSERT_EQ(marks.noteLists.size(), 1u);
+  EXPECT_EQ(texts(marks.noteLists[0]),
+            (std::vector<std::string>{"Min damage + 1", "Max damage + 3", "Damage bonus + 5%"}));
+}
+
 TEST_F(UserAttrTest, BonusMpAndLevelCountersNeverGiveNotes) {
   attr.CalUserAttr();
   json e = equip(1, 2001);

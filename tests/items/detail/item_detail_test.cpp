@@ -1,9 +1,12 @@
 // The equipment detail popup: which buttons each kind of item shows, the doors into the workshop, take off, sell
 // with its refusals and confirmation, and lock; every refusal leaves the player document as it was.
+#include "items/detail/item_detail.h"
+
 #include <gtest/gtest.h>
 
 #include "core/data/constants.h"
-#include "items/detail/item_detail.h"
+#include "engine/widgets/rich_text.h"
+#include "engine/widgets/scale9_sprite.h"
 #include "items/screens_fixture.h"
 
 namespace {
@@ -113,6 +116,23 @@ TEST_F(ItemDetailTest, AnotherPlayersItemShowsNoButtonButItsGemRow) {
   ASSERT_EQ(gems.size(), 1u);
   EXPECT_EQ(gems[0]->getPosition(), backs[0]->getPosition());
   EXPECT_FALSE(detail().icon->canTouch) << "the popup's icon only shows the item";
+}
+
+// The icon's level line stands clear above the description panel, and the description runs across the panel
+// (about 490 wide) instead of wrapping at the pickers' 270.
+TEST_F(ItemDetailTest, TheLevelLineClearsThePanelAndTheDescriptionFillsItsWidth) {
+  open(21);
+  engine::Scale9Sprite* panel = nullptr;
+  for (auto* nine : uitest::nodesOf<engine::Scale9Sprite>(*detail().mItemDetailBgLayer))
+    if (nine->getSpriteFrameName() == "board_mail_inner.png") panel = nine;
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(detail().icon->itemLevel, nullptr);
+  EXPECT_FALSE(detail().icon->itemLevel->getString().empty());
+  EXPECT_GT(detail().icon->itemLevel->getWorldBoundingBox().minY(), panel->getWorldBoundingBox().maxY());
+  const auto texts = uitest::nodesOf<engine::RichText>(*detail().mItemDetailDesc);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_GE(texts[0]->getWrapWidth(), detail().mItemDetailDesc->getContentSize().width - 20);
+  EXPECT_LE(texts[0]->getWrapWidth(), detail().mItemDetailDesc->getContentSize().width);
 }
 
 TEST_F(ItemDetailTest, TheDoorsGoToTheWorkshopAndClose) {

@@ -1,12 +1,14 @@
 // The character equipment tab: its slots and panel, the better-item marks on the slots and the tab button, the
 // wing button's gate and the edition avatars' rules.
+#include "items/equip/equip_layer.h"
+
 #include <gtest/gtest.h>
 
 #include "core/data/edition_tables.h"
 #include "engine/widgets/skeleton.h"
 #include "items/equip/equip_avatar.h"
-#include "items/equip/equip_layer.h"
 #include "items/screens_fixture.h"
+#include "support/screen_bounds.h"
 #include "ui/frame/tab_switch.h"
 
 namespace {
@@ -20,6 +22,16 @@ TEST(EquipPanel, DamageShowsItsLeastAndMost) {
   EXPECT_EQ(equipPanelValue("damage", 7), "4 - 7");
   EXPECT_EQ(equipPanelValue("damage", 8), "4 - 8");
   EXPECT_EQ(equipPanelValue("armor", 12), "12");
+}
+
+// The static rows' bases and growth carry fractions; the panels show whole points, rounded up as the computation
+// rounds, and a sum's floating-point noise above a whole number is no extra point.
+TEST(EquipPanel, AttributesShowWholePointsRoundedUp) {
+  EXPECT_EQ(equipPanelValue("sta", 14.5), "15");
+  EXPECT_EQ(equipPanelValue("tough", 18.5), "19");
+  EXPECT_EQ(equipPanelValue("str", 31.2), "32");
+  EXPECT_EQ(equipPanelValue("str", 0.1 + 0.2 + 29.7), "30");
+  EXPECT_EQ(equipPanelValue("damage", 156.2), "79 - 157");
 }
 
 TEST(EditionAvatars, IndexAndDunWingTier) {
@@ -68,6 +80,19 @@ TEST_F(EquipLayerTest, TheSlotsShowWhatThePlayerWears) {
   tab().PropertyLabelRefresh();
   EXPECT_TRUE(tab().mEquipHonor->isVisible());
   EXPECT_EQ(tab().mEquipHonor->getString(), khText("honor_2"));
+}
+
+// The slots stand close together: a worn item's level stays inside its slot's icon instead of running over the
+// slot's lower frame.
+TEST_F(EquipLayerTest, AWornItemsLevelStaysInsideItsSlot) {
+  std::optional<json> r = userInfo->removeEquipByIdAndObj(21, HOLDER_BAG);
+  userInfo->addEquipByObj(*r, HOLDER_PLAYER);
+  enter();
+  BagItem* worn = tab().itemTable[2];
+  ASSERT_NE(worn, nullptr);
+  ASSERT_NE(worn->itemLevel, nullptr);
+  EXPECT_FALSE(worn->itemLevel->getString().empty());
+  EXPECT_EQ(testing_support::drawnOutside(*worn->itemLevel, worn->getWorldBoundingBox()), std::vector<std::string>{});
 }
 
 TEST_F(EquipLayerTest, MarksOnTheSlotsComeAndGoWithTheNotedPlaces) {

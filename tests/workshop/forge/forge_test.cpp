@@ -4,6 +4,7 @@
 
 #include "core/data/constants.h"
 #include "engine/scene/test_input.h"
+#include "engine/widgets/label.h"
 #include "workshop/smelt/smelt_fixture.h"
 
 namespace {
@@ -273,6 +274,39 @@ TEST_F(SpecialForgeTest, AnOfferListPastTheCapShowsTheCap) {
   EXPECT_EQ(special().offers().size(), kSpecialForgeOfferCap);
   EXPECT_NE(ti::findInScene("speForgeMake" + std::to_string(kSpecialForgeOfferCap)), nullptr);
   EXPECT_EQ(ti::findInScene("speForgeMake" + std::to_string(kSpecialForgeOfferCap + 1)), nullptr);
+}
+
+void collectLabels(const engine::Node& node, std::vector<const engine::Label*>& out) {
+  if (const auto* label = dynamic_cast<const engine::Label*>(&node)) out.push_back(label);
+  for (const auto& child : node.getChildren()) collectLabels(*child, out);
+}
+
+// An offer is no item of the player's yet: its row reads as an offer (no score, no star line, the name in the red
+// items' colour) and names its place in yellow.
+TEST_F(SpecialForgeTest, TheRowsShowTheOfferWithoutScoreOrStarLineAndTheirPlaceInYellow) {
+  openSpecial();
+  for (const char* name : {"speForgeMake1", "speForgeMake2"}) {
+    SCOPED_TRACE(name);
+    engine::Node* make = ti::findInScene(name);
+    ASSERT_NE(make, nullptr);
+    ASSERT_NE(make->getParent(), nullptr);
+    std::vector<const engine::Label*> labels;
+    collectLabels(*make->getParent(), labels);
+    bool place = false;
+    bool redName = false;
+    for (const engine::Label* label : labels) {
+      const std::string& s = label->getString();
+      EXPECT_EQ(s.find(text("EH_equipScore")), std::string::npos) << s;
+      EXPECT_EQ(s.find(text("EH_GlyphStar")), std::string::npos) << s;
+      if (s == text("equip_place_1")) {
+        place = true;
+        EXPECT_EQ(label->getColor(), COLOR_YELLOW);
+      }
+      if (label->getColor() == equipColorForQuality(5)) redName = true;
+    }
+    EXPECT_TRUE(place) << "the place label";
+    EXPECT_TRUE(redName) << "the name line in the red items' colour";
+  }
 }
 
 }  // namespace

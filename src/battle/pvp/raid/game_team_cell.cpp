@@ -107,6 +107,9 @@ void GameTeamCell::fillTeam() {
   }
   bt_head->setEnabled(false);
   bt_kick->setVisible(false);
+  // The team rows' boards are pictures of a whole row: drawn as one piece, with no slice seams at the list's
+  // 0.98 scale.
+  mBgSprite->setInsets(engine::Insets());
   if (data_.i == 1) {
     mBgSprite->setSpriteFrame("board_challengemap.png");
     bt_head->setBackground(engine::Button::State::Disabled, rankPortrait(role, intOf(entry, "sex")));

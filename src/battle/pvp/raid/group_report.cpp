@@ -27,7 +27,19 @@ constexpr engine::Size kRoundArea{600, 680};
 constexpr float kRoundRow = 120;
 constexpr engine::Size kFighterArea{580, 600};
 constexpr float kFighterRow = 80;
+// A fighter's name runs from 2 % of the row to 4 % short of its kills at 60 %.
+constexpr float kFighterNameShare = 0.54f;
 constexpr engine::Size kCloseButton{144, 50};
+// A round row: the own side ends before the VS badge (at 240, 54 wide), both sides stand below the badge's and
+// the View button's middle line, each shrunk to its room.
+constexpr float kRoundOwnSideRight = 205;
+constexpr float kRoundOwnSideWidth = 175;
+constexpr float kRoundSideDrop = 28;
+// The fight view's header: the strip (76 high) holds the result words in its upper half and the side names in
+// its lower one, each name within its half of the strip, clear of the VS badge in the middle.
+constexpr float kHeaderResultRise = 20;
+constexpr float kHeaderNameDrop = 18;
+constexpr float kHeaderNameWidth = 220;
 
 int statusOf(const json& report) { return jsonx::integerOr<int>(report, "status", -1); }
 
@@ -119,8 +131,14 @@ PopupRoot* GroupReports::ShowGroupBattleResult(const json& log) {
     rows->addChild(CreateCommonSprite("pic_vspic.png", engine::Vec2(240, y)), 1);
     const int status = statusOf(report);
     const std::string ownSide = formatTextOf(uiText("GGL_team"), self);
+    auto ownLabel = [&](engine::Color3 colour) {
+      auto label = fitted(leftLabel(ownSide, engine::Vec2(kRoundOwnSideRight, y - kRoundSideDrop), FontSize2, colour),
+                          kRoundOwnSideWidth);
+      label->setAnchorPoint({1, 0.5f});
+      return label;
+    };
     if (status == kReportBye) {
-      rows->addChild(fitted(leftLabel(ownSide, engine::Vec2(120, y - 20), FontSize2, COLOR_GREEN), 225), 1);
+      rows->addChild(ownLabel(COLOR_GREEN), 1);
       rows->addChild(leftLabel(uiText("GGL_bye"), engine::Vec2(351, y), FontSize3, EQUIP_COLOR_ARR[0]), 1);  // the first grade's colour
       continue;
     }
@@ -135,10 +153,9 @@ PopupRoot* GroupReports::ShowGroupBattleResult(const json& log) {
     rows->addChild(std::move(look), 2);
     if (status == kReportWon || status == kReportLost) {
       const bool won = status == kReportWon;
-      rows->addChild(fitted(leftLabel(ownSide, engine::Vec2(120, y - 20), FontSize2, won ? COLOR_GREEN : COLOR_GRAY), 225),
-                     1);
+      rows->addChild(ownLabel(won ? COLOR_GREEN : COLOR_GRAY), 1);
       rows->addChild(fitted(leftLabel(formatTextOf(uiText("GGL_team"), jsonx::textOrNumber(report, "vs")),
-                                      engine::Vec2(351, y - 20), FontSize2, won ? COLOR_GRAY : COLOR_GREEN),
+                                      engine::Vec2(351, y - kRoundSideDrop), FontSize2, won ? COLOR_GRAY : COLOR_GREEN),
                             240),
                      1);
     }
@@ -185,16 +202,23 @@ PopupRoot* showFightSides(json& report, const FightSides& sides) {
   strip->setPosition(Pos(size, 0.5, 0.855));
   content->addChild(std::move(strip));
   content->addChild(CreateCommonSprite("pic_vspic.png", Pos(size, 0.5, 0.855)), 1);
-  content->addChild(CreateCommonLabel(sides.leftName, Pos(size, 0.26, 0.855), FontSize2), 1);
-  content->addChild(CreateCommonLabel(sides.rightName, Pos(size, 0.74, 0.855), FontSize2), 1);
+  const float header = size.height * 0.855f;
+  content->addChild(
+      fitted(CreateCommonLabel(sides.leftName, engine::Vec2(size.width * 0.26f, header - kHeaderNameDrop), FontSize2),
+             kHeaderNameWidth),
+      1);
+  content->addChild(
+      fitted(CreateCommonLabel(sides.rightName, engine::Vec2(size.width * 0.74f, header - kHeaderNameDrop), FontSize2),
+             kHeaderNameWidth),
+      1);
   const std::string win = uiTitleText("game_war_result_win"), lose = uiTitleText("game_war_result_lose");
   if (status == kReportWon || status == kReportLost) {
     const bool won = status == kReportWon;
-    content->addChild(CreateCommonLabel(won ? win : lose, Pos(size, 0.25, 0.89), FontSize4,
-                                        won ? COLOR_FNT_CommonYellow : COLOR_FNT_CommonDisableGray),
+    content->addChild(CreateCommonLabel(won ? win : lose, engine::Vec2(size.width * 0.25f, header + kHeaderResultRise),
+                                        FontSize4, won ? COLOR_FNT_CommonYellow : COLOR_FNT_CommonDisableGray),
                       1);
-    content->addChild(CreateCommonLabel(won ? lose : win, Pos(size, 0.75, 0.89), FontSize4,
-                                        won ? COLOR_FNT_CommonDisableGray : COLOR_FNT_CommonYellow),
+    content->addChild(CreateCommonLabel(won ? lose : win, engine::Vec2(size.width * 0.75f, header + kHeaderResultRise),
+                                        FontSize4, won ? COLOR_FNT_CommonDisableGray : COLOR_FNT_CommonYellow),
                       1);
   }
   const size_t m = std::min(std::max(ownSide.size(), otherSide.size()), kReportFightersMost);
@@ -228,8 +252,10 @@ PopupRoot* showFightSides(json& report, const FightSides& sides) {
       const std::string raw = jsonx::textOrNumber(f, "name");
       const bool keyed = jsonx::has(f, "uid") && uid == 0;
       const bool own = !raw.empty() && raw == self;
-      cell->addChild(leftLabel(keyed ? uiText(raw) : raw, engine::Vec2(bs.width * 0.02f, bs.height * 0.72f), FontSize5,
-                               own ? COLOR_YELLOW : COLOR_WHITE),
+      // The name keeps to the room left of the kills.
+      cell->addChild(fitted(leftLabel(keyed ? uiText(raw) : raw, engine::Vec2(bs.width * 0.02f, bs.height * 0.72f),
+                                      FontSize5, own ? COLOR_YELLOW : COLOR_WHITE),
+                            bs.width * kFighterNameShare),
                      1);
       if (own) back->setOpacity(128);
       cell->addChild(std::move(back), -1);

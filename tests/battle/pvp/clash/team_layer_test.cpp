@@ -4,7 +4,9 @@
 
 #include "battle/pvp/pvp_fixture.h"
 #include "battle/screenshot_fixture.h"
+#include "engine/widgets/scale9_sprite.h"
 #include "engine/widgets/scroll_view.h"
+#include "support/screen_bounds.h"
 
 namespace {
 
@@ -168,6 +170,33 @@ TEST_F(TeamLayerTest, ALostFightLeavesTheTeamUnbeatenAndShowsTheFailPicture) {
   EXPECT_FALSE(tile(3)->getChildByTag(20)->isVisible());
   EXPECT_NE(popupNode("teamResultFail"), nullptr);
   EXPECT_EQ(cooldownText()->getString(), "01:00");
+}
+
+// The view's buttons stand on its panel, clear of its border and of the tab bar; an enemy team's rows draw their
+// whole-row boards as one piece, so no slice seams cross the rows at the list's 0.98 scale.
+TEST_F(TeamLayerTest, TheButtonsStayOnThePanelAndTheEnemyRowsDrawNoSeams) {
+  openClash(clashRecord(12, 0));
+  engine::Node* view = node("mTeamLayer");
+  engine::Scale9Sprite* panel = nullptr;
+  for (auto* nine : uitest::nodesOf<engine::Scale9Sprite>(*view))
+    if (nine->getSpriteFrameName() == "board_pvp_panel.png") panel = nine;
+  ASSERT_NE(panel, nullptr);
+  for (engine::Node* button :
+       {static_cast<engine::Node*>(team->mTeamButtonInspire), static_cast<engine::Node*>(team->mTeamButtonReset)}) {
+    EXPECT_EQ(testing_support::drawnOutside(*button, panel->getWorldBoundingBox()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::drawnUnderTabBar(*button), std::vector<std::string>{});
+  }
+  tap(tile(1));
+  ASSERT_EQ(popupCount(), 1u);
+  int boards = 0;
+  for (auto* nine : uitest::nodesOf<engine::Scale9Sprite>(*popups())) {
+    if (nine->getName() != "mBgSprite") continue;
+    ++boards;
+    ASSERT_NE(nine->getSpriteFrame(), nullptr);
+    EXPECT_EQ(engine::nineSliceParts(nine->getSpriteFrame()->size, nine->getInsets(), nine->getContentSize()).count, 1)
+        << nine->getSpriteFrameName();
+  }
+  EXPECT_GT(boards, 0);
 }
 
 TEST_F(TeamLayerTest, TheEnemyPopupScrollsOnlyForFiveMembersOrMore) {

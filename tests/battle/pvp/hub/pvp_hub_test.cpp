@@ -107,6 +107,18 @@ TEST_F(PvpHubTest, EachModeViewGoesBackToTheHubThroughItsCloseControl) {
   EXPECT_EQ(team->UserTeamInfo["list"].size(), 12u);
 }
 
+// The mode has one name: the hub's tile and the title over the mode's view read the same.
+TEST_F(PvpHubTest, TheClashTileAndTheClashViewsTitleNameTheModeAlike) {
+  frame->ShowNew(kTabPvp);
+  const std::string tile = lan.MultiLan("PVP_groupTitle_2");
+  EXPECT_NE(uitest::labelWithText(*tiles(), tile), nullptr);
+  openClash(pvptest::clashRecord(12, 0));
+  ASSERT_TRUE(shown(kTabTeam));
+  auto* title = dynamic_cast<engine::Label*>(node("mTitleBigTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->getString(), tile);
+}
+
 using PvpHubScreenshots = battletest::Screenshots<PvpHubTest>;
 
 TEST_F(PvpHubScreenshots, TheHub) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "battle/pvp/pvp_fixture.h"
-#include "ui/toolkit/text_helpers.h"
 #include "battle/screenshot_fixture.h"
 #include "core/data/constants.h"
+#include "engine/widgets/scale9_sprite.h"
+#include "support/screen_bounds.h"
+#include "ui/toolkit/text_helpers.h"
 
 namespace {
 
@@ -91,6 +93,64 @@ TEST_F(GroupReportTest, ARoundReportNamesKeyedFightersAndHighlightsThePlayer) {
   EXPECT_EQ(uitest::spritesWithFrame(*popups(), "board_dbenemymb.png").size(), 2u);
   tap(popupNode("7"));
   EXPECT_EQ(details, std::vector<std::string>{"7"});
+}
+
+bool overlap(const engine::Node& a, const engine::Node& b) {
+  const engine::Rect r = a.getWorldBoundingBox(), q = b.getWorldBoundingBox();
+  return r.minX() < q.maxX() && q.minX() < r.maxX() && r.minY() < q.maxY() && q.minY() < r.maxY();
+}
+
+std::vector<engine::Label*> labelsWithText(engine::Node& root, const std::string& text) {
+  std::vector<engine::Label*> out;
+  for (auto* l : uitest::nodesOf<engine::Label>(root))
+    if (l->getString() == text) out.push_back(l);
+  return out;
+}
+
+// Long names keep to their room: the round list's side labels stay clear of the VS badges; in a round report the
+// header's names stay clear of its badge, the result words stand inside the header strip, and a fighter's name
+// ends before its kills.
+TEST_F(GroupReportTest, LongNamesAndTheResultWordsKeepClearOfBadgesKillsAndTheStripsEdge) {
+  const std::string longTeam = "The Unbroken Iron Wolves of the North";
+  reports->ShowGroupBattleResult({{"log_list", json::array({round(1, 1, longTeam), round(2, 2), round(3, 0)})}});
+  const auto badges = uitest::spritesWithFrame(*popups(), "pic_vspic.png");
+  ASSERT_EQ(badges.size(), 3u);
+  const auto sides = labelsWithText(*popups(), formatTextOf(lan.MultiLan("GGL_team"), "Aldric"));
+  ASSERT_EQ(sides.size(), 3u);
+  auto theirs = labelsWithText(*popups(), formatTextOf(lan.MultiLan("GGL_team"), longTeam));
+  ASSERT_EQ(theirs.size(), 1u);
+  for (engine::Sprite* badge : badges) {
+    for (engine::Label* side : sides) EXPECT_FALSE(overlap(*side, *badge)) << side->getString();
+    EXPECT_FALSE(overlap(*theirs[0], *badge));
+  }
+  EXPECT_FALSE(overlap(*theirs[0], *popupNode("reportLook1")));
+
+  json fight = round(1, 1, longTeam);
+  fight["self_log"][1]["name"] = "Bartholomew the Unyielding";
+  ASSERT_NE(reports->ShowGroupFight(fight), nullptr);
+  engine::Node* report = popups()->getChildren().back().get();
+  const auto vs = uitest::spritesWithFrame(*report, "pic_vspic.png");
+  ASSERT_EQ(vs.size(), 1u);
+  for (const std::string& name : {std::string("Aldric"), longTeam}) {
+    const auto found = labelsWithText(*report, name);
+    ASSERT_FALSE(found.empty()) << name;
+    EXPECT_FALSE(overlap(*found.front(), *vs[0])) << name;
+  }
+  engine::Scale9Sprite* strip = nullptr;
+  for (auto* nine : uitest::nodesOf<engine::Scale9Sprite>(*report))
+    if (nine->getSpriteFrameName() == "board_guildthings.png") strip = nine;
+  ASSERT_NE(strip, nullptr);
+  for (const char* key : {"game_war_result_win", "game_war_result_lose"}) {
+    const auto words = labelsWithText(*report, lan.KHMultiLan(key));
+    ASSERT_EQ(words.size(), 1u) << key;
+    EXPECT_EQ(testing_support::drawnOutside(*words[0], strip->getWorldBoundingBox()), std::vector<std::string>{})
+        << key;
+  }
+  const auto longName = labelsWithText(*report, "Bartholomew the Unyielding");
+  const auto kills = labelsWithText(*report, lan.MultiLan("GGL_kill") + "3");
+  ASSERT_EQ(longName.size(), 1u);
+  ASSERT_EQ(kills.size(), 1u);
+  EXPECT_LT(longName[0]->getWorldBoundingBox().maxX(), kills[0]->getWorldBoundingBox().minX());
 }
 
 // A log of a thousand rounds builds at most kReportRoundsMost rows; a fight of a thousand fighters a side at most
