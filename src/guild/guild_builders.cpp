@@ -1,5 +1,6 @@
 #include "guild/guild_builders.h"
 
+#include "battle/rankings/rank_home.h"
 #include "core/net/chat_socket.h"
 #include "core/net/http_request.h"
 #include "core/net/json_access.h"
@@ -106,6 +107,8 @@ void buildGuildPage(Run& run) {
   frame->seams.FamilyInfo.fill(kGuild, [tab](std::function<void()> open) { tab->fetchFamilyInfo(std::move(open)); });
   frame->seams.FamilyEnter.fill(kGuild, [tab] { tab->FamilyEnter(); });
   frame->seams.FamilyExit.fill(kGuild, [tab] { tab->FamilyExit(); });
+  // The ranking home's guild-war row opens the same guild-war list as the guild page's own ranking button.
+  run.part<GameListLayer>().onGuildRankList.fill(kGuild, [tab] { tab->onGuildRankList(); });
 }
 
 }  // namespace

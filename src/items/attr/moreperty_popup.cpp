@@ -8,6 +8,7 @@
 #include "core/net/json_access.h"
 #include "core/player/user_attr.h"
 #include "engine/scene/screen_events.h"
+#include "items/equip/equip_layer.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/popup_kit.h"
 
@@ -74,11 +75,14 @@ std::vector<RichTextItem> morepertyItems(const MultiLanTables& lan, const UserAt
     l.label(t("CP_moreProperty_7"));
     l.value("+" + num(v));
   };
+  // The attributes read as whole points, as the other panels show them; the percentages below are taken from
+  // the computed values themselves.
   auto head = [&](BasicAttr k) {
     l.label(desc(k) + kColon, kNormal);
-    l.value(num(a[k]), kNormal);
+    l.value(num(shownAttrValue(a[k])), kNormal);
   };
-  const double str = a[BasicAttr::str], intel = a[BasicAttr::int_], agi = a[BasicAttr::agi], sta = a[BasicAttr::sta];
+  const double str = shownAttrValue(a[BasicAttr::str]), intel = shownAttrValue(a[BasicAttr::int_]),
+               agi = shownAttrValue(a[BasicAttr::agi]), sta = shownAttrValue(a[BasicAttr::sta]);
   head(BasicAttr::str);
   l.label("[" + desc(BasicAttr::pr));
   l.value("+" + num(str));
@@ -121,7 +125,7 @@ std::vector<RichTextItem> morepertyItems(const MultiLanTables& lan, const UserAt
   l.value(num(L));
   l.label(t("CP_moreProperty_11"));
   l.br();
-  const double damage = a[BasicAttr::damage];
+  const double damage = shownAttrValue(a[BasicAttr::damage]);
   l.label(t("CP_moreProperty_6"), kNormal);
   l.value(num(std::ceil(damage / 2)), kNormal);
   l.br();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
@@ -363,13 +364,21 @@ void BagLayer::refrehBagCapCapbility() {
   mBagLayerCapbility->setString(jsonx::numberText(static_cast<double>(selectEquipCount)) + "/" + slots);
 }
 
+// The filter, batch sell, expansion and capacity belong to the equipment list: on the props tab they would act on
+// a list the player cannot see.
+void BagLayer::showEquipControls(bool shown) {
+  const std::initializer_list<engine::Node*> controls = {mBagLayerCapbility, mboardCapacityBg, tools.mBagLayerEquipFilter,
+                                                         tools.mBagLayerBatchSell, tools.mBagEnlargeBt};
+  for (engine::Node* n : controls)
+    if (n) n->setVisible(shown);
+}
+
 void BagLayer::onBagLayerEquipBtnClick(engine::Node&) {
   if (!built()) return;
   bagEquipScroll->setVisible(true);
   bagItemScroll->setVisible(false);
   setTagButtonState(true);
-  for (engine::Node* n : {static_cast<engine::Node*>(mBagLayerCapbility), mboardCapacityBg})
-    if (n) n->setVisible(true);
+  showEquipControls(true);
   refreshEquipList();
   refreshEquipLayer();
 }
@@ -379,7 +388,6 @@ void BagLayer::onBagLayerThingBtnClick(engine::Node&) {
   bagItemScroll->setVisible(true);
   bagEquipScroll->setVisible(false);
   setTagButtonState(false);
-  for (engine::Node* n : {static_cast<engine::Node*>(mBagLayerCapbility), mboardCapacityBg})
-    if (n) n->setVisible(false);
+  showEquipControls(false);
   refreshPropLayer();
 }

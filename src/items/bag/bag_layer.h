@@ -82,6 +82,8 @@ class BagLayer : public engine::LayoutOwner {
 
   void onBagLayerEquipBtnClick(engine::Node& sender);
   void onBagLayerThingBtnClick(engine::Node& sender);
+  // Shows or hides the controls that act on the equipment list.
+  void showEquipControls(bool shown);
 
   // The icon of a record (through its `bagBtn`), or null.
   BagItem* iconOf(const nlohmann::json& record) const;

@@ -134,6 +134,7 @@ void BagTools::attach() {
   if (mBagAutosellDesc) mBagAutosellDesc->setString(text("GBL_sellEquipGet"));
   caption(mBagLayerEquipFilter, text("bag_button_filter"));
   caption(mBagLayerBatchSell, text("bag_button_sell"));
+  caption(mBagEnlargeBt, text("bag_desc2"));
   if (!mBagPopLayer || !mBagPopLayer->getParent()) return;
   engine::Layer* layer = popupLayer();
   if (!layer) return;

@@ -62,6 +62,26 @@ TEST_F(MorepertyTest, EachSectsDamagePiecesStandInItsMainAttributesLine) {
   EXPECT_TRUE(has(l[0], "Lv.10 Aldric"));
 }
 
+// The static rows' bases and growth carry fractions (stamina 18.5); the popup reads them as whole points, as
+// the other panels round them, and a value a hair above a whole number stays that number.
+TEST_F(MorepertyTest, AttributesReadAsWholePoints) {
+  AttrTable a = table();
+  a[BasicAttr::str] = 6.5;
+  a[BasicAttr::sta] = 18.5;
+  a[BasicAttr::hp] = 240.0000001;
+  a[BasicAttr::damage] = 40.5;
+  const std::vector<std::string> l = lines(1, a);
+  ASSERT_GT(l.size(), 15u);
+  const std::string all = joined(morepertyItems(lan, *userAttr, a, 1234, "Aldric", 10, 1));
+  EXPECT_FALSE(has(all, ".5")) << all;
+  EXPECT_TRUE(has(l[7], "+7")) << "strength 6.5 reads 7: " << l[7];
+  EXPECT_TRUE(has(l[7], "+4.2")) << "its hit is the shown 7 x 0.6: " << l[7];
+  EXPECT_TRUE(has(l[10], "+19")) << "stamina 18.5 reads 19: " << l[10];
+  EXPECT_TRUE(has(l[10], "+190")) << l[10];
+  EXPECT_TRUE(has(l[11], "240") && !has(l[11], "241")) << l[11];
+  EXPECT_TRUE(has(all, lan.MultiLan("CP_moreProperty_7") + "41")) << all;
+}
+
 TEST_F(MorepertyTest, TheArtifactTitleStandsAloneWithoutBonusesAndAPenetrationShowsItsPercentage) {
   std::vector<std::string> l = lines(1, table());
   EXPECT_EQ(l.back(), lan.MultiLan("CP_moreProperty_22"));

@@ -321,3 +321,21 @@ TEST(BagBeforeItsBuild, PatchesDoNothingButRemovePropFromBagStillChangesTheList)
 }
 
 }  // namespace
+
+namespace {
+
+// The filter, batch sell and expansion act on the equipment list: the props tab hides them with the capacity, the
+// equipment tab brings them back, and the expansion reads as its caption, not as the layout's bare "+".
+TEST_F(SixItems, TheEquipmentControlsStandOnlyOnTheEquipmentTab) {
+  engine::Node* controls[] = {bag.mBagLayerCapbility, bag.mboardCapacityBg, bag.tools.mBagLayerEquipFilter,
+                              bag.tools.mBagLayerBatchSell, bag.tools.mBagEnlargeBt};
+  for (engine::Node* n : controls) ASSERT_NE(n, nullptr);
+  EXPECT_EQ(bag.tools.mBagEnlargeBt->getTitle(), lan.MultiLan("bag_desc2"));
+  EXPECT_NE(bag.tools.mBagEnlargeBt->getTitle(), "+");
+  for (bool props : {true, false}) {
+    tap(props ? bag.mEquipLayerThing : bag.mBagLayerEquipBtn);
+    for (engine::Node* n : controls) EXPECT_EQ(n->isVisible(), !props) << n->getName() << (props ? " on props" : "");
+  }
+}
+
+}  // namespace
