@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace devserver {
@@ -144,6 +145,9 @@ struct Account {
   nlohmann::json document = nlohmann::json::object();  // the payload of "user/info"
   int frontierWins = 0;                                // idle fights won on the newest open stage since it opened
   double lastFightAt = 0;                              // server clock of the last fight, 0 before the first
+  // The server's clock less the client's own game clock, taken at the session's first request that says the latter
+  // (a client at a time scale writes it into each); none before. See GameService::gameClock.
+  std::optional<double> clientClockOffset;
   bool offlineDue = false;                             // the next fight reply carries the report of the time away
   int64_t resetDay = 0;                                // server day of the last daily reset
   int64_t nextItemId = 1;                              // instance ids of the account's bag records

@@ -206,7 +206,7 @@ HttpAnswer GameService::handle(ServerRole server, const std::string& interfaceNa
       auto numberText = formValue(*form, "request_num");
       if (!numberText) {
         if (!isFireAndForget(interfaceName)) return envelope(codes::kBadRequestNum, "missing request number");
-        return dispatch(state, *account, interfaceName, *form);
+        return dispatch(state, *account, interfaceName, *form, gameClock(*account, clientAt));
       }
       auto number = positiveNumber(numberText);
       if (!number) return envelope(codes::kBadRequestNum, "bad request number");
@@ -221,7 +221,7 @@ HttpAnswer GameService::handle(ServerRole server, const std::string& interfaceNa
       if (*number < account->lastRequestNum) return envelope(codes::kBadRequestNum, "request number not rising");
 
       const double cashBefore = num(account->document.value("info", json::object()), "cash");
-      json answer = dispatch(state, *account, interfaceName, *form);
+      json answer = dispatch(state, *account, interfaceName, *form, gameClock(*account, clientAt));
       countTasks(account->document, interfaceName, *form, answer);
       countDailySpend(account->document, interfaceName, *form, answer, cashBefore);
       account->lastRequestNum = *number;
@@ -261,6 +261,8 @@ json GameService::login(DevState& state, const SignedForm& form, const std::stri
     account->resetDay = static_cast<int64_t>(std::floor(now() / 86400));
   }
   state.setToken(*account, randomToken());
+  // A login starts a client's session, and a new client's game clock starts anywhere.
+  account->clientClockOffset.reset();
   // Each login starts the session's numbering afresh from the login's own number.
   account->lastRequestNum = *number;
   account->lastBody = body;
@@ -274,8 +276,14 @@ json GameService::login(DevState& state, const SignedForm& form, const std::stri
   return reply;
 }
 
-json GameService::dispatch(DevState& state, Account& account, const std::string& interfaceName,
-                           const SignedForm& form) {
+double GameService::gameClock(Account& account, std::optional<double> clientAt) const {
+  if (!clientAt) return now();
+  if (!account.clientClockOffset) account.clientClockOffset = now() - *clientAt;
+  return *clientAt + *account.clientClockOffset;
+}
+
+json GameService::dispatch(DevState& state, Account& account, const std::string& interfaceName, const SignedForm& form,
+                           double gameNow) {
   if (interfaceName == "game/main") {
     auto sid = positiveNumber(formValue(form, "sid"));
     if (!sid || *sid != 1) return envelope(codes::kBadParameter, "unknown server");
@@ -303,7 +311,8 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto paid = payRoute(account, interfaceName, form, data_, fixtures_.reply("pay/items"),
                            config_.payCreditAfterPolls ? config_.payCreditAfterPolls() : kPayCreditAtOnce))
     return *paid;
-  if (auto pvp = pvpReply(account, data_, interfaceName, form, now(), fixtures_.reply("mail/info").value("data", json())))
+  if (auto pvp =
+          pvpReply(account, data_, interfaceName, form, gameNow, fixtures_.reply("mail/info").value("data", json())))
     return *pvp;
   if (isItemInterface(interfaceName)) return itemRequest(account, data_, interfaceName, form);
   if (isWorkshopInterface(interfaceName)) return workshopRequest(account, data_, interfaceName, form);
@@ -315,7 +324,7 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto reply = smeltReply(account, data_, interfaceName, form)) return *reply;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
   if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
-  if (auto reply = wingsReply(state, account, data_, interfaceName, form, now())) return *reply;
+  if (auto reply = wingsReply(state, account, data_, interfaceName, form, gameNow)) return *reply;
   if (auto reply = masteryReply(account, data_, interfaceName, form)) return *reply;
   if (isActivityRequest(interfaceName))
     return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());

@@ -100,7 +100,14 @@ class GameService {
   HttpAnswer refuse(ServerRole server, const std::string& interfaceName, int status, const std::string& text,
                     std::optional<double> clientAt);
   nlohmann::json login(DevState& state, const SignedForm& form, const std::string& body);
-  nlohmann::json dispatch(DevState& state, Account& account, const std::string& interfaceName, const SignedForm& form);
+  nlohmann::json dispatch(DevState& state, Account& account, const std::string& interfaceName, const SignedForm& form,
+                          double gameNow);
+  // The time of a request for the spans a player waits out on the game's clock (a token task's kills, a raid's
+  // start): at a time scale each side runs its own scaled clock, the client's on its frames, and a request reaches
+  // the server some real time after it was made, which the scale multiplies; so the client's own clock, carried by
+  // the request, says when it was made, set on the server's by the offset taken at the session's first such request.
+  // Without it, the server's clock.
+  double gameClock(Account& account, std::optional<double> clientAt) const;
   nlohmann::json userInfo(Account& account);
   nlohmann::json roleSex(DevState& state, Account& account, const SignedForm& form);
   nlohmann::json guide(Account& account, const SignedForm& form);

@@ -928,6 +928,35 @@ TEST_F(ServiceTest, TheGroupRaidRunsFromSignUpToItsReportMail) {
   EXPECT_EQ(next["data"]["info"]["user_status"], 0);
 }
 
+// At a time scale the client's game clock runs on its frames and a request reaches the server some real time
+// after it was made, which the scale multiplies: the spans a player waits out count the client's clock that each
+// request carries, so neither a late request nor a held-up client decides them.
+TEST_F(ServiceTest, AtATimeScaleTheTokenTaskAndTheRaidStartCountTheClientsGameClock) {
+  clientClock_ = 5000;
+  Session s = enter("device-53", 1, "Waiter");
+  state_.with([](DevState& st) {
+    st.byLoginId("device-53")->document["bag_prop"].push_back({{"id", 900}, {"prop_id", 100701}, {"amount", 1}});
+  });
+  ASSERT_EQ(request(s, "wing/tokenuse", {"propId=100701"})["ret"], 0);
+  // 211 seconds on the client's clock, only 150 on the server's: the request that accepted it came late.
+  *clientClock_ += 211;
+  clock_ += 150;
+  const json tasks = request(s, "wing/info")["data"]["token_infos"];
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0]["num"], tasks[0]["total"]) << tasks.dump();
+
+  request(s, "group/info");
+  const json made = request(s, "group/create");
+  ASSERT_EQ(made["data"]["info"]["user_status"], 3) << made.dump();
+  const double countdown = made["data"]["info"]["countdown"];
+  // The client's countdown runs out on its clock while the server's still has half a minute to go.
+  *clientClock_ += countdown;
+  clock_ += countdown - 30;
+  const json mail = request(s, "mail/info");
+  ASSERT_FALSE(mail["data"].empty()) << mail.dump();
+  EXPECT_EQ(mail["data"][0]["msg"], "server_mail_group4");
+}
+
 TEST_F(ServiceTest, AJoinerIsMatchedIntoATeamAndMayCancelBefore) {
   Session s = enter("device-52");
   request(s, "group/info");

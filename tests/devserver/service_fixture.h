@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class ServiceTest : public ::testing::Test {
   }
 
   HttpAnswer raw(ServerRole server, const std::string& iface, const std::string& body) {
-    return service_->handle(server, iface, body);
+    return service_->handle(server, iface, body, clientClock_);
   }
 
   json call(ServerRole server, const std::string& iface, std::vector<std::string> items,
@@ -94,6 +95,7 @@ class ServiceTest : public ::testing::Test {
   }
 
   double clock_ = 1700000000;
+  std::optional<double> clientClock_;  // the client's game clock each request carries; none as without a time scale
   bool refuseArena_ = false;
   int payPolls_ = kPayCreditAtOnce;
   bool refuseActivity_ = false;
