@@ -70,7 +70,9 @@ std::vector<ClientRun> PlayRuns::runPlay(const fs::path& file) {
     options.resourcesDir = (testing_support::sourceDir() / "resources").string();
     options.stateFile = (dir / "devserver_state.json").string();
     options.timeScale = scale;
-    if (!devserver::parseServerOptions(r.serverArgs, options, &error)) {
+    std::vector<std::string> serverArgs = r.serverArgs;
+    serverArgs.insert(serverArgs.end(), extraServerArguments.begin(), extraServerArguments.end());
+    if (!devserver::parseServerOptions(serverArgs, options, &error)) {
       ADD_FAILURE() << r.play << ": " << error;
       return results;
     }

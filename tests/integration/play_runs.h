@@ -60,6 +60,8 @@ class PlayRuns : public ::testing::Test {
   std::string childEnvironment;
   // Arguments the client gets after the others.
   std::vector<std::string> extraArguments;
+  // Options every run's servers get after those the play names (a fault mode for a shipped play, say).
+  std::vector<std::string> extraServerArguments;
 
   testing_support::TempDir dir{"plays"};
   std::unique_ptr<testsupport::DevServerLauncher> servers_;

@@ -1,6 +1,7 @@
 // Plays run by the client program itself, headless, against the stand-in servers on free loopback ports: every
 // shipped play as scripts/launch runs it (play_runs.h), what a run without a display prints, in order, the exit
-// status a failed play gives, and a stopped client's return to the login after an hour away.
+// status a failed play gives, a few shipped plays on servers that drop a member of their replies, a refine answered
+// late under the back key, and a stopped client's return to the login after an hour away.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -49,6 +51,14 @@ wait node mLoginEnterGameBtn
 tap mLoginEnterGameBtn
 wait screen create
 )";
+// The guest road to the home tab, with a new hero of the class the shipped plays pick and a generated name.
+const std::string kGuestToHome = std::string(kGuestLogin) + R"(wait node btLoginRegister5 10
+tap btLoginRegister5
+tap 516 150
+wait node mCreateActor 10
+tap mCreateActor
+wait screen "tab home"
+)";
 // The guest road with a typed name, to the main frame.
 const std::string kGuestRoad = std::string(kGuestLogin) + R"(tap mNameBox
 type "Play Tester"
@@ -77,6 +87,14 @@ nlohmann::json playerSummary(const nlohmann::json& document) {
           {"cash", number(info, "cash")},
           {"props", props},
           {"equipment", equipment}};
+}
+
+// The player summary the client printed on quitting; null when it printed none.
+nlohmann::json printedPlayer(const ClientRun& run) {
+  std::string printed;
+  for (const auto& line : run.lines)
+    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
+  return printed.empty() ? nlohmann::json() : nlohmann::json::parse(printed);
 }
 
 class Plays : public plays::PlayRuns {
@@ -172,13 +190,7 @@ TEST_F(Plays, TheArenaChainsEndAndTheFastFightGuideOfTheSameTapAreBothRecorded) 
   std::ofstream(dir / "arena_chain.json") << nlohmann::json{{"info", {{"level", 30}, {"guide", kChainsAAndBDone}}}};
   const std::string file = writePlay("arena_chain.play", std::string(R"(# a new player's arena chain to its end
 #: player arena_chain.json
-)") + kGuestLogin + R"(wait node btLoginRegister5 10
-tap btLoginRegister5
-tap 516 150
-wait node mCreateActor 10
-tap mCreateActor
-wait screen "tab home"
-# the chain's board comes at the home tab's next entry
+)") + kGuestToHome + R"(# the chain's board comes at the home tab's next entry
 wait node mHomeTaskButton 10
 tap mHomeTaskButton
 wait screen "tab tasks" 10
@@ -207,6 +219,99 @@ expect document
   constexpr long long kFastFightBit = 1LL << (10 - 1);
   EXPECT_EQ(guide & kArenaChainBit, kArenaChainBit) << guide;
   EXPECT_EQ(guide & kFastFightBit, kFastFightBit) << guide;
+}
+
+// A shipped play on servers that leave one member out of every successful reply (dropfield, seeded). The play
+// itself may then fail its checks; what must hold is that the client finishes without a crash or a stuck screen:
+// - it ends by itself: no signal (a crash, an abort, a sanitizer's report) and within the watchdog's time (no hang
+//   in a callback), with the status of a finished or a failed play and nothing else;
+// - the screen still answers: once the replies on their way have landed, the request path is free ("requests:
+//   idle"), so no button that asks the server is left dead behind a lock that nothing will release.
+// Each seed is one that takes its play past the login into the game (a login reply without its token goes
+// nowhere), as far as the play can then go.
+struct DroppedFieldCase {
+  const char* play;
+  int seed;
+};
+
+void PrintTo(const DroppedFieldCase& c, std::ostream* os) { *os << c.play << " seed " << c.seed; }
+
+class PlaysOnServersThatDropAField : public plays::PlayRuns, public ::testing::WithParamInterface<DroppedFieldCase> {};
+
+TEST_P(PlaysOnServersThatDropAField, EndWithoutACrashOrAStuckScreen) {
+  constexpr int kPlayFailed = 3;
+  const DroppedFieldCase& c = GetParam();
+  // The play's own steps end a slow run; the watchdog ends one whose frame loop hangs.
+  childEnvironment = "timeout -k 10 400 env ";
+  extraServerArguments = {"--fault", "dropfield:seed=" + std::to_string(c.seed)};
+  const std::vector<ClientRun> runs = runPlay(plays::shippedPlay(c.play));
+  ASSERT_EQ(runs.size(), 1u);
+  const ClientRun& run = runs[0];
+  std::string dropped;
+  for (const auto& d : servers().servers().droppedFields()) dropped += d.interfaceName + " " + d.pointer + "\n";
+  EXPECT_TRUE(run.status == 0 || run.status == kPlayFailed) << "status " << run.status << "\n" << run.text() << dropped;
+  EXPECT_TRUE(run.has("requests: idle")) << run.text() << dropped;
+  EXPECT_TRUE(run.has("screen: tab home")) << "the seed's drops stop the play at the login\n" << run.text() << dropped;
+  EXPECT_FALSE(dropped.empty()) << "the fault left no member out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, PlaysOnServersThatDropAField,
+                         ::testing::Values(DroppedFieldCase{"new_player_guide.play", 4},
+                                           DroppedFieldCase{"activity_tab.play", 2},
+                                           DroppedFieldCase{"workshop.play", 4}),
+                         [](const ::testing::TestParamInfo<DroppedFieldCase>& info) {
+                           const std::string play = info.param.play;
+                           return play.substr(0, play.rfind('.')) + "_seed_" + std::to_string(info.param.seed);
+                         });
+
+// The refine of the workshop play's necklace answered 3 s late, with the back key pressed while it is out: the
+// client's document ends as the server's account. Two things keep it so: the request's touch blocker swallows the
+// key, and the reply applies even when its popup has gone (with both undone, the key closed the popup, the reply
+// was dropped and the client kept the old extra attributes that the server had replaced). At a time scale of 1
+// the play's four seconds of sleep outlast the delay.
+TEST_F(Plays, ARefineAnsweredLateWithTheBackKeyPressedMeanwhileLeavesBothDocumentsAlike) {
+  fs::copy_file(plays::shippedPlay("players/workshop.json"), dir / "workshop.json");
+  const std::string file =
+      writePlay("refine_late.play", std::string(R"(# the necklace worn, refined, the back key at once
+#: player workshop.json
+#: time-scale 1
+#: server --fault delay:ms=3000,iface=equip/refine
+)") + kGuestToHome + R"(wait node mMainButton3 10
+tap mMainButton3
+wait screen "tab equip" 10
+wait node equipSlot7 10
+tap equipSlot7
+wait popup EquipFilterLayer 10
+sleep 1
+drag 320 500 320 800
+sleep 1
+drag 320 500 320 800
+sleep 1
+wait node btEquipWear4 10
+tap btEquipWear4
+sleep 1
+wait node equipSlot7 10
+tap equipSlot7
+wait popup ItemDetail 10
+wait node mItemDetailXilian 10
+tap mItemDetailXilian
+wait popup RefineLayer 10
+wait node mEquipRefine 10
+tap mEquipRefine
+key back
+sleep 4
+key back
+sleep 1
+expect document
+)");
+  const std::vector<ClientRun> runs = runPlay(file);
+  ASSERT_EQ(runs.size(), 1u);
+  const ClientRun& run = runs[0];
+  ASSERT_EQ(run.status, 0) << run.text();
+  EXPECT_EQ(answered()["equip/refine"], std::vector<int>{0});
+  const nlohmann::json mine = printedPlayer(run);
+  ASSERT_FALSE(mine.is_null()) << run.text();
+  EXPECT_EQ(mine, playerSummary(document()));
 }
 
 // The client program with a play, as a process of its own whose lines are read as they come.
@@ -311,14 +416,6 @@ TEST_F(Plays, AClientStoppedLongEnoughAtItsTimeScaleGoesBackToTheLoginWhenWoken)
 // minutes before the memory readings start; the level-ups that follow in the hour must then leave the resident size
 // where it was.
 class BattleHourPlay : public plays::PlayRuns {};
-
-// The player summary the client printed on quitting; null when it printed none.
-nlohmann::json printedPlayer(const ClientRun& run) {
-  std::string printed;
-  for (const auto& line : run.lines)
-    if (line.rfind("player: ", 0) == 0) printed = line.substr(8);
-  return printed.empty() ? nlohmann::json() : nlohmann::json::parse(printed);
-}
 
 // The ticks that the playback of a record's rounds takes: one a sub-step of each step (each buff tick,
 // regeneration, the action, with a lifesteal's second part, reflected and extra damage; at least one), and one
