@@ -38,7 +38,7 @@ struct Tables {
     document = servers.newPlayerReply();
     devserver::GameDataIndex index(gameData.getGameDataTable());
     json& doc = document["data"];
-    devserver::chooseCharacter(doc, index, 1, 1, "Fuzz");
+    devserver::chooseCharacter(doc, 1, 1, "Fuzz");
     uint64_t seed = 7;
     devserver::Rng rng(seed);
     int64_t next = devserver::highestItemId(doc) + 1;
