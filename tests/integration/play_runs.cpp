@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -70,6 +72,18 @@ std::vector<ClientRun> PlayRuns::runPlay(const fs::path& file) {
     options.resourcesDir = (testing_support::sourceDir() / "resources").string();
     options.stateFile = (dir / "devserver_state.json").string();
     options.timeScale = scale;
+    // The servers' day starts its resets (the daily tasks among them) at midnight of their clock, and the client's
+    // copy of the daily tasks keeps a count until it fetches them again; a play whose run crossed that midnight would
+    // end with documents that differ by the hour the run started. So the servers' clock starts at 01:00 of the
+    // coming day, whatever the hour: a play's game time stays inside one server day.
+    options.now = [] {
+      const double real = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+      static const double shift = [real] {
+        const double timeOfDay = std::fmod(real, 86400.0);
+        return (timeOfDay >= 3600 ? 86400.0 : 0.0) + 3600 - timeOfDay;
+      }();
+      return real + shift;
+    };
     std::vector<std::string> serverArgs = r.serverArgs;
     serverArgs.insert(serverArgs.end(), extraServerArguments.begin(), extraServerArguments.end());
     if (!devserver::parseServerOptions(serverArgs, options, &error)) {
