@@ -1,7 +1,10 @@
 # Sourced by the client benches (idle_cpu.sh, startup.sh, resident_size.sh): the stand-in servers on a free
-# loopback port and the shipped resources pointed at them, in a folder of its own that goes at the end.
+# loopback port, the client pointed at them, and a folder of its own that goes at the end.
 #
-#   client_run_start          makes $work, starts the servers; sets work, server_pid, client_args (--resources)
+#   client_run_in_window MARK ARGS...  in window mode, runs this script again on a virtual X display with ARGS
+#                                      (once: MARK names the variable that says it already runs there)
+#   client_run_start          makes $work, starts the servers; sets work, server_pid, client_args (--resources,
+#                             --login-address)
 #   client_run_stop           stops the servers and removes $work
 # CLIENT_BUILD_DIR (default build) names the build.
 
@@ -15,16 +18,20 @@ work=""
 server_pid=""
 client_args=()
 
+client_run_in_window() {
+  local mark=$1
+  shift
+  [ "$mode" = window ] && [ -z "${!mark:-}" ] || return 0
+  command -v xvfb-run >/dev/null || { echo "$0: xvfb-run is missing (scripts/setup installs it)" >&2; exit 2; }
+  export "$mark=1"
+  exec xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1280x1024x24}" "$0" "$@"
+}
+
 client_run_start() {
   work="$(mktemp -d)"
   local port entry
   port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-  # The shipped resources, but for the login address.
-  mkdir -p "$work/resources" "$work/device"
-  for entry in resources/*; do
-    [ "$(basename "$entry")" = GameConfig.json ] || ln -s "$PWD/$entry" "$work/resources/"
-  done
-  sed "s/127\.0\.0\.1:18080/127.0.0.1:$port/g" resources/GameConfig.json >"$work/resources/GameConfig.json"
+  mkdir -p "$work/device"
   export CLIENT_SIGN_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
   export CLIENT_DATA_DIR="$work/device"
   export SDL_AUDIODRIVER=dummy
@@ -35,7 +42,7 @@ client_run_start() {
     sleep 0.1
   done
   grep -q '^devserver: login=' "$work/devserver.log" || { cat "$work/devserver.log" >&2; exit 1; }
-  client_args=(--resources "$work/resources")
+  client_args=(--resources "$PWD/resources" --login-address "http://127.0.0.1:$port/")
 }
 
 client_run_stop() {

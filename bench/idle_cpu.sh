@@ -38,14 +38,10 @@ done
 . bench/client_run.sh
 
 # The inner part runs on the display xvfb-run gives it.
-if [ "$mode" = window ] && [ -z "${IDLE_CPU_INNER:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "$0: xvfb-run is missing (scripts/setup installs it)" >&2; exit 2; }
-  export IDLE_CPU_INNER=1
-  args=(--window --seconds "$seconds" --settle "$settle")
-  [ "$screen" = login ] && args+=(--login)
-  [ -n "$budget" ] && args+=(--budget "$budget")
-  exec xvfb-run -a -s "-screen 0 ${XVFB_SCREEN:-1280x1024x24}" "$0" "${args[@]}" -- "${extra[@]}"
-fi
+args=(--window --seconds "$seconds" --settle "$settle")
+[ "$screen" = login ] && args+=(--login)
+[ -n "$budget" ] && args+=(--budget "$budget")
+client_run_in_window IDLE_CPU_INNER "${args[@]}" -- "${extra[@]}"
 
 client_pid=""
 cleanup() {

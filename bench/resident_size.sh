@@ -28,12 +28,7 @@ done
 
 . bench/client_run.sh
 
-if [ "$mode" = window ] && [ -z "${RESIDENT_INNER:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "$0: xvfb-run is missing (scripts/setup installs it)" >&2; exit 2; }
-  export RESIDENT_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --window --runs "$runs" --settle "$settle" \
-    ${budget:+--budget "$budget"}
-fi
+client_run_in_window RESIDENT_INNER --window --runs "$runs" --settle "$settle" ${budget:+--budget "$budget"}
 
 sizes=()
 for run in $(seq 1 "$runs"); do

@@ -25,11 +25,7 @@ done
 
 . bench/client_run.sh
 
-if [ "$mode" = window ] && [ -z "${STARTUP_INNER:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "$0: xvfb-run is missing (scripts/setup installs it)" >&2; exit 2; }
-  export STARTUP_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --window --runs "$runs" ${budget:+--budget "$budget"}
-fi
+client_run_in_window STARTUP_INNER --window --runs "$runs" ${budget:+--budget "$budget"}
 
 trap client_run_stop EXIT
 client_run_start
