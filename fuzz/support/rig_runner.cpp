@@ -18,9 +18,9 @@ void printRigCounts() {
                c.inputs, c.worlds, c.resetMisses, c.freshChecks, c.divergences);
 }
 
-void reportDifference(const char* what, const std::string& expected, const std::string& found) {
-  static const bool on = std::getenv("FUZZ_RIG_DEBUG") != nullptr;
-  if (!on) return;
+namespace {
+
+void printDifference(const char* what, const std::string& expected, const std::string& found) {
   if (const char* dir = std::getenv("FUZZ_RIG_DUMP")) {
     std::ofstream(std::string(dir) + "/expected.txt") << expected;
     std::ofstream(std::string(dir) + "/found.txt") << found;
@@ -33,6 +33,19 @@ void reportDifference(const char* what, const std::string& expected, const std::
   std::fprintf(stderr, "fuzz rig: %s at line %zu\n  expected: %s\n  found:    %s\n", what,
                static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + from, '\n')) + 1,
                lineOf(expected).substr(0, 400).c_str(), lineOf(found).substr(0, 400).c_str());
+}
+
+}  // namespace
+
+void reportDifference(const char* what, const std::string& expected, const std::string& found) {
+  static const bool on = std::getenv("FUZZ_RIG_DEBUG") != nullptr;
+  if (on) printDifference(what, expected, found);
+}
+
+void replayDiverged(const std::string& first, const std::string& second) {
+  printDifference("the same input played twice went differently", first, second);
+  std::fflush(stderr);
+  std::abort();
 }
 
 const std::string& recordPath() {

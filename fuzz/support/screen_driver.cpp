@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/layout/parsed_layouts.h"
 #include "engine/scene/director.h"
 #include "engine/scene/log.h"
 #include "engine/scene/test_input.h"
@@ -75,6 +76,7 @@ std::string sceneText() {
 void initResourceTarget() {
   setenv("CLIENT_RESOURCES", sourcePath("resources").c_str(), 1);
   engine::setLogSilenced(true);
+  engine::keepParsedLayouts(true);  // every input builds its screens from the same layouts
 }
 
 void ScreenDriver::settle(FuzzInput& in, double seconds) {

@@ -54,6 +54,9 @@ class ScreenRig : public Fixture {
   // Whether the runner keeps the world between inputs (a rig whose buildWorld() makes its screens and whose reset()
   // puts them back exactly says so); otherwise every input gets a world of its own, built by buildWorld() and run().
   static constexpr bool kKeepsWorld = false;
+  // Whether two plays of one input must leave the same trace (RigRunner plays some twice). Not on the running
+  // servers' replies: their login hands each new session a random token, which the requests after it carry.
+  static constexpr bool kReplaysAlike = kReplies != StandInServers::Replies::Service;
 
   // Sets the fixture up; a fixture with a request path of its own signs in with a session token, as after login.
   void begin() {
@@ -91,6 +94,14 @@ class ScreenRig : public Fixture {
     if constexpr (requires(ScreenRig & r) { r.notes.clear(); }) this->notes.clear();
     this->errors.clear();
     engine::director().collectGarbage();
+  }
+
+  // What an input did to the world: every request the screens sent, in order (address and body), then the
+  // world's fingerprint. Two plays of one input, each on a world of its own, give the same trace.
+  std::string trace() {
+    std::string text;
+    for (const auto& post : requests().posts) text += "post " + post.url + ' ' + post.body + '\n';
+    return text + fingerprint();
   }
 
   // What the world looks like: the scene and, for a fixture with a player document, the document.
@@ -211,6 +222,10 @@ RigCounts& rigCounts();
 void printRigCounts();
 // With FUZZ_RIG_DEBUG set, where two fingerprints first differ goes to the log (a reset that misses something).
 void reportDifference(const char* what, const std::string& expected, const std::string& found);
+// Where two traces of one input first differ, to the log, then the process ends as on a crash, so that the
+// fuzzer keeps the input: something an input changed outlived its world (a table read once and shared, a
+// counter or cache of the process) and reached the next one.
+[[noreturn]] void replayDiverged(const std::string& first, const std::string& second);
 // The folder recorded inputs are written to (FUZZ_RECORD), each as recorded_<n>, empty when none.
 const std::string& recordPath();
 
@@ -224,33 +239,50 @@ const std::string& recordPath();
 //    two must end alike; a difference is counted as a divergence (what a reset missed that the fingerprint
 //    did not see).
 // A reproducer therefore plays on its own as it did in the run. A rig that does not keep its world (kKeepsWorld),
-// and recording (FUZZ_RECORD), build a world for each input and end it after.
+// and recording (FUZZ_RECORD), build a world for each input and end it after; what is read once for the process
+// (the language tables, game data and layouts of the fixtures, the stand-in's tables) is shared by every world and
+// only read. The first kTwiceFirst inputs (the seeds, as a run starts) and every kTwiceEvery-th after are played
+// twice, each time on a world of its own, and must leave the same trace (replayDiverged ends the run when they do
+// not; a rig whose stand-in is not reproducible, kReplaysAlike, is not checked).
 template <class Rig>
 class RigRunner {
  public:
   static constexpr std::size_t kFreshCheckEvery = 512;
+  static constexpr std::size_t kTwiceFirst = 8, kTwiceEvery = 64;
 
   void input(const uint8_t* data, std::size_t size) {
     RigCounts& counts = rigCounts();
     ++counts.inputs;
-    auto in = std::make_unique<FuzzInput>(data, size);
     if (!Rig::kKeepsWorld || !recordPath().empty()) {
-      in->setRecording(!recordPath().empty());
-      ++counts.worlds;
-      auto rig = std::make_unique<Rig>();
-      rig->begin();
-      rig->buildWorld(*in);
-      rig->run(*in);
-      rig->end();
-      if (!recordPath().empty())
-        std::ofstream(recordPath() + "/recorded_" + std::to_string(counts.inputs), std::ios::binary)
-            << in->writeRecord();
+      const std::string first = ownWorld(data, size);
+      if (!Rig::kReplaysAlike || !recordPath().empty() ||
+          (counts.inputs > kTwiceFirst && counts.inputs % kTwiceEvery != 0))
+        return;
+      ++counts.freshChecks;
+      if (const std::string second = ownWorld(data, size); second != first) replayDiverged(first, second);
       return;
     }
-    if constexpr (Rig::kKeepsWorld) keptInput(std::move(in), data, size);
+    if constexpr (Rig::kKeepsWorld) keptInput(std::make_unique<FuzzInput>(data, size), data, size);
   }
 
  private:
+  // One play of the input on a world built for it and ended after; its trace. Recording writes the input out.
+  std::string ownWorld(const uint8_t* data, std::size_t size) {
+    RigCounts& counts = rigCounts();
+    FuzzInput in(data, size);
+    in.setRecording(!recordPath().empty());
+    ++counts.worlds;
+    auto rig = std::make_unique<Rig>();
+    rig->begin();
+    rig->buildWorld(in);
+    rig->run(in);
+    std::string trace = rig->trace();
+    rig->end();
+    if (!recordPath().empty())
+      std::ofstream(recordPath() + "/recorded_" + std::to_string(counts.inputs), std::ios::binary) << in.writeRecord();
+    return trace;
+  }
+
   void keptInput(std::unique_ptr<FuzzInput> in, const uint8_t* data, std::size_t size) {
     RigCounts& counts = rigCounts();
     bool fresh = false;

@@ -70,7 +70,10 @@ struct StandInServers::World {
   }
 };
 
-StandInServers::StandInServers(Replies replies) : replies_(replies), world_(std::make_unique<World>()) {}
+// The servers' state is made only for Replies::Service, the one that asks it: the game service keeps a copy of the
+// game data of its own, which is most of what a screen target's world costs to set up and to end.
+StandInServers::StandInServers(Replies replies)
+    : replies_(replies), world_(replies == Replies::Service ? std::make_unique<World>() : nullptr) {}
 StandInServers::~StandInServers() = default;
 
 RequestSigning StandInServers::signing() const {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/error_boundary.h"
 #include "engine/widgets/label.h"
+#include "engine/layout/parsed_layouts.h"
 #include "engine/layout/resources.h"
 #include "engine/widgets/sprite.h"
 #include "engine/scene/test_input.h"
@@ -77,6 +80,7 @@ class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::freshDirector(clock);
+    engine::keepParsedLayouts(true);  // the same screens are built test after test
     scene = engine::director().runScene(std::make_unique<engine::Scene>());
     engine::setScriptErrorHandler([this](const std::string& m, const std::string&) { errors.push_back(m); });
     loadRun(R"({"ReleaseVersion": 0, "TestVersion": 1, "ProjectType": "VEX", "Language": "EN",
@@ -93,15 +97,27 @@ class UiTest : public ::testing::Test {
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
 
-  // Rebuilds the run's tables for another build configuration (edition, language).
+  // Rebuilds the run's tables for another build configuration (edition, language). The language tables and the
+  // game data are read and decoded once per process (per configuration and resource root) and copied from there:
+  // reading them was most of a screen test's set-up, and a fuzz target sets a world up for every input. A test
+  // gets its own copies, so what it changes in them stays in it.
   void loadRun(const std::string& configText) {
     config.loadConfigText(configText);
-    lan.loadString(config, "", "en");
+    lan = readOnce(languageTables_(), engine::resourceRoot() + '\n' + configText, [&] {
+      MultiLanTables tables;
+      tables.loadString(config, "", "en");
+      return tables;
+    });
     edition = std::make_unique<EditionTables>(config);
     if (!gameData.loaded()) {
-      auto text = engine::readResourceText("jsonconf");
-      ASSERT_TRUE(text.has_value());
-      gameData.setGameDataTable(GameData::decodeDocument(*text));
+      const std::optional<GameData>& read = readOnce(gameDataTables_(), engine::resourceRoot(), [] {
+        auto text = engine::readResourceText("jsonconf");
+        std::optional<GameData> data;
+        if (text) data.emplace().setGameDataTable(GameData::decodeDocument(*text));
+        return data;
+      });
+      ASSERT_TRUE(read.has_value());
+      gameData = *read;
     }
     ctx.lan = &lan;
     ctx.edition = edition.get();
@@ -134,6 +150,22 @@ class UiTest : public ::testing::Test {
   static void tap(const engine::Node* n) {
     ASSERT_NE(n, nullptr);
     engine::test_input::tapNode(*n);
+  }
+
+  // What `read` gives for `key`, read the first time the key is asked for and kept for the process.
+  template <class T, class Read>
+  static const T& readOnce(std::map<std::string, T>& kept, const std::string& key, Read&& read) {
+    auto it = kept.find(key);
+    if (it == kept.end()) it = kept.emplace(key, read()).first;
+    return it->second;
+  }
+  static std::map<std::string, MultiLanTables>& languageTables_() {
+    static std::map<std::string, MultiLanTables> kept;
+    return kept;
+  }
+  static std::map<std::string, std::optional<GameData>>& gameDataTables_() {
+    static std::map<std::string, std::optional<GameData>> kept;
+    return kept;
   }
 
   engine::FakeClock clock;

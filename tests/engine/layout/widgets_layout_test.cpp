@@ -5,6 +5,7 @@
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"
 #include "engine/layout/layout_reader.h"
+#include "engine/layout/parsed_layouts.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
 #include "engine/scene/test_input.h"
@@ -192,6 +193,28 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"root": {"type": "Layer", "children": [{"type": "Sprite", "name": "ok"}, {"type": "Label", "name": "title"}]}})",
             "ok"},
         ErrorCase{"not JSON", "{ root: ", "JSON"}, ErrorCase{"no root", R"({"timelines": {}})", "root"}));
+
+// Kept layouts (the screen tests and fuzz targets keep them) are the file as it now reads: a file rewritten in
+// place, with the same name under the same root, is parsed again, and one that no longer parses fails as before.
+TEST_F(LayoutTest, AKeptLayoutIsTheFileAsItNowReads) {
+  keepParsedLayouts(true);
+  const auto title = [] {
+    NodeTable owner;
+    CallbackTable callbacks;
+    callbacks.addHandler("onOk", [](Node&) {});
+    LayoutResult r = loadLayout("Panel", owner, callbacks);
+    return owner.nodeAs<Label>("title")->getString();
+  };
+  EXPECT_EQ(title(), "Hello");
+  EXPECT_EQ(title(), "Hello");
+  std::string changed = kPanel;
+  changed.replace(changed.find("Hello"), 5, "Farewell");
+  res.write("layouts/Panel.json", changed);
+  EXPECT_EQ(title(), "Farewell");
+  res.write("layouts/Panel.json", "{ root: ");
+  EXPECT_THROW(title(), LayoutError);
+  keepParsedLayouts(false);
+}
 
 TEST_F(LayoutTest, AMissingFileIsALoadError) {
   NodeTable owner;
