@@ -33,6 +33,8 @@ CountLabel writerOf(engine::Label* label) {
   };
 }
 
+constexpr float kFightAreaStepsPerSecond = 15;
+
 }  // namespace
 
 BattleView::BattleView(FightTexts texts, BattleLinks links, engine::LifetimeToken runToken)
@@ -67,6 +69,10 @@ void BattleView::CommonBattleLayerInit(const BattleViewHost& host) {
 
   engine::LayoutResult layout = engine::loadLayout("battle/view/BattleView", *this);
   host.battleLayer->addChild(std::move(layout.root), -1);
+  // What moves in the fight area (the rising numbers, a hit's shake and sparks, the fight's opening words) moves
+  // a few pixels at a time for a second or so after each step of the fight: it steps on the decorations' grid at
+  // a rate of its own, so a step of the fight is drawn in about fifteen frames, not in a second of every frame.
+  mFightLayer->setAmbientRate(kFightAreaStepsPerSecond);
 
   // The chat button takes the place and size of its place holder.
   if (engine::Node* parent = mSpBtnTalkout->getParent()) {
