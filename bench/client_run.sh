@@ -35,6 +35,7 @@ client_run_start() {
   export CLIENT_SIGN_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
   export CLIENT_DATA_DIR="$work/device"
   export SDL_AUDIODRIVER=dummy
+  : >"$work/devserver.log"  # there before the server writes to it, for the wait below
   "$build_dir/devserver/devserver" --login-port "$port" --state "$work/state.json" >"$work/devserver.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 100); do

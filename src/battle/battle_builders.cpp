@@ -155,9 +155,11 @@ void BattleEnter(Run& run) {
   host.bossButton = frame->node("mFightBossButton");
   host.setButton = frame->node("mBattleSetButton");
   host.quickButton = frame->node("mBattleFastFightButton");
+  // Without the player document (a login reply that carried none) the view stands and its loop waits for it.
   host.userSelfInfo = frame->UserSelfInfo;
   host.userActiveInfo = frame->UserActiveInfo;
-  host.pveInfo = jsonx::member(*run.userInfo().data(), "pve");
+  json* document = run.userInfo().data();
+  host.pveInfo = document ? jsonx::member(*document, "pve") : nullptr;
   host.onMainTalk = [r] {
     if (HomeLayer* home = r->findPart<HomeLayer>()) home->onMainTalk();
   };

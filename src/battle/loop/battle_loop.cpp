@@ -70,8 +70,25 @@ void BattleLoop::start(json* userSelfInfo, json* pveInfo) {
   tickId_ = engine::director().scheduler().schedule([this](float) { UpdateBattleTime(); }, owner_, 1.0f);
 }
 
+bool BattleLoop::documentBound() {
+  if (self_) return true;
+  UserInfo* info = links_.userInfo ? links_.userInfo() : nullptr;
+  json* self = info ? info->userSelfInfo() : nullptr;
+  if (!self) return false;
+  self_ = self;
+  pve_ = jsonx::member(*info->data(), "pve");
+  targets.NextPvepassId = jsonx::integerOr<int>(*self_, "last_passid", 0);
+  screen_.setMapTitle(targets.NextPvepassId);
+  return true;
+}
+
 void BattleLoop::UpdateBattleTime() {
   if (suspended_) return;
+  if (!documentBound()) {
+    // Waiting for the document is not time away: the first fight's gap starts when it is found.
+    TimeBegin = nowSecond();
+    return;
+  }
   const long long now = nowSecond();
   const long long gap = now - TimeBegin;
   if (gap <= 0) return;

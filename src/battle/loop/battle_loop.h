@@ -87,7 +87,9 @@ class BattleLoop {
   BattleLoop(BattleScreen& screen, FightTexts texts, BattleLinks links, engine::LifetimeToken owner);
   ~BattleLoop();
 
-  // CommonBattleLayerInit's part: BATTLE_QUEST, TimeBegin = now, the one-second tick.
+  // CommonBattleLayerInit's part: BATTLE_QUEST, TimeBegin = now, the one-second tick. Without the player record
+  // (the player document is not there yet) the loop waits: each tick looks for it in the run's document, and no
+  // fight is asked for before it is found.
   void start(nlohmann::json* userSelfInfo, nlohmann::json* pveInfo);
   // UpdateBattleTime: one tick.
   void UpdateBattleTime();
@@ -104,6 +106,8 @@ class BattleLoop {
   long long TimeBegin = 0;
   std::vector<CountdownEntry> CountdownTimerArr;
   bool tickRunning() const { return tickId_ != 0; }
+  // The player record the loop reads and writes (UserSelfInfo); null while it waits for the document.
+  nlohmann::json* userSelfInfo() const { return self_; }
   bool requestBack() const { return battleRequestBack_; }
   int fightType() const { return fightType_; }
   FightPlayback& playback() { return *playback_; }
@@ -115,6 +119,8 @@ class BattleLoop {
   static long long nowSecond();
   void countdownPass(long long gap);
   void stateStep();
+  // The player record and the stage record, from the run's player document once it holds them; false while not.
+  bool documentBound();
   void sendRequest();
   void suspend();
   void BattleRest();

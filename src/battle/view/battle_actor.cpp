@@ -20,14 +20,13 @@ constexpr float kSmallFont = FontSize1;
 
 std::string count(double v) { return jsonx::numberText(v); }
 
-// A bar's share of its maximum; a maximum of 0 (or none) draws an empty bar.
-// Where a floating number rises: the portrait's column, from below its middle to its top.
-constexpr float kFloatColumn = 130;
-constexpr float kNameStart = 77;  // where the name line begins, on the side of the portrait
-constexpr float kFloatGap = 4;
-constexpr float kFloatFrom = 14;
-constexpr float kFloatRise = 46;
+// Where a floating number starts and how far it rises, in shares of the widget's own box (the same on both
+// sides: the widget is mirrored, its box is not).
+constexpr float kFloatStartX = 0.3f;
+constexpr float kFloatStartY = 0.2f;
+constexpr float kFloatRise = 0.75f;
 
+// A bar's share of its maximum; a maximum of 0 (or none) draws an empty bar.
 float percentOf(double value, const std::optional<double>& maximum) {
   if (!maximum || !(*maximum > 0)) return 0;
   return static_cast<float>(std::max(value, 0.0) * 100 / *maximum);
@@ -94,7 +93,7 @@ BattleActor::BattleActor(const std::string& side, int fighterType, ActorLooks lo
 
   nameLabel = addChild(std::make_unique<engine::Label>("name", 16));
   nameLabel->setAnchorPoint({right ? 1.0f : 0.0f, 0.5f});
-  nameLabel->setPosition(x(kNameStart), 63);
+  nameLabel->setPosition(x(77), 63);
   stateLayer = addChild(std::make_unique<engine::Node>());
   stateLayer->setPosition(x(80), bNeedSp ? -5 : 8);
 }
@@ -165,14 +164,10 @@ void BattleActor::useSkill(double cost) {
 }
 
 void BattleActor::floatNode(std::unique_ptr<engine::Node> node) {
-  // The number rises over the portrait, whose column the name (which runs from beside it away from it) never
-  // enters, so a number never stands over the name; one too wide for the column is drawn smaller.
-  const float room = 2 * (std::fabs(x(kFloatColumn) - x(kNameStart)) - kFloatGap);
-  const float width = node->getContentSize().width * std::fabs(node->getScaleX());
-  if (width > room && width > 0) node->setScale(node->getScaleX() * room / width);
-  node->setPosition(x(kFloatColumn), kFloatFrom);
+  const engine::Size size = getContentSize();
+  node->setPosition(size.width * kFloatStartX, size.height * kFloatStartY);
   engine::Node* n = addChild(std::move(node), 10);
-  n->runAction(engine::sequence(engine::delayTime(0.2f), engine::moveBy(1.0f, {0, kFloatRise}),
+  n->runAction(engine::sequence(engine::delayTime(0.2f), engine::moveBy(1.0f, {0, size.height * kFloatRise}),
                                 engine::delayTime(1.0f), engine::removeSelf()));
 }
 

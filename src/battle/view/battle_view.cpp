@@ -5,9 +5,10 @@
 
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
-#include "engine/scene/log.h"
 #include "core/net/json_access.h"
+#include "core/player/user_info.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/log.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/label.h"
 #include "engine/widgets/rich_text.h"
@@ -31,6 +32,8 @@ CountLabel writerOf(engine::Label* label) {
     if (handle) handle->setString(text);
   };
 }
+
+constexpr float kFightAreaStepsPerSecond = 15;
 
 }  // namespace
 
@@ -66,6 +69,10 @@ void BattleView::CommonBattleLayerInit(const BattleViewHost& host) {
 
   engine::LayoutResult layout = engine::loadLayout("battle/view/BattleView", *this);
   host.battleLayer->addChild(std::move(layout.root), -1);
+  // What moves in the fight area (the rising numbers, a hit's shake and sparks, the fight's opening words) moves
+  // a few pixels at a time for a second or so after each step of the fight: it steps on the decorations' grid at
+  // a rate of its own, so a step of the fight is drawn in about fifteen frames, not in a second of every frame.
+  mFightLayer->setAmbientRate(kFightAreaStepsPerSecond);
 
   // The chat button takes the place and size of its place holder.
   if (engine::Node* parent = mSpBtnTalkout->getParent()) {
@@ -190,11 +197,24 @@ void BattleView::removeRestCountdown() {
   restText_.reset();
 }
 
+json* BattleView::selfRecord() const {
+  // Once the loop found the document it waited for, the loop's record is the one to read.
+  if (loop_ && loop_->userSelfInfo()) return loop_->userSelfInfo();
+  return host_.userSelfInfo;
+}
+
+const json* BattleView::activityRecord() const {
+  if (host_.userActiveInfo) return host_.userActiveInfo;
+  const UserInfo* info = links_.userInfo ? links_.userInfo() : nullptr;
+  const json* data = info ? info->data() : nullptr;
+  return data ? jsonx::member(*data, "activity") : nullptr;
+}
+
 int BattleView::getActivityDay() const {
-  const json* self = host_.userSelfInfo;
+  const json* self = selfRecord();
   const int regdays = self ? jsonx::integerOr<int>(*self, "regdays", 0) : 0;
-  if (regdays > 8 && host_.userActiveInfo) {
-    if (auto profit = jsonx::integer<int>(*host_.userActiveInfo, "profit")) return *profit;
+  if (const json* activity = regdays > 8 ? activityRecord() : nullptr) {
+    if (auto profit = jsonx::integer<int>(*activity, "profit")) return *profit;
   }
   return regdays;
 }
@@ -233,7 +253,7 @@ void BattleView::SetFightData(const std::optional<FightData>& values) {
 
 void BattleView::nextLevelLine() {
   mFightDesc7->setString("");
-  const json* self = host_.userSelfInfo;
+  const json* self = selfRecord();
   if (!self || !texts_.data() || !ExpPerHour || !(*ExpPerHour > 0)) return;  // no time can be given
   const double level = jsonx::numberOr(*self, "level", 0);
   const json* row = texts_.data()->getTableRow("exp", level);
@@ -287,7 +307,7 @@ void BattleView::onBattleMap() {
 }
 
 void BattleView::onBossChoosed(int passId) {
-  json* self = host_.userSelfInfo;
+  json* self = selfRecord();
   if (!self || jsonx::numberOr(*self, "boss_num", 0) <= 0) {
     if (links_.BossNumNeed) {
       links_.BossNumNeed(2, passId);

@@ -101,6 +101,9 @@ class BattleView : public engine::LayoutOwner, public BattleScreen {
 
  private:
   std::string text(const std::string& key) const { return texts_.text(key); }
+  // The player record and the activity record; null while the player document is not there.
+  nlohmann::json* selfRecord() const;
+  const nlohmann::json* activityRecord() const;
   void BattleDescInit();
   void nextLevelLine();
 

@@ -149,33 +149,44 @@ TEST_F(ActorTest, TheRightSideMirrorsTheLeft) {
   EXPECT_EQ(odd.hp, std::optional<double>(-5 + 7)) << "the values still count";
 }
 
-// A number or a miss floats up over the portrait and never over the fighter's name, on either side, however
-// long the name and however wide the number.
-TEST_F(ActorTest, FloatingNumbersStayClearOfTheName) {
+// A number or a miss starts at 30 % of the widget's width and 20 % of its height, on either side, waits 0.2 s,
+// rises by 75 % of the widget's height over 1 s, stays there 1 s and goes.
+TEST_F(ActorTest, FloatingNumbersStartAndRiseByTheWidgetsBox) {
   struct Case {
     const char* side;
-    double delta;
+    double delta;  // 0: a miss
     bool crit;
   };
-  const Case cases[] = {{"left", -5, false}, {"left", -98765, true}, {"right", -5, false}, {"right", -98765, true},
-                        {"left", 12345, false}, {"right", 0, false}};
+  const Case cases[] = {{"left", -5, false}, {"right", -98765, true}, {"right", 12, false}, {"left", 0, false}};
+  const float startX = ACTOR_SIZE.width * 0.3f;
+  const float startY = ACTOR_SIZE.height * 0.2f;
+  const float top = startY + ACTOR_SIZE.height * 0.75f;
   for (const Case& c : cases) {
     BattleActor& a = make(1, 100000, 50, c.side);
-    a.setLevelAndName(88, "Sir Reginald the Unyielding");
     if (c.delta == 0)
       a.noteMiss();
     else
       a.hpChange(c.delta, c.crit);
-    const engine::Rect name = a.nameLabel->getBoundingBox();
     engine::Node* floated = nullptr;
     for (const auto& child : a.getChildren())
       if (child->getLocalZOrder() == 10) floated = child.get();
     ASSERT_NE(floated, nullptr) << c.side << " " << c.delta;
-    for (int frame = 0; frame < 90 && floated->isRunning(); ++frame) {
-      const engine::Rect box = floated->getBoundingBox();
-      EXPECT_FALSE(box.intersects(name)) << c.side << " " << c.delta << " at frame " << frame;
-      run(1.0 / 60);
+    engine::WeakHandle<engine::Node> alive(floated);
+    struct Step {
+      double after;  // seconds since the last step
+      float y;
+    };
+    // Each instant is taken half a frame away from the ends of the moves, so that no step depends on which side
+    // of an end a frame falls.
+    const Step steps[] = {{0, startY}, {0.19, startY}, {0.52, (startY + top) / 2}, {0.5, top}, {0.9, top}};
+    for (const Step& s : steps) {
+      run(s.after);
+      ASSERT_TRUE(alive) << c.side << " " << c.delta;
+      EXPECT_NEAR(floated->getPosition().x, startX, 0.01f) << c.side << " " << c.delta;
+      EXPECT_NEAR(floated->getPosition().y, s.y, 1.5f) << c.side << " " << c.delta << " at " << s.after;
     }
+    run(0.2);
+    EXPECT_FALSE(alive) << "gone 2.2 s after it came: " << c.side << " " << c.delta;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/frame_host.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/scene/engine_fixture.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/color_layer.h"
 #include "engine/widgets/label.h"
@@ -325,6 +326,39 @@ TEST_F(BattleViewTest, TheStatisticsButtonTogglesThePanel) {
   EXPECT_FALSE(view->FightDataLayer()->isVisible());
   view->onBattleMap();
   EXPECT_FALSE(frame->layers.CommonBattleLayer->isVisible());
+}
+
+// A fight moves things in its area at every step (the rising numbers, a hit's shake and sparks, the opening
+// words), each for a second or so. Where a window paces what moves by itself, they step at the fight area's own
+// rate: a fight of one step a second is drawn in at most that many frames a second, not in every frame.
+TEST_F(BattleViewTest, AFightInAPacedWindowDrawsAtTheFightAreasSteps) {
+  build();
+  frame->ShowNew(2);
+  view->showBattleView();
+  // The frame's own decorations (the drifting clouds, the marquee) are left out: only the fight is counted.
+  frame->node("mBackLayer")->setVisible(false);
+  frame->layers.BroadcastLayer->setVisible(false);
+  engine::testing_support::RecordingRenderer renderer;
+  struct Window {
+    explicit Window(engine::Renderer* r) {
+      engine::director().setRenderer(r);
+      engine::director().setAmbientFrameInterval(1.0 / 30);
+    }
+    ~Window() {
+      engine::director().setAmbientFrameInterval(0);
+      engine::director().setRenderer(nullptr);
+    }
+  } window(&renderer);
+  run(1);
+  const int idleBefore = renderer.frames;
+  run(4);
+  ASSERT_EQ(renderer.frames, idleBefore) << "before the fight nothing else moves";
+  ASSERT_EQ(sent.size(), 1u);
+  answer(battletest::fightReply(120, 3, 1));
+  run(4);
+  const int fighting = renderer.frames - idleBefore;
+  EXPECT_GT(fighting, 4) << "the fight is drawn";
+  EXPECT_LE(fighting, 4 * 15) << "at most one picture a step of the fight area";
 }
 
 // Pictures of the battle view, compared with their references: a fight in progress, a won and a lost fight, the rest countdown
