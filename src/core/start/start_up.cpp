@@ -24,8 +24,6 @@ constexpr float kAfterSceneDelay = 0.01f;
 constexpr float kEntranceDelay = 0.1f;
 const engine::Size kScriptErrorArea{490, 510};
 constexpr float kScriptErrorAreaCentreY = 0.546f;
-// The loading scene's own pictures and text, which the login screen covers for good.
-constexpr int kLoadingPieceTag = 7101;
 
 // The sheets every screen may draw from: the shared frame effects and the update screen's. The pictures of the
 // screens come with the sheets that each screen loads itself.
@@ -135,11 +133,10 @@ void gameMain() {
       !engine::fullResourcePath("sheets/" + languageSheet + ".json").empty())
     loadSheet(languageSheet);
 
-  scene->addChild(std::make_unique<engine::Sprite>("MainBack.png"), 0, kLoadingPieceTag)->setPosition({320, 480});
-  scene->addChild(std::make_unique<engine::Sprite>("pic_logo.png"), 0, kLoadingPieceTag)->setPosition({320, 716});
-  auto* loading = scene->addChild(
-      std::make_unique<engine::Label>(r.lan().MultiLan("desc_loading"), static_cast<float>(FontSize3), DefaultFontName),
-      0, kLoadingPieceTag);
+  scene->addChild(std::make_unique<engine::Sprite>("MainBack.png"))->setPosition({320, 480});
+  scene->addChild(std::make_unique<engine::Sprite>("pic_logo.png"))->setPosition({320, 716});
+  auto* loading = scene->addChild(std::make_unique<engine::Label>(r.lan().MultiLan("desc_loading"),
+                                                                  static_cast<float>(FontSize3), DefaultFontName));
   loading->setAnchorPoint({0.5f, 0.5f});
   loading->setPosition({320, 480});
   if (r.seams().addSideRect) r.seams().addSideRect();
@@ -170,10 +167,6 @@ void loadGameData() {
     return;
   }
   startUp().openLogin(r);
-  // Every screen from the login screen on covers the whole canvas: the loading scene's pictures would only go on
-  // being drawn underneath, and hold the update screen's background for as long as the game runs.
-  if (engine::Scene* scene = r.scene.get())
-    while (scene->getChildByTag(kLoadingPieceTag)) scene->removeChildByTag(kLoadingPieceTag);
 }
 
 std::string ScriptErrorHandler(const std::string& message, const std::string& trace) {
@@ -185,8 +178,9 @@ std::string ScriptErrorHandler(const std::string& message, const std::string& tr
     Run& r = run();
     if (r.bTestVersion) {
       if (RequestUi* ui = r.seams().requestUi) {
-        ui->showRawReplyPopup("prompt", {withoutLineBreaks(kScriptErrorPrefix + message + "\n" + trace), FontSize4,
-                                         kScriptErrorArea, kScriptErrorAreaCentreY});
+        ui->showRawReplyPopup(
+            "prompt", {withoutLineBreaks(kScriptErrorPrefix + message + "\n" + trace), FontSize4, kScriptErrorArea,
+                        kScriptErrorAreaCentreY});
       }
     } else {
       scheduleErrorReport(r.requestPath(), native::helper().getFinalVersion(), message);
