@@ -139,7 +139,7 @@ void FaultPlan::set(const FaultSettings& settings) {
   std::lock_guard lock(mutex_);
   settings_ = settings;
   counter_ = 0;
-  random_.seed(settings.seed);
+  repliesSeen_.clear();
   dropped_.clear();
 }
 
@@ -218,6 +218,18 @@ void collectMembers(nlohmann::json& value, const std::string& at,
   }
 }
 
+// The choice for the n-th reply of one interface, from the seed alone: a mix of the seed, the interface's name
+// (FNV-1a) and n, so that which member a reply loses does not hang on the replies of other interfaces that
+// came between (the battle loop's requests interleave with the player's as timing has it).
+uint64_t choiceOf(uint64_t seed, const std::string& interfaceName, uint64_t nth) {
+  uint64_t name = 1469598103934665603ull;
+  for (unsigned char c : interfaceName) name = (name ^ c) * 1099511628211ull;
+  uint64_t x = seed ^ (name + 0x9e3779b97f4a7c15ull * (nth + 1));
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
 
 nlohmann::json FaultPlan::dropField(const std::string& interfaceName, nlohmann::json reply) {
@@ -227,7 +239,8 @@ nlohmann::json FaultPlan::dropField(const std::string& interfaceName, nlohmann::
   collectMembers(reply["data"], "/data", members);
   if (members.empty()) return reply;
   std::lock_guard lock(mutex_);
-  const auto& [pointer, where] = members[random_() % members.size()];
+  const uint64_t nth = repliesSeen_[interfaceName]++;
+  const auto& [pointer, where] = members[choiceOf(settings_.seed, interfaceName, nth) % members.size()];
   dropped_.push_back({interfaceName, pointer});
   where.first->erase(where.second);
   return reply;

@@ -8,8 +8,9 @@
 //         (arenarefuse: "arena/fight" answers that the opponent's rank changed; activityrefuse: the activity
 //         requests answer that the activity refused the claim; paylate: a paid order is credited only from the
 //         third "user/payinfo" on; paynever: never; dropfield: every successful reply leaves one member of its
-//         payload out, at any depth, chosen at random from the seed, so that the same replies lose the same
-//         members in every run)
+//         payload out, at any depth, chosen from the seed, the interface and how many of its replies came
+//         before, so that the same replies lose the same members in every run, however the requests of
+//         different interfaces interleave)
 //   every=N     act on every N-th eligible request or frame (default 1: all of them)
 //   ms=N        the delay of "delay" in milliseconds (default 2000)
 //   iface=a/b   HTTP modes only: act only on this interface
@@ -22,7 +23,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <random>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +88,8 @@ class FaultPlan {
   // Whether this activity request is refused.
   bool nextActivityRefusal();
   // "dropfield": the reply with one member of its payload left out, when it is a success (result code 0) whose
-  // payload has any member; every other reply as it was. The choice is the next of the seeded sequence.
+  // payload has any member; every other reply as it was. The choice hangs only on the seed, the interface and
+  // the count of that interface's replies before this one.
   nlohmann::json dropField(const std::string& interfaceName, nlohmann::json reply);
   // The members left out so far, in order (since the last set()).
   std::vector<DroppedField> droppedFields() const;
@@ -98,7 +100,7 @@ class FaultPlan {
   mutable std::mutex mutex_;
   FaultSettings settings_;
   uint64_t counter_ = 0;
-  std::mt19937_64 random_;
+  std::map<std::string, uint64_t> repliesSeen_;  // "dropfield": the successes of each interface so far
   std::vector<DroppedField> dropped_;
 };
 

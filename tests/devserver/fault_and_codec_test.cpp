@@ -139,6 +139,27 @@ TEST(FaultPlan, DropFieldLeavesOneMemberOfEachSuccessOutAsTheSeedSays) {
   EXPECT_EQ(plan.nextHttp("shop/buy"), FaultMode::DropField);
 }
 
+// Which member a reply loses hangs on its own interface's replies only: the battle loop's requests come between
+// the player's as timing has it, and the same play must lose the same members in every run.
+TEST(FaultPlan, DropFieldChoicesOfOneInterfaceIgnoreTheOthersBetween) {
+  const json reply = json::parse(R"({"ret":0,"msg":"ok","data":{"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7}})");
+  auto dropsOfShop = [&](int othersBetween) {
+    FaultPlan plan;
+    plan.set(*parseFaultSettings("dropfield:seed=3"));
+    std::vector<std::string> pointers;
+    for (int i = 0; i < 12; ++i) {
+      for (int k = 0; k < othersBetween; ++k) plan.dropField("battle/fight", reply);
+      plan.dropField("shop/buy", reply);
+      pointers.push_back(plan.droppedFields().back().pointer);
+    }
+    return pointers;
+  };
+  const std::vector<std::string> alone = dropsOfShop(0);
+  EXPECT_EQ(dropsOfShop(1), alone);
+  EXPECT_EQ(dropsOfShop(3), alone);
+  EXPECT_GT(std::set<std::string>(alone.begin(), alone.end()).size(), 1u) << "the choices still vary";
+}
+
 TEST(ChatCodec, FrameRoundTrip) {
   json message = {{"id", 102}, {"clid", 1},    {"s", "hello \xC3\xA9"},
                   {"uid", -5}, {"big", 70000}, {"list", {1, nullptr, true}},
