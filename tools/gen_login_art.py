@@ -4,7 +4,9 @@ figures' skeleton files resources/skeletons/<figure>.json that character creatio
 
 Stand-in art for the login, server list, entering and character-creation screens: the dawn landscape, the title
 plate, buttons and panels (the user id box's inner panel "ease.png" is the popup kit's), the server rows, the loading bar, the name box, the
-chosen-slot glow (21 frames), the six portraits, the figures, arrows and the pedestal. Every picture is drawn from signed distances, so edges are
+chosen-slot glow (21 frames), the six portraits, the figures, arrows and the pedestal, and the three sects'
+backdrops "bodybg_<sect>.png" that the equipment tab and the player detail put behind a figure shown without its
+particle effects. Every picture is drawn from signed distances, so edges are
 smooth without supersampling. Deterministic and standard library only: running it twice gives the same bytes.
 
     tools/gen_login_art.py            write the sheet and the skeletons
@@ -374,6 +376,37 @@ def spotlight(w, h):
     return w, h, draw
 
 
+# ---- the sect backdrops: the still background a sect's figure stands on where the figure shows without its
+# particle effects ("bodybg_<sect>.png", the equipment tab's figure area and the player detail's figure holder)
+
+BACKDROP_SIZE = (338, 335)
+SECT_BACKDROP = {1: ((122, 42, 30), (38, 14, 20), (255, 150, 70)),   # soldiers: fire
+                 2: ((30, 62, 132), (12, 20, 52), (120, 200, 255)),  # mages: water
+                 3: ((42, 102, 62), (14, 36, 26), (184, 240, 150))}  # hunters: wind
+
+
+def sect_backdrop(sect):
+    w, h = BACKDROP_SIZE
+    top, bottom, light = SECT_BACKDROP[sect]
+
+    def inside(x, y):
+        return sd_round_rect(x, y, w / 2, h / 2, w / 2 - 2, h / 2 - 2, 24)
+
+    def draw(c):
+        box = (0, 0, w, h)
+        c.shape(inside, box, vgrad(top, bottom, 0, h))
+
+        def halo(x, y):
+            # the light where the figure stands, fading towards the rim
+            k = math.hypot((x - w / 2) / (w * 0.46), (y - h * 0.70) / (h * 0.44))
+            if k >= 1:
+                return None
+            return light, 0.5 * (1 - k) ** 2 * cov(inside(x, y))
+        c.field(halo)
+        c.shape(lambda x, y: max(inside(x, y), -(inside(x, y) + 3)), box, vgrad(GOLD_LIGHT, GOLD_DARK, 0, h))
+    return w, h, draw
+
+
 # ---- figures: (sect, woman) -> a standing hero
 
 FIGURE_SIZE = (200, 380)
@@ -509,6 +542,8 @@ def frames():
         out.append((FIGURE_FRAME[slot], figure(sect, woman)))
     for k in range(1, 22):
         out.append(("LR_eff_%d.png" % k, slot_glow_frame(120, k - 1, 21)))
+    for sect in sorted(SECT_BACKDROP):
+        out.append(("bodybg_%d.png" % sect, sect_backdrop(sect)))
     return out
 
 

@@ -110,3 +110,19 @@ TEST(SheetFrames, AFrameTwoSheetsMustCarryIsTheSamePictureInBoth) {
     for (const auto& picture : pictures) EXPECT_TRUE(picture == pictures.front()) << shared.frame << ": " << shared.why;
   }
 }
+
+// The equipment tab and the player detail show a sect's figure on its backdrop "bodybg_<sect>.png" where the figure
+// goes without its particle effects; both load the login road's sheet for the figures' pictures, so the backdrops
+// are its frames, not placeholder panels.
+TEST(SheetFrames, TheSectBackdropsAreFramesOfTheSheetTheFigureScreensLoad) {
+  const auto sheets = readSheets();
+  auto login = sheets.find("Login");
+  ASSERT_NE(login, sheets.end());
+  const engine::Image image = decodeFile(login->second.image);
+  ASSERT_FALSE(image.empty());
+  for (int sect = 1; sect <= 3; ++sect) {
+    const std::string frame = "bodybg_" + std::to_string(sect) + ".png";
+    ASSERT_TRUE(login->second.frames.contains(frame)) << frame;
+    EXPECT_FALSE(framePixels(image, login->second.frames[frame]).empty()) << frame << " lies outside its image";
+  }
+}

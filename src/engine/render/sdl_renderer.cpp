@@ -87,8 +87,8 @@ bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, 
 
 bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
   return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
-         a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
-         a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+         a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a && a.tex_coord.x == b.tex_coord.x &&
+         a.tex_coord.y == b.tex_coord.y;
 }
 
 // The name of SDL's OpenGL renderer in this process, asked of a hidden probe window; nothing without OpenGL.
@@ -380,6 +380,18 @@ SDL_Rect vertexBounds(const SDL_Vertex* v, int n) {
 
 }  // namespace
 
+bool SdlRenderer::outside(const Rect& local, const Affine& world) const {
+  const Affine t = toTarget() * world;
+  const Rect bounds = t.applyRect(local);
+  if (culled(bounds)) return true;
+  if (!axisAligned(t)) return false;
+  // Placed as a copy would be: a picture that only meets the target's edge (the strips beside a canvas that
+  // fills the window) touches no pixel of it.
+  const SDL_Rect area = intersection(
+      covered(placed({bounds.minX(), bounds.minY(), bounds.size.width, bounds.size.height})), currentClip());
+  return area.w <= 0 || area.h <= 0;
+}
+
 void SdlRenderer::record(Op op) { ops_.push_back(op); }
 
 void SdlRenderer::fillRect(const Rect& local, const Affine& world, Color4 color) {
@@ -468,8 +480,8 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& l
         op.clipSensitive = true;
       }
     }
-    const bool srcInside = op.src.x >= 0 && op.src.y >= 0 && op.src.x + op.src.w <= tex.width() &&
-                           op.src.y + op.src.h <= tex.height();
+    const bool srcInside =
+        op.src.x >= 0 && op.src.y >= 0 && op.src.x + op.src.w <= tex.width() && op.src.y + op.src.h <= tex.height();
     if (op.blend == SDL_BLENDMODE_NONE && !op.clipSensitive && srcInside) op.occludes = true;
     if (op.dst.w < 1 || op.dst.h < 1) op.occludes = false;
     record(op);
@@ -498,8 +510,8 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& l
 
 bool SdlRenderer::sameOp(const Op& a, const std::vector<SDL_Vertex>& va, const Op& b,
                          const std::vector<SDL_Vertex>& vb) const {
-  if (a.kind != b.kind || a.blend != b.blend || a.flip != b.flip || a.fromCopy != b.fromCopy ||
-      a.serial != b.serial || !(a.color == b.color) || !sameRect(a.clip, b.clip))
+  if (a.kind != b.kind || a.blend != b.blend || a.flip != b.flip || a.fromCopy != b.fromCopy || a.serial != b.serial ||
+      !(a.color == b.color) || !sameRect(a.clip, b.clip))
     return false;
   if (a.kind == Op::Kind::Geometry) {
     for (uint32_t i = 0; i < 4; ++i)
@@ -823,8 +835,7 @@ void SdlRenderer::dropCopiesUnusedFor(uint64_t frames) {
   });
 }
 
-SdlRenderer::Scaled* SdlRenderer::scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w,
-                                                   int h) {
+SdlRenderer::Scaled* SdlRenderer::scaledCopy(SDL_Texture* tex, uint64_t serial, const SDL_Rect& src, int w, int h) {
   const ScaledKey key{serial, src, w, h};
   if (auto kept = scaled_.find(key); kept != scaled_.end()) {
     kept->second.lastUse = frameStamp_;

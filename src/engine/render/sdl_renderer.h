@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/lifetime.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/lifetime.h"
 
 namespace engine {
 
@@ -46,9 +46,7 @@ class SdlRenderer final : public Renderer {
   void fillRect(const Rect& local, const Affine& world, Color4 color) override;
   void drawTexture(const Texture& tex, const Rect& src, const Rect& local, const Affine& world, Color4 tint,
                    bool flipX = false, bool flipY = false) override;
-  bool outside(const Rect& local, const Affine& world) const override {
-    return culled((toTarget() * world).applyRect(local));
-  }
+  bool outside(const Rect& local, const Affine& world) const override;
   void pushClip(const Rect& world) override;
   void popClip() override;
   std::unique_ptr<Texture> createTexture(const Image& image) override;
@@ -103,16 +101,16 @@ class SdlRenderer final : public Renderer {
     // changes there cannot be seen.
     bool occludes = false;
     Color4 color;
-    uint64_t serial = 0;           // the picture's; 0 for a plain fill
-    SDL_Texture* tex = nullptr;    // what is drawn: the picture or its kept scaled copy (this frame's calls only)
-    bool fromCopy = false;         // tex is a kept scaled copy, drawn 1:1 to dst
+    uint64_t serial = 0;         // the picture's; 0 for a plain fill
+    SDL_Texture* tex = nullptr;  // what is drawn: the picture or its kept scaled copy (this frame's calls only)
+    bool fromCopy = false;       // tex is a kept scaled copy, drawn 1:1 to dst
     SDL_Rect src{};
-    SDL_Rect dst{};                // in whole target pixels, as the software renderer places a destination
-    SDL_FRect dstF{};              // as asked for (the accelerated renderers place it to the sub-pixel)
-    SDL_Rect clip{};               // the whole target when nothing clips
-    SDL_Rect area{};               // the target pixels it may touch
-    uint32_t vertex = 0;           // Geometry: the first of its four vertices
-    Scaled* copy = nullptr;        // the kept copy drawn, while copyEpoch_ has not moved
+    SDL_Rect dst{};          // in whole target pixels, as the software renderer places a destination
+    SDL_FRect dstF{};        // as asked for (the accelerated renderers place it to the sub-pixel)
+    SDL_Rect clip{};         // the whole target when nothing clips
+    SDL_Rect area{};         // the target pixels it may touch
+    uint32_t vertex = 0;     // Geometry: the first of its four vertices
+    Scaled* copy = nullptr;  // the kept copy drawn, while copyEpoch_ has not moved
   };
   bool sameOp(const Op& a, const std::vector<SDL_Vertex>& va, const Op& b, const std::vector<SDL_Vertex>& vb) const;
   void record(Op op);

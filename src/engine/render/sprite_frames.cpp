@@ -62,6 +62,16 @@ std::optional<std::pair<int, int>> pngHeaderSize(const std::string& fullPath) {
 
 namespace {
 uint64_t gPictures = 0;
+double gNow = 0;  // the director's time passed, as passTime counts it
+
+// Gives the pages of what went back to the system: what went was many allocations between others that stay.
+void returnFreedPages(bool released) {
+#if defined(__GLIBC__)
+  if (released) malloc_trim(0);
+#else
+  (void)released;
+#endif
+}
 }  // namespace
 
 SheetImage::SheetImage(std::string key, std::string fullPath, int width, int height)
@@ -119,13 +129,15 @@ const Texture* SheetImage::texture(Renderer& r) {
 const Texture* SpriteFrame::texture(Renderer& r) const {
   if (!image) return nullptr;
   lastDrawn_ = gPictures;
+  lastDrawnAt_ = gNow;
   if (const Texture* held = texture_.held(r)) return held;
   const Image own = image->cut(rect);
   return own.empty() ? nullptr : texture_.get(r, own);
 }
 
-bool SpriteFrame::releaseIfIdle(uint64_t pictures) const {
-  if (!texture_.bytes() || lastDrawn_ + pictures >= gPictures) return false;
+bool SpriteFrame::releaseIfIdle(double seconds) const {
+  // lastDrawn_ == gPictures: drawn in the picture being drawn now; + 1: in the one drawn last.
+  if (!texture_.bytes() || lastDrawn_ + 1 >= gPictures || gNow - lastDrawnAt_ < seconds) return false;
   texture_.reset();
   return true;
 }
@@ -179,8 +191,7 @@ bool SpriteFrameCache::loadSheet(const std::string& name) {
     if (!f.is_object()) continue;
     Rect r(f.value("x", 0.0f), f.value("y", 0.0f), f.value("w", 0.0f), f.value("h", 0.0f));
     bool inside = r.minX() >= 0 && r.minY() >= 0 && r.size.width > 0 && r.size.height > 0 &&
-                  r.maxX() <= static_cast<float>(image->width()) &&
-                  r.maxY() <= static_cast<float>(image->height());
+                  r.maxX() <= static_cast<float>(image->width()) && r.maxY() <= static_cast<float>(image->height());
     if (!inside) {
       logLine("sprite sheet " + path + ": frame " + frameName + " lies outside its image");
       continue;
@@ -272,20 +283,24 @@ FramePtr SpriteFrameCache::frame(const std::string& frameName) {
 
 uint64_t SpriteFrameCache::picturesDrawn() { return gPictures; }
 
+void SpriteFrameCache::passTime(double dt) {
+  if (dt > 0) gNow += dt;
+  if (gNow < nextSweepAt_) return;
+  nextSweepAt_ = gNow + kSweepSeconds;
+  bool released = false;
+  for (const auto& [name, frame] : frames_) released = frame->releaseIfIdle(kIdleSeconds) || released;
+  returnFreedPages(released);
+}
+
 void SpriteFrameCache::pictureDrawn(bool newScene) {
   ++gPictures;
   bool released = false;
   if (newScene)
-    for (const auto& [name, frame] : frames_) released = frame->releaseIfIdle(1) || released;
+    for (const auto& [name, frame] : frames_) released = frame->releaseIfIdle(0) || released;
   // Decoded pixels serve the frames a new screen cuts in its first pictures, and then no more.
   if (gPictures % kPixelSweepPictures == 0)
     for (auto& [path, image] : images_) released = image->releasePixelsIfIdle(kPixelSweepPictures) || released;
-  if (gPictures % kSweepPictures == 0)
-    for (const auto& [name, frame] : frames_) released = frame->releaseIfIdle(kIdlePictures) || released;
-#if defined(__GLIBC__)
-  // What went was many allocations between others that stay: the pages they leave free go back to the system.
-  if (released) malloc_trim(0);
-#endif
+  returnFreedPages(released);
 }
 
 std::vector<SpriteFrameCache::SheetMemory> SpriteFrameCache::memoryBySheet() const {

@@ -5,8 +5,8 @@
 // derived from the name, at the size resources/sheets/placeholders.json gives it (100x100 otherwise), so every
 // screen renders without the original art.
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -69,13 +69,14 @@ struct SpriteFrame {
   // Null for placeholders and for a sheet whose file cannot be decoded.
   const Texture* texture(Renderer& r) const;
   size_t textureBytes() const { return texture_.bytes(); }
-  // The renderer's copy goes when none of the last `pictures` pictures drew the frame (1: the one just drawn);
-  // made again when drawn.
-  bool releaseIfIdle(uint64_t pictures) const;
+  // The renderer's copy goes when the last picture did not draw the frame and no picture drew it in the last
+  // `seconds` of the director's time (0: at once); made again when drawn.
+  bool releaseIfIdle(double seconds) const;
 
  private:
   mutable TextureSlot texture_;
-  mutable uint64_t lastDrawn_ = 0;
+  mutable uint64_t lastDrawn_ = 0;  // the picture (SpriteFrameCache::picturesDrawn) that last drew it
+  mutable double lastDrawnAt_ = 0;  // and the time passed then
 };
 
 using FramePtr = std::shared_ptr<const SpriteFrame>;
@@ -107,13 +108,17 @@ class SpriteFrameCache {
   // Unloads every sheet and forgets the placeholder sizes (read again on next use) and the missing sheets.
   void clear();
 
-  // The director has drawn a picture. Every so many pictures, the frames that none of the last hundred and fifty
-  // drew give their renderer copies back, to be made again when needed, and sheets that no new frame was cut from
-  // lately let their decoded pixels go. The first picture of a new scene (`newScene`) lets go at once of the
-  // frames it did not draw (the login screen's once the game is entered).
+  // `dt` seconds of the director's time have passed (a stepped frame). Twice a second, the frames that the last
+  // picture did not draw and no picture drew in the last kIdleSeconds give their renderer copies back, to be made
+  // again when needed: a screen closed or covered gives back its pictures within seconds, whether the screen
+  // after it draws sixty pictures a second or none.
+  void passTime(double dt);
+  static constexpr double kIdleSeconds = 1.5;
+  static constexpr double kSweepSeconds = 0.5;
+  // The director has drawn a picture. Sheets that no new frame was cut from in the last few pictures let their
+  // decoded pixels go. The first picture of a new scene (`newScene`) lets go at once of the frames it did not
+  // draw (the update screen's once the game's scene runs).
   void pictureDrawn(bool newScene = false);
-  static constexpr uint64_t kIdlePictures = 150;
-  static constexpr uint64_t kSweepPictures = 64;
   static constexpr uint64_t kPixelSweepPictures = 8;
   // The pictures drawn so far.
   static uint64_t picturesDrawn();
@@ -146,6 +151,7 @@ class SpriteFrameCache {
   std::unordered_map<std::string, Size> placeholderSizes_;
   std::string placeholderRoot_;  // the resource root the sizes were read from
   bool placeholderSizesRead_ = false;
+  double nextSweepAt_ = 0;
   std::vector<std::string> missing_;  // not reported yet
   std::set<std::string> missingSeen_;
   bool reported_ = false;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/actions.h"
-#include "engine/scene/error_boundary.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_frames.h"
+#include "engine/scene/actions.h"
+#include "engine/scene/error_boundary.h"
 
 namespace engine {
 
@@ -170,6 +170,7 @@ void Director::stepFrame(float dt, bool mayDraw) {
 
   frameDt_ = dt;
   runningTime_ += dt;
+  SpriteFrameCache::instance().passTime(dt);
   scheduler_.update(dt);
   runHooks();
 

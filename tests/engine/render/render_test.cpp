@@ -7,6 +7,7 @@
 
 #include "engine/layout/demo_screen.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/scene/actions.h"
 #include "engine/scene/test_input.h"
 #include "engine/widgets/color_layer.h"
 #include "engine/widgets/label.h"
@@ -238,6 +239,76 @@ TEST_F(RenderTest, TheDirectorNamesTheBitmapFontsItsNewestFrameDrewInTheSystemFo
   scene->removeAllChildren();
   run(0.1);
   EXPECT_TRUE(fallbackFontsDrawn().empty());
+}
+
+// A frame's renderer copy is held while pictures draw it, and goes once it has been out of the pictures for a
+// while of the director's time: after a screen that draws sixty pictures a second as after one that draws none.
+TEST_F(RenderTest, AFrameNoLongerDrawnGivesBackItsPictureWithinSecondsHoweverManyPicturesAreDrawn) {
+  SpriteFrameCache& cache = SpriteFrameCache::instance();
+  cache.clear();
+  cache.addSheet("Idle", quadrants(), {{"kept.png", Rect(0, 0, 2, 2)}, {"gone.png", Rect(0, 0, 1, 1)}});
+  director().setRenderer(r.get());
+  Scene* scene = director().runScene(std::make_unique<Scene>());
+  ASSERT_NE(scene, nullptr);
+  scene->addChild(std::make_unique<Sprite>("kept.png"))->setPosition(100, 100);
+  // Moving every picture keeps the director drawing whatever else the screen holds.
+  Sprite* moving = scene->addChild(std::make_unique<Sprite>("kept.png"));
+  moving->runAction(std::make_unique<RepeatForever>(std::make_unique<MoveBy>(1.0f, Vec2(50, 0))));
+  Sprite* closing = scene->addChild(std::make_unique<Sprite>("gone.png"));
+  closing->setPosition(300, 300);
+  run(0.1);
+  const FramePtr kept = cache.find("kept.png"), gone = cache.find("gone.png");
+  ASSERT_TRUE(kept && gone);
+  ASSERT_GT(gone->textureBytes(), 0u);
+  closing->removeFromParent();
+
+  struct Case {
+    const char* screen;
+    bool drawing;
+  };
+  for (const Case& c : {Case{"a screen that keeps drawing", true}, Case{"a screen that stands still", false}}) {
+    SCOPED_TRACE(c.screen);
+    if (!c.drawing) {
+      closing = scene->addChild(std::make_unique<Sprite>("gone.png"));
+      run(0.1);
+      ASSERT_GT(gone->textureBytes(), 0u);
+      moving->stopAllActions();
+      closing->removeFromParent();
+    }
+    const uint64_t before = SpriteFrameCache::picturesDrawn();
+    run(SpriteFrameCache::kIdleSeconds / 2);
+    EXPECT_GT(gone->textureBytes(), 0u) << "a picture closed a moment ago may be shown again";
+    run(SpriteFrameCache::kIdleSeconds / 2 + SpriteFrameCache::kSweepSeconds + 0.1);
+    EXPECT_EQ(gone->textureBytes(), 0u) << "no picture drew it for " << SpriteFrameCache::kIdleSeconds << " s";
+    EXPECT_GT(kept->textureBytes(), 0u) << "the last picture drew it";
+    if (c.drawing)
+      EXPECT_GT(SpriteFrameCache::picturesDrawn() - before, 60u);
+    else
+      EXPECT_LE(SpriteFrameCache::picturesDrawn() - before, 1u);
+  }
+}
+
+// A picture that lies just beyond the target's edge (the strips above and below a canvas that fills the window)
+// touches none of its pixels: its renderer copy is never made.
+TEST_F(RenderTest, APictureThatOnlyMeetsTheTargetsEdgeIsNotMade) {
+  SpriteFrameCache& cache = SpriteFrameCache::instance();
+  cache.clear();
+  cache.addSheet("Edge", quadrants(), {{"strip.png", Rect(0, 0, 2, 2)}});
+  director().setRenderer(r.get());
+  Scene* scene = director().runScene(std::make_unique<Scene>());
+  ASSERT_NE(scene, nullptr);
+  Sprite* above = scene->addChild(std::make_unique<Sprite>("strip.png"));
+  above->setAnchorPoint({0.5f, 0});
+  above->setPosition(320, 960);
+  Sprite* below = scene->addChild(std::make_unique<Sprite>("strip.png"));
+  below->setAnchorPoint({0.5f, 0});
+  below->setScaleY(-1);
+  below->setPosition(320, 0);
+  run(0.1);
+  EXPECT_EQ(cache.find("strip.png")->textureBytes(), 0u);
+  below->setPosition(320, 1);
+  run(0.1);
+  EXPECT_GT(cache.find("strip.png")->textureBytes(), 0u) << "one row inside the canvas is drawn";
 }
 
 TEST_F(RenderTest, APictureDrawnAtAnotherSizeIsScaledOnceAndLooksTheSame) {
