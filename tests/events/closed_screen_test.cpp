@@ -288,8 +288,6 @@ TEST_F(EventsClosedScreenTest, EveryReplyReachesTheDocumentWithItsPanelLeft) {
   testing_support::runClosedScreenTable(cases, {[this] { return posts(); },
                                                 [this] { return lastInterface(); },
                                                 [this](const json& payload) { ok(payload); },
-                                                {},
-                                                {},
                                                 [this] { run(10); }});
 }
 

@@ -9,7 +9,7 @@
 #include "events/event_panels_fixture.h"
 #include "events/flashsale/flash_sale.h"
 #include "events/hunt/lost_treasure.h"
-#include "support/reply_table.h"
+#include "support/reply_cases.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ TEST_F(EventPanelsRepliesTest, AFieldMissingFromAPurchaseReplyKeepsWhatTheDocume
   const json huntInfo = eventstest::huntState();
   const json gains =
       json::array({{{"prop_id", 100013}, {"num", 1}, {"obj", {{"id", 601}, {"prop_id", 100013}, {"amount", 1}}}}});
-  using testing_support::ReplyCase;
-  const std::vector<ReplyCase> cases = {
+  using testing_support::RequestFields;
+  const std::vector<RequestFields> cases = {
       {"activity/buyIndianaJones",
        [this, hunt, huntInfo] {
          tab.resetActLayer();
@@ -51,7 +51,7 @@ TEST_F(EventPanelsRepliesTest, AFieldMissingFromAPurchaseReplyKeepsWhatTheDocume
         {"free_used_today", 1}},
        {"cost_cash"},
        {{"free_used_today", [hunt] { return hunt->IndianaJonesInfo["free_used_today"]; }}},
-       ""},
+       {}},
       {"activity/buyLimitPurchase",
        [this] {
          tab.resetActLayer();
@@ -63,14 +63,14 @@ TEST_F(EventPanelsRepliesTest, AFieldMissingFromAPurchaseReplyKeepsWhatTheDocume
        {{"items", gains}, {"cost_cash", 20}},
        {"items", "cost_cash"},
        {},
-       ""},
+       {}},
   };
-  testing_support::runReplyTable(
-      cases, {[this] { return posts(); }, [this] { return lastInterface(); },
-              [this](const json& payload) {
-                answer({{"ret", 0}, {"msg", "ok"}, {"data", payload}});
-              },
-              [this] { return state(); }, [this](const std::string& key) { return noted(key); }, [this] { run(5); }});
+  testing_support::runReplyTable(testing_support::requestCases(cases, [this] { return state(); }),
+                                 {[this] { return posts(); }, [this] { return lastInterface(); },
+                                  [this](const json& payload) {
+                                    answer({{"ret", 0}, {"msg", "ok"}, {"data", payload}});
+                                  },
+                                  [this] { run(5); }});
 }
 
 // A sale reply without its list of offers keeps the rows on show.

@@ -250,8 +250,6 @@ TEST_F(GuildClosedScreenTest, EveryReplyReachesTheRecordsWithItsScreenGone) {
                                         {[this] { return posts(); },
                                          [this] { return lastUrl().substr(std::string("http://game.test/").size()); },
                                          [this](const json& payload) { ok(payload); },
-                                         {},
-                                         {},
                                          [this] { run(5); }});
 }
 

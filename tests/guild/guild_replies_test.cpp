@@ -10,7 +10,7 @@
 
 #include "guild/guild_fixture.h"
 #include "support/reply_builders.h"
-#include "support/reply_table.h"
+#include "support/reply_cases.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ class GuildRepliesTest : public GuildTest {
 };
 
 TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds) {
-  using testing_support::ReplyCase;
-  const std::vector<ReplyCase> cases = {
+  using testing_support::RequestFields;
+  const std::vector<RequestFields> cases = {
       {"union/del",
        [this] {
          openPlain();
@@ -47,7 +47,7 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"del", 2}},
        {"del"},
        {},
-       "GFL_unionManger_1"},
+       [this] { return shows("GFL_unionManger_1"); }},
       {"union/assign",
        [this] {
          openPlain();
@@ -56,7 +56,7 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"touid", 2}, {"position", 10}},
        {"touid", "position"},
        {},
-       "GFL_unionManger_3"},
+       [this] { return shows("GFL_unionManger_3"); }},
       {"union/transfer",
        [this] {
          openPlain();
@@ -66,7 +66,7 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"touid", 3}},
        {"touid"},
        {},
-       "GFL_unionManger_7"},
+       [this] { return shows("GFL_unionManger_7"); }},
       {"union/power",
        [this] {
          openPlain();
@@ -75,7 +75,7 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"power", 500}},
        {"power"},
        {},
-       "GFL_unionMangerLay_5"},
+       [this] { return shows("GFL_unionMangerLay_5"); }},
       {"union/signin",
        [this] {
          openPlain();
@@ -87,7 +87,7 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"level", [this] { return record()["info"]["level"]; }},
         {"exp", [this] { return record()["info"]["exp"]; }},
         {"contribution", [this] { return ctx().myMember()->at("contribution"); }}},
-       "GFL_sign_1"},
+       [this] { return shows("GFL_sign_1"); }},
       {"union/openboss",
        [this] {
          openPlain();
@@ -96,7 +96,7 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"boss", boss(STATE_NOT_JOIN, 1, 60, 0, 1)}, {"cash", 500}},
        {"boss"},
        {{"cash", [this] { return self()["cash"]; }}},
-       "GFL_openBoss_2"},
+       [this] { return shows("GFL_openBoss_2"); }},
       {"union/inspire",
        [this] {
          openWithBoss(boss(STATE_IS_JOIN, 2, 500, 40));
@@ -105,12 +105,12 @@ TEST_F(GuildRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"add", 20}, {"cash", 20}},
        {"add", "cash"},
        {},
-       "GFL_inspire_4"},
+       [this] { return shows("GFL_inspire_4"); }},
   };
   testing_support::runReplyTable(
-      cases, {[this] { return posts(); }, [this] { return lastUrl().substr(std::string("http://game.test/").size()); },
-              [this](const json& payload) { ok(payload); }, [this] { return state(); },
-              [this](const std::string& key) { return shows(key.c_str()); }, [this] { run(5); }});
+      testing_support::requestCases(cases, [this] { return state(); }),
+      {[this] { return posts(); }, [this] { return lastUrl().substr(std::string("http://game.test/").size()); },
+       [this](const json& payload) { ok(payload); }, [this] { run(5); }});
 }
 
 // A gain list that cannot be read is a broken reply as a whole: the sign-in pays nothing and is not shown as done,

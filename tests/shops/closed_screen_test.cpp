@@ -150,8 +150,6 @@ TEST_F(ShopsClosedScreenTest, EveryReplyReachesTheDocumentWithItsScreenGone) {
                                         {[this] { return posts(); },
                                          [this] { return lastUrl().substr(std::string("http://game.test/").size()); },
                                          [this](const json& payload) { answer(payload); },
-                                         {},
-                                         {},
                                          [this] { run(5); }});
 }
 

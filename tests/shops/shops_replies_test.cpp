@@ -11,7 +11,7 @@
 
 #include "shops/shops_fixture.h"
 #include "support/reply_builders.h"
-#include "support/reply_table.h"
+#include "support/reply_cases.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
   own["pos"] = 1;
   json onSale = listing(34, 300);
   onSale["pos"] = 1;
-  using testing_support::ReplyCase;
-  const std::vector<ReplyCase> cases = {
+  using testing_support::RequestFields;
+  const std::vector<RequestFields> cases = {
       {"shop/buy",
        [this] {
          openLuckShop();
@@ -55,7 +55,7 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
         {"luck", 9}},
        {"item", "buy", "use"},
        {{"luck", [this] { return shop->UserShopInfo["luck"]; }}},
-       ""},
+       {}},
       {"shop/refresh",
        [this] {
          openLuckShop();
@@ -68,7 +68,7 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
         {"refresh_num", 2}},
        {"use_type", "use_num", "info"},
        {{"refresh_num", [this] { return shop->UserShopInfo["refresh_num"]; }}},
-       "shop_desc14"},
+       [this] { return shows("shop_desc14"); }},
       {"shop/gold",
        [this] {
          openLuckShop();
@@ -81,7 +81,7 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
         {"use_num", 14}},
        {"prop", "use_type", "use_num"},
        {{"count", [this] { return shop->UserShopInfo["buy_gold"]; }}},
-       ""},
+       {}},
       {"market/buy",
        [this] {
          openSelling();
@@ -93,7 +93,7 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
         {"use", 101}},
        {"items", "use"},
        {},
-       "GALa_buySucceed"},
+       [this] { return shows("GALa_buySucceed"); }},
       {"market/sell",
        [this] {
          openSelling();
@@ -104,7 +104,7 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"use", 22000}, {"id", 71}, {"equip", own}},
        {"use", "id", "equip"},
        {},
-       "market_note6"},
+       [this] { return shows("market_note6"); }},
       {"market/off",
        [this, onSale] {
          openSelling(json::array({onSale}));
@@ -114,12 +114,12 @@ TEST_F(ShopsRepliesTest, AFieldMissingFromASuccessReplyKeepsWhatTheDocumentHolds
        {{"items", json::array({{{"prop_id", 200108}, {"num", 1}, {"obj", equipment(534, {10, 10, 11, 12})}}})}},
        {"items"},
        {},
-       "market_note2"},
+       [this] { return shows("market_note2"); }},
   };
   testing_support::runReplyTable(
-      cases, {[this] { return posts(); }, [this] { return lastUrl().substr(std::string("http://game.test/").size()); },
-              [this](const json& payload) { answer(payload); }, [this] { return state(); },
-              [this](const std::string& key) { return shows(key.c_str()); }, [this] { run(5); }});
+      testing_support::requestCases(cases, [this] { return state(); }),
+      {[this] { return posts(); }, [this] { return lastUrl().substr(std::string("http://game.test/").size()); },
+       [this](const json& payload) { answer(payload); }, [this] { run(5); }});
 }
 
 // A shop fetch whose reply is no record keeps the shop's record, with the day's counts that price the next

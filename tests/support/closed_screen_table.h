@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/reply_table.h"
+#include "support/reply_cases.h"
 
 namespace testing_support {
 
@@ -22,7 +22,7 @@ struct ClosedScreenCase {
   std::function<void()> check;  // what the document, the run's records and the screen hold afterwards
 };
 
-// The hooks of the reply tables; `state` and `shows` are not read here.
+// The hooks of the reply tables.
 inline void runClosedScreenTable(const std::vector<ClosedScreenCase>& cases, const ReplyTableHooks& hooks) {
   for (const ClosedScreenCase& c : cases) {
     SCOPED_TRACE(c.request);

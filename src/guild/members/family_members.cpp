@@ -49,9 +49,6 @@ json* memberOf(json& members, const json& uid) {
   return nullptr;
 }
 
-// A popup that is still open: not closed in this frame either.
-bool standing(const engine::Node* popup) { return popup && !popup->isCleanedUp() && popup->getParent(); }
-
 std::unique_ptr<engine::Label> centred(const std::string& text, engine::Vec2 at, double size, engine::Color3 colour) {
   return CreateCommonLabel(text, at, size, colour, engine::Vec2(0.5f, 0.5f));
 }
@@ -231,7 +228,7 @@ void FamilyMembers::openCard(const json& uid) {
 void FamilyMembers::reopenList() {
   // The list is drawn again only when the player still has it (or a member's card from it) open; a reply that
   // comes after both were closed has changed the record, which the next opening shows.
-  const bool shown = standing(card_.get()) || standing(list_.get());
+  const bool shown = popupStanding(card_.get()) || popupStanding(list_.get());
   if (engine::Node* c = card_.get()) removeSelf(c);
   if (engine::Node* l = list_.get()) removeSelf(l);
   if (shown) onFamilyMember();

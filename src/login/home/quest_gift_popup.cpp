@@ -412,9 +412,12 @@ void HomeLayer::onGiftReward(engine::Button& button) {
         addGift(record);
       }
     }
+    // The list is drawn again only for a player who still has it open; one who closed it meanwhile sees the
+    // claim at the next opening, and the home mark now.
+    const bool shown = popupStanding(giftPopup_.get());
     if (engine::Node* popup = giftPopup_.get()) popup->removeFromParent();
     giftPopup_.reset();
-    onMainGift();
+    if (shown) onMainGift();
     refreshGiftMark();
   });
 }

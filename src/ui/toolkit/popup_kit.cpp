@@ -322,6 +322,8 @@ bool closePopupOf(engine::Node& node) {
   return false;
 }
 
+bool popupStanding(const engine::Node* popup) { return popup && !popup->isCleanedUp() && popup->getParent(); }
+
 PopupRoot* CommonCreatePopup(std::unique_ptr<engine::Node> content, const std::string& name) {
   engine::Layer* layer = popupLayer();
   if (!layer) return nullptr;

@@ -13,7 +13,7 @@
 #include "events/charge/lifetime/lifetime_card_layer.h"
 #include "events/charge/turntable/zhuan_panel.h"
 #include "support/reply_builders.h"
-#include "support/reply_table.h"
+#include "support/reply_cases.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
   self()["free_card"] = json::array({1});
   self()["firstpay"] = 16;
   start();
-  using testing_support::ReplyCase;
-  const std::vector<ReplyCase> cases = {
+  using testing_support::RequestFields;
+  const std::vector<RequestFields> cases = {
       {"activity/conpayaward",
        [this] {
          open(ACT_KIND_CONPAY);
@@ -53,7 +53,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"items", testing_support::propGain(501, 100700, 1)}, {"days", 2}},
        {"items", "days"},
        {},
-       ""},
+       {}},
       {"activity/dailypayaward",
        [this] {
          open(ACT_KIND_DAILY);
@@ -63,7 +63,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"items", testing_support::propGain(502, 100700, 1)}, {"idx", 1}},
        {"items", "idx"},
        {},
-       ""},
+       {}},
       {"activity/vip",
        [this] {
          open(ACT_KIND_VIP_FREE);
@@ -72,7 +72,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"items", testing_support::propGain(503, 100700, 1)}, {"benefit", 1}},
        {"items"},
        {{"benefit", [this] { return self()["vip_benefit"]; }}},
-       ""},
+       {}},
       {"shop/buyvipgift",
        [this] {
          open(ACT_KIND_VIP_GIFT);
@@ -82,7 +82,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"items", testing_support::propGain(504, 100700, 1)}, {"id", 2}, {"cash", 100}},
        {"items", "cash"},
        {},
-       ""},
+       {}},
       {"activity/freecard",
        [this] {
          open(ACT_KIND_FREE);
@@ -91,7 +91,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"items", testing_support::propGain(505, 100700, 1)}, {"id", 2}},
        {"items", "id"},
        {},
-       ""},
+       {}},
       {"activity/boxblessingaward",
        [this] {
          open(ACT_KIND_WISHES);
@@ -100,7 +100,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"items", testing_support::propGain(506, 100700, 1)}},
        {"items"},
        {},
-       ""},
+       {}},
       {"activity/lottery",
        [this] {
          (*registry.info(ACT_KIND_ZHUAN))["left"] = 9;  // each round from the same record
@@ -112,7 +112,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {"item"},
        {{"left", [this] { return registry.info(ACT_KIND_ZHUAN)->at("left"); }},
         {"count", [this] { return registry.info(ACT_KIND_ZHUAN)->at("count"); }}},
-       ""},
+       {}},
       {"activity/rewardLifeVipCard",
        [this] {
          data()["activity"]["life_vip_card"] = 0;  // each round with today's currency not yet taken
@@ -123,7 +123,11 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"cash", 100}},
        {"cash"},
        {},
-       "CL_ChargeSucceed_2"},
+       [this] {
+         run(0.05);
+         // The note names the amount taken.
+         return uitest::labelWithText(*scene, lan.MultiLan("CL_ChargeSucceed_2") + "100") != nullptr;
+       }},
       {"activity/rewardFirstPay",
        [this] {
          open(ACT_KIND_FIRST);
@@ -132,7 +136,7 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"items", testing_support::propGain(507, 100700, 1)}},
        {"items"},
        {},
-       ""},
+       {}},
       {"activity/exchange",
        [this] {
          open(ACT_KIND_EXC);
@@ -141,15 +145,11 @@ TEST_F(ChargeRepliesTest, AFieldMissingFromAClaimReplyKeepsWhatTheDocumentHolds)
        {{"items", testing_support::propGain(508, 100001, 20)}, {"use", json::array({{{"prop_id", 100300}, {"num", 2}}})}},
        {"items", "use"},
        {},
-       ""},
+       {}},
   };
-  testing_support::runReplyTable(cases, {[this] { return posts(); }, [this] { return lastInterface(); },
-                                         [this](const json& payload) { ok(payload); }, [this] { return state(); },
-                                         [this](const std::string& key) {
-                                           run(0.05);
-                                           return noted(key);
-                                         },
-                                         [this] { run(10); }});
+  testing_support::runReplyTable(testing_support::requestCases(cases, [this] { return state(); }),
+                                 {[this] { return posts(); }, [this] { return lastInterface(); },
+                                  [this](const json& payload) { ok(payload); }, [this] { run(10); }});
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "shops/luck/shop_goods.h"
 #include "support/closed_screen_table.h"
 #include "support/reference_image.h"
-#include "support/reply_table.h"
+#include "support/reply_cases.h"
 #include "ui/frame/frame_fixture.h"
 
 namespace {
@@ -262,8 +262,8 @@ TEST_F(ExchangeShopTest, EntriesThatAreNotRecordsAndAnOfferThatIsNoListDrawWitho
 // only its own value.
 TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDocumentHold) {
   auto fresh = [this] { resetShops(0); };
-  using testing_support::ReplyCase;
-  const std::vector<ReplyCase> cases = {
+  using testing_support::RequestFields;
+  const std::vector<RequestFields> cases = {
       {"shop/buy",
        [this, fresh] {
          fresh();
@@ -274,7 +274,7 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
        arenaBought(),
        {"item", "use"},
        {},
-       ""},
+       {}},
       {"shop/buy",
        [this, fresh] {
          fresh();
@@ -284,7 +284,7 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
        guildBought(),
        {"item", "use"},
        {{"left", [this] { return guild["info"]["list"][0]["left"]; }}},
-       ""},
+       {}},
       {"shop/refresh",
        [this, fresh] {
          fresh();
@@ -296,20 +296,19 @@ TEST_F(ExchangeShopTest, AFieldMissingFromASuccessReplyKeepsWhatTheShopAndTheDoc
        arenaRefreshed(),
        {"use_type", "use_num", "info"},
        {{"refresh_num", [this] { return arena["refresh_num"]; }}},
-       "CP_refreshSucceed"},
+       [this] {
+         run(0.05);
+         return uitest::labelWithText(*scene, lan.MultiLan("CP_refreshSucceed")) != nullptr;
+       }},
   };
   testing_support::runReplyTable(
-      cases, {[this] { return posts(); },
-              [this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
-              [this](const json& payload) { ok(payload); },
-              [this] {
-                return json{{"self", self()}, {"arena", arena}, {"guild", guild}, {"me", me}};
-              },
-              [this](const std::string& key) {
-                run(0.05);
-                return uitest::labelWithText(*scene, lan.MultiLan(key)) != nullptr;
-              },
-              [this] { run(5); }});
+      testing_support::requestCases(cases,
+                                    [this] {
+                                      return json{{"self", self()}, {"arena", arena}, {"guild", guild}, {"me", me}};
+                                    }),
+      {[this] { return posts(); },
+       [this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
+       [this](const json& payload) { ok(payload); }, [this] { run(5); }});
 }
 
 // Every reply of the exchange shops with the popup closed before it came: the balance, the offer and the stock
@@ -380,8 +379,6 @@ TEST_F(ExchangeShopTest, EveryReplyReachesTheShopWithItsPopupClosed) {
       cases, {[this] { return posts(); },
               [this] { return rig.transport.posts.back().url.substr(std::string("http://game.test/").size()); },
               [this](const json& payload) { ok(payload); },
-              {},
-              {},
               [this] { run(5); }});
 }
 
