@@ -132,8 +132,8 @@ void BagTools::attach() {
   caption(mBagLayerSellClose, text("button_close"));
   for (int i = 1; i <= 4; ++i) caption(mBagLayerSellButton[i], text("button_sell"));
   if (mBagAutosellDesc) mBagAutosellDesc->setString(text("GBL_sellEquipGet"));
-  caption(mBagLayerEquipFilter, text("bag_button_filter"));
-  caption(mBagLayerBatchSell, text("bag_button_sell"));
+  caption(mBagLayerEquipFilter, text("bag_button_2"));
+  caption(mBagLayerBatchSell, text("bag_button_1"));
   caption(mBagEnlargeBt, text("bag_desc2"));
   if (!mBagPopLayer || !mBagPopLayer->getParent()) return;
   engine::Layer* layer = popupLayer();

@@ -1,16 +1,19 @@
 #include "items/icon/bag_item.h"
 
+#include <cmath>
+
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/net/json_access.h"
 #include "engine/scene/director.h"
+#include "engine/widgets/scroll_view.h"
 #include "items/icon/equip_helper.h"
 #include "login/guide/attention_marks.h"
 #include "ui/toolkit/widget_builders.h"
 #include "ui/ui_context.h"
 
-using nlohmann::json;
 using engine::Vec2;
+using nlohmann::json;
 
 namespace {
 
@@ -41,8 +44,8 @@ std::optional<std::string> frameByColor(const json& row) {
   const std::optional<double> color = jsonx::number(row, "color");
   const int c = color ? static_cast<int>(*color) : 0;
   if (color && *color != c) return std::nullopt;
-  static constexpr std::array<const char*, 7> kByColor = {"frame_grey.png",   "frame_grey.png",   "frame_green.png",
-                                                          "frame_blue.png",   "frame_violet.png", "frame_yellow.png",
+  static constexpr std::array<const char*, 7> kByColor = {"frame_grey.png",  "frame_grey.png",   "frame_green.png",
+                                                          "frame_blue.png",  "frame_violet.png", "frame_yellow.png",
                                                           "frame_yellow.png"};
   if (c < 0 || c > 6) return std::nullopt;
   return kByColor[static_cast<std::size_t>(c)];
@@ -66,6 +69,12 @@ std::optional<std::string> frameByGemKind(const json& row) {
 
 std::optional<double> numberOf(const json& record, const char* key) { return jsonx::number(record, key); }
 
+// The distance a scroll view waits for before it calls a touch a drag: a finger that moved less is a tap.
+bool pastTapDistance(const engine::Touch& t) {
+  const Vec2 d = t.location - t.startLocation;
+  return std::hypot(d.x, d.y) >= engine::ScrollView::kDragThreshold;
+}
+
 }  // namespace
 
 std::string propFrameName(const json& propId) {
@@ -77,11 +86,28 @@ BagItem::BagItem() {
   setContentSize({BAG_ITEM_SIZE, BAG_ITEM_SIZE});
   setAnchorPoint({0.5f, 0.5f});
   // One listener for the icon's life. It does not swallow: the list below still scrolls under a finger that
-  // began on an icon. A taken touch acts when it ends, wherever that is; moves are not looked at.
+  // began on an icon. A taken touch acts when it ends, wherever that is, unless it went as far from its start as
+  // a scroll view waits for before it scrolls: then the finger was moving the list, not choosing the item.
   engine::TouchHandlers h;
   h.hits = [this](Vec2 world) { return canTouch && takesTouchAt(world); };
-  h.began = [this](const engine::Touch& t) { return canTouch && takesTouchAt(t.getLocation()); };
-  h.ended = [this](const engine::Touch&) { dispatchIconTap(*this); };
+  h.began = [this](const engine::Touch& t) {
+    if (!canTouch || !takesTouchAt(t.getLocation())) return false;
+    touchId_ = t.id;
+    dragged_ = false;
+    return true;
+  };
+  h.moved = [this](const engine::Touch& t) {
+    if (t.id == touchId_ && pastTapDistance(t)) dragged_ = true;
+  };
+  h.ended = [this](const engine::Touch& t) {
+    if (t.id != touchId_) return;
+    touchId_ = -1;
+    if (dragged_ || pastTapDistance(t)) return;
+    dispatchIconTap(*this);
+  };
+  h.cancelled = [this](const engine::Touch& t) {
+    if (t.id == touchId_) touchId_ = -1;
+  };
   h.swallow = false;
   engine::director().events().addTouchListener(this, std::move(h));
 }
@@ -145,7 +171,9 @@ engine::Label* BagItem::label(engine::Label*& part, const std::string& text, boo
   return part;
 }
 
-void BagItem::setItemBack(const std::optional<std::string>& frame) { sprite(itemBack, frame, bag_item_z::back, kCentre); }
+void BagItem::setItemBack(const std::optional<std::string>& frame) {
+  sprite(itemBack, frame, bag_item_z::back, kCentre);
+}
 void BagItem::setItemSprite(const std::optional<std::string>& frame) {
   sprite(itemSprite, frame, bag_item_z::sprite, kCentre);
 }
@@ -167,8 +195,8 @@ void BagItem::setItemLevel(std::optional<double> level) {
 void BagItem::setItemCount(std::optional<double> count) {
   bool give = count && *count != 0;
   if (give && *count == 1 && jsonx::present(itemInfoTable, "attr")) give = false;
-  label(itemCount, give ? "x" + jsonx::numberText(*count) : "", give, bag_item_z::count, Vec2(88, 19),
-        Vec2(1, 0.5f), FontSize1, true);
+  label(itemCount, give ? "x" + jsonx::numberText(*count) : "", give, bag_item_z::count, Vec2(88, 19), Vec2(1, 0.5f),
+        FontSize1, true);
 }
 
 void BagItem::setItemName(const std::optional<std::string>& name) {

@@ -13,7 +13,8 @@
 // Taps: the icon takes its own taps (a touch that begins inside its box while it and its parents show, its taps
 // are on and, inside a scroll view, the point lies in the view's rectangle) and hands each to the tap dispatch
 // that the UI context's `itemTap` names when the touch ends; the dispatch reads `itemType`, the record and
-// `extraData`.
+// `extraData`. A touch that went as far from where it began as a scroll view waits for before it scrolls is a
+// drag of the list under the icon, not a tap, and does nothing when it ends.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -132,6 +133,9 @@ class BagItem : public engine::Layer {
                          engine::Vec2 position);
   engine::Label* label(engine::Label*& part, const std::string& text, bool give, int z, engine::Vec2 position,
                        engine::Vec2 anchor, float fontSize, bool outline);
+
+  int touchId_ = -1;      // the taken touch, -1 while none
+  bool dragged_ = false;  // the taken touch went past the tap distance
 };
 
 // Fills a gem row: one open-pore mark per pore (tag i), then the gem of each listed prop id on its mark.

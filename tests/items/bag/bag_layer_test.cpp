@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "items/bag/bag_fixture.h"
 #include "engine/scene/test_input.h"
+#include "items/bag/bag_fixture.h"
 
 namespace {
 
@@ -336,6 +336,30 @@ TEST_F(SixItems, TheEquipmentControlsStandOnlyOnTheEquipmentTab) {
     tap(props ? bag.mEquipLayerThing : bag.mBagLayerEquipBtn);
     for (engine::Node* n : controls) EXPECT_EQ(n->isVisible(), !props) << n->getName() << (props ? " on props" : "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The language tables with every caption key of the bag's two tool buttons told apart, so a caption shows which key
+// it was read from (the shipped tables give two of them the same text).
+class CaptionKeys : public bagtest::BagInFrame {
+ protected:
+  json document() override {
+    json main = lan.stringTable();
+    for (const char* key : {"bag_button_1", "bag_button_2", "bag_button_sell", "bag_button_filter"})
+      main[key] = std::string("<") + key + ">";
+    lan.setTables(lan.getLanguage(), main, lan.stringTableKH(), lan.stringTableName());
+    return BagInFrame::document();
+  }
+};
+
+TEST_F(CaptionKeys, TheBatchSellAndFilterButtonsReadTheirOwnCaptionKeys) {
+  ASSERT_NE(bag.tools.mBagLayerBatchSell, nullptr);
+  ASSERT_NE(bag.tools.mBagLayerEquipFilter, nullptr);
+  EXPECT_EQ(bag.tools.mBagLayerBatchSell->getTitle(), "<bag_button_1>");
+  EXPECT_EQ(bag.tools.mBagLayerEquipFilter->getTitle(), "<bag_button_2>");
 }
 
 }  // namespace

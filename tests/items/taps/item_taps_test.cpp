@@ -1,7 +1,11 @@
 // The tap dispatch of the item icons: what a tap on each of the 18 display types opens and the mark it clears,
-// and the touch rule (taps switched off, a scroll view's rectangle, a hidden list, a touch that ends elsewhere).
+// and the touch rule (taps switched off, a scroll view's rectangle, a hidden list, a touch that moved: a tap or a
+// drag of the list).
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/widgets/scroll_view.h"
 #include "items/screens_fixture.h"
 
 namespace {
@@ -150,11 +154,11 @@ TEST_F(ItemTapsTest, TheTouchRule) {
   engine::test_input::touchEnded({320, 480});
   frame_();
   EXPECT_FALSE(screens.prop.isOpen());
-  // Taps on when it begins: it acts, though switched off meanwhile and ended far away.
+  // Taps on when it begins: it acts, though switched off meanwhile.
   engine::test_input::touchBegan({320, 480});
   i->setCanTouch(false);
-  engine::test_input::touchMoved({100, 100});
-  engine::test_input::touchEnded({100, 100});
+  engine::test_input::touchMoved({323, 482});
+  engine::test_input::touchEnded({323, 482});
   frame_();
   EXPECT_TRUE(screens.prop.isOpen());
   screens.prop.PropDetailExit();
@@ -172,16 +176,39 @@ TEST_F(ItemTapsTest, TheTouchRule) {
   EXPECT_TRUE(i->takesTouchAt({320, 480}));
 }
 
-TEST_F(ItemTapsTest, ATouchThatBeginsOnABagItemAndEndsAfterAScrollStillOpensIt) {
-  BagItem* i = bag.iconOf(*bagRecord(20));
-  ASSERT_NE(i, nullptr);
-  const engine::Vec2 at = i->convertToWorldSpace({50, 50});
-  engine::test_input::touchBegan(at);
-  engine::test_input::touchMoved({at.x, at.y + 80});
-  engine::test_input::touchEnded({at.x, at.y + 80});
-  frame_();
-  EXPECT_TRUE(screens.detail.isOpen());
-  EXPECT_EQ(screens.detail.itemInfo["id"], 20);
+// A finger that moved the bag's list is a drag, not a tap: only a touch that stayed within the distance a scroll
+// view waits for before it scrolls opens the item, wherever it lifts.
+TEST_F(ItemTapsTest, ATouchOnABagItemOpensItOnlyWhenItDidNotScrollTheList) {
+  struct Gesture {
+    const char* name;
+    std::vector<engine::Vec2> moves;  // from the icon's centre, the last one where the finger lifts
+    bool opens;
+  };
+  const float slop = engine::ScrollView::kDragThreshold;
+  const std::vector<Gesture> gestures = {
+      {"tap", {{0, 0}}, true},
+      {"wobble below the distance", {{3, 2}, {-2, 3}}, true},
+      {"drag that scrolls the list", {{0, 30}, {0, 80}}, false},
+      {"drag back to where it began", {{0, 40}, {0, 0}}, false},
+      {"one move exactly at the distance", {{slop, 0}}, false},
+  };
+  for (const Gesture& g : gestures) {
+    SCOPED_TRACE(g.name);
+    BagItem* i = bag.iconOf(*bagRecord(20));
+    ASSERT_NE(i, nullptr);
+    const engine::Vec2 at = i->convertToWorldSpace({50, 50});
+    engine::test_input::touchBegan(at);
+    for (size_t k = 0; k + 1 < g.moves.size(); ++k) engine::test_input::touchMoved(at + g.moves[k]);
+    engine::test_input::touchMoved(at + g.moves.back());
+    engine::test_input::touchEnded(at + g.moves.back());
+    frame_();
+    EXPECT_EQ(screens.detail.isOpen(), g.opens);
+    if (g.opens) {
+      EXPECT_EQ(screens.detail.itemInfo["id"], 20);
+    }
+    closeAll();
+    run(2);  // the list comes back to rest before the next gesture
+  }
 }
 
 }  // namespace
