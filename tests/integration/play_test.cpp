@@ -298,7 +298,7 @@ tap mItemDetailXilian
 wait popup RefineLayer 10
 wait node mEquipRefine 10
 tap mEquipRefine
-key back
+key back now
 sleep 4
 key back
 sleep 1

@@ -248,6 +248,15 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       return Outcome::DoneThisFrame;
     }
     case StepKind::KeyBack:
+      // While a request is out its blocker takes the back key and closes nothing, as it should for a player; a
+      // play's key goes out once nothing holds it back, or it would close nothing only when a request happened to
+      // be out, as the battle loop's timing has it. `key back now` presses it at once, to show what the blocker does.
+      if (s.text != "now" && held_ && held_()) {
+        return notYet(kPressWaitSeconds, [&] {
+          return "the program held every touch back for " + secondsText(kPressWaitSeconds) +
+                 " s: the back key did not go out";
+        });
+      }
       pressed();
       director().queueKey(KeyCode::Back);
       return Outcome::DoneThisFrame;

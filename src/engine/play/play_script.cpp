@@ -123,9 +123,11 @@ Step stepOf(const std::vector<std::string>& w) {
     s.kind = StepKind::Type;
     s.text = w[1];
   } else if (verb == "key") {
-    wantCount(w, 2, 2, "key back");
+    wantCount(w, 2, 3, "key back [now]");
     if (w[1] != "back") throw LineError{"unknown key '" + w[1] + "' (back)"};
+    if (w.size() == 3 && w[2] != "now") throw LineError{"unknown word '" + w[2] + "' after key back (now)"};
     s.kind = StepKind::KeyBack;
+    if (w.size() == 3) s.text = "now";
   } else if (verb == "sleep") {
     wantCount(w, 2, 2, "sleep SECONDS");
     s.kind = StepKind::Sleep;

@@ -15,7 +15,8 @@
 //   drag X1 Y1 X2 Y2             press at (X1, Y1), move in steps to (X2, Y2), rest and release there (a scroll
 //                                that stops where it is let go), once a touch at (X1, Y1) moves a list
 //   type TEXT                    the text into the focused edit box
-//   key back                     the back key
+//   key back [now]               the back key, once the program holds no touch back (a request's blocker takes
+//                                the key and closes nothing); with `now` at once, to press it while a request is out
 //   sleep SECONDS                let that many game seconds pass
 //   shot FILE                    a PNG of the current frame
 //   memory LABEL                 prints `memory: LABEL KB`, the process's resident size

@@ -171,6 +171,27 @@ TEST_F(PlayRunnerTest, ADragWaitsUntilATouchAtItsStartMovesAList) {
   EXPECT_EQ(presses, 0) << "a drag is a scroll, not a press";
 }
 
+// The back key waits while the program holds touches back (a request's blocker takes the key and closes nothing),
+// then goes out, so what it closes does not hang on whether a background request happened to be out.
+TEST_F(PlayRunnerTest, TheBackKeyWaitsWhileARequestHoldsTouchesBack) {
+  std::vector<KeyCode> keys;
+  Lifetime life;
+  director().events().addKeyListener([&](KeyCode k) { keys.push_back(k); }, life.token());
+  held = true;
+  start("key back\n");
+  EXPECT_EQ(turns(10), State::Running);
+  EXPECT_TRUE(keys.empty());
+  held = false;
+  EXPECT_EQ(turns(3), State::Done) << runner->error();
+  EXPECT_EQ(keys, std::vector<KeyCode>{KeyCode::Back});
+
+  keys.clear();
+  held = true;
+  start("key back now\n");
+  EXPECT_EQ(turns(2), State::Done) << "at once, for a play that shows what the blocker does with the key";
+  EXPECT_EQ(keys, std::vector<KeyCode>{KeyCode::Back});
+}
+
 // A tap waits while what stands in its way lasts, then goes out: a veil over the named node, or for a bare point,
 // which names no node whose reach could be asked, the program's own hold on touches (a request's blocker).
 TEST_F(PlayRunnerTest, ATapWaitsUntilItsTouchWouldReachWhatItPresses) {
@@ -315,6 +336,7 @@ TEST_F(PlayRunnerTest, AStepThatCannotBeDoneFailsWithItsLine) {
       {"drag 50 900 50 700\n", 11,
        "t.play:1: no list that a touch at 50 900 moves came within 10 s (no list is shown there)"},
       {"tap 150 130\n", 11, "t.play:1: the program held every touch back for 10 s: no tap at 150 130 went out"},
+      {"key back\n", 11, "t.play:1: the program held every touch back for 10 s: the back key did not go out"},
       {"wait node covered 2\n", 3,
        "t.play:1: no node \"covered\" that a touch reaches came within 2 s (a touch at its middle goes to \"veil\")"},
       {"# one\nwait screen frame 2\n", 3, "t.play:2: no screen \"frame\" came within 2 s (the last was \"login\")"},
