@@ -202,6 +202,12 @@ bool DevServers::startHttp(HttpFront& front, ServerRole role, int port, std::str
   server.set_keep_alive_timeout(1);
   server.set_read_timeout(5);
   server.set_payload_max_length(1 << 20);
+  // Address reuse only, not the library's port sharing: a second set of servers on a port already taken must fail
+  // to start instead of taking a share of the first one's connections.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server.Post(R"(/.*)", [this, role](const httplib::Request& request, httplib::Response& response) {
     int status = 200;
     std::string body;

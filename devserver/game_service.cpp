@@ -151,6 +151,15 @@ HttpAnswer GameService::finish(ServerRole server, const std::string& interfaceNa
         (*data)["status"]["num"].is_number())
       record.num = (*data)["status"]["num"].get<int>();
     if (data->contains("box_item_boxBlessing")) record.boxBlessing = (*data)["box_item_boxBlessing"];
+    auto gained = [&record](const json& holder) {
+      if (!holder.is_object() || !holder.contains("items") || !holder["items"].is_array()) return;
+      for (const json& gain : holder["items"])
+        if (gain.is_object() && gain.contains("obj") && gain["obj"].is_object() && gain["obj"].contains("id") &&
+            gain["obj"]["id"].is_number())
+          record.equipmentGained.push_back(gain["obj"]["id"].get<double>());
+    };
+    gained(*data);
+    if (data->contains("offline")) gained((*data)["offline"]);
   }
   {
     std::lock_guard lock(logMutex_);

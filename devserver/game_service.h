@@ -78,6 +78,8 @@ struct RequestRecord {
   nlohmann::json rounds;
   int num = -1;
   nlohmann::json boxBlessing;  // a stage reward's `box_item_boxBlessing`, null in other replies
+  // The ids of the equipment records the reply's gains hand out (`obj` of `items`, and of an offline block's).
+  std::vector<double> equipmentGained;
 };
 
 class GameService {

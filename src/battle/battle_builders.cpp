@@ -119,6 +119,9 @@ BattleLinks linksOf(Run& run, const RunView& view) {
   links.setPreTaskById = [r](int id, int n) {
     if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->setPreTaskById(id, n);
   };
+  links.newTaskDay = [r] {
+    if (TaskModel* tasks = r->findPart<TaskModel>()) tasks->newDay();
+  };
   links.pveFailedPopup = [r] {
     if (GameGuide* guide = r->findPart<GameGuide>()) guide->pveFailedPopup();
   };

@@ -103,6 +103,7 @@ class BattleTest : public uitest::UiTest {
     l.setHeroTNote = [this](bool on) { heroNote += on; };
     l.setMailNote = [this](bool on) { mailNote += on; };
     l.HeroLayerInit = [this] { ++heroInit; };
+    l.newTaskDay = [this] { ++taskDays; };
     l.SetUserLevelInfo = [this](const json& e) { levelInfos.push_back(e); };
     l.addProp = [this](const json& items) {
       gains.push_back(items);
@@ -161,7 +162,7 @@ class BattleTest : public uitest::UiTest {
   std::vector<SentRequest> sent;
   std::vector<std::string> events, calls, logLines;
   std::vector<std::pair<std::string, std::optional<engine::Color3>>> notes;
-  int heroNote = 0, mailNote = 0, heroInit = 0, spinners = 0, logouts = 0;
+  int heroNote = 0, mailNote = 0, heroInit = 0, taskDays = 0, spinners = 0, logouts = 0;
   std::vector<json> levelInfos, gains;
   std::vector<std::pair<json, int>> offline;
 };

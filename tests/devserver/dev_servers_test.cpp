@@ -252,6 +252,20 @@ TEST(DevServers, ANewAccountStartsFromTheGivenPlayerDocument) {
   std::filesystem::remove(file);
 }
 
+// Two runs of the launch script in one build folder each start servers on the same default port: the second set
+// must fail to start (and the script take a free port), never bind beside the first and take a share of its
+// connections.
+TEST(DevServers, ALoginPortAlreadyTakenIsRefused) {
+  testsupport::DevServerLauncher first(keyed());
+  ASSERT_TRUE(first.ok()) << first.error();
+  DevServers second;
+  DevServerOptions options = keyed();
+  options.loginPort = first.loginPort();
+  std::string error;
+  EXPECT_FALSE(second.start(options, &error));
+  EXPECT_NE(error.find(std::to_string(first.loginPort())), std::string::npos) << error;
+}
+
 TEST(DevServers, OnlyLoopbackAddressesAreBound) {
   DevServers servers;
   DevServerOptions options = keyed();

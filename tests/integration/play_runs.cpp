@@ -72,17 +72,16 @@ std::vector<ClientRun> PlayRuns::runPlay(const fs::path& file) {
     options.resourcesDir = (testing_support::sourceDir() / "resources").string();
     options.stateFile = (dir / "devserver_state.json").string();
     options.timeScale = scale;
-    // The servers' day starts its resets (the daily tasks among them) at midnight of their clock, and the client's
-    // copy of the daily tasks keeps a count until it fetches them again; a play whose run crossed that midnight would
-    // end with documents that differ by the hour the run started. So the servers' clock starts at 01:00 of the
-    // coming day, whatever the hour: a play's game time stays inside one server day.
-    options.now = [] {
-      const double real = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-      static const double shift = [real] {
-        const double timeOfDay = std::fmod(real, 86400.0);
-        return (timeOfDay >= 3600 ? 86400.0 : 0.0) + 3600 - timeOfDay;
-      }();
-      return real + shift;
+    // The servers' day starts its resets at midnight of their clock, and what a play checks should not depend on
+    // the hour it runs at: the servers' clock starts at the same time of day (the coming one) in every run of a
+    // test, so a play crosses the servers' midnight only where its test means it to.
+    const double real = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (!clockShift_) {
+      const double timeOfDay = std::fmod(real, 86400.0);
+      clockShift_ = (timeOfDay >= serverTimeOfDay ? 86400.0 : 0.0) + serverTimeOfDay - timeOfDay;
+    }
+    options.now = [shift = *clockShift_] {
+      return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + shift;
     };
     std::vector<std::string> serverArgs = r.serverArgs;
     serverArgs.insert(serverArgs.end(), extraServerArguments.begin(), extraServerArguments.end());

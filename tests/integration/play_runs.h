@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,14 @@ class PlayRuns : public ::testing::Test {
   std::vector<std::string> extraArguments;
   // Options every run's servers get after those the play names (a fault mode for a shipped play, say).
   std::vector<std::string> extraServerArguments;
+  // The time of day (seconds after midnight) the servers' clock starts at in the first run; the runs after go on
+  // from there. 01:00 keeps a play's game time inside one server day.
+  double serverTimeOfDay = 3600;
 
   testing_support::TempDir dir{"plays"};
   std::unique_ptr<testsupport::DevServerLauncher> servers_;
   std::vector<std::string> devices_;  // the devices the runs used
+  std::optional<double> clockShift_;  // how far ahead of the machine's clock the servers' starts, once set
 };
 
 }  // namespace plays

@@ -437,8 +437,11 @@ int playbackTicks(const nlohmann::json& rounds) {
 
 // An hour of game time on the battle view, played by the shipped play at a time scale of 100: the fights come
 // at the loop's cadence, what the client holds at the end is what the server holds, nothing is reported as a
-// script error, and the process's resident size does not grow from minute 10 to minute 60.
+// script error, and the process's resident size does not grow from minute 10 to minute 60. The servers' clock
+// starts at 23:40, so the hour crosses their midnight: the day's resets (the daily tasks among them, which the
+// boss fight of the guide counts before it) reach the client's document as they reach the server's.
 TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndItsMemory) {
+  serverTimeOfDay = 86400 - 20 * 60;
   // Under AddressSanitizer freed memory waits in a quarantine (up to 256 MB) before it is reused, which would
   // read as growth, and unused pages go back to the system at most every five real seconds, so that a reading
   // would depend on where the last hand-back fell (tens of MB either way on a loaded machine): the client runs
@@ -486,6 +489,9 @@ TEST_F(BattleHourPlay, AnHourOnTheBattleViewKeepsItsCadenceTheServersStateAndIts
   // with instant replies; 60% leaves each fight of a 30 s cycle about 20 game seconds of reply on average (a fifth
   // of a real second), where a loaded machine's replies take a few.
   EXPECT_GE(expectedSpan, 3600 * 0.6) << fought << " fights";
+  // The play's `expect document` held the client's document against the server's after their midnight.
+  // The servers' clock runs at least as fast as the client's, so the hour's last fight comes after their midnight.
+  EXPECT_LT(std::fmod(fights.back().at, 86400), serverTimeOfDay) << "the hour stayed inside one server day";
 
   // The client's player after the run is the server's.
   const nlohmann::json mine = printedPlayer(run);

@@ -197,9 +197,21 @@ TEST_F(ShippedPlayChecks, TheSmithsPlayMeltsBuysAndMakesAsTheServerKeepsIt) {
   EXPECT_EQ(answered["shop/refresh"], std::vector<int>{0});
   EXPECT_EQ(answered["equip/makeinfo"], std::vector<int>{0});
   EXPECT_EQ(answered["equip/make"], std::vector<int>{0});
-  // No white item of the starter bag is left (the forge's purchase and the special item are the two newest
-  // records); a red glyph item from the special forge is in the bag; the prestige paid for it.
-  const json doc = document();
+  // No white item that the batch melt saw is left (the forge's purchase and the special item are the two newest
+  // records of those); a red glyph item from the special forge is in the bag; the prestige paid for it. The idle
+  // fights go on through the play, and how many come after the batch melt depends on how fast the machine runs
+  // the client: what they bring after it is not the melt's to take.
+  std::set<double> broughtLater;
+  int fusions = 0;
+  for (const devserver::RequestRecord& r : servers().servers().requestLog()) {
+    if (r.interfaceName == "equip/fusion") ++fusions;
+    if (fusions == 3 && r.interfaceName == "pve/fight")
+      broughtLater.insert(r.equipmentGained.begin(), r.equipmentGained.end());
+  }
+  json doc = document();
+  json& bagEquip = doc["bag_equip"];
+  for (auto e = bagEquip.begin(); e != bagEquip.end();)
+    e = broughtLater.count((*e)["id"].get<double>()) ? bagEquip.erase(e) : e + 1;
   std::vector<double> ids;
   for (const auto& e : doc["bag_equip"]) ids.push_back(e["id"].get<double>());
   std::sort(ids.begin(), ids.end());

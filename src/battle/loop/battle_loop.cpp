@@ -226,6 +226,9 @@ void BattleLoop::applySync(const json& sync) {
       (*self_)[key] = value;
       if (key == "hero_star" && links_.HeroLayerInit) links_.HeroLayerInit();
     }
+    // The server sends a reset block only when its day changed; it sets its daily tasks back then too, which the
+    // block does not name.
+    if (links_.newTaskDay) links_.newTaskDay();
   }
   applyActivitySync(sync, self_ ? jsonx::numberOr(*self_, "regdays", 0) : 0, links_.activities);
 }

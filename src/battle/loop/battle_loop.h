@@ -62,6 +62,8 @@ struct BattleLinks : RunView {
   std::function<void(bool on)> setHeroTNote;
   std::function<void(bool on)> setMailNote;
   std::function<void()> HeroLayerInit;
+  // The server's day change, which a reset block brings: the daily tasks start the day anew (TaskModel::newDay).
+  std::function<void()> newTaskDay;
   std::function<void(const nlohmann::json& expinfo)> SetUserLevelInfo;
   // UserInfo:addProp; true when a piece of equipment joined the bag.
   std::function<bool(const nlohmann::json& items)> addProp;

@@ -21,6 +21,21 @@ using json = nlohmann::json;
 
 bool isTrue(const json* v) { return v && v->is_boolean() && v->get<bool>(); }
 
+// A task record's daily block as a new day begins; a record without one is left as it is.
+void startDailyBlock(json* tasks) {
+  json* daily = tasks ? jsonx::objectAt(*tasks, "pre_task") : nullptr;
+  if (!daily) return;
+  if (json* list = jsonx::arrayAt(*daily, "task_info")) {
+    for (json& task : *list) {
+      if (!task.is_object()) continue;
+      task["end_nums"] = 0;
+      task["is_rewarded"] = 0;
+    }
+  }
+  (*daily)["activitys"] = 0;
+  (*daily)["is_get_gift"] = json::array({0, 0, 0, 0, 0});
+}
+
 }  // namespace
 
 bool isMainTaskQuest(double questId) {
@@ -164,6 +179,16 @@ void TaskModel::setMainTaskByType(double questType) {
 
 void TaskModel::setQuestByType(double questType) {
   if (setQuestGiftByType) setQuestGiftByType(questType);
+}
+
+void TaskModel::newDay() {
+  json* state = tasksInfo();
+  startDailyBlock(state);
+  UserInfo* user = deps_.userInfo ? deps_.userInfo() : nullptr;
+  json* data = user ? user->data() : nullptr;
+  json* own = data ? jsonx::objectAt(*data, "task") : nullptr;
+  if (own != state) startDailyBlock(own);
+  refreshTaskMark();
 }
 
 // ---- building

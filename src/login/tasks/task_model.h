@@ -181,6 +181,11 @@ class TaskModel {
   void setMainTaskByType(double questType);
   void setQuestByType(double questType);
 
+  // The server's day change (a fight reply's reset block): the daily block starts the new day as the server
+  // starts it: no progress, nothing to claim, no points, no chest claimed. The document's own task record follows
+  // as well when a fetched record is the state. Ends with the home task mark.
+  void newDay();
+
   // ---- building
   // Completes a derived entry from the game data and the player document.
   void setMainTaskInfo(QuestMainTask& entry) const;

@@ -485,6 +485,21 @@ TEST_F(BattleTest, TheSyncBlockTakesOnlyKeysThePlayerRecordHas) {
   EXPECT_FALSE(self.contains("unknown_key"));
   EXPECT_EQ(self["hero_star"]["11"], 0);
   EXPECT_EQ(heroInit, 1);
+  EXPECT_EQ(taskDays, 1) << "the server's day changed: its daily tasks start anew too";
+}
+
+// The reset block comes only with the server's day change; a fight reply without one leaves the daily tasks.
+TEST_F(BattleTest, OnlyAResetBlockStartsTheDailyTasksAnew) {
+  const json syncs[] = {json(), json::object(), {{"reset", nullptr}}, {{"reset", json::object()}}, {{"reset", 3}}};
+  for (const json& sync : syncs) {
+    sent.clear();
+    start();
+    tick();
+    json reply = fightReply(120, 1);
+    if (!sync.is_null()) reply["data"]["sync"] = sync;
+    answer(reply);
+    EXPECT_EQ(taskDays, 0) << sync.dump();
+  }
 }
 
 // Before, a day's reset took whatever the sync named: a null or a text wiped the player's counters.

@@ -268,6 +268,42 @@ TEST_F(TaskModelTest, AFetchedStateReplacesTheOneTheMergedListPointedInto) {
   EXPECT_EQ(merged(), (std::vector<std::string>{"q30006", "q40002", "q70002", "q30007", "s20"}));
 }
 
+// The server sets its daily tasks back at its day change; a client that kept its counts across it showed
+// yesterday's progress and chests, and its document was no longer the server's.
+TEST_F(TaskModelTest, ANewDayStartsTheDailyBlockAnewInTheStateAndInTheDocument) {
+  login();
+  json fetched = tasks();
+  model.setTasksInfo(&fetched);  // the home task button fetched the state; the document keeps its own record
+  const int marks = taskMarks;
+  model.newDay();
+  for (const json* record : {&fetched, &tasks()}) {
+    const json& block = (*record)["pre_task"];
+    ASSERT_EQ(block["task_info"].size(), 4u);
+    for (const json& t : block["task_info"]) {
+      EXPECT_EQ(t["end_nums"], 0) << t.dump();
+      EXPECT_EQ(t["is_rewarded"], 0) << t.dump();
+      EXPECT_EQ(t["need_num"], (t["id"] == 12 ? 20 : t["id"] == 3 ? 1 : 3)) << "targets stay";
+    }
+    EXPECT_EQ(block["activitys"], 0);
+    EXPECT_EQ(block["is_get_gift"], json::array({0, 0, 0, 0, 0}));
+    EXPECT_EQ((*record)["main_task"], json::array({taskstest::mainTask(4, false), taskstest::mainTask(8, true)}))
+        << "main tasks are no day's";
+  }
+  EXPECT_FALSE(model.anyDailyClaimable());
+  EXPECT_EQ(taskMarks, marks + 1);
+}
+
+TEST_F(TaskModelTest, ANewDayWithoutADailyBlockChangesNothing) {
+  data()["task"] = {{"main_task", json::array()}};
+  model.setMainTasks();
+  model.newDay();
+  EXPECT_EQ(tasks(), (json{{"main_task", json::array()}}));
+  data().erase("task");
+  model.setTasksInfo(nullptr);
+  model.newDay();
+  EXPECT_FALSE(data().contains("task"));
+}
+
 TEST_F(TaskModelTest, SetQuestByTypeIsTheHomeTabsAndCountsNoTask) {
   login();
   const int marks = taskMarks;
