@@ -138,7 +138,9 @@ struct ShortFormWriter {
       return;
     }
     if (const json* n = shortForm(v, "nest")) {
-      const bool objects = v.value("objects", false);
+      // The mutator may retype the flag like any other field: only a true truth value asks for objects.
+      const auto flag = v.find("objects");
+      const bool objects = flag != v.end() && flag->is_boolean() && flag->get<bool>();
       const std::size_t depth = countOf(*n, kDeepestNesting);
       for (std::size_t i = 0; i < depth; ++i) out += objects ? "{\"a\":" : "[";
       write(ofValue(v));

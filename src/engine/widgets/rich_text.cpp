@@ -103,6 +103,7 @@ void RichText::setLayoutDeferred(bool deferred) {
 
 void RichText::formatText() {
   if (deferred_) return;
+  ++layoutPasses_;
   // Custom nodes move to the new holder; everything else is rebuilt.
   for (auto& e : elements_) {
     if (e.kind == Element::Kind::Custom && e.placed) {

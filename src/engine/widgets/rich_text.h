@@ -33,6 +33,9 @@ class RichText : public Node {
   bool hasFixedSize() const { return fixed_; }
   Size getLaidOutSize() const { return laidOut_; }
   int getLineCount() const { return lineCount_; }
+  // How many times the elements were laid out: a caller that pushes a long text should lay it out once, since
+  // each pass rebuilds every piece.
+  int getLayoutPasses() const { return layoutPasses_; }
 
   // Lays the elements out again (done after every change; public for callers that changed a custom node).
   void formatText();
@@ -58,6 +61,7 @@ class RichText : public Node {
   bool fixed_ = false;
   Size laidOut_;
   int lineCount_ = 0;
+  int layoutPasses_ = 0;
 };
 
 }  // namespace engine

@@ -490,6 +490,8 @@ engine::ScrollView* fillScrollingText(engine::Node& area, const std::vector<Rich
   auto rich = std::make_unique<engine::RichText>();
   rich->setFixedSize(as);
   rich->setAnchorPoint(kCentreAnchor);
+  // Laid out once at the end: a notice of hundreds of lines laid out after every push took minutes.
+  rich->setLayoutDeferred(true);
   for (const auto& item : items) {
     if (item.size) {
       rich->pushText(item.str, static_cast<float>(*item.size), item.color.value_or(COLOR_WHITE), 255,
@@ -498,6 +500,7 @@ engine::ScrollView* fillScrollingText(engine::Node& area, const std::vector<Rich
       rich->pushLineBreak();
     }
   }
+  rich->setLayoutDeferred(false);
   const float textH = rich->getLaidOutSize().height;
   auto container = std::make_unique<engine::Layer>();
   container->setContentSize({as.width, std::max(h, textH)});

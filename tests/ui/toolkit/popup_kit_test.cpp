@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/widgets/rich_text.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -24,6 +25,22 @@ TEST(TextPopups, AHugeDocumentIsCut) {
   for (int i = 0; i < 100000; ++i) lines.push_back({{"t", 2}, {"d", "line"}});
   EXPECT_EQ(noticeTextItems(lines).size(), kTextPopupLinesMost);
   EXPECT_EQ(helpTextItems(lines).size(), 2 * kTextPopupLinesMost) << "a text and a break per line";
+}
+
+// The text of a notice is laid out as often for the longest document shown as for a short one: a layout pass
+// after every line made a notice of a few hundred lines take minutes to open.
+TEST_F(PopupKit, ANoticeTextIsLaidOutOnceHoweverLong) {
+  auto passesFor = [this](std::size_t lines) {
+    nlohmann::json doc = nlohmann::json::array();
+    for (std::size_t i = 0; i < lines; ++i) doc.push_back({{"t", i % 3 + 1}, {"d", "Welcome to the realm"}});
+    auto area = CreateLayer({480, 600}, std::nullopt, Vec2(320, 480));
+    fillScrollingText(*area, noticeTextItems(doc));
+    auto rich = uitest::nodesOf<engine::RichText>(*area);
+    return rich.size() == 1 ? rich[0]->getLayoutPasses() : -1;
+  };
+  const int few = passesFor(3);
+  ASSERT_GT(few, 0);
+  EXPECT_EQ(passesFor(kTextPopupLinesMost), few);
 }
 
 TEST_F(PopupKit, PopupBeforeTheMainFrameMakesThePopupLayer) {
