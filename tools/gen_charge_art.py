@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the sprite sheet of the charge activities' panels: resources/sheets/Charge (the reward row board, the
-greyed claim button, the two free-card pictures, the player's VIP marker, the turntable's wheel and pointer and
-the two faces of the lifetime card), with its frame table.
+greyed claim button, the two free-card pictures, the ribbon "YOUR VIP" on the player's own VIP row, the
+turntable's wheel and pointer and the two faces of the lifetime card), with its frame table. The ribbon's words
+are drawn in the number fonts' strokes (tools/gen_number_fonts.py).
 
 Stand-in art in the style of the main frame's sheet, whose drawing helpers, packing and PNG writer it uses.
 
@@ -19,6 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 _found = importlib.util.spec_from_file_location("gen_frame_art", os.path.join(HERE, "gen_frame_art.py"))
 art = importlib.util.module_from_spec(_found)
 _found.loader.exec_module(art)
+_found = importlib.util.spec_from_file_location("gen_number_fonts", os.path.join(HERE, "gen_number_fonts.py"))
+letters = importlib.util.module_from_spec(_found)
+_found.loader.exec_module(letters)
 
 GOLD, GOLD_DARK = art.GOLD, art.GOLD_DARK
 clamp, mix, cov = art.clamp, art.mix, art.cov
@@ -47,18 +51,22 @@ def coin_stack(size, face, rim):
     return size, size, fn
 
 
-def marker(w, h):
-    """A ribbon with a star: the row of the player's own VIP level."""
+def marker(w, h, words):
+    """The ribbon on the row of the player's own VIP level: a red band with a swallow-tailed right end, a small
+    star at its left and the words in light letters after it."""
+    height, stroke = 12, 2.0
+    segments, _ = letters.text_segments(words, height, stroke, h * 0.95, (h - height) / 2 - stroke, 1)
+
     def fn(x, y):
         notch = (w - x) - (h / 2 - abs(y - h / 2)) * 0.8 - 6
         d = max(sd_round_rect(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, 4), -notch)
         out = [(mix((240, 90, 60), (160, 30, 20), y / h), cov(d)), (GOLD, cov(max(d, -(d + 2))))]
-        u, v = x - h * 0.6, y - h / 2
+        u, v = x - h * 0.5, y - h / 2
         a = math.atan2(v, u)
-        r = math.hypot(u, v)
-        star = r - h * 0.32 * (0.55 + 0.45 * math.cos(5 * a))
+        star = math.hypot(u, v) - h * 0.26 * (0.55 + 0.45 * math.cos(5 * a + math.pi / 2))
         out.append(((255, 230, 120), cov(star)))
-        return out
+        return out + letters.word_layers(segments, x, y, stroke, ((110, 20, 10), 1.2, 0.9), (255, 250, 225),
+                                         (255, 214, 130), (h - height) / 2 - stroke, height + 2 * stroke)
     return w, h, fn
 
 
@@ -129,7 +137,7 @@ CHARGE_FRAMES = [
     ("Event_btn_06.png", button(144, 50, (150, 150, 150), (90, 90, 90), (60, 60, 60))),
     ("pic_fuliyb.png", coin_stack(96, (246, 200, 80), (150, 100, 20))),
     ("pic_fuliyuanb.png", coin_stack(96, (220, 224, 232), (110, 116, 130))),
-    ("pic_yourvip.png", marker(112, 36)),
+    ("pic_yourvip.png", marker(150, 34, "YOUR VIP")),
     ("pic_zhuan_wheel.png", wheel(430)),
     ("pic_zhuan_zhen.png", pointer(44, 190)),
     ("pic_lifecard_front.png", card(320, 200, (70, 40, 110), (200, 140, 60), True)),

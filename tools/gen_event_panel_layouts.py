@@ -116,7 +116,7 @@ def tribute():
         label("lbName", [558, 128], 17, anchor=[1, 0.5], color=WHITE),
         left("lbPurchases", [22, 72], 15),
     ] + [{"type": "Node", "name": "layerItem" + str(i), "size": [100, 100], "scale": 0.8,
-          "position": [112 + 90 * (i - 1), 34]} for i in range(1, 6)]}}
+          "position": [112 + 90 * (i - 1), 38]} for i in range(1, 6)]}}
     return {"tribute/PlaceAward.json": panel("paimingxianli", "board_xinfcb.png", "pic_Title_ActPaiming",
                                              "lbActPaimingiTitle", children),
             "tribute/PlaceAwardCell.json": cell}

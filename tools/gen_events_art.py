@@ -24,16 +24,119 @@ GOLD, GOLD_DARK = art.GOLD, art.GOLD_DARK
 clamp, mix, cov = art.clamp, art.mix, art.cov
 sd_round_rect, sd_circle = art.sd_round_rect, art.sd_circle
 
-# The kinds' picture stems with the colour of their row, in the registry's order.
+# The kinds' picture stems with the colour of their row and the emblem on its badge, in the registry's order.
 STEMS = [
-    ("zhongshenka", (150, 110, 30)), ("dxlaisc", (160, 50, 50)), ("jewel", (60, 60, 150)),
-    ("duobao", (120, 80, 40)), ("flashsale", (170, 60, 20)), ("schaoli", (150, 40, 90)),
-    ("xinfcb", (70, 90, 140)), ("youngact", (40, 120, 80)), ("yunyousr", (110, 70, 130)),
-    ("nixiaofei", (160, 90, 30)), ("newmoneyag", (40, 110, 120)), ("moneyag", (50, 90, 60)),
-    ("ljchongzhi", (140, 50, 120)), ("newljchongzhi", (90, 50, 140)), ("fkzzz", (150, 120, 20)),
-    ("viplibaoi", (130, 90, 20)), ("freefuli", (40, 100, 150)), ("sjhuandali", (30, 110, 100)),
-    ("thingsvip", (120, 40, 40)), ("worldlv", (60, 80, 160)), ("zhufu", (150, 60, 110)),
+    ("zhongshenka", (150, 110, 30), "card"), ("dxlaisc", (160, 50, 50), "coins"), ("jewel", (60, 60, 150), "gem"),
+    ("duobao", (120, 80, 40), "chest"), ("flashsale", (170, 60, 20), "bolt"), ("schaoli", (150, 40, 90), "gift"),
+    ("xinfcb", (70, 90, 140), "cup"), ("youngact", (40, 120, 80), "leaf"), ("yunyousr", (110, 70, 130), "bag"),
+    ("nixiaofei", (160, 90, 30), "coin"), ("newmoneyag", (40, 110, 120), "coins"), ("moneyag", (50, 90, 60), "coin"),
+    ("ljchongzhi", (140, 50, 120), "gem"), ("newljchongzhi", (90, 50, 140), "gem"), ("fkzzz", (150, 120, 20), "wheel"),
+    ("viplibaoi", (130, 90, 20), "crown"), ("freefuli", (40, 100, 150), "card"), ("sjhuandali", (30, 110, 100), "arrows"),
+    ("thingsvip", (120, 40, 40), "crown"), ("worldlv", (60, 80, 160), "globe"), ("zhufu", (150, 60, 110), "heart"),
 ]
+
+CREAM = (255, 232, 170)
+
+
+def _segment(u, v, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    k = clamp(((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy))
+    return math.hypot(u - ax - dx * k, v - ay - dy * k)
+
+
+def _polyline(u, v, points, width):
+    return min(_segment(u, v, *a, *b) for a, b in zip(points, points[1:])) - width / 2
+
+
+def _half_planes(u, v, points):
+    """A convex polygon (points clockwise on screen, y down) as the largest of its edges' signed distances."""
+    d = -1e9
+    for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+        nx, ny = by - ay, ax - bx
+        n = math.hypot(nx, ny)
+        d = max(d, ((u - ax) * nx + (v - ay) * ny) / n)
+    return d
+
+
+def emblem(kind, u, v, r, accent):
+    """The layers of the badge's emblem at (u, v) from the badge's centre, r the badge's radius: the cream shape,
+    its inner lines in the row's dark colour."""
+    s = r / 10.0  # the shapes are laid out on a grid of -10 .. 10 across the badge
+    x, y = u / s, v / s
+    lines = 1e9
+    if kind == "card":
+        shape = sd_round_rect(x, y, 0, 0, 6.5, 4.5, 1.2)
+        lines = min(abs(y + 1.6) - 0.7, sd_round_rect(x, y, -3.2, 1.6, 1.6, 1.2, 0.4))
+    elif kind == "coin":
+        shape = sd_circle(x, y, 0, 0, 6)
+        lines = min(abs(sd_circle(x, y, 0, 0, 4.4)) - 0.45, sd_round_rect(x, y, 0, 0, 1.2, 1.2, 0.2))
+    elif kind == "coins":
+        shape = min(sd_circle(x, y, -2.6, 1.6, 4.6), sd_circle(x, y, 2.6, -1.6, 4.6))
+        lines = min(abs(sd_circle(x, y, -2.6, 1.6, 3.2)) - 0.4,
+                    max(abs(sd_circle(x, y, 2.6, -1.6, 3.2)) - 0.4, -sd_circle(x, y, -2.6, 1.6, 4.6) - 0.8),
+                    max(abs(sd_circle(x, y, -2.6, 1.6, 4.6)) - 0.5, -sd_circle(x, y, 2.6, -1.6, 4.6) - 0.5))
+    elif kind == "gem":
+        outline = [(-6.5, -2.2), (-3.6, -5.2), (3.6, -5.2), (6.5, -2.2), (0, 6.2)]
+        shape = _half_planes(x, y, outline)
+        lines = min(_polyline(x, y, [(-6.5, -2.2), (6.5, -2.2)], 0.7),
+                    _polyline(x, y, [(-2.2, -2.2), (0, 6.2), (2.2, -2.2)], 0.7),
+                    _polyline(x, y, [(-3.6, -5.2), (-2.2, -2.2)], 0.7), _polyline(x, y, [(3.6, -5.2), (2.2, -2.2)], 0.7))
+    elif kind == "chest":
+        shape = min(sd_round_rect(x, y, 0, 1.5, 6.5, 4, 0.8), sd_round_rect(x, y, 0, -3.3, 6.5, 2.4, 2.2))
+        lines = min(abs(y + 0.9) - 0.55, sd_round_rect(x, y, 0, -0.6, 1.3, 1.6, 0.4))
+    elif kind == "bolt":
+        shape = min(_half_planes(x, y, [(1.2, -7), (3.2, -7), (0.6, -0.8), (-3.8, 0.8)]),
+                    _half_planes(x, y, [(3.8, -0.8), (-1.2, 7), (-3.2, 7), (-0.6, 0.8)]),
+                    _half_planes(x, y, [(-3.8, 0.8), (0.6, -0.8), (3.8, -0.8), (-0.6, 0.8)]))
+    elif kind == "gift":
+        shape = min(sd_round_rect(x, y, 0, 2, 5.6, 4.2, 0.6), sd_round_rect(x, y, 0, -3.2, 6.4, 1.4, 0.4),
+                    sd_circle(x, y, -2.2, -5.6, 1.9), sd_circle(x, y, 2.2, -5.6, 1.9))
+        lines = min(abs(x) - 0.8, abs(y + 1.6) - 0.45)
+    elif kind == "cup":
+        bowl = min(max(sd_circle(x, y, 0, -4, 5.4), -(y + 4)), sd_round_rect(x, y, 0, -4.6, 5.6, 0.9, 0.3))
+        handles = min(abs(sd_circle(x, y, -5, -3.2, 2.3)) - 0.6, abs(sd_circle(x, y, 5, -3.2, 2.3)) - 0.6)
+        shape = min(bowl, handles, sd_round_rect(x, y, 0, 3.2, 1, 2.2, 0.2), sd_round_rect(x, y, 0, 6, 3.6, 1, 0.4))
+        lines = _polyline(x, y, [(-1.6, -4.6), (-1.6, -1.8)], 0.7)
+    elif kind == "leaf":
+        blade = max(sd_circle(x, y, -3.4, 3.4, 8), sd_circle(x, y, 3.4, -3.4, 8))
+        shape = min(blade, _polyline(x, y, [(-5.8, 5.8), (-3.6, 3.6)], 1.2))
+        lines = _polyline(x, y, [(-3.8, 3.8), (3.6, -3.6)], 0.6)
+    elif kind == "bag":
+        shape = min(sd_circle(x, y, 0, 2, 5.4), _half_planes(x, y, [(-2, -4), (2, -4), (3.2, -1), (-3.2, -1)]),
+                    sd_round_rect(x, y, 0, -5, 3.2, 1.3, 1.2))
+        lines = min(_polyline(x, y, [(-2.6, -2.6), (2.6, -2.6)], 0.7), sd_circle(x, y, 0, 2.4, 1.4))
+    elif kind == "wheel":
+        shape = sd_circle(x, y, 0, 0, 6.6)
+        spokes = min(abs(x) - 0.45, abs(y) - 0.45, abs(x - y) / 1.414 - 0.45, abs(x + y) / 1.414 - 0.45)
+        lines = min(abs(sd_circle(x, y, 0, 0, 5.2)) - 0.45, max(spokes, sd_circle(x, y, 0, 0, 5.2)),
+                    sd_circle(x, y, 0, 0, 1.2))
+    elif kind == "crown":
+        shape = min(_half_planes(x, y, [(-6.2, -1), (6.2, -1), (5.4, 4), (-5.4, 4)]),
+                    _half_planes(x, y, [(-6.6, -5.2), (-2.4, -1), (-6.2, -1)]),
+                    _half_planes(x, y, [(0, -6.4), (3, -1), (-3, -1)]),
+                    _half_planes(x, y, [(6.6, -5.2), (6.2, -1), (2.4, -1)]),
+                    sd_circle(x, y, -6.6, -5.6, 1.1), sd_circle(x, y, 0, -6.9, 1.1), sd_circle(x, y, 6.6, -5.6, 1.1),
+                    sd_round_rect(x, y, 0, 5.4, 5.8, 1.1, 0.4))
+        lines = min(abs(y - 2.2) - 0.5, sd_circle(x, y, 0, 0.6, 1.0))
+    elif kind == "arrows":
+        top = min(_polyline(x, y, [(-5.5, -2.4), (4, -2.4)], 1.8),
+                  _half_planes(x, y, [(3, -6), (7, -2.4), (3, 1.2)]))
+        bottom = min(_polyline(x, y, [(5.5, 2.4), (-4, 2.4)], 1.8),
+                     _half_planes(x, y, [(-3, 6), (-7, 2.4), (-3, -1.2)]))
+        shape = min(top, bottom)
+    elif kind == "globe":
+        shape = sd_circle(x, y, 0, 0, 6.4)
+        lines = min(abs(x) - 0.45, abs(y) - 0.45, abs(sd_circle(x * 2.2, y, 0, 0, 6.4)) / 2.2 - 0.45,
+                    abs(abs(y) - 3.4) - 0.4)
+        lines = max(lines, sd_circle(x, y, 0, 0, 5.6))
+    elif kind == "heart":
+        lobes = min(sd_circle(x, y, -2.9, -1.8, 3.5), sd_circle(x, y, 2.9, -1.8, 3.5))
+        shape = min(lobes, _half_planes(x, y, [(-6.2, -0.6), (6.2, -0.6), (0, 6.4)]))
+        lines = max(sd_circle(x, y, -3.2, -2.6, 1.3), -sd_circle(x, y, -2.6, -2.0, 1.4))
+    else:  # the star
+        a = math.atan2(y, x)
+        shape = math.hypot(x, y) - 6.2 * (0.55 + 0.45 * math.cos(5 * a + math.pi / 2))
+    return [(CREAM, cov(shape * s)), (accent, cov(max(shape * s + 1, lines * s)))]
 
 
 def row_board(w, h, colour, sign):
@@ -50,15 +153,7 @@ def row_board(w, h, colour, sign):
         e = sd_circle(x, y, ex, ey, er)
         out.append((mix((40, 30, 20), colour, 0.4), cov(e) * 0.85))
         out.append((GOLD, cov(max(e, -(e + 3)))))
-        u, v = x - ex, y - ey
-        a = math.atan2(v, u)
-        if sign % 3 == 0:
-            g = math.hypot(u, v) - er * (0.35 + 0.2 * (math.cos(5 * a + sign) + 1) / 2)
-        elif sign % 3 == 1:
-            g = abs(u) + abs(v) - er * 0.6
-        else:
-            g = max(abs(u), abs(v)) - er * 0.42
-        out.append(((255, 232, 170), cov(g)))
+        out += emblem(sign, x - ex, y - ey, er, tuple(c // 2 for c in colour))
         return out
     return w, h, fn
 
@@ -147,8 +242,8 @@ def bundle(w, h, colour):
 
 
 EVENTS_FRAMES = []
-for i, (stem, colour) in enumerate(STEMS):
-    EVENTS_FRAMES.append(("board_" + stem + ".png", row_board(548, 140, colour, i)))
+for stem, colour, kind in STEMS:
+    EVENTS_FRAMES.append(("board_" + stem + ".png", row_board(548, 140, colour, kind)))
     EVENTS_FRAMES.append(("board_title_" + stem + ".png", title_plate(340, 44, colour)))
 EVENTS_FRAMES.append(("eff_act_glow.png", row_glow(548, 140)))
 for stem, colour in TABS:

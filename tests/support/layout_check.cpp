@@ -14,6 +14,7 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/scale9_sprite.h"
 #include "engine/widgets/scroll_view.h"
+#include "engine/widgets/sprite.h"
 
 namespace testing_support {
 
@@ -119,12 +120,85 @@ std::string overhang(const Rect& inner, const Rect& outer) {
   return out;
 }
 
-// The board a label stands on: the nearest Scale9Sprite among its ancestors. A board drawn beside it (a sibling)
-// is not judged: rich-text pieces, a ticker behind its own clip and popups over lists make that guess unsound.
+// The board a label stands on: the nearest Scale9Sprite among its ancestors.
 const engine::Scale9Sprite* panelOf(const engine::Node& node) {
   for (const engine::Node* n = node.getParent(); n; n = n->getParent())
     if (const auto* panel = dynamic_cast<const engine::Scale9Sprite*>(n)) return panel;
   return nullptr;
+}
+
+bool isAncestor(const engine::Node& maybe, const engine::Node& of) {
+  for (const engine::Node* n = of.getParent(); n; n = n->getParent())
+    if (n == &maybe) return true;
+  return false;
+}
+
+// The piece of the scene a node belongs to: its ancestor two levels under the root, the main frame or one popup
+// of a popup layer. A popup stands over the frame and over the popups before it by design, so boards are judged
+// only against the labels of their own piece.
+const engine::Node* pieceOf(const engine::Node& node, const engine::Node& root) {
+  const engine::Node* piece = &node;
+  for (const engine::Node* n = &node; n && n != &root; n = n->getParent())
+    if (n->getParent() && n->getParent()->getParent() == &root) piece = n;
+  return piece;
+}
+
+// A board drawn beside a label (not among its ancestors) that the player sees overlap the label's text: drawn
+// after it, the board hides part of the text; drawn before it, the board's edge runs through the text. A text
+// wholly hidden is not seen, and one wholly on the board stands on it, which are sound; so are the two cases
+// below.
+//
+// A board drawn over the text belongs to a popup raised over the screen when what takes a touch at that place,
+// before the label, stands in one branch with the board that does not hold the label (the popup's touch blocker
+// or one of its buttons: the popup is modal).
+bool raisedOver(const engine::Scale9Sprite& board, const engine::Label& label, const Rect& shared) {
+  const engine::Node* taker = engine::director().events().takerBefore(
+      label, {shared.origin.x + shared.size.width / 2, shared.origin.y + shared.size.height / 2});
+  if (!taker) return false;
+  const engine::Node* branch = taker;
+  while (branch && branch != &board && !isAncestor(*branch, board)) branch = branch->getParent();
+  return branch && !isAncestor(*branch, label);
+}
+
+// A picture that a text stands on wholly: a sprite, a board or a button.
+bool isPlate(const engine::Node& node) {
+  return dynamic_cast<const engine::Sprite*>(&node) || dynamic_cast<const engine::Scale9Sprite*>(&node) ||
+         dynamic_cast<const engine::Button*>(&node);
+}
+
+// A board's edge under a text is hidden when a plate drawn after the board and before the text holds the text
+// wholly (a title ribbon laid across a popup's top edge, a button on a page's border).
+bool edgeHidden(const std::vector<const engine::Node*>& order, size_t boardAt, size_t labelAt, const Rect& text) {
+  for (size_t k = boardAt + 1; k < labelAt; ++k) {
+    if (!isPlate(*order[k])) continue;
+    const auto seen = visiblePart(*order[k], order[k]->getWorldBoundingBox());
+    if (seen && overhang(text, *seen).empty()) return true;
+  }
+  return false;
+}
+
+bool overlapsBeyondSlack(const std::optional<Rect>& shared) {
+  return shared && shared->size.width > kLayoutSlack && shared->size.height > kLayoutSlack;
+}
+
+// The label and board names of overlaps that a screen means (a badge laid over its row's caption, say); each
+// with why. Matched by the names the fault gives, so the mark stays next to the check that reads it.
+struct DeliberateOverlap {
+  const char* label;  // the label's node name
+  const char* board;  // the board's node name or sprite frame
+  const char* why;
+};
+const DeliberateOverlap kDeliberateOverlaps[] = {
+    {"", "", ""},
+};
+
+bool deliberate(const engine::Label& label, const engine::Scale9Sprite& board) {
+  for (const DeliberateOverlap& d : kDeliberateOverlaps) {
+    if (!*d.label) continue;
+    if (label.getName() == d.label && (board.getName() == d.board || board.getSpriteFrameName() == d.board))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -153,9 +227,28 @@ std::vector<std::string> layoutFaults(const engine::Node& root) {
         if (!past.empty())
           faults.push_back(describe(*label) + " leaves its panel " + describe(*panel) + " (" + past + ")");
       }
+      for (size_t j = 0; j < order.size(); ++j) {
+        const auto* board = dynamic_cast<const engine::Scale9Sprite*>(order[j]);
+        if (!board || j == tabBarAt || isAncestor(*board, *label) || isAncestor(*label, *board)) continue;
+        if (pieceOf(*board, root) != pieceOf(*label, root) || deliberate(*label, *board)) continue;
+        const auto seen = visiblePart(*board, board->getWorldBoundingBox());
+        if (!seen) continue;
+        const auto shared = intersection(*text, *seen);
+        if (!overlapsBeyondSlack(shared)) continue;
+        if (overhang(*text, *seen).empty()) continue;
+        if (j > i) {
+          if (raisedOver(*board, *label, *shared)) continue;
+          faults.push_back(describe(*label) + " is partly covered by the board " + describe(*board) +
+                           " drawn over it (" + std::to_string(static_cast<int>(std::lround(shared->size.width))) +
+                           " x " + std::to_string(static_cast<int>(std::lround(shared->size.height))) + " px)");
+        } else if (!edgeHidden(order, j, i, *text)) {
+          faults.push_back(describe(*label) + " stands across the edge of the board " + describe(*board) + " (" +
+                           overhang(*text, *seen) + ")");
+        }
+      }
       if (tabBarAt && i < *tabBarAt) {
         const auto under = intersection(*text, tabBar);
-        if (under && under->size.height > kLayoutSlack && under->size.width > kLayoutSlack)
+        if (overlapsBeyondSlack(under))
           faults.push_back(describe(*label) + " reaches " +
                            std::to_string(static_cast<int>(std::lround(under->size.height))) + " px under the tab bar");
       }

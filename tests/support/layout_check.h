@@ -1,9 +1,12 @@
 #pragma once
 // The screenshot checks' look at the scene behind the picture, for faults that a picture comparison keeps once they
 // are in the reference: a label whose text leaves its panel (the nearest board, a Scale9Sprite, among its
-// ancestors), a label that reaches under the tab bar (drawn before the main frame's bottom bar and
-// overlapping it), and a button that stands partly outside the screen. What a clipping list hides is not counted: a
-// label or a button is judged by the part of it that its lists' views let through. Each fault names the node.
+// ancestors), a label whose text a board from elsewhere in the same piece of the scene (the main frame, or one
+// popup) overlaps as a player sees it (a board drawn after it covers part of the text; the text stands across
+// the edge of a board drawn before it), a label that reaches under the tab bar (drawn before the main frame's
+// bottom bar and overlapping it), and a button that stands partly outside the screen. What a clipping list hides
+// is not counted: a label or a button is judged by the part of it that its lists' views let through. Each fault
+// names the node.
 #include <string>
 #include <vector>
 

@@ -156,10 +156,10 @@ HeroStarupLayer* HeroStarupLayer::onHeroStarup(const GrowthDeps& deps, GrowthCom
 void HeroStarupLayer::build(engine::Node& content) {
   const float cx = POPUP_SIZE_MAX.width / 2;
   const engine::Vec2 left(0, 0.5);
-  content.addChild(CreateCommonLabel(text("GHL_star_note"), engine::Vec2(cx, 762), 20, COLOR_WHITE));
+  content.addChild(CreateCommonLabel(text("GHL_star_note"), engine::Vec2(cx, 751), 18, COLOR_WHITE));
   for (size_t i = 0; i < 10; ++i) {
     const float x = i < 5 ? 36.f : 336.f;
-    const float y = 728.f - 30.f * static_cast<float>(i % 5);
+    const float y = 724.f - 30.f * static_cast<float>(i % 5);
     yellow[i] = content.addChild(CreateCommonLabel("", engine::Vec2(x, y), 17, COLOR_YELLOW, left));
     green[i] = content.addChild(CreateCommonLabel("", engine::Vec2(x, y), 17, COLOR_GREEN, left));
     closing[i] = content.addChild(CreateCommonLabel(")", engine::Vec2(x, y), 17, COLOR_YELLOW, left));

@@ -104,14 +104,14 @@ void HeroTrainLayer::build(engine::Node& content) {
   UserAttr* attr = deps_.userAttr ? deps_.userAttr() : nullptr;
   const int role = row ? jsonx::integerOr<int>(*row, "role", 1) : 1;
   const float w = POPUP_SIZE_MID.width;
-  content.addChild(CreateCommonSprite("hero_icon_" + std::to_string(role) + ".png", engine::Vec2(80, 545)));
+  content.addChild(CreateCommonSprite("hero_icon_" + std::to_string(role) + ".png", engine::Vec2(80, 537)));
   const engine::Vec2 left(0, 0.5);
   content.addChild(CreateCommonLabel("Lv." + jsonx::numberText(level_) + " " + growthHeroName(deps_, companion_.id),
-                                     engine::Vec2(140, 575), 24, COLOR_WHITE, left));
+                                     engine::Vec2(140, 567), 24, COLOR_WHITE, left));
   content.addChild(CreateCommonLabel(text("lan_career") + ":" + text("role_career_" + std::to_string(role)),
-                                     engine::Vec2(140, 543), 20, COLOR_GREEN, left));
+                                     engine::Vec2(140, 535), 20, COLOR_GREEN, left));
   const std::string mainName = attr && role >= 1 && role <= 3 ? attr->MAIN_ATTR_DESC[static_cast<size_t>(role - 1)] : "";
-  content.addChild(CreateCommonLabel(text("EH_mainProperty") + ":" + mainName, engine::Vec2(140, 513), 20, COLOR_GREEN,
+  content.addChild(CreateCommonLabel(text("EH_mainProperty") + ":" + mainName, engine::Vec2(140, 505), 20, COLOR_GREEN,
                                      left));
 
   auto panel = [&](float x, const std::string& title, std::array<engine::Label*, 4>& values,

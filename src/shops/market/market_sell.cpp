@@ -154,7 +154,7 @@ void MarketSell::openChooser(int slot) {
       if (isMarketSellable(e) && jsonx::member(e, "id")) ids.push_back(e["id"]);
   }
   auto content = CreateLayer(POPUP_SIZE_MID, std::nullopt, Pos(POPUP_SIZE_MID));
-  auto warning = CreateLayer({480, 60}, std::nullopt, engine::Vec2(POPUP_SIZE_MID.width / 2, 555));
+  auto warning = CreateLayer({480, 60}, std::nullopt, engine::Vec2(POPUP_SIZE_MID.width / 2, 549));
   std::vector<RichTextItem> lines = {{text("market_sell_desc4"), 18, COLOR_RED}};
   CreateRichtextByFather(*warning, &lines);
   content->addChild(std::move(warning));

@@ -183,7 +183,7 @@ TEST_F(FrameTest, LabelsAndIconsMoveUnderTheirButtonsWhereTheyStood) {
                       {"lbMainBtnRankTtitle", "mHomeRankButton", {578, 614}},
                       {"lbMainCompensateTtitle", "mHomeCompensateButton", {62, 194}},
                       {"lbActLevelMore", "btnActLevelMore", {540, 742}},
-                      {"lbBtnGuildRefresh", "mFamilyButton1", {110, 654}},
+                      {"lbBtnGuildRefresh", "mFamilyButton1", {110, 668}},
                       {"lbBtnGuildRank", "mFamilyButton8", {440, 474}},
                       {"lbBtnGuildWar", "mBtnGuildAct1", {560, 474}}};
   for (const Row& r : rows) {
