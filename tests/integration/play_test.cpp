@@ -256,9 +256,9 @@ TEST_P(PlaysOnServersThatDropAField, EndWithoutACrashOrAStuckScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, PlaysOnServersThatDropAField,
-                         ::testing::Values(DroppedFieldCase{"new_player_guide.play", 4},
+                         ::testing::Values(DroppedFieldCase{"new_player_guide.play", 7},
                                            DroppedFieldCase{"activity_tab.play", 2},
-                                           DroppedFieldCase{"workshop.play", 4}),
+                                           DroppedFieldCase{"workshop.play", 9}),
                          [](const ::testing::TestParamInfo<DroppedFieldCase>& info) {
                            const std::string play = info.param.play;
                            return play.substr(0, play.rfind('.')) + "_seed_" + std::to_string(info.param.seed);

@@ -51,10 +51,19 @@ void TaskModel::setTasksInfo(json* info) { tasksInfo_ = info; }
 
 void TaskModel::fetchTasksInfo(std::function<void()> open) {
   fetchPayload("task/taskinfo", {}, life_.token(), [this, open = std::move(open)](const json& payload) {
-    // A reply without a readable record keeps the one held; the tab still opens on it.
+    // A reply without a readable record keeps the one held; the tab still opens on it. The fetched state
+    // replaces the player document's task record too, so the hooks that count on it afterwards (a boss win whose
+    // reply lands after the fetch) keep one copy current instead of leaving the document's behind the server's.
     if (payload.is_object()) {
-      fetchedTasks_ = payload;
-      setTasksInfo(&fetchedTasks_);
+      UserInfo* user = deps_.userInfo ? deps_.userInfo() : nullptr;
+      json* data = user ? user->data() : nullptr;
+      if (data && data->is_object()) {
+        (*data)["task"] = payload;
+        setTasksInfo(&(*data)["task"]);
+      } else {
+        fetchedTasks_ = payload;
+        setTasksInfo(&fetchedTasks_);
+      }
     }
     if (open) open();
   });

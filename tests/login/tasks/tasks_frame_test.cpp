@@ -29,9 +29,9 @@ TEST_F(TasksInFrame, TheHomeTaskButtonOpensAPageOnTheFetchedStateAndItsJumpsReac
   fetched["pre_task"]["activitys"] = 80;
   answer(fetched);
   ASSERT_TRUE(shown(kTabTasks));
-  EXPECT_EQ(model.tasksInfo(), &model.fetchedTasks()) << "the fetched task state replaces the login one";
-  EXPECT_EQ(model.fetchedTasks(), fetched);
-  EXPECT_EQ(data()["task"], loginTasks) << "the document's record stays as it was";
+  EXPECT_EQ(model.tasksInfo(), &data()["task"]) << "the fetched task state replaces the login one";
+  EXPECT_EQ(data()["task"], fetched) << "in the document too, so a hook's count after it reaches the document";
+  EXPECT_NE(data()["task"], loginTasks);
   TasksLayer* page = tab.page();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->root->getParent(), frame->layers.CommonTasksLayer);
