@@ -1,5 +1,7 @@
 #include "companions/skills/skill_record.h"
 
+#include <cmath>
+
 #include "core/data/constants.h"
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
@@ -130,9 +132,11 @@ bool applySkillRecord(json& document, const json& record) {
 }
 
 std::optional<double> skillUpgradeCost(const GameData* gameData, double level) {
-  if (!gameData || level < 1) return std::nullopt;
+  if (!gameData || !(level >= 1)) return std::nullopt;
   const json& rows = jsonx::arrayOrEmpty(gameData->getGameDataTable(), "skill_upgrade");
+  // A level past the table (a server's 1e19 included, which no integer type holds) has no cost; only a level
+  // within it is turned into a position.
+  if (!(level <= static_cast<double>(rows.size())) || level != std::floor(level)) return std::nullopt;
   const auto position = static_cast<size_t>(level);
-  if (static_cast<double>(position) != level || position > rows.size()) return std::nullopt;
   return jsonx::number(rows[position - 1], "num");
 }

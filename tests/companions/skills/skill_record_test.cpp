@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/data/game_data.h"
 #include "core/data/multi_lan.h"
 #include "ui/toolkit/text_helpers.h"
@@ -106,6 +108,11 @@ TEST_F(SkillTexts, TheUpgradeCostIsTheRowAtTheLevelsPosition) {
   EXPECT_EQ(skillUpgradeCost(&gameData, 3), 3);
   EXPECT_EQ(skillUpgradeCost(&gameData, 0), std::nullopt);
   EXPECT_EQ(skillUpgradeCost(&gameData, 1000), std::nullopt);
+  // A server's level no integer type holds, a fraction or no number at all has no cost (the sanitizers call the
+  // first one's conversion to a position undefined).
+  for (double level : {1.8446744073709552e19, 1e300, 2.5, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity(), -1.0})
+    EXPECT_EQ(skillUpgradeCost(&gameData, level), std::nullopt) << level;
 }
 
 }  // namespace
