@@ -295,4 +295,34 @@ bool scrollWheelAt(Node& root, Vec2 worldPoint, Vec2 notches) {
   return wheelInto(root, worldPoint, delta);
 }
 
+TouchHandlers tapInListHandlers(std::function<bool(Vec2)> takes, std::function<void()> tap, bool endOnRow) {
+  struct Taken {
+    int id = -1;         // the taken touch, -1 while none
+    bool moved = false;  // it went as far as a drag
+  };
+  auto taken = std::make_shared<Taken>();
+  auto farFromStart = [](const Touch& t) { return length(t.location - t.startLocation) >= ScrollView::kDragThreshold; };
+  TouchHandlers h;
+  h.hits = takes;
+  h.began = [taken, takes](const Touch& t) {
+    if (!takes(t.getLocation())) return false;
+    *taken = {t.id, false};
+    return true;
+  };
+  h.moved = [taken, farFromStart](const Touch& t) {
+    if (t.id == taken->id && farFromStart(t)) taken->moved = true;
+  };
+  h.ended = [taken, farFromStart, takes = std::move(takes), tap = std::move(tap), endOnRow](const Touch& t) {
+    if (t.id != taken->id) return;
+    taken->id = -1;
+    if (taken->moved || farFromStart(t) || (endOnRow && !takes(t.getLocation()))) return;
+    tap();
+  };
+  h.cancelled = [taken](const Touch& t) {
+    if (t.id == taken->id) taken->id = -1;
+  };
+  h.swallow = false;
+  return h;
+}
+
 }  // namespace engine

@@ -125,4 +125,10 @@ ScrollView* enclosingScrollView(const Node* node);
 // The visible world rectangle of that scroll view; empty when the node is not inside one.
 std::optional<Rect> visibleRectFor(const Node* node);
 
+// The touch handlers of a hand-made row or icon inside a list: they never swallow, so the list still scrolls under
+// a finger that began on the row, and `tap` runs when the taken touch ends without having gone
+// ScrollView::kDragThreshold from its start (a finger that went farther was moving the list). `takes` says whether a
+// world point is on the row (and whether the row takes touches now); with `endOnRow` the touch must also end there.
+TouchHandlers tapInListHandlers(std::function<bool(Vec2)> takes, std::function<void()> tap, bool endOnRow);
+
 }  // namespace engine

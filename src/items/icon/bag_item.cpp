@@ -69,12 +69,6 @@ std::optional<std::string> frameByGemKind(const json& row) {
 
 std::optional<double> numberOf(const json& record, const char* key) { return jsonx::number(record, key); }
 
-// The distance a scroll view waits for before it calls a touch a drag: a finger that moved less is a tap.
-bool pastTapDistance(const engine::Touch& t) {
-  const Vec2 d = t.location - t.startLocation;
-  return std::hypot(d.x, d.y) >= engine::ScrollView::kDragThreshold;
-}
-
 }  // namespace
 
 std::string propFrameName(const json& propId) {
@@ -88,28 +82,9 @@ BagItem::BagItem() {
   // One listener for the icon's life. It does not swallow: the list below still scrolls under a finger that
   // began on an icon. A taken touch acts when it ends, wherever that is, unless it went as far from its start as
   // a scroll view waits for before it scrolls: then the finger was moving the list, not choosing the item.
-  engine::TouchHandlers h;
-  h.hits = [this](Vec2 world) { return canTouch && takesTouchAt(world); };
-  h.began = [this](const engine::Touch& t) {
-    if (!canTouch || !takesTouchAt(t.getLocation())) return false;
-    touchId_ = t.id;
-    dragged_ = false;
-    return true;
-  };
-  h.moved = [this](const engine::Touch& t) {
-    if (t.id == touchId_ && pastTapDistance(t)) dragged_ = true;
-  };
-  h.ended = [this](const engine::Touch& t) {
-    if (t.id != touchId_) return;
-    touchId_ = -1;
-    if (dragged_ || pastTapDistance(t)) return;
-    dispatchIconTap(*this);
-  };
-  h.cancelled = [this](const engine::Touch& t) {
-    if (t.id == touchId_) touchId_ = -1;
-  };
-  h.swallow = false;
-  engine::director().events().addTouchListener(this, std::move(h));
+  engine::director().events().addTouchListener(
+      this, engine::tapInListHandlers([this](Vec2 world) { return canTouch && takesTouchAt(world); },
+                                      [this] { dispatchIconTap(*this); }, false));
 }
 
 bool BagItem::takesTouchAt(Vec2 world) const {

@@ -134,8 +134,6 @@ class BagItem : public engine::Layer {
   engine::Label* label(engine::Label*& part, const std::string& text, bool give, int z, engine::Vec2 position,
                        engine::Vec2 anchor, float fontSize, bool outline);
 
-  int touchId_ = -1;      // the taken touch, -1 while none
-  bool dragged_ = false;  // the taken touch went past the tap distance
 };
 
 // Fills a gem row: one open-pore mark per pore (tag i), then the gem of each listed prop id on its mark.

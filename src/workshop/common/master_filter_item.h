@@ -38,8 +38,6 @@ class MasterFilterItem : public engine::Layer {
   ExternFun externFun_;
   std::optional<engine::Rect> clip_;
   // The touch the row took, and whether it has travelled past the tap threshold since it began.
-  int touchId_ = -1;
-  bool moved_ = false;
 };
 
 // A new row (the toolkit's CreateMasterFilterItem hands these out once the workshop is wired).
