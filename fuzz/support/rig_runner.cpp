@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "support/screen_rig.h"
 
@@ -14,11 +15,18 @@ RigCounts& rigCounts() {
 
 void printRigCounts() {
   const RigCounts& c = rigCounts();
-  std::fprintf(stderr, "fuzz rig: %zu inputs, %zu worlds built, %zu reset misses, %zu fresh checks, %zu divergences\n",
-               c.inputs, c.worlds, c.resetMisses, c.freshChecks, c.divergences);
+  std::fprintf(stderr,
+               "fuzz rig: %zu inputs, %zu worlds built, %zu reset misses, %zu fresh checks, %zu divergences, "
+               "first input played again %zu times\n",
+               c.inputs, c.worlds, c.resetMisses, c.freshChecks, c.divergences, c.firstAgain);
 }
 
 namespace {
+
+std::optional<GameData>& lentGameData() {
+  static std::optional<GameData> kept;
+  return kept;
+}
 
 void printDifference(const char* what, const std::string& expected, const std::string& found) {
   if (const char* dir = std::getenv("FUZZ_RIG_DUMP")) {
@@ -37,6 +45,16 @@ void printDifference(const char* what, const std::string& expected, const std::s
 
 }  // namespace
 
+void lendGameData(GameData& to) {
+  if (!lentGameData()) return;
+  to = std::move(*lentGameData());
+  lentGameData().reset();
+}
+
+void takeBackGameData(GameData& from, std::uint64_t revision) {
+  if (from.loaded() && from.revision() == revision) lentGameData() = std::move(from);
+}
+
 void reportDifference(const char* what, const std::string& expected, const std::string& found) {
   static const bool on = std::getenv("FUZZ_RIG_DEBUG") != nullptr;
   if (on) printDifference(what, expected, found);
@@ -44,6 +62,12 @@ void reportDifference(const char* what, const std::string& expected, const std::
 
 void replayDiverged(const std::string& first, const std::string& second) {
   printDifference("the same input played twice went differently", first, second);
+  std::fflush(stderr);
+  std::abort();
+}
+
+void firstDiverged(const std::string& first, const std::string& again) {
+  printDifference("the first input played again after others went differently", first, again);
   std::fflush(stderr);
   std::abort();
 }

@@ -12,6 +12,7 @@
 //   FUZZ_SCREEN_TARGET(BagRig)
 //
 // How a world is kept between inputs and when it is built again: see RigRunner below.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/data/game_data.h"
 #include "core/net/request_path_fakes.h"
+#include "engine/layout/resources.h"
 #include "engine/scene/director.h"
 #include "engine/scene/test_input.h"
 #include "support/fuzz_input.h"
@@ -41,6 +44,14 @@ enum class Waiting {
   Held,        // the same (kept for the targets' wording: the transport still holds its completion)
   Unanswered,  // when it went out after the last one answered so (see countAnswered)
 };
+
+// The game data a fixture reads, lent from world to world instead of copied for each: lendGameData() moves the
+// process's copy, once a world gave it back, into a fixture's member before its set-up (which then reads nothing
+// again); takeBackGameData() keeps the member for the next world when it still holds the tables as read
+// (`revision`: the read copy's; the screens only read them, and new tables make a new revision), and otherwise
+// lets it go, so the next world copies the read tables afresh.
+void lendGameData(GameData& to);
+void takeBackGameData(GameData& from, std::uint64_t revision);
 
 // Fixture is the subsystem's screen fixture; its SetUp runs in begin(), its TearDown in end(). Replies says how
 // the stand-in servers answer what the driver finds waiting.
@@ -59,7 +70,9 @@ class ScreenRig : public Fixture {
   static constexpr bool kReplaysAlike = kReplies != StandInServers::Replies::Service;
 
   // Sets the fixture up; a fixture with a request path of its own signs in with a session token, as after login.
+  // A fixture that reads the resources' game data gets the process's copy lent (see lendGameData).
   void begin() {
+    if constexpr (kLendsGameData) lendGameData(this->gameData);
     this->SetUp();
     if constexpr (requires(ScreenRig & r) { r.rig.path->USER_TOKEN; }) this->rig.path->USER_TOKEN = "fuzz-token";
   }
@@ -68,6 +81,11 @@ class ScreenRig : public Fixture {
   void end() {
     this->errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
     this->TearDown();
+    if constexpr (kLendsGameData) {
+      const auto& read = this->gameDataTables_();
+      const auto kept = read.find(engine::resourceRoot());
+      if (kept != read.end() && kept->second) takeBackGameData(this->gameData, kept->second->revision());
+    }
   }
 
   // Before each input on a world that stays: the clock back at its start, no request out and a new request path
@@ -171,6 +189,13 @@ class ScreenRig : public Fixture {
   ScreenDriver driver{this->clock, requests(), servers};
 
  private:
+  // The screen fixtures' game data (uitest::UiTest): read once for the process and copied into every fixture,
+  // a copy that was a tenth of what a world cost to build and end.
+  static constexpr bool kLendsGameData = requires(ScreenRig & r) {
+    { r.gameData } -> std::same_as<GameData&>;
+    r.gameDataTables_();
+  };
+
   std::size_t answered_ = 0;
 };
 
@@ -216,7 +241,7 @@ class DocumentRig : public ScreenRig<Fixture> {
 
 // What the runner counted, written to the log when the process ends (scripts/fuzz prints it).
 struct RigCounts {
-  std::size_t inputs = 0, worlds = 0, resetMisses = 0, freshChecks = 0, divergences = 0;
+  std::size_t inputs = 0, worlds = 0, resetMisses = 0, freshChecks = 0, divergences = 0, firstAgain = 0;
 };
 RigCounts& rigCounts();
 void printRigCounts();
@@ -226,6 +251,10 @@ void reportDifference(const char* what, const std::string& expected, const std::
 // fuzzer keeps the input: something an input changed outlived its world (a table read once and shared, a
 // counter or cache of the process) and reached the next one.
 [[noreturn]] void replayDiverged(const std::string& first, const std::string& second);
+// The same for the process's first input played again after others (every kTwiceEvery-th input): an input left
+// something behind that the next world read. The fuzzer keeps the input of the moment, which plays alike on its
+// own; a check replays it all the same, its inputs and their order being fixed.
+[[noreturn]] void firstDiverged(const std::string& first, const std::string& again);
 // The folder recorded inputs are written to (FUZZ_RECORD), each as recorded_<n>, empty when none.
 const std::string& recordPath();
 
@@ -243,7 +272,8 @@ const std::string& recordPath();
 // (the language tables, game data and layouts of the fixtures, the stand-in's tables) is shared by every world and
 // only read. The first kTwiceFirst inputs (the seeds, as a run starts) and every kTwiceEvery-th after are played
 // twice, each time on a world of its own, and must leave the same trace (replayDiverged ends the run when they do
-// not; a rig whose stand-in is not reproducible, kReplaysAlike, is not checked).
+// not; a rig whose stand-in is not reproducible, kReplaysAlike, is not checked); at every kTwiceEvery-th the
+// process's first input is played once more and must leave the trace it left as the first (firstDiverged).
 template <class Rig>
 class RigRunner {
  public:
@@ -254,20 +284,30 @@ class RigRunner {
     RigCounts& counts = rigCounts();
     ++counts.inputs;
     if (!Rig::kKeepsWorld || !recordPath().empty()) {
-      const std::string first = ownWorld(data, size);
-      if (!Rig::kReplaysAlike || !recordPath().empty() ||
-          (counts.inputs > kTwiceFirst && counts.inputs % kTwiceEvery != 0))
-        return;
+      const bool twice = Rig::kReplaysAlike && recordPath().empty() &&
+                         (counts.inputs <= kTwiceFirst || counts.inputs % kTwiceEvery == 0);
+      const std::string first = ownWorld(data, size, twice);
+      if (!twice) return;
       ++counts.freshChecks;
-      if (const std::string second = ownWorld(data, size); second != first) replayDiverged(first, second);
+      if (const std::string second = ownWorld(data, size, true); second != first) replayDiverged(first, second);
+      if (counts.inputs == 1) {
+        firstInput_.assign(data, data + size);
+        firstTrace_ = first;
+      } else if (counts.inputs % kTwiceEvery == 0) {
+        ++counts.firstAgain;
+        if (std::string again = ownWorld(firstInput_.data(), firstInput_.size(), true); again != firstTrace_)
+          firstDiverged(firstTrace_, again);
+      }
       return;
     }
     if constexpr (Rig::kKeepsWorld) keptInput(std::make_unique<FuzzInput>(data, size), data, size);
   }
 
  private:
-  // One play of the input on a world built for it and ended after; its trace. Recording writes the input out.
-  std::string ownWorld(const uint8_t* data, std::size_t size) {
+  // One play of the input on a world built for it and ended after; its trace when `traced` (an input played
+  // once needs none: writing the scene and the document out was a good part of a small world's cost). Recording
+  // writes the input out.
+  std::string ownWorld(const uint8_t* data, std::size_t size, bool traced) {
     RigCounts& counts = rigCounts();
     FuzzInput in(data, size);
     in.setRecording(!recordPath().empty());
@@ -276,7 +316,7 @@ class RigRunner {
     rig->begin();
     rig->buildWorld(in);
     rig->run(in);
-    std::string trace = rig->trace();
+    std::string trace = traced ? rig->trace() : std::string();
     rig->end();
     if (!recordPath().empty())
       std::ofstream(recordPath() + "/recorded_" + std::to_string(counts.inputs), std::ios::binary) << in.writeRecord();
@@ -328,6 +368,9 @@ class RigRunner {
     clean_ = rig_->fingerprint();
   }
 
+  // The process's first input and its trace as the first world left it, to play again after others.
+  std::vector<uint8_t> firstInput_;
+  std::string firstTrace_;
   std::unique_ptr<Rig> rig_;
   std::vector<FuzzInput::Took> built_;
   std::string clean_;
