@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 
 #include "support/screen_rig.h"
 
@@ -23,11 +22,6 @@ void printRigCounts() {
 
 namespace {
 
-std::optional<GameData>& lentGameData() {
-  static std::optional<GameData> kept;
-  return kept;
-}
-
 void printDifference(const char* what, const std::string& expected, const std::string& found) {
   if (const char* dir = std::getenv("FUZZ_RIG_DUMP")) {
     std::ofstream(std::string(dir) + "/expected.txt") << expected;
@@ -44,16 +38,6 @@ void printDifference(const char* what, const std::string& expected, const std::s
 }
 
 }  // namespace
-
-void lendGameData(GameData& to) {
-  if (!lentGameData()) return;
-  to = std::move(*lentGameData());
-  lentGameData().reset();
-}
-
-void takeBackGameData(GameData& from, std::uint64_t revision) {
-  if (from.loaded() && from.revision() == revision) lentGameData() = std::move(from);
-}
 
 void reportDifference(const char* what, const std::string& expected, const std::string& found) {
   static const bool on = std::getenv("FUZZ_RIG_DEBUG") != nullptr;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/data/game_data.h"
+#include "core/data/multi_lan.h"
 #include "core/net/request_path_fakes.h"
 #include "engine/layout/resources.h"
 #include "engine/scene/director.h"
@@ -45,13 +46,24 @@ enum class Waiting {
   Unanswered,  // when it went out after the last one answered so (see countAnswered)
 };
 
-// The game data a fixture reads, lent from world to world instead of copied for each: lendGameData() moves the
-// process's copy, once a world gave it back, into a fixture's member before its set-up (which then reads nothing
-// again); takeBackGameData() keeps the member for the next world when it still holds the tables as read
-// (`revision`: the read copy's; the screens only read them, and new tables make a new revision), and otherwise
-// lets it go, so the next world copies the read tables afresh.
-void lendGameData(GameData& to);
-void takeBackGameData(GameData& from, std::uint64_t revision);
+// Tables a world reads and never changes, lent from world to world instead of copied into each: lend() moves
+// the kept tables, once a world gave them back, into a fixture's member before its set-up (which then keeps
+// them instead of copying the process's read tables again), with the key they were read for; takeBack() keeps
+// a world's member for the next one.
+template <class Tables, class Key>
+class Loan {
+ public:
+  static void lend(Tables& to, Key& key) {
+    if (!kept_) return;
+    to = std::move(kept_->first);
+    key = std::move(kept_->second);
+    kept_.reset();
+  }
+  static void takeBack(Tables& from, Key key) { kept_.emplace(std::move(from), std::move(key)); }
+
+ private:
+  static inline std::optional<std::pair<Tables, Key>> kept_;
+};
 
 // Fixture is the subsystem's screen fixture; its SetUp runs in begin(), its TearDown in end(). Replies says how
 // the stand-in servers answer what the driver finds waiting.
@@ -70,9 +82,13 @@ class ScreenRig : public Fixture {
   static constexpr bool kReplaysAlike = kReplies != StandInServers::Replies::Service;
 
   // Sets the fixture up; a fixture with a request path of its own signs in with a session token, as after login.
-  // A fixture that reads the resources' game data gets the process's copy lent (see lendGameData).
+  // A screen fixture (uitest::UiTest) is lent the tables the world before it read (see Loan).
   void begin() {
-    if constexpr (kLendsGameData) lendGameData(this->gameData);
+    if constexpr (kLendsTables) {
+      std::uint64_t revision = 0;
+      Loan<GameData, std::uint64_t>::lend(this->gameData, revision);
+      Loan<MultiLanTables, std::string>::lend(this->lan, this->lanRead_);
+    }
     this->SetUp();
     if constexpr (requires(ScreenRig & r) { r.rig.path->USER_TOKEN; }) this->rig.path->USER_TOKEN = "fuzz-token";
   }
@@ -81,10 +97,15 @@ class ScreenRig : public Fixture {
   void end() {
     this->errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
     this->TearDown();
-    if constexpr (kLendsGameData) {
+    if constexpr (kLendsTables) {
+      // The screens only read the tables. Game data still as read (new tables make a new revision) goes to the
+      // next world; other game data is let go, and the next world copies the read tables afresh.
       const auto& read = this->gameDataTables_();
       const auto kept = read.find(engine::resourceRoot());
-      if (kept != read.end() && kept->second) takeBackGameData(this->gameData, kept->second->revision());
+      const std::uint64_t revision = this->gameData.revision();
+      if (kept != read.end() && kept->second && this->gameData.loaded() && revision == kept->second->revision())
+        Loan<GameData, std::uint64_t>::takeBack(this->gameData, revision);
+      Loan<MultiLanTables, std::string>::takeBack(this->lan, std::move(this->lanRead_));
     }
   }
 
@@ -189,10 +210,12 @@ class ScreenRig : public Fixture {
   ScreenDriver driver{this->clock, requests(), servers};
 
  private:
-  // The screen fixtures' game data (uitest::UiTest): read once for the process and copied into every fixture,
-  // a copy that was a tenth of what a world cost to build and end.
-  static constexpr bool kLendsGameData = requires(ScreenRig & r) {
+  // The screen fixtures' language tables and game data (uitest::UiTest): read once for the process and copied
+  // into every fixture, copies that were a fifth of what a world cost to build and end.
+  static constexpr bool kLendsTables = requires(ScreenRig & r) {
     { r.gameData } -> std::same_as<GameData&>;
+    { r.lan } -> std::same_as<MultiLanTables&>;
+    r.lanRead_;
     r.gameDataTables_();
   };
 
