@@ -30,6 +30,7 @@
 #include "core/data/multi_lan.h"
 #include "core/net/request_path_fakes.h"
 #include "engine/layout/resources.h"
+#include "engine/platform/seeds.h"
 #include "engine/scene/director.h"
 #include "engine/scene/test_input.h"
 #include "support/fuzz_input.h"
@@ -77,13 +78,17 @@ class ScreenRig : public Fixture {
   // Whether the runner keeps the world between inputs (a rig whose buildWorld() makes its screens and whose reset()
   // puts them back exactly says so); otherwise every input gets a world of its own, built by buildWorld() and run().
   static constexpr bool kKeepsWorld = false;
-  // Whether two plays of one input must leave the same trace (RigRunner plays some twice). Not on the running
-  // servers' replies: their login hands each new session a random token, which the requests after it carry.
-  static constexpr bool kReplaysAlike = kReplies != StandInServers::Replies::Service;
+  static constexpr std::uint32_t kWorldSeedBase = 1;
+  // Whether two plays of one input must leave the same trace (RigRunner plays some twice). Every stand-in replays:
+  // the running servers' clock is a fixed day and their login counts its session tokens from the world's start.
+  static constexpr bool kReplaysAlike = true;
 
   // Sets the fixture up; a fixture with a request path of its own signs in with a session token, as after login.
-  // A screen fixture (uitest::UiTest) is lent the tables the world before it read (see Loan).
+  // A screen fixture (uitest::UiTest) is lent the tables the world before it read (see Loan). Every world seeds its
+  // generators (the marquee's order, the guide's picks, a suggested name) from the same count, so that an input
+  // played twice draws the same.
   void begin() {
+    engine::fixSeeds(kWorldSeedBase);
     if constexpr (kLendsTables) {
       std::uint64_t revision = 0;
       Loan<GameData, std::uint64_t>::lend(this->gameData, revision);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "devserver/game_data_index.h"
@@ -63,6 +64,8 @@ struct StandInServers::World {
     c.signKey = kSignKey;
     c.fightPacing = false;
     c.now = [] { return 1767225600.0; };  // a fixed day, so the daily resets replay
+    // Session tokens counted from the world's start, so an input played twice carries the same tokens.
+    c.newToken = [handedOut = std::make_shared<int>(0)] { return "fuzz-session-" + std::to_string(++*handedOut); };
     return c;
   }
   World() : service(config(), state, shared().fixtures, shared().data, shared().newPlayer) {

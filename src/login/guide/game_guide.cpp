@@ -12,6 +12,7 @@
 #include "core/run.h"
 #include "core/player/user_attr.h"
 #include "core/player/user_info.h"
+#include "engine/platform/seeds.h"
 #include "engine/scene/actions.h"
 #include "engine/widgets/color_layer.h"
 #include "engine/scene/director.h"
@@ -218,7 +219,7 @@ std::unique_ptr<Node> GuideDescLayer::create(Data data, std::function<void()> on
 
 // ---- GameGuide
 
-GameGuide::GameGuide() : random_(std::random_device{}()) {}
+GameGuide::GameGuide() : random_(engine::freshSeed()) {}
 GameGuide::~GameGuide() { life_.end(); }
 
 void GameGuide::configure(GuideDeps deps) { deps_ = std::move(deps); }

@@ -13,6 +13,7 @@
 #include "core/data/multi_lan.h"
 #include "core/run.h"
 #include "core/player/user_info.h"
+#include "engine/platform/seeds.h"
 #include "engine/scene/director.h"
 #include "engine/widgets/particle_system.h"
 #include "engine/scene/screen_events.h"
@@ -162,7 +163,7 @@ LoginRegisterLayer::LoginRegisterLayer() {
 void LoginRegisterLayer::attach(Run& run, LoginRoadState& road) {
   run_ = &run;
   road_ = &road;
-  random_.seed(std::random_device{}());
+  random_.seed(engine::freshSeed());
 }
 
 std::string LoginRegisterLayer::text(const std::string& key) const { return run_->lan().MultiLan(key); }

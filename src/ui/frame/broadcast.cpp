@@ -4,6 +4,7 @@
 
 #include "core/data/constants.h"
 #include "core/net/json_access.h"
+#include "engine/platform/seeds.h"
 #include "engine/scene/actions.h"
 #include "engine/scene/director.h"
 #include "engine/scene/log.h"
@@ -75,7 +76,7 @@ std::string BroadcastMarquee::text(const std::string& key) const { return deps_.
 size_t BroadcastMarquee::draw(size_t n) {
   if (n == 0) return 0;
   if (deps_.random) return deps_.random(n) % n;
-  if (!rng_) rng_.emplace(std::random_device{}());
+  if (!rng_) rng_.emplace(engine::freshSeed());
   return std::uniform_int_distribution<size_t>(0, n - 1)(*rng_);
 }
 
