@@ -15,14 +15,6 @@
 
 using nlohmann::json;
 
-namespace {
-// True when a request made now would be dropped: another one is out (or there is no request path at all).
-bool requestWouldDrop() {
-  RequestEntry* entry = currentRequestEntry();
-  return !entry || !entry->path || entry->path->NetWorkLock;
-}
-}  // namespace
-
 void SkillMasteryLayer::mergerInit() {
   for (size_t i = 0; i < btMergeLv.size(); ++i)
     btMergeLv[i]->setTitle(engine::Button::State::Normal, formatTextOf(deps_.text("skill_desc29"), static_cast<int>(i + 1)));
@@ -133,14 +125,13 @@ void SkillMasteryLayer::sendBookMerge() {
   lockFusion(true);
   stopSpin();
   auto send = [this, param] {
-    if (requestWouldDrop()) {
-      // Dropped without an answer: nothing is fused, so the slots are free again while the spin runs out.
-      lockFusion(false);
-    }
-    // The server has fused whether or not this popup still stands: the document follows, the popup shows it.
-    HttpSend("skill/fusion", {param}, [this, alive = ownerToken(), deps = deps_](const json& reply) {
-      const bool applied = applyFusion(deps, reply);
-      if (alive.alive()) bookMergeCallback(reply, applied);
+    // The fusion goes out once no other request is: an idle fight's may be out when the spin gets here.
+    sendWhenFree(ownerToken(), [this, param] {
+      // The server has fused whether or not this popup still stands: the document follows, the popup shows it.
+      HttpSend("skill/fusion", {param}, [this, alive = ownerToken(), deps = deps_](const json& reply) {
+        const bool applied = applyFusion(deps, reply);
+        if (alive.alive()) bookMergeCallback(reply, applied);
+      });
     });
   };
   imBack->runAction(engine::sequence(engine::rotateBy(0.1f, 180), engine::rotateBy(0.2f, 540),

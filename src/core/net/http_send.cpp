@@ -1,7 +1,10 @@
 #include "core/net/http_send.h"
 
+#include <memory>
+
 #include "core/data/edition_tables.h"
 #include "core/net/reply.h"
+#include "engine/scene/director.h"
 #include "engine/scene/log.h"
 #include "native/native_part.h"
 
@@ -34,6 +37,22 @@ void HttpSend(const std::string& interfaceName, std::vector<std::string>& params
 void HttpSend(const std::string& interfaceName, std::vector<std::string>&& params, ReplyCallback callback,
               RequestOptions options) {
   HttpSend(interfaceName, params, std::move(callback), options);
+}
+
+void sendWhenFree(engine::LifetimeToken owner, std::function<void()> send) {
+  auto busy = [] { return gEntry && gEntry->path && gEntry->path->NetWorkLock; };
+  if (!busy()) {
+    if (owner) send();
+    return;
+  }
+  auto waiting = std::make_shared<engine::TimerId>(0);
+  *waiting = engine::director().scheduler().scheduleUpdate(
+      [owner, busy, waiting, send = std::move(send)](float) {
+        if (busy()) return;
+        engine::director().scheduler().unschedule(*waiting);
+        if (owner) send();
+      },
+      owner);
 }
 
 void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,

@@ -29,6 +29,12 @@ struct RequestEntry {
 void setRequestEntry(RequestEntry* entry);
 RequestEntry* currentRequestEntry();
 
+// Runs `send` (which makes one request) as soon as no request is out: at once when none is, else on the first
+// frame after the one out has been answered. A request made while another is out would be dropped without a
+// reply, and a press whose request goes out only after its animation must not be lost to a background request
+// (the idle fights') that happened to be out when the animation ended. Nothing runs once `owner` has died.
+void sendWhenFree(engine::LifetimeToken owner, std::function<void()> send);
+
 // Each call makes a new request object for this one request. The params list is the caller's: the request path
 // appends the request number and the token to it, so a list kept and passed again grows; build one per call.
 // The options say how the path treats the request (the default for every screen; the special callers name

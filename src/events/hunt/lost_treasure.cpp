@@ -143,13 +143,12 @@ void LostTreasureLayer::hunt(int times) {
 }
 
 void LostTreasureLayer::send(int times) {
-  // A request made while another is in flight would be dropped without a reply: give the hunt up instead.
-  RequestEntry* entry = currentRequestEntry();
-  if (!entry || !entry->path || entry->path->NetWorkLock) {
-    hunting = false;
-    return;
-  }
+  // The chest opened for the press: the hunt goes out once no other request is (an idle fight's may be out now).
   engine::LifetimeToken alive = life_.token();
+  sendWhenFree(alive, [this, alive, times] { sendHunt(alive, times); });
+}
+
+void LostTreasureLayer::sendHunt(engine::LifetimeToken alive, int times) {
   HttpSend("activity/buyIndianaJones", {"times=" + std::to_string(times)}, [this, alive, times](const json& envelope) {
     if (!alive) return;
     hunting = false;

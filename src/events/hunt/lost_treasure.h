@@ -59,6 +59,7 @@ class LostTreasureLayer final : public EventPanel {
  private:
   void hunt(int times);
   void send(int times);
+  void sendHunt(engine::LifetimeToken alive, int times);
   void hunted(int times, const nlohmann::json& payload);
   void drawCounts(double freeUsed);
   void drawSlots();

@@ -278,25 +278,24 @@ TEST_F(MasteryPopupTest, AFusionLocksTheSlotsFromTheTapUntilItsRequestEnds) {
   EXPECT_TRUE(hooked("main 34"));
 }
 
-TEST_F(MasteryPopupTest, ADroppedOrRefusedFusionFreesTheSlots) {
+// Another request out when the spin would send (an idle fight's): the fusion waits for its answer and then goes
+// out, instead of being dropped with the press lost; a refused fusion frees the slots.
+TEST_F(MasteryPopupTest, AFusionWaitsForTheRequestOutAndARefusedOneFreesTheSlots) {
   SkillMasteryLayer* m = openFusion();
   tap(m->btMergeLv[1]);
-  // Another request out when the spin would send: the fusion is dropped without an answer.
   rig.path->NetWorkLock = true;
   const size_t before = posts();
   tap(m->btFuse);
   run(0.6);
-  EXPECT_EQ(posts(), before);
-  EXPECT_FALSE(m->fusing());
-  EXPECT_TRUE(m->btSprite[0]->isEnabled());
+  EXPECT_EQ(posts(), before) << "nothing goes out while the other request is";
+  EXPECT_TRUE(m->fusing());
   rig.path->NetWorkLock = false;
-  run(2.5);
-  tap(m->btFuse);
-  run(0.6);
-  ASSERT_EQ(posts(), before + 1);
+  run(0.1);
+  ASSERT_EQ(posts(), before + 1) << "the fusion went out once the other request was answered";
   answer(json::object(), 1402);
   EXPECT_FALSE(m->fusing());
   EXPECT_TRUE(m->btFuse->isEnabled());
+  EXPECT_TRUE(m->btSprite[0]->isEnabled());
   EXPECT_EQ(m->merge_count, 3);
   EXPECT_EQ(amountOf(tome(2, 1, 2)), 2);
 }

@@ -143,6 +143,25 @@ TEST_F(HuntTest, AFreeHuntLeavesAfterTheChestOpensAndFurtherTapsWaitForItsReply)
   EXPECT_FALSE(panel->hunting);
 }
 
+// The idle fights' request may be out when the chest has opened: the hunt waits for its answer and goes out
+// then, instead of being given up with the press lost and the free count left as it was.
+TEST_F(HuntTest, AHuntWaitsForTheRequestOutWhenTheChestHasOpened) {
+  answerInfo();
+  const std::size_t sent = posts();
+  tap(panel->node("btHunt1"));
+  rig.path->NetWorkLock = true;
+  run(1.5);
+  EXPECT_EQ(posts(), sent) << "nothing goes out while the other request is";
+  EXPECT_TRUE(panel->hunting);
+  rig.path->NetWorkLock = false;
+  run(0.1);
+  ASSERT_EQ(posts(), sent + 1);
+  EXPECT_EQ(lastItem("times"), "1");
+  answerHunt(0, json::array(), 0, json::array(), 1, 1);
+  EXPECT_EQ(textOf(*panel, "lbFreeTimeNum"), formatTextOf(text("GAL_find_desc9"), 0));
+  EXPECT_FALSE(panel->hunting);
+}
+
 TEST_F(HuntTest, AWonPrizeGivesItsItemsOnlyAtOkAndNoneOfTheOrdinaryOnes) {
   answerInfo(9, 1);
   tap(panel->node("btHunt1"));
