@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -49,49 +51,53 @@ const std::string& fiveMegabyteText() {
   return text;
 }
 
-// The load as the loading step does it: decode the text, hand the document over (which builds the id index).
-// Freeing the previous run's document belongs to the reset, not the load, so it happens outside the timing,
-// as the reference's own clean-up does.
-void BM_GameDataLoad(benchmark::State& state) {
+// Times `make(text)` (which returns what it made, owned) on every iteration. Freeing what the previous iteration
+// made belongs to the reset, not the load, so it happens outside the timing, for each reader alike.
+template <typename Make>
+void timeMaking(benchmark::State& state, Make make) {
   const std::string& text = fiveMegabyteText();
   for (auto _ : state) {
+    auto made = make(text);
+    benchmark::DoNotOptimize(made.get());
+    state.PauseTiming();
+    made.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The load as the loading step does it: decode the text, hand the document over (which builds the id index).
+void BM_GameDataLoad(benchmark::State& state) {
+  timeMaking(state, [](const std::string& text) {
     auto data = std::make_unique<GameData>();
     data->setGameDataTable(GameData::decodeDocument(text));
     benchmark::DoNotOptimize(data->getPropDataTable(100001));
-    state.PauseTiming();
-    data.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.counters["doc_MB"] = static_cast<double>(text.size()) / 1e6;
+    return data;
+  });
+  state.counters["doc_MB"] = static_cast<double>(fiveMegabyteText().size()) / 1e6;
 }
 BENCHMARK(BM_GameDataLoad)->Unit(benchmark::kMillisecond);
 
+// The decoding step of the load alone: the difference to the load above is what handing the document over (its
+// indexes) costs.
+void BM_GameDataDecode(benchmark::State& state) {
+  timeMaking(state, [](const std::string& text) { return std::make_unique<json>(GameData::decodeDocument(text)); });
+}
+BENCHMARK(BM_GameDataDecode)->Unit(benchmark::kMillisecond);
+
 // nlohmann's own reader on the same text, for comparison with the decoder above.
 void BM_NlohmannParse(benchmark::State& state) {
-  const std::string& text = fiveMegabyteText();
-  for (auto _ : state) {
-    auto doc = std::make_unique<json>(json::parse(text));
-    benchmark::DoNotOptimize(doc->size());
-    state.PauseTiming();
-    doc.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  timeMaking(state, [](const std::string& text) { return std::make_unique<json>(json::parse(text)); });
 }
 BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
 
 void BM_RapidJsonParseReference(benchmark::State& state) {
-  const std::string& text = fiveMegabyteText();
-  for (auto _ : state) {
+  timeMaking(state, [](const std::string& text) {
     auto d = std::make_unique<rapidjson::Document>();
     d->Parse(text.data(), text.size());
     benchmark::DoNotOptimize(d->HasParseError());
-    state.PauseTiming();
-    d.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    return d;
+  });
 }
 BENCHMARK(BM_RapidJsonParseReference)->Unit(benchmark::kMillisecond);
 
@@ -115,6 +121,45 @@ void BM_PropLookupById(benchmark::State& state) {
 }
 BENCHMARK(BM_PropLookupById)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 
+// Prints, after the table, the load's time over the reference's in this run (the median of the repetitions when
+// there are several): the figure the budget (within 2x) is about.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      // The repetitions themselves, or only their median where the aggregates alone are reported.
+      const bool wanted = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
+      if (!wanted || run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (name == "BM_GameDataLoad") load_.push_back(run.GetAdjustedRealTime());
+      if (name == "BM_RapidJsonParseReference") reference_.push_back(run.GetAdjustedRealTime());
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (load_.empty() || reference_.empty()) return;
+    std::printf("game-data load / RapidJSON on the same text: %.2fx (of the medians; budget: within 2x)\n",
+                median(load_) / median(reference_));
+  }
+
+ private:
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  std::vector<double> load_, reference_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

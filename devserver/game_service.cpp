@@ -269,7 +269,7 @@ json GameService::login(DevState& state, const SignedForm& form, const std::stri
     account->nextItemId = highestItemId(account->document) + 1;
     account->resetDay = static_cast<int64_t>(std::floor(now() / 86400));
   }
-  state.setToken(*account, randomToken());
+  state.setToken(*account, config_.newToken ? config_.newToken() : randomToken());
   // A login starts a client's session, and a new client's game clock starts anywhere.
   account->clientClockOffset.reset();
   // Each login starts the session's numbering afresh from the login's own number.

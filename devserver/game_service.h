@@ -55,6 +55,9 @@ struct ServiceConfig {
   std::function<int()> payCreditAfterPolls;
   // Asked once per activity request: true refuses it (a fault mode).
   std::function<bool()> activityRefusal;
+  // Asked for each login's session token; empty: 16 random bytes in hex. A run that must answer the same input the
+  // same way twice (a fuzz target's replay check) hands out tokens of its own.
+  std::function<std::string()> newToken;
 };
 
 struct HttpAnswer {

@@ -14,8 +14,10 @@ RigCounts& rigCounts() {
 
 void printRigCounts() {
   const RigCounts& c = rigCounts();
-  std::fprintf(stderr, "fuzz rig: %zu inputs, %zu worlds built, %zu reset misses, %zu fresh checks, %zu divergences\n",
-               c.inputs, c.worlds, c.resetMisses, c.freshChecks, c.divergences);
+  std::fprintf(stderr,
+               "fuzz rig: %zu inputs, %zu worlds built, %zu reset misses, %zu fresh checks, %zu divergences, "
+               "first input played again %zu times\n",
+               c.inputs, c.worlds, c.resetMisses, c.freshChecks, c.divergences, c.firstAgain);
 }
 
 namespace {
@@ -44,6 +46,12 @@ void reportDifference(const char* what, const std::string& expected, const std::
 
 void replayDiverged(const std::string& first, const std::string& second) {
   printDifference("the same input played twice went differently", first, second);
+  std::fflush(stderr);
+  std::abort();
+}
+
+void firstDiverged(const std::string& first, const std::string& again) {
+  printDifference("the first input played again after others went differently", first, again);
   std::fflush(stderr);
   std::abort();
 }

@@ -12,6 +12,7 @@
 //   FUZZ_SCREEN_TARGET(BagRig)
 //
 // How a world is kept between inputs and when it is built again: see RigRunner below.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +26,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/data/game_data.h"
+#include "core/data/multi_lan.h"
 #include "core/net/request_path_fakes.h"
+#include "engine/layout/resources.h"
 #include "engine/scene/director.h"
 #include "engine/scene/test_input.h"
 #include "support/fuzz_input.h"
@@ -40,6 +44,25 @@ enum class Waiting {
   Any,         // when its completion has not been taken yet
   Held,        // the same (kept for the targets' wording: the transport still holds its completion)
   Unanswered,  // when it went out after the last one answered so (see countAnswered)
+};
+
+// Tables a world reads and never changes, lent from world to world instead of copied into each: lend() moves
+// the kept tables, once a world gave them back, into a fixture's member before its set-up (which then keeps
+// them instead of copying the process's read tables again), with the key they were read for; takeBack() keeps
+// a world's member for the next one.
+template <class Tables, class Key>
+class Loan {
+ public:
+  static void lend(Tables& to, Key& key) {
+    if (!kept_) return;
+    to = std::move(kept_->first);
+    key = std::move(kept_->second);
+    kept_.reset();
+  }
+  static void takeBack(Tables& from, Key key) { kept_.emplace(std::move(from), std::move(key)); }
+
+ private:
+  static inline std::optional<std::pair<Tables, Key>> kept_;
 };
 
 // Fixture is the subsystem's screen fixture; its SetUp runs in begin(), its TearDown in end(). Replies says how
@@ -59,7 +82,13 @@ class ScreenRig : public Fixture {
   static constexpr bool kReplaysAlike = kReplies != StandInServers::Replies::Service;
 
   // Sets the fixture up; a fixture with a request path of its own signs in with a session token, as after login.
+  // A screen fixture (uitest::UiTest) is lent the tables the world before it read (see Loan).
   void begin() {
+    if constexpr (kLendsTables) {
+      std::uint64_t revision = 0;
+      Loan<GameData, std::uint64_t>::lend(this->gameData, revision);
+      Loan<MultiLanTables, std::string>::lend(this->lan, this->lanRead_);
+    }
     this->SetUp();
     if constexpr (requires(ScreenRig & r) { r.rig.path->USER_TOKEN; }) this->rig.path->USER_TOKEN = "fuzz-token";
   }
@@ -68,6 +97,16 @@ class ScreenRig : public Fixture {
   void end() {
     this->errors.clear();  // a step abandoned behind the error boundary is the boundary working, not a finding
     this->TearDown();
+    if constexpr (kLendsTables) {
+      // The screens only read the tables. Game data still as read (new tables make a new revision) goes to the
+      // next world; other game data is let go, and the next world copies the read tables afresh.
+      const auto& read = this->gameDataTables_();
+      const auto kept = read.find(engine::resourceRoot());
+      const std::uint64_t revision = this->gameData.revision();
+      if (kept != read.end() && kept->second && this->gameData.loaded() && revision == kept->second->revision())
+        Loan<GameData, std::uint64_t>::takeBack(this->gameData, revision);
+      Loan<MultiLanTables, std::string>::takeBack(this->lan, std::move(this->lanRead_));
+    }
   }
 
   // Before each input on a world that stays: the clock back at its start, no request out and a new request path
@@ -171,6 +210,15 @@ class ScreenRig : public Fixture {
   ScreenDriver driver{this->clock, requests(), servers};
 
  private:
+  // The screen fixtures' language tables and game data (uitest::UiTest): read once for the process and copied
+  // into every fixture, copies that were a fifth of what a world cost to build and end.
+  static constexpr bool kLendsTables = requires(ScreenRig & r) {
+    { r.gameData } -> std::same_as<GameData&>;
+    { r.lan } -> std::same_as<MultiLanTables&>;
+    r.lanRead_;
+    r.gameDataTables_();
+  };
+
   std::size_t answered_ = 0;
 };
 
@@ -216,7 +264,7 @@ class DocumentRig : public ScreenRig<Fixture> {
 
 // What the runner counted, written to the log when the process ends (scripts/fuzz prints it).
 struct RigCounts {
-  std::size_t inputs = 0, worlds = 0, resetMisses = 0, freshChecks = 0, divergences = 0;
+  std::size_t inputs = 0, worlds = 0, resetMisses = 0, freshChecks = 0, divergences = 0, firstAgain = 0;
 };
 RigCounts& rigCounts();
 void printRigCounts();
@@ -226,6 +274,10 @@ void reportDifference(const char* what, const std::string& expected, const std::
 // fuzzer keeps the input: something an input changed outlived its world (a table read once and shared, a
 // counter or cache of the process) and reached the next one.
 [[noreturn]] void replayDiverged(const std::string& first, const std::string& second);
+// The same for the process's first input played again after others (every kTwiceEvery-th input): an input left
+// something behind that the next world read. The fuzzer keeps the input of the moment, which plays alike on its
+// own; a check replays it all the same, its inputs and their order being fixed.
+[[noreturn]] void firstDiverged(const std::string& first, const std::string& again);
 // The folder recorded inputs are written to (FUZZ_RECORD), each as recorded_<n>, empty when none.
 const std::string& recordPath();
 
@@ -243,7 +295,8 @@ const std::string& recordPath();
 // (the language tables, game data and layouts of the fixtures, the stand-in's tables) is shared by every world and
 // only read. The first kTwiceFirst inputs (the seeds, as a run starts) and every kTwiceEvery-th after are played
 // twice, each time on a world of its own, and must leave the same trace (replayDiverged ends the run when they do
-// not; a rig whose stand-in is not reproducible, kReplaysAlike, is not checked).
+// not; a rig whose stand-in is not reproducible, kReplaysAlike, is not checked); at every kTwiceEvery-th the
+// process's first input is played once more and must leave the trace it left as the first (firstDiverged).
 template <class Rig>
 class RigRunner {
  public:
@@ -254,20 +307,30 @@ class RigRunner {
     RigCounts& counts = rigCounts();
     ++counts.inputs;
     if (!Rig::kKeepsWorld || !recordPath().empty()) {
-      const std::string first = ownWorld(data, size);
-      if (!Rig::kReplaysAlike || !recordPath().empty() ||
-          (counts.inputs > kTwiceFirst && counts.inputs % kTwiceEvery != 0))
-        return;
+      const bool twice = Rig::kReplaysAlike && recordPath().empty() &&
+                         (counts.inputs <= kTwiceFirst || counts.inputs % kTwiceEvery == 0);
+      const std::string first = ownWorld(data, size, twice);
+      if (!twice) return;
       ++counts.freshChecks;
-      if (const std::string second = ownWorld(data, size); second != first) replayDiverged(first, second);
+      if (const std::string second = ownWorld(data, size, true); second != first) replayDiverged(first, second);
+      if (counts.inputs == 1) {
+        firstInput_.assign(data, data + size);
+        firstTrace_ = first;
+      } else if (counts.inputs % kTwiceEvery == 0) {
+        ++counts.firstAgain;
+        if (std::string again = ownWorld(firstInput_.data(), firstInput_.size(), true); again != firstTrace_)
+          firstDiverged(firstTrace_, again);
+      }
       return;
     }
     if constexpr (Rig::kKeepsWorld) keptInput(std::make_unique<FuzzInput>(data, size), data, size);
   }
 
  private:
-  // One play of the input on a world built for it and ended after; its trace. Recording writes the input out.
-  std::string ownWorld(const uint8_t* data, std::size_t size) {
+  // One play of the input on a world built for it and ended after; its trace when `traced` (an input played
+  // once needs none: writing the scene and the document out was a good part of a small world's cost). Recording
+  // writes the input out.
+  std::string ownWorld(const uint8_t* data, std::size_t size, bool traced) {
     RigCounts& counts = rigCounts();
     FuzzInput in(data, size);
     in.setRecording(!recordPath().empty());
@@ -276,7 +339,7 @@ class RigRunner {
     rig->begin();
     rig->buildWorld(in);
     rig->run(in);
-    std::string trace = rig->trace();
+    std::string trace = traced ? rig->trace() : std::string();
     rig->end();
     if (!recordPath().empty())
       std::ofstream(recordPath() + "/recorded_" + std::to_string(counts.inputs), std::ios::binary) << in.writeRecord();
@@ -328,6 +391,9 @@ class RigRunner {
     clean_ = rig_->fingerprint();
   }
 
+  // The process's first input and its trace as the first world left it, to play again after others.
+  std::vector<uint8_t> firstInput_;
+  std::string firstTrace_;
   std::unique_ptr<Rig> rig_;
   std::vector<FuzzInput::Took> built_;
   std::string clean_;

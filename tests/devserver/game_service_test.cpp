@@ -39,6 +39,26 @@ TEST_F(ServiceTest, LoginHandsOutATokenAndTheLocalServers) {
   EXPECT_EQ(entry["game_server2"], "127.0.0.1:4002");
 }
 
+// A run that must answer one input the same way twice hands out session tokens of its own.
+class CountedTokens : public ServiceTest {
+ protected:
+  void configure(ServiceConfig& config) override {
+    config.newToken = [this] { return "session-" + std::to_string(++handedOut); };
+  }
+  int handedOut = 0;
+};
+
+TEST_F(CountedTokens, EveryLoginGetsTheTokenTheRunHandsOut) {
+  EXPECT_EQ(login("device-1").token, "session-1");
+  EXPECT_EQ(login("device-2").token, "session-2");
+  // A later login of the same device (its next login number; a resent one keeps its token).
+  json later = loginReply("device-1", 2);
+  ASSERT_EQ(later["ret"], 0);
+  Session again{later["data"]["token"].get<std::string>(), 3};
+  EXPECT_EQ(again.token, "session-3");
+  EXPECT_EQ(request(again, "game/main", {"sid=1", "device_info=desk top"})["ret"], 0) << "the token opens the session";
+}
+
 TEST_F(ServiceTest, LoginRefusalsUseTheLoginCodes) {
   struct Case {
     const char* what;

@@ -41,9 +41,13 @@ class ServiceTest : public ::testing::Test {
     config.arenaRefusal = [this] { return refuseArena_; };
     config.payCreditAfterPolls = [this] { return payPolls_; };
     config.activityRefusal = [this] { return refuseActivity_; };
+    configure(config);
     service_ = std::make_unique<GameService>(config, state_, fixtures, data_, *player);
     service_->setAddresses(4001, 4002);
   }
+
+  // A fixture's own settings of the service, over the ones above.
+  virtual void configure(ServiceConfig&) {}
 
   HttpAnswer raw(ServerRole server, const std::string& iface, const std::string& body) {
     return service_->handle(server, iface, body, clientClock_);

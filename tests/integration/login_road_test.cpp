@@ -87,36 +87,28 @@ struct Subscriptions {
   }
 };
 
-// The timers that the idle fights' own passing pieces hold: the actions (one timer per node that runs any) of
-// the battle view (a fighter's hit, a floating number, the round's label, the log) and of the frame's note layer
-// (the level-up effect, the floating notes of a fight's gains). They come and go with the fight's phase, and
-// both layers go with the run.
-size_t fightAreaTimers() {
-  BattleView* view = hasRun() ? currentBattleView(run()) : nullptr;
-  MainFrame* frame = currentMainFrame();
-  if (!view || !view->setUp() || !frame) return 0;
+// The timers of the running scene's actions: a node that runs any holds one frame timer while they run (a
+// fighter's hit, a floating number, the level-up effect, a mark's pulse on a tab or a button). Which of them run
+// at a given moment hangs on how far the idle fights between two restarts took the player (a fight's phase, a
+// level gained, a button's mark for what the level opened), which the machine's speed decides; each goes with its
+// node, and the nodes go with the run. A node that is not in the running scene is not counted here.
+size_t sceneActionTimers() {
+  engine::Scene* scene = engine::director().getRunningScene();
+  if (!scene) return 0;
   size_t n = 0;
   std::function<void(const engine::Node&)> walk = [&](const engine::Node& node) {
     if (node.getNumberOfRunningActions() > 0) ++n;
     for (const auto& c : node.getChildren()) walk(*c);
   };
-  if (frame->layers.CommonBattleLayer) walk(*frame->layers.CommonBattleLayer);
-  if (frame->NOTE_LAYER) walk(*frame->NOTE_LAYER);
-  // The attention marks that a fight's reply puts on or takes off the home tab's buttons (mail, hero token)
-  // and their animation.
-  std::function<void(const engine::Node&)> marks = [&](const engine::Node& node) {
-    if (const engine::Node* mark = node.getChildByTag(GUIDE_EFFECT_TAG)) walk(*mark);
-    for (const auto& c : node.getChildren()) marks(*c);
-  };
-  if (frame->layers.CommonHomeLayer) marks(*frame->layers.CommonHomeLayer);
+  walk(*scene);
   return n;
 }
 
-// Everything but the fight area's passing timers: a timer of any other owner (a screen, the run, a static one)
-// is counted.
+// Everything but the running scene's actions: a timer of any other owner (a screen, the run, a static one, an
+// action of a node left out of the scene) is counted.
 Subscriptions subscriptions() {
   engine::Director& d = engine::director();
-  return {d.scheduler().entryCount() - fightAreaTimers(), d.events().listenerCount(), d.frameHookCount()};
+  return {d.scheduler().entryCount() - sceneActionTimers(), d.events().listenerCount(), d.frameHookCount()};
 }
 
 class LoginRoad : public ::testing::Test {

@@ -101,13 +101,19 @@ class UiTest : public ::testing::Test {
   // game data are read and decoded once per process (per configuration and resource root) and copied from there:
   // reading them was most of a screen test's set-up, and a fuzz target sets a world up for every input. A test
   // gets its own copies, so what it changes in them stays in it.
+  // Language tables this fixture already holds for the same configuration (a fuzz target lends each of its worlds
+  // the ones the world before it read) are kept as they are.
   void loadRun(const std::string& configText) {
     config.loadConfigText(configText);
-    lan = readOnce(languageTables_(), engine::resourceRoot() + '\n' + configText, [&] {
-      MultiLanTables tables;
-      tables.loadString(config, "", "en");
-      return tables;
-    });
+    const std::string lanKey = engine::resourceRoot() + '\n' + configText;
+    if (lanRead_ != lanKey) {
+      lan = readOnce(languageTables_(), lanKey, [&] {
+        MultiLanTables tables;
+        tables.loadString(config, "", "en");
+        return tables;
+      });
+      lanRead_ = lanKey;
+    }
     edition = std::make_unique<EditionTables>(config);
     if (!gameData.loaded()) {
       const std::optional<GameData>& read = readOnce(gameDataTables_(), engine::resourceRoot(), [] {
@@ -173,6 +179,7 @@ class UiTest : public ::testing::Test {
   std::vector<std::string> errors;
   GameConfig config;
   MultiLanTables lan;
+  std::string lanRead_;  // the resource root and configuration `lan` was read for
   std::unique_ptr<EditionTables> edition;
   GameData gameData;
   UiContext ctx;

@@ -48,7 +48,20 @@ void GameData::setGameDataTable(nlohmann::json document) {
   const json* props = table("prop");
   if (!props) return;
   propIndex_.reserve(props->size());
+  // Finding a row's id walks a few of its members, and with a table larger than the cache each step waits on
+  // memory. The reader made each row's members together and the rows one after another, so the memory from one
+  // row's start to the next row's start holds that row: it is asked for a few rows ahead, which turns the waits
+  // into one sweep. (Only a hint: rows made elsewhere just go unfetched.)
+  constexpr std::size_t kAhead = 3, kMaxRowBytes = 4096;
+  auto rowStart = [props](std::size_t i) {
+    return reinterpret_cast<std::uintptr_t>((*props)[i].get_ptr<const json::object_t*>());
+  };
   for (std::size_t i = 0; i < props->size(); ++i) {
+    if (i + kAhead + 1 < props->size()) {
+      const std::uintptr_t from = rowStart(i + kAhead), to = rowStart(i + kAhead + 1);
+      if (from != 0 && to > from && to - from <= kMaxRowBytes)
+        for (std::uintptr_t a = from; a < to; a += 64) __builtin_prefetch(reinterpret_cast<const void*>(a));
+    }
     const json& row = (*props)[i];
     if (!row.is_object()) continue;
     auto it = row.find("id");

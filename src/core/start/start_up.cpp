@@ -29,6 +29,9 @@ constexpr float kScriptErrorAreaCentreY = 0.546f;
 // screens come with the sheets that each screen loads itself.
 constexpr std::array<const char*, 2> kLoadingSheets = {"Effect", "AssetsUpdata"};
 
+// The loading scene's own pictures and text, named so that they can go once the login screen covers them.
+constexpr std::array<const char*, 3> kLoadingNodes = {"loading_back", "loading_logo", "loading_label"};
+
 // A scene of the design size, anchored at its centre and placed at the centre of the window.
 std::unique_ptr<engine::Scene> makeCentredScene() {
   auto scene = std::make_unique<engine::Scene>();
@@ -133,12 +136,17 @@ void gameMain() {
       !engine::fullResourcePath("sheets/" + languageSheet + ".json").empty())
     loadSheet(languageSheet);
 
-  scene->addChild(std::make_unique<engine::Sprite>("MainBack.png"))->setPosition({320, 480});
-  scene->addChild(std::make_unique<engine::Sprite>("pic_logo.png"))->setPosition({320, 716});
+  engine::Node* back = scene->addChild(std::make_unique<engine::Sprite>("MainBack.png"));
+  back->setPosition({320, 480});
+  back->setName(kLoadingNodes[0]);
+  engine::Node* logo = scene->addChild(std::make_unique<engine::Sprite>("pic_logo.png"));
+  logo->setPosition({320, 716});
+  logo->setName(kLoadingNodes[1]);
   auto* loading = scene->addChild(std::make_unique<engine::Label>(r.lan().MultiLan("desc_loading"),
                                                                   static_cast<float>(FontSize3), DefaultFontName));
   loading->setAnchorPoint({0.5f, 0.5f});
   loading->setPosition({320, 480});
+  loading->setName(kLoadingNodes[2]);
   if (r.seams().addSideRect) r.seams().addSideRect();
   engine::addSearchPath("layouts");
 
@@ -167,6 +175,10 @@ void loadGameData() {
     return;
   }
   startUp().openLogin(r);
+  // The login screen now covers the loading scene, and every screen after it goes onto the same scene: its
+  // pictures would be drawn under all of them (and hold their textures) for the rest of the run.
+  if (engine::Scene* scene = r.scene.get())
+    for (const char* name : kLoadingNodes) scene->removeChildByName(name);
 }
 
 std::string ScriptErrorHandler(const std::string& message, const std::string& trace) {

@@ -131,6 +131,26 @@ ScrollView* findDraggableList(Vec2 p) {
   return nullptr;
 }
 
+namespace {
+
+// A finger's drag: pressed at `from`, moved in even steps to `to` (so a scroll view follows it as it follows a
+// mouse), rested there and lifted, so a scroll view stops where it was let go instead of flinging on.
+void queueDrag(Vec2 from, Vec2 to) {
+  constexpr int kDragSteps = 10;
+  director().queueTouch(TouchPhase::Began, 0, from);
+  for (int i = 1; i <= kDragSteps; ++i) {
+    const float t = static_cast<float>(i) / kDragSteps;
+    director().queueTouch(TouchPhase::Moved, 0, from + (to - from) * t);
+  }
+  director().queueTouch(TouchPhase::Moved, 0, to);
+  director().queueTouch(TouchPhase::Ended, 0, to);
+}
+
+// How much of a list's view one drag of `scroll to` covers, so that it starts and ends inside the view.
+constexpr float kScrollDragShare = 0.8f;
+
+}  // namespace
+
 PlayRunner::PlayRunner(Play play, Screenshot screenshot, DocumentCheck documentCheck, TouchHold held,
                        MemoryDetail memoryDetail)
     : play_(std::move(play)),
@@ -227,19 +247,12 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
                  (lists.empty() ? std::string(" (no list is shown there)") : takenBy(*lists.back(), s.point, "there"));
         });
       }
-      // A finger's way in even steps, so a scroll view follows it as it follows a mouse.
-      constexpr int kDragSteps = 10;
       pressed();
-      director().queueTouch(TouchPhase::Began, 0, s.point);
-      for (int i = 1; i <= kDragSteps; ++i) {
-        const float t = static_cast<float>(i) / kDragSteps;
-        director().queueTouch(TouchPhase::Moved, 0, s.point + (s.to - s.point) * t);
-      }
-      // The finger rests before it lifts, so a scroll view stops where it was let go instead of flinging on.
-      director().queueTouch(TouchPhase::Moved, 0, s.to);
-      director().queueTouch(TouchPhase::Ended, 0, s.to);
+      queueDrag(s.point, s.to);
       return Outcome::DoneThisFrame;
     }
+    case StepKind::ScrollTo:
+      return scrollTo(s);
     case StepKind::Type: {
       EditBox* box = EditBox::focused();
       if (!box) return fail("no edit box has the focus");
@@ -287,6 +300,38 @@ PlayRunner::Outcome PlayRunner::carryOut(const Step& s) {
       return expectDocument(s);
   }
   return fail("unknown step");
+}
+
+PlayRunner::Outcome PlayRunner::scrollTo(const Step& s) {
+  const std::vector<Node*> named = shownNamed(s.text);
+  Node* node = named.empty() ? nullptr : named.back();
+  ScrollView* list = node ? enclosingScrollView(node) : nullptr;
+  if (node && !list) return fail("the node " + quoted(s.text) + " lies in no list");
+  const auto why = [&] {
+    return "no node " + quoted(s.text) + " came into its list's view within " + secondsText(s.seconds) + " s" +
+           (node ? std::string() : std::string(" (none is shown)"));
+  };
+  if (!node) return notYet(s.seconds, why);
+  const Vec2 middle = test_input::centerOf(*node);
+  const Rect view = list->visibleWorldRect();
+  if (view.contains(middle)) return Outcome::Done;
+  // A drag waits for the one before to come to rest (a bounce at the list's end).
+  if (list->isTouching() || list->isMoving()) return notYet(s.seconds, why);
+  // The content moves with the finger: a drag that would bring the node's middle to the view's middle, cut to
+  // what fits inside the view; the next frame looks again.
+  const Vec2 centre{view.minX() + view.size.width / 2, view.minY() + view.size.height / 2};
+  Vec2 need = centre - middle;
+  if (list->getDirection() == ScrollView::Direction::Vertical) need.x = 0;
+  if (list->getDirection() == ScrollView::Direction::Horizontal) need.y = 0;
+  need.x = std::clamp(need.x, -view.size.width * kScrollDragShare, view.size.width * kScrollDragShare);
+  need.y = std::clamp(need.y, -view.size.height * kScrollDragShare, view.size.height * kScrollDragShare);
+  const Vec2 from = centre - need * 0.5f;
+  if (!dragReaches(*list, from)) {
+    return notYet(s.seconds, [&] { return why() + takenBy(*list, from, "in its list"); });
+  }
+  pressed();
+  queueDrag(from, centre + need * 0.5f);
+  return notYet(s.seconds, why);
 }
 
 PlayRunner::Outcome PlayRunner::expectText(const Step& s) {

@@ -72,6 +72,7 @@ class PlayRunner {
   Outcome fail(const std::string& why);
   void pressed();
 
+  Outcome scrollTo(const Step& s);
   Outcome expectText(const Step& s);
   Outcome expectDocument(const Step& s);
 

@@ -118,6 +118,13 @@ Step stepOf(const std::vector<std::string>& w) {
     s.kind = StepKind::Drag;
     s.point = points[0];
     s.to = points[1];
+  } else if (verb == "scroll") {
+    wantCount(w, 3, 4, "scroll to NAME [SECONDS]");
+    if (w[1] != "to") throw LineError{"expected 'scroll to NAME [SECONDS]'"};
+    wantName(w[2], "name");
+    s.kind = StepKind::ScrollTo;
+    s.text = w[2];
+    s.seconds = w.size() == 4 ? secondsOf(w[3], false) : kDefaultWaitSeconds;
   } else if (verb == "type") {
     wantCount(w, 2, 2, "type TEXT");
     s.kind = StepKind::Type;

@@ -14,6 +14,9 @@
 //                                program holds no touch back
 //   drag X1 Y1 X2 Y2             press at (X1, Y1), move in steps to (X2, Y2), rest and release there (a scroll
 //                                that stops where it is let go), once a touch at (X1, Y1) moves a list
+//   scroll to NAME [SECONDS]     the list that holds the node NAME dragged (as a finger would, in drags of at most
+//                                most of its view) until the node's middle is in view; nothing when it is already
+//                                (default 30 s): how far down a list its row lies may hang on the game's progress
 //   type TEXT                    the text into the focused edit box
 //   key back [now]               the back key, once the program holds no touch back (a request's blocker takes
 //                                the key and closes nothing); with `now` at once, to press it while a request is out
@@ -48,6 +51,7 @@ enum class StepKind {
   TapNode,
   TapPoint,
   Drag,
+  ScrollTo,
   Type,
   KeyBack,
   Sleep,

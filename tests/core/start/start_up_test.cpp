@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,14 +108,63 @@ TEST_F(StartUpFlowTest, TheLanguageSheetOfTheCurrentLanguageExceptInEditionOrr) 
 
 TEST_F(StartUpFlowTest, ALanguageSwitchShowsOnTheLoadingSceneAlready) {
   startToLoadingScene();
-  step(0.02);
+  ASSERT_NE(loadingLabel(), nullptr);
   EXPECT_EQ(loadingLabel()->getString(), "Loading...");
+  step(0.02);
   // The language switch stores the new language first, then restarts.
   chooseGerman("VEX");
   gameEntrance();
   EXPECT_FALSE(hasRun());
   fake.finishUpdateNoNewVersion();
+  ASSERT_NE(loadingLabel(), nullptr);
   EXPECT_EQ(loadingLabel()->getString(), "Laden...");
+}
+
+// Every screen after the login screen goes onto the run's scene, over the loading scene's backdrop, logo and
+// label: once the login screen is up they go, so that no later picture draws them. A start that stops before the
+// login screen (an undecodable game-data document, no login screen registered) keeps showing them.
+TEST_F(StartUpFlowTest, TheLoadingSceneGoesOnceTheLoginScreenIsUp) {
+  const std::vector<std::string> loadingPictures = {"MainBack.png", "pic_logo.png"};
+  auto pictures = [] {
+    std::vector<std::string> names;
+    for (const auto& child : ::run().scene->getChildren())
+      if (auto* sprite = dynamic_cast<const engine::Sprite*>(child.get()))
+        names.push_back(sprite->getSpriteFrameName());
+    return names;
+  };
+  startUp().openLogin = [](::Run& r) {
+    r.scene->addChild(std::make_unique<engine::Sprite>("login_back.png"))->setPosition({320, 480});
+  };
+  startToLoadingScene();
+  EXPECT_EQ(pictures(), loadingPictures);
+  step(0.02);
+  EXPECT_EQ(pictures(), std::vector<std::string>{"login_back.png"});
+  EXPECT_EQ(loadingLabel(), nullptr);
+  ASSERT_EQ(::run().scene->getChildren().size(), 1u);
+
+  struct Case {
+    const char* name;
+    std::function<void()> breakTheStart;
+  };
+  const Case cases[] = {
+      {"undecodable game data", [this] { resources.write("jsonconf", "{ not json"); }},
+      {"no login screen",
+       [this] {
+         resources.write("jsonconf", R"({"prop": [{"id": 1}]})");
+         startUp().openLogin = nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakTheStart();
+    coredata_test::LogCapture log;
+    gameEntrance();
+    fake.finishUpdateNoNewVersion();
+    step(0.5);
+    EXPECT_EQ(pictures(), loadingPictures);
+    ASSERT_NE(loadingLabel(), nullptr);
+    EXPECT_EQ(loadingLabel()->getString(), "Loading...");
+  }
 }
 
 // The texts are one component, rebuilt by every reset: the update screen of a later entry speaks the language of

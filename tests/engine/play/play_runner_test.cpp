@@ -11,6 +11,7 @@
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/engine_fixture.h"
 #include "engine/scene/screen_events.h"
+#include "engine/scene/test_input.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"
@@ -169,6 +170,40 @@ TEST_F(PlayRunnerTest, ADragWaitsUntilATouchAtItsStartMovesAList) {
   EXPECT_EQ(turns(3), State::Done) << runner->error();
   EXPECT_FLOAT_EQ(items->getContentOffset().y, -1200 + 200);
   EXPECT_EQ(presses, 0) << "a drag is a scroll, not a press";
+}
+
+// How far down a list a row lies can hang on the game's progress (the stage map grows with the stages opened): a
+// play scrolls to it as a player would, in drags that fit the view, and does nothing when the row is in view.
+TEST_F(PlayRunnerTest, ScrollToDragsTheListUntilTheNodesMiddleIsInView) {
+  ScrollView* items = list(0, 100, {640, 600});  // shows the container's top third, 1200..1800
+  int presses = 0;
+  button("seen", 320, 1500, &presses, items->getContainer());
+  button("far", 320, 150, &presses, items->getContainer());
+  start("scroll to seen 5\nscroll to far 5\ntap far\n");
+  EXPECT_EQ(turns(1), State::Running);
+  EXPECT_FLOAT_EQ(items->getContentOffset().y, -1200) << "a row in view needs no drag";
+  EXPECT_EQ(turns(20), State::Done) << runner->error();
+  EXPECT_EQ(presses, 1) << "the far row came within reach of a tap";
+  EXPECT_TRUE(items->visibleWorldRect().contains(engine::test_input::centerOf(*findTouchableNode("far"))));
+  EXPECT_GT(items->getContentOffset().y, -200) << "the list moved by more than one view's drag";
+}
+
+TEST_F(PlayRunnerTest, ScrollToFailsWhenTheListCannotBringTheNodeIntoView) {
+  ScrollView* items = list(0, 100, {640, 600});
+  items->setTouchEnabled(false);
+  int presses = 0;
+  button("far", 320, 150, &presses, items->getContainer());
+  button("loose", 320, 800, &presses);
+  start("scroll to far 1\n");
+  State s = State::Running;
+  for (double t = 0; t < 2 && s == State::Running; t += 0.25) s = turn(0.25);
+  EXPECT_EQ(s, State::Failed);
+  EXPECT_EQ(runner->error(), "t.play:1: no node \"far\" came into its list's view within 1 s (a touch in its list reaches none of "
+            "its listeners)");
+  EXPECT_FLOAT_EQ(items->getContentOffset().y, -1200);
+  start("scroll to loose 5\n");
+  EXPECT_EQ(turns(2), State::Failed);
+  EXPECT_NE(runner->error().find("lies in no list"), std::string::npos) << runner->error();
 }
 
 // The back key waits while the program holds touches back (a request's blocker takes the key and closes nothing),

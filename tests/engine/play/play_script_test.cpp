@@ -85,6 +85,13 @@ TEST(PlayScript, ReadsADragFromItsStartToItsEnd) {
   EXPECT_EQ(play->steps[0].kind, StepKind::Drag);
   EXPECT_EQ(play->steps[0].point, Vec2(320, 300));
   EXPECT_EQ(play->steps[0].to, Vec2(320, 650));
+  auto scroll = parsePlay("p.play", "scroll to bt_saodan_1001\nscroll to row 4", &error);
+  ASSERT_TRUE(scroll.has_value()) << error;
+  ASSERT_EQ(scroll->steps.size(), 2u);
+  EXPECT_EQ(scroll->steps[0].kind, StepKind::ScrollTo);
+  EXPECT_EQ(scroll->steps[0].text, "bt_saodan_1001");
+  EXPECT_EQ(scroll->steps[0].seconds, kDefaultWaitSeconds);
+  EXPECT_EQ(scroll->steps[1].seconds, 4);
 }
 
 TEST(PlayScript, SkipsCommentsAndBlankLinesAndKeepsLineNumbers) {
@@ -128,6 +135,8 @@ TEST(PlayScript, NamesTheFileAndLineOfTheFirstMalformedStep) {
       {"tap 641 10", "p.play:1: the point lies outside the 640x960 canvas"},
       {"tap 10 -1", "p.play:1: the point lies outside the 640x960 canvas"},
       {"drag 10 20 30", "p.play:1: expected 'drag X1 Y1 X2 Y2'"},
+      {"scroll row_3", "p.play:1: expected 'scroll to NAME [SECONDS]'"},
+      {"scroll into row_3", "p.play:1: expected 'scroll to NAME [SECONDS]'"},
       {"drag 10 20 30 up", "p.play:1: 'up' is not a number"},
       {"drag 10 20 30 961", "p.play:1: the point lies outside the 640x960 canvas"},
       {"type", "p.play:1: expected 'type TEXT'"},

@@ -190,10 +190,11 @@ TEST_F(LanguageRestart, TheLoadingSceneComesBackInTheNewLanguage) {
   EXPECT_FALSE(hasRun());
   step(0.1);
   fake.finishUpdateNoNewVersion();
+  // The loading scene's label, read before the login screen covers it (and it goes).
+  EXPECT_TRUE(sceneShows("Wird geladen..."));
   step(0.1);
   ASSERT_TRUE(hasRun());
   EXPECT_EQ(run().lan().getLanguage(), "GE");
-  EXPECT_TRUE(sceneShows("Wird geladen..."));
   EXPECT_TRUE(engine::SpriteFrameCache::instance().isSheetLoaded("Language_GE"));
 }
 
