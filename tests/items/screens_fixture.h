@@ -33,6 +33,12 @@ inline json locked(json e) {
   e["locked"] = 1;
   return e;
 }
+// n records of one kind, ids 1..n: more than a bag holds, for the caps of the lists built from it.
+inline json manyOf(int n, int propId) {
+  json list = json::array();
+  for (int i = 1; i <= n; ++i) list.push_back(equip(i, propId));
+  return list;
+}
 
 class ItemScreensTest : public bagtest::BagInFrame {
  protected:

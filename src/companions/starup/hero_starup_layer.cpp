@@ -123,7 +123,8 @@ double HeroStarupLayer::pillExp(int id) const {
 double HeroStarupLayer::todayCount() const {
   const json* self = growthSelf(deps_);
   const json& counts = self ? jsonx::objectOrEmpty(*self, "hero_star") : json::object();
-  return jsonx::numberOr(counts, "hero_" + std::to_string(companion_.id), 0);
+  // A count below none is none: it would leave more than the day's quota to put in, one step per pill held.
+  return std::max(0.0, jsonx::numberOr(counts, "hero_" + std::to_string(companion_.id), 0));
 }
 
 HeroStarupLayer* HeroStarupLayer::onHeroStarup(const GrowthDeps& deps, GrowthCompanion companion) {

@@ -13,6 +13,7 @@
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
 #include "items/icon/bag_item.h"
+#include "items/picker/picker_row.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/widget_builders.h"
 #include "ui/ui_context.h"
@@ -128,11 +129,13 @@ void JewelManiaLayer::onClickBtChose(engine::Node&) {
   json* bag = data ? jsonx::arrayAt(*data, "bag_prop") : nullptr;
   std::vector<json*> gems;
   if (bag)
-    for (json& stack : *bag)
+    for (json& stack : *bag) {
+      if (gems.size() >= kPickerRowsMost) break;
       if (const json* row = gemRow(stack)) {
         const double level = jsonx::numberOr(*row, "level", 0);
         if (level >= kGemLowestLevel && level < kGemHighestLevel + 1) gems.push_back(&stack);
       }
+    }
   const int n = static_cast<int>(gems.size());
   engine::SpriteFrameCache::instance().loadSheet(kItemIconSheet);
   const int rows = (n + kGemPickerColumns - 1) / kGemPickerColumns;

@@ -69,6 +69,7 @@ std::vector<std::unique_ptr<engine::Node>> candidateRows(const RunView& view, do
   if (!info) return rows;
   const json candidates = info->sortBagEquipByScore(place, sect);
   for (const json& record : candidates) {
+    if (rows.size() >= kPickerRowsMost) break;
     const json* held = jsonx::member(record, "id");
     const json id = held ? *held : json(0);
     engine::Button* button = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // What the wear and the change picker share: the candidate row (description, place label, icon and a wear
 // button), the list they fill top-down, the level rule and the sect that a wearer's picker filters by.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,10 @@ inline constexpr float kPickerRowWidth = 496;
 inline constexpr float kPickerDescWidth = 248;
 // An item more than this many levels above the player cannot be worn.
 inline constexpr double kWearLevelMargin = 10;
+// The most rows or icons a picker of bag items builds (the wear and change pickers, the melt and artifact
+// filters, the gem pickers, the market's chooser). A bag holds at most 500 items of equipment (its slots) and a
+// stack per kind of gem, so only a broken document lists more; those past the cap keep their records unlisted.
+inline constexpr std::size_t kPickerRowsMost = 500;
 
 struct PickerRowStyle {
   float iconScale = 1;

@@ -127,7 +127,9 @@ std::vector<RichTextItem> mailTextItems(const json& mail) {
   if (!mailHasItems(mail)) return items;
   items.push_back({uiText("mail_desc4"), FontSize1, COLOR_WHITE});
   const GameData* data = gameData();
-  for (const json& item : mail["items"]) {
+  const json& attached = mail["items"];
+  for (std::size_t i = 0; i < attached.size() && i < kMailItemsNamedMost; ++i) {
+    const json& item = attached[i];
     const double propId = jsonx::numberOr(item, "prop_id", 0);
     const json* row = data ? data->getPropDataTable(propId) : nullptr;
     const std::string name = row ? uiText(jsonx::textOr(*row, "name")) : uiText("prop_name_" + num(propId));

@@ -35,6 +35,9 @@ inline constexpr float kMailRowWidth = 496;
 inline constexpr float kMailRowHeight = 161;
 // The most mails the list builds: a mailbox keeps a few dozen; the rest of a longer list waits for the next opening.
 inline constexpr std::size_t kMailRowsMost = 200;
+// The most attachments a mail's text names: a mail carries a handful; a broken one of thousands names its first 50
+// (its claim still takes every one).
+inline constexpr std::size_t kMailItemsNamedMost = 50;
 inline constexpr float kMailTextWidth = 365;
 inline constexpr float kMailButtonX = 440;
 
@@ -42,7 +45,7 @@ inline constexpr float kMailButtonX = 440;
 // such text (params unused); nothing for a mail without msg.
 std::optional<std::string> mailText(const nlohmann::json& mail);
 // The items of a mail's rich text: the text and a line break, then, with attachments, their caption and one
-// coloured run per attachment, closed by a line break.
+// coloured run per attachment (at most kMailItemsNamedMost), closed by a line break.
 std::vector<RichTextItem> mailTextItems(const nlohmann::json& mail);
 // `createMailItemInfoRichtext`: the rich text of those items, 365 wide.
 std::unique_ptr<engine::RichText> createMailItemInfoRichtext(const nlohmann::json& mail);

@@ -88,7 +88,11 @@ void sortGoods(json& list) {
 std::vector<json> boughtIds(const json& buy, const json& list) {
   std::vector<json> ids;
   if (!buy.is_array() || !list.is_array()) return ids;
+  // Each bought id takes one entry away, one step and note each: more than the list holds take nothing, and a
+  // purchase is of goods a grid shows.
+  const std::size_t most = std::min(list.size(), kMaxGoodsShown);
   for (const json& id : buy) {
+    if (ids.size() >= most) break;
     auto wanted = jsonx::number(id);
     if (!wanted) continue;
     const bool named = std::any_of(list.begin(), list.end(),

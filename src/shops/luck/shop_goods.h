@@ -55,7 +55,8 @@ std::string discountText(double sale, bool showSaving);
 
 // id ascending, ties by prop id (`SortTableById`), stable.
 void sortGoods(nlohmann::json& list);
-// The ids of `buy`, in order, that name an entry of the list.
+// The ids of `buy`, in order, that name an entry of the list: at most as many as the list holds, and at most
+// kMaxGoodsShown.
 std::vector<nlohmann::json> boughtIds(const nlohmann::json& buy, const nlohmann::json& list);
 
 // The places of a goods grid of three columns with cells of 200 x 250: entry p (1 = first) of n sits in row

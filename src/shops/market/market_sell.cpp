@@ -16,6 +16,7 @@
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/scroll_view.h"
 #include "items/icon/equip_helper.h"
+#include "items/picker/picker_row.h"
 #include "shops/market/create_mxn.h"
 #include "shops/market/equip_static_icon.h"
 #include "shops/market/market_rules.h"
@@ -150,8 +151,10 @@ void MarketSell::openChooser(int slot) {
   json* bag = info ? info->SortEquipBag() : nullptr;
   std::vector<json> ids;
   if (bag) {
-    for (const json& e : *bag)
+    for (const json& e : *bag) {
+      if (ids.size() >= kPickerRowsMost) break;
       if (isMarketSellable(e) && jsonx::member(e, "id")) ids.push_back(e["id"]);
+    }
   }
   auto content = CreateLayer(POPUP_SIZE_MID, std::nullopt, Pos(POPUP_SIZE_MID));
   auto warning = CreateLayer({480, 60}, std::nullopt, engine::Vec2(POPUP_SIZE_MID.width / 2, 549));

@@ -127,8 +127,9 @@ void showSeries(const std::vector<std::optional<std::string>>& texts, const Note
   NoteTarget target = noteTarget();
   if (!target.layer) return;
   auto fired = std::make_shared<size_t>(0);
-  auto list = std::make_shared<std::vector<std::optional<std::string>>>(texts);
-  for (size_t i = 0; i < texts.size(); ++i) {
+  auto list = std::make_shared<std::vector<std::optional<std::string>>>(
+      texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(texts.size(), kNoteSeriesMost)));
+  for (size_t i = 0; i < list->size(); ++i) {
     // The k-th step to fire shows the k-th text, whatever order equal delays fire in.
     auto step = [fired, list, colours, callback] {
       size_t k = (*fired)++;
@@ -153,7 +154,8 @@ void CommonNote(const char* text, NoteColours colour, std::function<void()> call
 
 void CommonNote(const std::vector<std::string>& texts, NoteColours colour, std::function<void()> callback,
                 std::optional<double> interval) {
-  std::vector<std::optional<std::string>> list(texts.begin(), texts.end());
+  std::vector<std::optional<std::string>> list(
+      texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(texts.size(), kNoteSeriesMost)));
   showSeries(list, colour, callback, interval.value_or(kNoteSeriesInterval));
 }
 
@@ -163,7 +165,10 @@ void CommonNote(const nlohmann::json& text, NoteColours colour, std::function<vo
     CommonNote(text.get<std::string>(), std::move(colour), std::move(callback), interval);
   } else if (text.is_array()) {
     std::vector<std::optional<std::string>> list;
-    for (const auto& t : text) list.push_back(t.is_string() ? std::optional(t.get<std::string>()) : std::nullopt);
+    for (const auto& t : text) {
+      if (list.size() >= kNoteSeriesMost) break;
+      list.push_back(t.is_string() ? std::optional(t.get<std::string>()) : std::nullopt);
+    }
     showSeries(list, colour, callback, interval.value_or(kNoteSeriesInterval));
   }
 }

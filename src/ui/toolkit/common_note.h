@@ -6,6 +6,7 @@
 //
 // Notes go to the note layer of the current UI context; while it does not exist (before the main frame is
 // built) nothing is shown and no callback runs.
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,6 +38,9 @@ struct NoteColours {
 };
 
 inline constexpr double kNoteSeriesInterval = 0.08;
+// The most notes one series shows: a reply's gains or purchases note one line each, and 40 lines already run
+// for over three seconds; a longer list (a broken reply of thousands of gains) notes its first 40.
+inline constexpr std::size_t kNoteSeriesMost = 40;
 inline constexpr double kNoteLifeSeconds = 3.8;
 
 // One note. callback, when given, runs once as the note starts (on the next frame).
@@ -44,8 +48,8 @@ void CommonNote(const std::string& text, NoteColours colour = {}, std::function<
                 std::optional<double> interval = std::nullopt);
 void CommonNote(const char* text, NoteColours colour = {}, std::function<void()> callback = {},
                 std::optional<double> interval = std::nullopt);
-// A series: text k shows (k - 1) x interval seconds after the call (0.08 s by default), in list order; the
-// callback runs once per note.
+// A series: text k shows (k - 1) x interval seconds after the call (0.08 s by default), in list order, up to
+// kNoteSeriesMost texts; the callback runs once per note.
 void CommonNote(const std::vector<std::string>& texts, NoteColours colour = {}, std::function<void()> callback = {},
                 std::optional<double> interval = std::nullopt);
 // A value from a reply: a text is one note, a list a series (entries that are not texts show nothing), anything

@@ -88,6 +88,7 @@ void MasterEquipFilterChange::scrollRefresh() {
       masterEquipList = artifact::transferCandidates(*data, *document, main_, MasterEquipType);
     }
   }
+  if (masterEquipList.size() > kPickerRowsMost) masterEquipList.resize(kPickerRowsMost);
   if (masterFilterType == MASTER_FILTER_TYPE_FEED) {
     selection_.reset(artifact::EATEQUIP_MAX, eat_ ? eat_->eatEquipDataTable() : std::vector<json>{});
     if (eat_) eat_->MasterEquipEatLayerClearItem();

@@ -13,6 +13,7 @@
 #include "engine/render/sprite_frames.h"
 #include "engine/scene/log.h"
 #include "engine/scene/screen_events.h"
+#include "items/picker/picker_row.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
@@ -337,6 +338,7 @@ void EquipStoneSet::equipStoneFilterOpen() {
   std::vector<json> gems;
   if (const json* props = d->contains("bag_prop") ? &(*d)["bag_prop"] : nullptr; props && props->is_array())
     for (const json& s : *props) {
+      if (gems.size() >= kPickerRowsMost) break;
       const json* row = workshop::staticRow(deps_, jsonx::numberOr(s, "prop_id", 0));
       if (row && jsonx::numberOr(*row, "ptype", 0) == PROP_TYPE_GEM) gems.push_back(s);
     }

@@ -63,6 +63,7 @@ void EquipMeltFilterLayer::EquipMeltFilterLayerRefresh() {
   const json* bag = info ? info->getBagEquip() : nullptr;
   std::vector<const json*> order;
   if (bag && data) order = melt::meltOrder(*data, *bag);
+  if (order.size() > kPickerRowsMost) order.resize(kPickerRowsMost);
   for (const json* e : order) bagEquipList.push_back(jsonx::numberOr(*e, "id", 0));
   if (melt_) {
     for (const std::optional<double>& slot : melt_->meltEquipDataTable)

@@ -129,6 +129,20 @@ TEST_F(StarUp, QuickPutFillsTheQuotaBestKindFirstAndThenRefuses) {
   EXPECT_EQ(popupCount(), popups + 1) << "a tap on an owned pill is refused the same way";
 }
 
+// The day's count is the server's: one below none leaves the day's quota, never more (a quick put-in takes a step
+// per pill held, and a stack may hold millions).
+TEST_F(StarUp, ADayCountBelowNoneLeavesTheDaysQuota) {
+  for (const double today : {-3.0, -1e12}) {
+    SCOPED_TRACE(today);
+    self()["hero_star"]["hero_11"] = today;
+    HeroStarupLayer* popup = open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->leftEatCount(), 50) << "VIP 3: 50 a day";
+    closeTopPopupOnBack();
+    frame_();
+  }
+}
+
 TEST_F(StarUp, BelowLevelTwentyOrWithNothingPutInNothingIsSent) {
   setLevel(19);
   HeroStarupLayer* popup = open();

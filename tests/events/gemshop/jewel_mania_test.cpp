@@ -8,6 +8,7 @@
 #include "engine/widgets/sprite.h"
 #include "events/event_panels_fixture.h"
 #include "items/icon/bag_item.h"
+#include "items/picker/picker_row.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ TEST_F(GemWorkshopTest, ThePickerShowsTheBagsGemsOfLevelsFourToNineFiveARow) {
   EXPECT_FLOAT_EQ(icons[1]->getPositionY(), 60);
   tap(panel->node("btCancel"));
   EXPECT_FALSE(panel->tanLayer->isVisible());
+}
+
+// A document whose bag lists more gem stacks than there are kinds of gem: the picker shows the first
+// kPickerRowsMost.
+TEST_F(GemWorkshopTest, ThePickerShowsAtMostTheCapOfGems) {
+  json& bag = data()["bag_prop"];
+  for (int i = 1; i <= static_cast<int>(kPickerRowsMost) + 100; ++i)
+    bag.push_back({{"id", 1000 + i}, {"prop_id", 101404}, {"amount", 1}});
+  tap(panel->node("btChose"));
+  EXPECT_EQ(uitest::nodesOf<BagItem>(*panel->scrollLayer).size(), kPickerRowsMost);
 }
 
 TEST_F(GemWorkshopTest, PickingAGemFindsTheMaterialsOfItsLevelInEveryColour) {

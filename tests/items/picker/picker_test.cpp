@@ -57,6 +57,18 @@ TEST_F(PickerTest, TheWearPickerOffersThePlacesItemsOfTheSectBestFirst) {
   EXPECT_EQ(wear().mEquipFilterNoEquip->getString(), text("EFC_noFitEquip"));
 }
 
+// A document whose bag lists more rings than a bag can hold offers the first kPickerRowsMost of them.
+class CrowdedPicker : public PickerTest {
+ protected:
+  json equips() override { return screentest::manyOf(static_cast<int>(kPickerRowsMost) + 100, equipId(7, 1)); }
+};
+
+TEST_F(CrowdedPicker, AtMostTheCapOfRowsIsOffered) {
+  wear().EquipFilterLayerEnter(HOLDER_PLAYER, 7, 1);
+  ASSERT_TRUE(wear().shown());
+  EXPECT_EQ(wear().wearButtons.size(), kPickerRowsMost);
+}
+
 TEST_F(PickerTest, AnItemMoreThanTenLevelsAboveIsRefusedAndThePickerStays) {
   self()["level"] = 39;  // tier 5 is level 50
   wear().EquipFilterLayerEnter(HOLDER_PLAYER, 1, 1);

@@ -126,6 +126,13 @@ TEST_F(MailTest, AttachmentsFollowTheTextInTheirColours) {
   EXPECT_EQ(createMailItemInfoRichtext(mailRecord(3, "system_welcome", {"A"}))->getWrapWidth(), kMailTextWidth);
 }
 
+// Two runs per attachment named: a mail of thousands of attachments names the first kMailItemsNamedMost.
+TEST_F(MailTest, AMailOfThousandsOfAttachmentsNamesTheCap) {
+  const json silver = {{"prop_id", 100002}, {"amount", 20000}};
+  const auto items = mailTextItems(mailRecord(2, nullptr, nullptr, json(std::vector<json>(5000, silver))));
+  EXPECT_EQ(items.size(), 2 * kMailItemsNamedMost + 2) << "the caption, the names and counts, the closing break";
+}
+
 TEST_F(MailTest, NamesInDarkGradeColoursGetALightRimOnTheNightBlueRow) {
   json grey = {{"prop_id", 200102}, {"amount", 1}};                                        // grade 1, light grey
   json blue = {{"prop_id", 200102}, {"amount", 1}, {"extra", {{"hp", 30}, {"crit", 2}}}};  // grade 3, dark blue

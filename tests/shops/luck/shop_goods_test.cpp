@@ -97,6 +97,32 @@ TEST(ShopGoods, OnlyTheBoughtIdsThatNameAnEntryCount) {
   EXPECT_TRUE(boughtIds(json(nullptr), list).empty());
 }
 
+// Each bought id is a step with a note and a sound: a reply that repeats an id thousands of times, or lists
+// thousands of entries, makes no more steps than the list has entries or a grid shows.
+TEST(ShopGoods, BoughtIdsStopAtTheListAndTheGridCap) {
+  json big = json::array(), everyId = json::array();
+  for (int i = 1; i <= 1000; ++i) {
+    big.push_back({{"id", i}});
+    everyId.push_back(i);
+  }
+  struct Case {
+    const char* name;
+    json buy;
+    json list;
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"one id repeated", json(std::vector<int>(10000, 5)), json::array({{{"id", 2}}, {{"id", 5}}, {{"id", 5}}}), 3},
+      {"every id of a long list", everyId, big, kMaxGoodsShown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<json> ids = boughtIds(c.buy, c.list);
+    ASSERT_EQ(ids.size(), c.expected);
+    EXPECT_EQ(ids.front(), c.buy[0]);
+  }
+}
+
 TEST(ShopGoods, SortingIsByIdThenPropId) {
   json list = json::array({{{"id", 3}, {"prop_id", 1}}, {{"id", 1}, {"prop_id", 9}}, {{"id", 1}, {"prop_id", 4}},
                            {{"id", 2}, {"prop_id", 7}}});

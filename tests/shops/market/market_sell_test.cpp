@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/widgets/edit_box.h"
+#include "items/picker/picker_row.h"
 #include "shops/shops_fixture.h"
 
 namespace {
@@ -82,6 +83,17 @@ TEST_F(MarketSelling, TheChooserOffersOnlySellableEquipment) {
   EXPECT_EQ(in(sell().chooser(), "market_pick_2"), nullptr) << "one of three items qualifies";
   tap(in(sell().popup(), "market_slot_1"));
   EXPECT_EQ(popupCount(), 2u) << "one chooser at a time";
+}
+
+// A document whose bag lists more sellable items than a bag holds: the chooser offers the first kPickerRowsMost.
+TEST_F(MarketSelling, TheChooserOffersAtMostTheCap) {
+  for (int i = 1; i <= static_cast<int>(kPickerRowsMost) + 100; ++i)
+    data()["bag_equip"].push_back(equipment(1000 + i, {10, 10, 11, 12}));
+  openPopup();
+  tap(in(sell().popup(), "market_slot_1"));
+  ASSERT_NE(sell().chooser(), nullptr);
+  EXPECT_NE(in(sell().chooser(), "market_pick_" + std::to_string(kPickerRowsMost)), nullptr);
+  EXPECT_EQ(in(sell().chooser(), "market_pick_" + std::to_string(kPickerRowsMost + 1)), nullptr);
 }
 
 TEST_F(MarketSelling, ThePriceIsCheckedOnTheDeviceAndTheFeeAndShareFollowIt) {

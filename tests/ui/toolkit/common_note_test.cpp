@@ -150,6 +150,26 @@ TEST_F(Notes, ALongBurstKeepsTheNewestNoteInView) {
   expectStartState();
 }
 
+// A reply's list of gains notes one line each: a list of thousands shows the first kNoteSeriesMost, whether it
+// comes as texts or as the reply's own list.
+TEST_F(Notes, ASeriesLongerThanTheCapShowsTheCap) {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= 5000; ++i) texts.push_back("gain " + std::to_string(i));
+  const std::vector<std::function<void()>> calls = {[&] { CommonNote(texts, std::nullopt, {}, 0.0); },
+                                                    [&] { CommonNote(nlohmann::json(texts), std::nullopt, {}, 0.0); }};
+  for (size_t c = 0; c < calls.size(); ++c) {
+    SCOPED_TRACE(c);
+    calls[c]();
+    frame();
+    const auto shown = labels();
+    ASSERT_EQ(shown.size(), kNoteSeriesMost);
+    EXPECT_EQ(shown.front()->getString(), "gain 1");
+    EXPECT_EQ(shown.back()->getString(), "gain " + std::to_string(kNoteSeriesMost));
+    run(4);
+    expectStartState();
+  }
+}
+
 TEST_F(Notes, ASeriesShowsItsTextsInOrderEveryInterval) {
   const std::vector<std::string> texts = {"one", "two", "three", "four", "five"};
   const std::vector<engine::Color3> colours = {COLOR_RED, COLOR_GREEN, COLOR_CYAN, COLOR_BLUE, COLOR_ORANGE};

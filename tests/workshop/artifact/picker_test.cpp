@@ -2,6 +2,7 @@
 // the ticks and the limit, what it hands back to the calling screen, and taps on rows and on tick buttons.
 #include <gtest/gtest.h>
 
+#include "items/picker/picker_row.h"
 #include "workshop/artifact/artifact_fixture.h"
 
 namespace {
@@ -79,6 +80,25 @@ TEST_F(PickerTest, AnEmptyFeedSlotListsWhatMayBeFedWeakestFirstEvenWithoutTheOth
   ASSERT_EQ(picker().rows.size(), 8u);
   EXPECT_EQ(picker().rows[0]->getTag(), 0);
   EXPECT_GT(picker().rows[0]->getPosition().y, picker().rows[1]->getPosition().y) << "the first stands at the top";
+}
+
+// A document whose bag lists more artifacts than a bag holds: the feed picker lists the first kPickerRowsMost.
+class CrowdedPicker : public PickerTest {
+ protected:
+  json equips() override {
+    json list = PickerTest::equips();
+    for (int i = 1; i <= static_cast<int>(kPickerRowsMost) + 100; ++i)
+      list.push_back(withMaster(equip(1000 + i, kSword1)));
+    return list;
+  }
+};
+
+TEST_F(CrowdedPicker, TheFeedPickerListsAtMostTheCap) {
+  artifact.eat.MasterEquipEatLayerEnter(*bagRecord(80));
+  press(artifact.eat.eatItemTable[2]);
+  ASSERT_TRUE(picker().isOpen());
+  EXPECT_EQ(picker().masterEquipList.size(), kPickerRowsMost);
+  EXPECT_EQ(picker().rows.size(), kPickerRowsMost);
 }
 
 TEST_F(PickerTest, SixAtMostAndTheOrderOfTicksBecomesTheSlotOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/constants.h"
+#include "items/picker/picker_row.h"
 #include "workshop/refine/refine_layer.h"
 #include "ui/toolkit/text_helpers.h"
 #include "workshop/workshop_fixture.h"
@@ -193,6 +194,28 @@ TEST_F(GemsTest, ATapOnThePickerReachesNothingBelowIt) {
   engine::test_input::tap(engine::Vec2(320, 40));
   frame_();
   EXPECT_FALSE(screens.detail.isOpen());
+}
+
+// A document whose bag lists more gem stacks than there are kinds of gem: the picker shows the first
+// kPickerRowsMost.
+class CrowdedGems : public GemsTest {
+ protected:
+  json props() override {
+    json list = json::array();
+    for (int i = 1; i <= static_cast<int>(kPickerRowsMost) + 100; ++i) list.push_back(stack(1000 + i, kAgi1, 1));
+    return list;
+  }
+};
+
+TEST_F(CrowdedGems, ThePickerShowsAtMostTheCap) {
+  openStones(50);
+  tapPore(1);
+  ASSERT_TRUE(stones().pickerOpen());
+  size_t gems = 0;
+  uitest::collectNodes(*stones().picker(), [&](engine::Node& n) {
+    if (dynamic_cast<BagItem*>(&n) && n.getName().rfind("gemPick", 0) == 0) ++gems;
+  });
+  EXPECT_EQ(gems, kPickerRowsMost);
 }
 
 // The popup looks its record up again at every reply: a refine that replaced the record while the pores popup

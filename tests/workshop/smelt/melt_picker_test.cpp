@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/test_input.h"
+#include "items/picker/picker_row.h"
 #include "workshop/smelt/smelt_fixture.h"
 
 namespace {
@@ -57,6 +58,19 @@ TEST_F(MeltPickerTest, ItListsEveryMeltableItemWeakestFirstWithTheSlotsTicked) {
   close();
   EXPECT_FALSE(picker().isOpen());
   EXPECT_EQ(slots(), (std::vector<double>{1, 3, 5, 0, 0, 0}));
+}
+
+// A document whose bag lists more meltable items than a bag holds: the picker lists the first kPickerRowsMost.
+class CrowdedMeltPicker : public MeltPickerTest {
+ protected:
+  json equips() override { return screentest::manyOf(static_cast<int>(kPickerRowsMost) + 100, equipId(1, 0)); }
+};
+
+TEST_F(CrowdedMeltPicker, ItListsAtMostTheCap) {
+  openMelt();
+  openPicker(0);
+  EXPECT_EQ(picker().candidates().size(), kPickerRowsMost);
+  EXPECT_EQ(picker().rows().size(), kPickerRowsMost);
 }
 
 TEST_F(MeltPickerTest, UntickingAndTickingKeepsThePickedOrder) {
