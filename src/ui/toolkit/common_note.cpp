@@ -154,8 +154,7 @@ void CommonNote(const char* text, NoteColours colour, std::function<void()> call
 
 void CommonNote(const std::vector<std::string>& texts, NoteColours colour, std::function<void()> callback,
                 std::optional<double> interval) {
-  std::vector<std::optional<std::string>> list(
-      texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(texts.size(), kNoteSeriesMost)));
+  std::vector<std::optional<std::string>> list(texts.begin(), texts.end());
   showSeries(list, colour, callback, interval.value_or(kNoteSeriesInterval));
 }
 
