@@ -138,6 +138,7 @@ bool DevServers::start(const DevServerOptions& options, std::string* error) {
   config.signKey = signKey;
   config.publicHost = options_.bindHost;
   config.fightPacing = options_.fightPacing;
+  config.idleBoxes = options_.idleBoxes;
   config.seed = options_.seed;
   {
     // Game time runs N times as fast as the machine's, from the moment the servers start, as in a client started

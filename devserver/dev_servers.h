@@ -31,6 +31,7 @@ struct DevServerOptions {
   FaultSettings fault;
   NoticeFault noticeFault = NoticeFault::None;
   bool fightPacing = true;
+  bool idleBoxes = true;  // false: the idle fights find no treasure box (--no-idle-boxes)
   double systemLineSeconds = 90;  // 0: none by themselves
   double broadcastSeconds = 60;
   // The clock below the servers' own, seconds since the epoch; the system clock when empty. The servers' clock

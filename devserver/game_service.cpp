@@ -332,11 +332,14 @@ json GameService::dispatch(DevState& state, Account& account, const std::string&
   if (auto blessed = blessingReply(account, data_, interfaceName, now())) return *blessed;
   if (auto reply = smeltReply(account, data_, interfaceName, form)) return *reply;
   if (auto reply = shopsReply(state, account, data_, interfaceName, form, now())) return *reply;
-  if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal())) return *reply;
+  if (auto reply = eventPanelRequest(state, account, data_, interfaceName, form, now(),
+                                     config_.activityRefusal && config_.activityRefusal()))
+    return *reply;
   if (auto reply = wingsReply(state, account, data_, interfaceName, form, gameNow)) return *reply;
   if (auto reply = masteryReply(account, data_, interfaceName, form)) return *reply;
   if (isActivityRequest(interfaceName))
-    return activityRequest(account, data_, interfaceName, form, now(), config_.activityRefusal && config_.activityRefusal());
+    return activityRequest(account, data_, interfaceName, form, now(),
+                           config_.activityRefusal && config_.activityRefusal());
   if (interfaceName.rfind("mail/", 0) == 0 || interfaceName.rfind("task/", 0) == 0)
     return mailOrTask(account, interfaceName, form);
   return fixtures_.reply(interfaceName);
@@ -477,7 +480,8 @@ json GameService::pveFight(Account& account, const SignedForm& form) {
   data["win"] = fight.won ? 1 : 0;
   data["log"] = fight.log;
   if (fight.won) {
-    json reward = winReward(document, data_, pass, boss, rng, account.nextItemId, boss ? blessingDay(account, t) : 0);
+    json reward = winReward(document, data_, pass, boss, rng, account.nextItemId, boss ? blessingDay(account, t) : 0,
+                            boss || config_.idleBoxes);
     for (auto& [key, value] : reward.items()) data[key] = value;
     if (boss) {
       info["boss_num"] = num(info, "boss_num") - 1;
@@ -513,12 +517,12 @@ json GameService::arenaFight(DevState& state, Account& account, const SignedForm
 
   Rng rng(account.rng);
   const Account* opponent = state.byUid(*fuid);
-  const json* opponentDocument = opponent && num(opponent->document["info"], "role") != 0 ? &opponent->document
-                                                                                           : nullptr;
+  const json* opponentDocument =
+      opponent && num(opponent->document["info"], "role") != 0 ? &opponent->document : nullptr;
   FightOutcome fight = simulateArenaFight(document, opponentDocument, "Rival " + std::to_string(*rank), data_, rng);
   --account.arenaNum;
-  json data = {{"status", 0}, {"win", fight.won ? 1 : 0}, {"log", fight.log}, {"exp", 0}, {"gold", 0},
-               {"items", json::array()}};
+  json data = {{"status", 0}, {"win", fight.won ? 1 : 0}, {"log", fight.log}, {"exp", 0},
+               {"gold", 0},   {"items", json::array()}};
   if (fight.won) {
     data["items"].push_back(gainCurrency(document, kPropHonor, kArenaWinHonor));
     if (account.arenaRank == 0 || *rank < account.arenaRank) account.arenaRank = static_cast<int>(*rank);

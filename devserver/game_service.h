@@ -47,6 +47,9 @@ struct ServiceConfig {
   std::string serverName = "Local";
   // When false every fight request gets a fight at once, which suits clients that run on a fake clock.
   bool fightPacing = true;
+  // When false a won idle fight finds no treasure box, whose random contents would otherwise add to the bag's props
+  // as many times as the machine's speed lets fights in: a play that counts props keeps its counts to what it does.
+  bool idleBoxes = true;
   uint64_t seed = 20240601;
   std::function<double()> now;  // seconds since the epoch; the system clock when empty
   // Asked once per arena challenge: true refuses it as if the opponent's rank had changed (a fault mode).

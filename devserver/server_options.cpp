@@ -51,6 +51,7 @@ std::string serverUsage() {
          "  --clock-offset S   the servers' clock starts S seconds ahead (default 0)\n"
          "  --sign-key KEY     request signature key (default from CLIENT_SIGN_KEY)\n"
          "  --no-pacing        answer every fight request with a fight at once\n"
+         "  --no-idle-boxes    idle fights find no treasure box (their random props would count as fights come)\n"
          "  --system-lines S   seconds between chat system lines (0 = none)\n"
          "  --broadcasts S     seconds between chat broadcasts (0 = none)\n"
          "  --play-runs FILE   print the runs that a play stands for (devserver/play_header.h) and stop\n";
@@ -74,6 +75,10 @@ bool parseServerOptions(const std::vector<std::string>& args, DevServerOptions& 
     const std::string& flag = args[i];
     if (flag == "--no-pacing") {
       options.fightPacing = false;
+      continue;
+    }
+    if (flag == "--no-idle-boxes") {
+      options.idleBoxes = false;
       continue;
     }
     if (std::none_of(kWithValue.begin(), kWithValue.end(), [&](const char* f) { return flag == f; }))

@@ -308,7 +308,7 @@ FightOutcome simulateArenaFight(const json& document, const json* opponent, cons
 }
 
 json winReward(json& document, const GameDataIndex& data, int passId, bool boss, Rng& rng, int64_t& nextItemId,
-               int blessingDay) {
+               int blessingDay, bool findsBoxes) {
   int level = stageLevel(data, passId);
   int role = inum(document["info"], "role", 1);
   double exp = expPerWin(data, passId, boss);
@@ -340,7 +340,7 @@ json winReward(json& document, const GameDataIndex& data, int passId, bool boss,
     }
   };
   std::vector<int> found;
-  if (rng.chance(kBoxRate)) found.push_back(rng.range(0, 2));
+  if (findsBoxes && rng.chance(kBoxRate)) found.push_back(rng.range(0, 2));
   const bool blessed = boss && blessingDay >= 1 && blessingDay <= static_cast<int>(std::size(kBoxKeyIds));
   if (blessed) found.push_back(blessingDay - 1);
   for (int colour : found) {

@@ -36,9 +36,10 @@ FightOutcome simulateArenaFight(const nlohmann::json& document, const nlohmann::
 // The BattleReward fields of a won fight: exp, gold, expinfo, items, the box group, sell, sellgold. A fight may
 // find a box of a random colour. A boss won on day `blessingDay` (1 to 3) of the three-day blessing finds one box
 // more, of that day's colour (the colour of the day's key), and every box it opens yields a second content, the
-// blessing's, listed by colour in box_item_boxBlessing; 0 for a fight outside the blessing.
+// blessing's, listed by colour in box_item_boxBlessing; 0 for a fight outside the blessing. Without `findsBoxes`
+// the fight finds no box of a random colour.
 nlohmann::json winReward(nlohmann::json& document, const GameDataIndex& data, int passId, bool boss, Rng& rng,
-                         int64_t& nextItemId, int blessingDay = 0);
+                         int64_t& nextItemId, int blessingDay = 0, bool findsBoxes = true);
 // The offline block: BattleReward with time, wnum, lnum and equip_num for `seconds` away (capped at 8 hours).
 nlohmann::json offlineReward(nlohmann::json& document, const GameDataIndex& data, int passId, double seconds, Rng& rng,
                              int64_t& nextItemId);

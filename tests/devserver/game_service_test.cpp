@@ -13,8 +13,8 @@
 #include "devserver/activity_service.h"
 #include "devserver/arena_ladder.h"
 #include "devserver/pay_service.h"
-#include "devserver/pvp_service.h"
 #include "devserver/player_document.h"
+#include "devserver/pvp_service.h"
 #include "devserver/stage_rewards.h"
 #include "devserver_paths.h"
 #include "service_fixture.h"
@@ -302,8 +302,8 @@ TEST(PropStacks, SpendsAndGainsFollowTheClientsOrder) {
   EXPECT_EQ(propAmount(doc, 7), 7);
   EXPECT_EQ(gainProp(doc, 7, 4, next)["obj"]["id"], 20) << "the gain goes to the newest stack";
   ASSERT_TRUE(spendProp(doc, 7, 8));
-  EXPECT_EQ(doc["bag_prop"], (json::array({{{"id", 10}, {"prop_id", 7}, {"amount", 3}},
-                                           {{"id", 30}, {"prop_id", 8}, {"amount", 1}}})))
+  EXPECT_EQ(doc["bag_prop"],
+            (json::array({{{"id", 10}, {"prop_id", 7}, {"amount", 3}}, {{"id", 30}, {"prop_id", 8}, {"amount", 1}}})))
       << "6 from the newest stack, which leaves, and 2 from the next";
   EXPECT_FALSE(spendProp(doc, 9, 1));
   EXPECT_EQ(next, 100);
@@ -599,6 +599,34 @@ TEST_F(ServiceTest, ArenaFightsAreCheckedCountedAndRefusable) {
   EXPECT_EQ(request(s, "arena/fight", challenge)["ret"], 0);
 }
 
+// Idle fights that find no treasure box (--no-idle-boxes): a play that counts the bag's props keeps them to what it
+// does, however many fights the machine lets in.
+class NoIdleBoxes : public ServiceTest {
+ protected:
+  void configure(ServiceConfig& config) override { config.idleBoxes = idleBoxes; }
+  bool idleBoxes = false;
+};
+
+TEST_F(NoIdleBoxes, IdleFightsFindNoBoxOnlyWhenSoConfigured) {
+  auto boxesFound = [this](const std::string& account) {
+    Session s = enter(account, 1, "");
+    int found = 0, won = 0;
+    for (int i = 0; i < 60; ++i) {
+      const json d = fight(s)["data"];
+      if (d["win"] != 1) continue;
+      ++won;
+      for (const json& n : d["box_num"]) found += n.get<int>();
+    }
+    EXPECT_GT(won, 20) << account;
+    return found;
+  };
+  EXPECT_EQ(boxesFound("device-50"), 0);
+  idleBoxes = true;
+  state_.with([](DevState& st) { st = DevState(); });
+  SetUp();
+  EXPECT_GT(boxesFound("device-50"), 0) << "the same fights with boxes on";
+}
+
 TEST_F(ServiceTest, TheSameSeedFightsTheSameFights) {
   auto play = [this](const std::string& account) {
     Session s = enter(account, 2, "Twin");
@@ -785,7 +813,6 @@ TEST_F(ServiceTest, StateSavesAndLoadsWhole) {
   fs::remove(file);
 }
 
-
 // The arena tab's requests on the ladder: the player's own rank, three opponents above it that a refresh draws
 // anew, challenges that run out and are bought with premium currency, and a won fight that moves the player up.
 TEST_F(ServiceTest, TheArenaLadderDrawsOpponentsSellsChallengesAndMovesTheWinner) {
@@ -801,7 +828,9 @@ TEST_F(ServiceTest, TheArenaLadderDrawsOpponentsSellsChallengesAndMovesTheWinner
     const int idx = first[i]["idx"];
     EXPECT_LT(idx, kArenaLadderSize + 1);
     EXPECT_GE(idx, kArenaLadderSize + 1 - kArenaLadderSize / 10);
-    if (i > 0) { EXPECT_GT(idx, first[i - 1]["idx"].get<int>()) << "best first, no twice"; }
+    if (i > 0) {
+      EXPECT_GT(idx, first[i - 1]["idx"].get<int>()) << "best first, no twice";
+    }
     EXPECT_EQ(first[i]["name"], "Rival " + std::to_string(idx));
     EXPECT_EQ(first[i]["uid"], kLadderUidBase + idx);
     for (const char* key : {"power", "role", "sex", "level", "union_name"}) EXPECT_TRUE(first[i].contains(key)) << key;
@@ -858,11 +887,16 @@ TEST_F(ServiceTest, TheRankingsListEachKindInOrder) {
     for (size_t i = 0; i < list["data"].size(); ++i) {
       const json& e = list["data"][i];
       EXPECT_EQ(e["idx"], i + 1) << kind;
-      if (kind <= 3) { EXPECT_EQ(e["role"], kind); }
-      if (i > 0) { EXPECT_LE(e["power"].get<double>(), list["data"][i - 1]["power"].get<double>()) << kind; }
+      if (kind <= 3) {
+        EXPECT_EQ(e["role"], kind);
+      }
+      if (i > 0) {
+        EXPECT_LE(e["power"].get<double>(), list["data"][i - 1]["power"].get<double>()) << kind;
+      }
     }
   }
-  for (const char* bad : {"id=5", "id=0", "id=x"}) EXPECT_EQ(request(s, "rank/info", {bad})["ret"], codes::kBadParameter) << bad;
+  for (const char* bad : {"id=5", "id=0", "id=x"})
+    EXPECT_EQ(request(s, "rank/info", {bad})["ret"], codes::kBadParameter) << bad;
 }
 
 TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
@@ -883,7 +917,9 @@ TEST_F(ServiceTest, BattleSettingsAreKeptPerAccount) {
   for (const Case& c : cases) {
     json reply = request(s, "user/setting", c.items);
     EXPECT_EQ(reply["ret"], c.ret) << (c.items.empty() ? "none" : c.items[0]);
-    if (c.ret == codes::kOk) { EXPECT_EQ(reply["data"]["setting"], c.saved); }
+    if (c.ret == codes::kOk) {
+      EXPECT_EQ(reply["data"]["setting"], c.saved);
+    }
     EXPECT_EQ(request(s, "user/info")["data"]["info"]["setting"], c.saved) << "what the next login reads";
   }
   Session other = enter("device-43", 1, "Loud");
@@ -921,7 +957,8 @@ TEST_F(ServiceTest, TheGroupRaidRunsFromSignUpToItsReportMail) {
     EXPECT_EQ(kick["data"]["cash"], 10 * (k + 1));
     EXPECT_EQ(kick["data"]["limit"], k + 1);
   }
-  EXPECT_EQ(request(s, "group/kick", {"del=" + std::to_string(members[0]["uid"].get<int64_t>())})["ret"], codes::kBadParameter);
+  EXPECT_EQ(request(s, "group/kick", {"del=" + std::to_string(members[0]["uid"].get<int64_t>())})["ret"],
+            codes::kBadParameter);
   EXPECT_EQ(request(s, "group/info")["data"]["info"]["member"].size(), 2u);
   // The start: the raid is fought and its log mailed.
   clock_ += kRaidSignUpSeconds;
@@ -931,8 +968,9 @@ TEST_F(ServiceTest, TheGroupRaidRunsFromSignUpToItsReportMail) {
   const json report = mail["data"][0];
   EXPECT_EQ(report["msg"], "server_mail_group4");
   ASSERT_GT(report["logid"].get<int64_t>(), 0);
-  json log = request(s, "group/log", {"logid=" + std::to_string(report["logid"].get<int64_t>()),
-                                      "match=" + std::to_string(report["match"].get<int64_t>())});
+  json log = request(s, "group/log",
+                     {"logid=" + std::to_string(report["logid"].get<int64_t>()),
+                      "match=" + std::to_string(report["match"].get<int64_t>())});
   ASSERT_EQ(log["ret"], 0);
   EXPECT_EQ(log["data"]["log"]["log_list"].size(), static_cast<size_t>(kRaidRounds));
   EXPECT_EQ(request(s, "group/log", {"logid=999", "match=1"})["ret"], pvpcodes::kUnknownLog);

@@ -101,9 +101,10 @@ TEST_F(PlayHeaderTest, AMalformedSettingNamesItsLine) {
 TEST(ServerOptions, TheProgramsOptionsAndThoseAPlayMayName) {
   DevServerOptions options;
   std::string error;
-  ASSERT_TRUE(parseServerOptions({"--login-port", "0", "--time-scale", "20", "--clock-offset", "7200", "--player",
-                                  "p.json", "--fault", "activityrefuse", "--no-pacing", "--state", "s.json"},
-                                 options, &error))
+  ASSERT_TRUE(
+      parseServerOptions({"--login-port", "0", "--time-scale", "20", "--clock-offset", "7200", "--player", "p.json",
+                          "--fault", "activityrefuse", "--no-pacing", "--no-idle-boxes", "--state", "s.json"},
+                         options, &error))
       << error;
   EXPECT_EQ(options.loginPort, 0);
   EXPECT_EQ(options.timeScale, 20);
@@ -111,6 +112,7 @@ TEST(ServerOptions, TheProgramsOptionsAndThoseAPlayMayName) {
   EXPECT_EQ(options.newPlayerFile, "p.json");
   EXPECT_EQ(options.fault.mode, FaultMode::ActivityRefuse);
   EXPECT_FALSE(options.fightPacing);
+  EXPECT_FALSE(options.idleBoxes);
   EXPECT_EQ(options.stateFile, "s.json");
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--login-port", "70000"},
                                                                                    {"--time-scale", "0"},
@@ -121,7 +123,8 @@ TEST(ServerOptions, TheProgramsOptionsAndThoseAPlayMayName) {
     DevServerOptions o;
     EXPECT_FALSE(parseServerOptions(bad, o, &error)) << bad[0];
   }
-  for (const char* flag : {"--clock-offset", "--fault", "--no-pacing", "--system-lines", "--broadcasts"})
+  for (const char* flag :
+       {"--clock-offset", "--fault", "--no-pacing", "--no-idle-boxes", "--system-lines", "--broadcasts"})
     EXPECT_TRUE(isPlayServerOption(flag)) << flag;
   for (const char* flag : {"--login-port", "--bind", "--state", "--fixtures", "--sign-key", "--time-scale", "--player"})
     EXPECT_FALSE(isPlayServerOption(flag)) << flag;

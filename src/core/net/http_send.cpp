@@ -39,20 +39,24 @@ void HttpSend(const std::string& interfaceName, std::vector<std::string>&& param
   HttpSend(interfaceName, params, std::move(callback), options);
 }
 
-void sendWhenFree(engine::LifetimeToken owner, std::function<void()> send) {
-  auto busy = [] { return gEntry && gEntry->path && gEntry->path->NetWorkLock; };
+void runWhenFree(engine::LifetimeToken owner, std::function<bool()> busy, std::function<void()> run) {
   if (!busy()) {
-    if (owner) send();
+    if (owner) run();
     return;
   }
   auto waiting = std::make_shared<engine::TimerId>(0);
   *waiting = engine::director().scheduler().scheduleUpdate(
-      [owner, busy, waiting, send = std::move(send)](float) {
+      [owner, busy = std::move(busy), waiting, run = std::move(run)](float) {
         if (busy()) return;
         engine::director().scheduler().unschedule(*waiting);
-        if (owner) send();
+        if (owner) run();
       },
       owner);
+}
+
+void sendWhenFree(engine::LifetimeToken owner, std::function<void()> send) {
+  runWhenFree(
+      std::move(owner), [] { return gEntry && gEntry->path && gEntry->path->NetWorkLock; }, std::move(send));
 }
 
 void fetchPayload(const std::string& interfaceName, std::vector<std::string> params, engine::LifetimeToken alive,

@@ -34,6 +34,9 @@ RequestEntry* currentRequestEntry();
 // reply, and a press whose request goes out only after its animation must not be lost to a background request
 // (the idle fights') that happened to be out when the animation ended. Nothing runs once `owner` has died.
 void sendWhenFree(engine::LifetimeToken owner, std::function<void()> send);
+// The same wait on a lock of the caller's own: `run` at once when `busy` is false, else on the first frame on which
+// it is, once; nothing once `owner` has died.
+void runWhenFree(engine::LifetimeToken owner, std::function<bool()> busy, std::function<void()> run);
 
 // Each call makes a new request object for this one request. The params list is the caller's: the request path
 // appends the request number and the token to it, so a list kept and passed again grows; build one per call.

@@ -8,8 +8,8 @@
 #include "engine/render/sprite_frames.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
-#include "ui/ui_context.h"
 #include "ui/toolkit/widget_builders.h"
+#include "ui/ui_context.h"
 
 using nlohmann::json;
 using workshop::caption;
@@ -150,13 +150,25 @@ void EquipMeltLayer::refreshEquipMeltValue() {
   if (!mMeltValue || !isOpen()) return;
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   const json* self = info ? info->userSelfInfo() : nullptr;
-  mMeltValue->setString(deps_.text("GEFL_currentForge") + jsonx::numberText(self ? jsonx::numberOr(*self, "fusion", 0) : 0));
+  mMeltValue->setString(deps_.text("GEFL_currentForge") +
+                        jsonx::numberText(self ? jsonx::numberOr(*self, "fusion", 0) : 0));
 }
 
 void EquipMeltLayer::EquipMeltLayerAutoSelectItem() {
   EquipMeltLayerClearItem();
-  // The choice sends nothing, so a request out (an idle fight's, sent between the smith's press and its release)
-  // holds it back no more than it would a tap: skipped then, it was never made and the popup stayed empty.
+  // While a request is out its reply may still change the bag: the slots stay empty, with no note, and the choice
+  // is made once it is answered, if the popup still stands. (An idle fight's request is out often, and one sent
+  // between the smith's press and its release would otherwise leave the popup empty for good.)
+  if (deps_.NetWorkLock && deps_.NetWorkLock()) {
+    if (!choiceWaits_) {
+      choiceWaits_ = true;
+      runWhenFree(life_.token(), deps_.NetWorkLock, [this] {
+        choiceWaits_ = false;
+        if (isOpen()) EquipMeltLayerAutoSelectItem();
+      });
+    }
+    return;
+  }
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   const json* bag = info ? info->SortEquipBag() : nullptr;
   const std::vector<double> ids = bag ? melt::autoSelection(*bag) : std::vector<double>{};
@@ -201,12 +213,12 @@ void EquipMeltLayer::onEquipMeltBtnClick(engine::Node&) {
     return;
   }
   engine::LifetimeToken alive = life_.token();
-  CreateSmallPopupWithCancel("smelt",
-                             CreateCommonLabel(deps_.text("GEML_sureOfOrange"), std::nullopt, FontSize3, std::nullopt,
-                                               std::nullopt, kAskBox),
-                             [this, alive, ids] {
-                               if (alive) sendMelt(ids);
-                             });
+  CreateSmallPopupWithCancel(
+      "smelt",
+      CreateCommonLabel(deps_.text("GEML_sureOfOrange"), std::nullopt, FontSize3, std::nullopt, std::nullopt, kAskBox),
+      [this, alive, ids] {
+        if (alive) sendMelt(ids);
+      });
 }
 
 void EquipMeltLayer::sendMelt(std::vector<double> ids) {

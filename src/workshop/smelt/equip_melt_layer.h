@@ -46,7 +46,7 @@ class EquipMeltLayer : public engine::LayoutOwner {
   void EquipMeltLayerClearItem();
   void EquipMeltLayerRefreshItem();
   void refreshEquipMeltValue();
-  // Refills the slots with the first six meltable items in melt order, whether or not a request is out.
+  // Refills the slots with the first six meltable items in melt order; while a request is out, once it is answered.
   void EquipMeltLayerAutoSelectItem();
   // A melt reply (of this popup or of batch melt): applied, announced, and the slots refilled when open. False
   // unless it succeeded.
@@ -82,6 +82,7 @@ class EquipMeltLayer : public engine::LayoutOwner {
   SmeltDeps deps_;
   SmeltDoors doors_;
   engine::WeakHandle<engine::Node> topNode_;
+  bool choiceWaits_ = false;  // a choice waits for the request out
   engine::Lifetime life_;
 };
 

@@ -77,7 +77,8 @@ TEST_F(MeltTest, TheSmithsPopupFillsItsSixSlotsWithTheWeakestMeltableItems) {
   open();
   ASSERT_TRUE(melt().isOpen());
   EXPECT_EQ(slots(), (std::vector<double>{2, 1, 3, 5, 4, 6})) << "grade up, then score up; the orange one stays out";
-  for (int i = 0; i < MELTEQUIP_MAX; ++i) EXPECT_EQ(melt().meltItemTable[static_cast<std::size_t>(i)]->itemType, BAG_ITEM_TYPE_MELTEQUIP);
+  for (int i = 0; i < MELTEQUIP_MAX; ++i)
+    EXPECT_EQ(melt().meltItemTable[static_cast<std::size_t>(i)]->itemType, BAG_ITEM_TYPE_MELTEQUIP);
   EXPECT_EQ(melt().mMeltValue->getString(), text("GEFL_currentForge") + "0");
 }
 
@@ -87,16 +88,20 @@ TEST_F(MeltTest, WornItemsAreNoCandidates) {
   EXPECT_EQ(slots(), (std::vector<double>{1, 3, 5, 4, 6, 7}));
 }
 
-// Before, a popup opened while another request was out (an idle fight's, sent between the smith's press and its
-// release) chose nothing, and its slots stayed empty after the reply too.
-TEST_F(MeltTest, OpenedWhileARequestIsOutThePopupChoosesItsSixAtOnce) {
+// A popup opened while another request is out (an idle fight's, sent between the smith's press and its release)
+// chooses nothing while the reply may still change the bag, and its six once the reply is in. Before, it never
+// chose, and its slots stayed empty.
+TEST_F(MeltTest, OpenedWhileARequestIsOutThePopupChoosesItsSixOnceTheReplyIsIn) {
   HttpSend(*rig.path, "pve/fight", {"id=1"}, [](const json&) {});
   ASSERT_TRUE(rig.path->NetWorkLock);
   open();
+  run(0.1);
+  EXPECT_EQ(slots(), std::vector<double>(6, 0));
+  EXPECT_FALSE(noted("GEML_noMeltEquip"));
+  answer(ok({}));
+  run(0.1);
   EXPECT_EQ(slots(), (std::vector<double>{2, 1, 3, 5, 4, 6}));
   EXPECT_EQ(melt().meltItemTable[0]->itemType, BAG_ITEM_TYPE_MELTEQUIP);
-  answer(ok({}));
-  EXPECT_EQ(slots(), (std::vector<double>{2, 1, 3, 5, 4, 6})) << "the reply of the other request leaves the choice";
 }
 
 TEST_F(MeltTest, ATapOnSlotTwoLeavesAGapAndTheMeltSendsTheRestInSlotOrder) {
@@ -155,7 +160,8 @@ TEST_F(MeltTest, AnOrangeChoiceAsksFirstAndAPressAfterACancelSendsEachIdOnce) {
 TEST_F(MeltTest, ASuccessfulMeltAppliesTheReplyAndRefillsTheSlots) {
   open();
   press(melt().mButtonMelt);
-  json essence = {{"prop_id", workshoptest::kEssence}, {"num", 6}, {"obj", workshoptest::stack(501, workshoptest::kEssence, 10)}};
+  json essence = {
+      {"prop_id", workshoptest::kEssence}, {"num", 6}, {"obj", workshoptest::stack(501, workshoptest::kEssence, 10)}};
   answer(meltReply({2, 1, 3, 5, 4, 6}, 150, json::array({essence})));
   std::vector<double> left = bagIds();
   std::sort(left.begin(), left.end());
@@ -192,9 +198,10 @@ TEST_F(MeltTest, EachGainHasItsNoteInReplyOrder) {
   const json* artifactRow = workshop::staticRow(melt().deps(), equipId(2, 4));
   const json* essenceRow = workshop::staticRow(melt().deps(), workshoptest::kEssence);
   ASSERT_TRUE(swordRow && artifactRow && essenceRow);
-  const json items = json::array({{{"prop_id", equipId(1, 4)}, {"num", 1}, {"obj", sword}},
-                                  {{"prop_id", workshoptest::kEssence}, {"num", 3}, {"obj", workshoptest::stack(501, workshoptest::kEssence, 7)}},
-                                  {{"prop_id", equipId(2, 4)}, {"num", 1}, {"obj", artifact}}});
+  const json items = json::array(
+      {{{"prop_id", equipId(1, 4)}, {"num", 1}, {"obj", sword}},
+       {{"prop_id", workshoptest::kEssence}, {"num", 3}, {"obj", workshoptest::stack(501, workshoptest::kEssence, 7)}},
+       {{"prop_id", equipId(2, 4)}, {"num", 1}, {"obj", artifact}}});
   std::vector<melt::Note> notes;
   ASSERT_TRUE(melt::applyReply(melt().deps(), meltReply({1}, 20, items), notes));
   auto name = [this](const json* row) { return text(row->value("name", "")); };
