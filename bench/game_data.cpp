@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/layout/resources.h"
+#include "engine/net/server_data.h"
 
 namespace {
 
@@ -84,6 +86,17 @@ void BM_GameDataDecode(benchmark::State& state) {
   timeMaking(state, [](const std::string& text) { return std::make_unique<json>(GameData::decodeDocument(text)); });
 }
 BENCHMARK(BM_GameDataDecode)->Unit(benchmark::kMillisecond);
+
+// The decoding step on one thread: the load reads a long array's elements on several (docs/server-data.md), so
+// this shows what that gains, and what the reading itself costs.
+void BM_GameDataDecodeOnOneThread(benchmark::State& state) {
+  engine::DecodeLimits oneThread;
+  oneThread.parallelArrayBytes = std::numeric_limits<std::size_t>::max();
+  timeMaking(state, [&oneThread](const std::string& text) {
+    return std::make_unique<json>(*engine::decodeServerData(text, engine::ServerDataFormat::Json, nullptr, oneThread));
+  });
+}
+BENCHMARK(BM_GameDataDecodeOnOneThread)->Unit(benchmark::kMillisecond);
 
 // nlohmann's own reader on the same text, for comparison with the decoder above.
 void BM_NlohmannParse(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,16 @@ std::size_t depth(const nlohmann::json& v) {
   return v.is_structured() ? deepest + 1 : 0;
 }
 
+// Long arrays are read in pieces. Here every array goes on in pieces after its first element (on this one thread,
+// in order), so each guess of where a piece begins is tried on the text: the value or the refusal must be the same.
+std::optional<nlohmann::json> inPieces(const std::string& text, std::string* why) {
+  engine::DecodeLimits limits;
+  limits.parallelArrayBytes = 1;
+  limits.parallelPieceBytes = 1;
+  limits.parallelThreads = 1;
+  return engine::decodeServerData(text, engine::ServerDataFormat::Json, why, limits);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -32,8 +43,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const double ids[] = {in.ConsumeFloatingPoint<double>(), in.ConsumeFloatingPoint<double>(),
-                        std::numeric_limits<double>::quiet_NaN(), 1e300, -1, 1001};
+  const double ids[] = {in.ConsumeFloatingPoint<double>(),
+                        in.ConsumeFloatingPoint<double>(),
+                        std::numeric_limits<double>::quiet_NaN(),
+                        1e300,
+                        -1,
+                        1001};
   const std::string text = in.ConsumeRemainingBytesAsString();
   // The reader keeps the JSON library's rule: on every text both accept the same value, number kinds included;
   // it refuses what the library refuses, and beyond that only nesting past the server-data limit.
@@ -41,11 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json document;
   try {
     document = GameData::decodeDocument(text);
-  } catch (const std::runtime_error&) {
+  } catch (const std::runtime_error& refused) {
     if (!library.is_discarded() && depth(library) <= engine::kMaxServerDataDepth) std::abort();
+    std::string why;
+    if (inPieces(text, &why) || "game data undecodable: " + why != refused.what()) std::abort();
     return 0;  // refused: the loading step stops with a script error
   }
   if (library.is_discarded() || library.dump() != document.dump()) std::abort();
+  const auto pieces = inPieces(text, nullptr);
+  if (!pieces || pieces->dump() != document.dump()) std::abort();
   GameData gameData;
   gameData.setGameDataTable(std::move(document));
   for (double id : ids) {

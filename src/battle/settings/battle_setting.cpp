@@ -53,7 +53,8 @@ BattleSetting::BattleSetting() {
 
 bool BattleSetting::shown() const {
   const engine::Node* root = root_.get();
-  return root && !root->isCleanedUp() && root->isVisible();
+  // Closing hides the popup (it is built once per login), so a standing one shows only while visible.
+  return popupStanding(root) && root->isVisible();
 }
 
 SettingMarks BattleSetting::marks() const {

@@ -1,5 +1,9 @@
 #include "engine/net/server_data.h"
 
+#include <locale.h>
+
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -7,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/net/msgpack_codec.h"
 
@@ -23,15 +29,25 @@ using nlohmann::json;
 // strings copied once. Number kinds follow nlohmann: a whole number without sign is unsigned, with a minus sign
 // signed, anything with a fraction or exponent (or too large for 64 bits) a double.
 
-
 struct Refused {
   std::string why;
 };
 
+// How long arrays are read in pieces; absent for the pieces' own readers.
+struct Pieces {
+  std::size_t arrayBytes;
+  std::size_t pieceBytes;
+  unsigned threads;
+  std::size_t* readInPieces;
+};
+
+// Arrays this deep or less are looked at for pieces: a document's tables and their member lists.
+constexpr std::size_t kPiecesDepth = 3;
+
 class JsonDecoder {
  public:
-  JsonDecoder(std::string_view text, std::size_t maxDepth)
-      : p_(text.data()), begin_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
+  JsonDecoder(std::string_view text, std::size_t maxDepth, const Pieces* pieces = nullptr)
+      : p_(text.data()), begin_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth), pieces_(pieces) {}
 
   json run() {
     // The library's reader stops at the first NUL byte and skips one leading byte-order mark; so does this one.
@@ -132,6 +148,7 @@ class JsonDecoder {
 
   void array(json& out, std::size_t depth) {
     if (depth > maxDepth_) fail("nested too deeply");
+    const char* open = p_;
     ++p_;  // '['
     out = json::array();
     auto& items = out.get_ref<json::array_t&>();
@@ -148,6 +165,11 @@ class JsonDecoder {
       if (*p_ == ',') {
         ++p_;
         skipSpace();
+        // An array still going after arrayBytes is read on from here in pieces, once.
+        if (pieces_ && depth <= kPiecesDepth && open && static_cast<std::size_t>(p_ - open) >= pieces_->arrayBytes) {
+          if (restInPieces(items, depth)) return;
+          open = nullptr;
+        }
         continue;
       }
       if (*p_ == ']') {
@@ -156,6 +178,128 @@ class JsonDecoder {
       }
       fail("expected ',' or ']'");
     }
+  }
+
+  // One piece of a long array, read from `from` (the first byte of an element) on: it ends after the element
+  // whose comma leads to `next` or past it, or at the array's ']'. Pieces further on give up between elements
+  // once an earlier piece has closed the array or failed, since the array's reading does not need them then.
+  struct Piece {
+    std::vector<json> items;
+    const char* stop = nullptr;  // the first byte of the next element, or the byte after ']'
+    bool closed = false;
+    bool failed = false;
+  };
+
+  void piece(Piece& out, const char* from, const char* next, std::size_t depth,
+             const std::atomic<std::size_t>& settledAt, std::size_t index) {
+    p_ = from;
+    for (;;) {
+      if (settledAt.load(std::memory_order_relaxed) < index) return;
+      out.items.emplace_back();
+      value(out.items.back(), depth);
+      skipSpace();
+      if (p_ == end_) fail("unexpected end in an array");
+      if (*p_ == ']') {
+        out.stop = p_ + 1;
+        out.closed = true;
+        return;
+      }
+      if (*p_ != ',') fail("expected ',' or ']'");
+      ++p_;
+      skipSpace();
+      if (next && p_ >= next) {
+        out.stop = p_;
+        return;
+      }
+    }
+  }
+
+  // The rest of a long array, read on several threads from p_ (the first byte of its next element). Where its
+  // pieces begin is guessed, without reading, at the first comma after an even cut of the text that is followed
+  // by the byte that opened the array's first element (and, for an object, by a member name); a guess holds only when
+  // the piece before it ends exactly there. Since the first piece begins at a true element, each piece that holds does
+  // too. When every piece up to the one that closes the array holds, their elements are the array's and true is
+  // returned; otherwise nothing has moved, and the reading goes on alone from p_ (finding the same value, or the same
+  // fault at its offset).
+  bool restInPieces(std::vector<json>& items, std::size_t depth) {
+    if (p_ == end_ || (*p_ != '{' && *p_ != '[')) return false;
+    const char lead = *p_;
+    const std::size_t rest = static_cast<std::size_t>(end_ - p_);
+    const std::size_t wanted =
+        std::min<std::size_t>(std::size_t{pieces_->threads} * 4, rest / std::max<std::size_t>(pieces_->pieceBytes, 1));
+    if (wanted < 2) return false;
+    std::vector<const char*> starts{p_};
+    for (std::size_t k = 1; k < wanted; ++k) {
+      const char* q = std::max(p_ + rest / wanted * k, starts.back() + 1);
+      const char* guess = nullptr;
+      while (q < end_) {
+        const void* comma = std::memchr(q, ',', static_cast<std::size_t>(end_ - q));
+        if (!comma) break;
+        q = static_cast<const char*>(comma) + 1;
+        while (q != end_ && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
+        // An object's first byte is followed by a member name or its end; inside a string a '"' would end the
+        // string, so a comma, '{' and '"' there are rare.
+        if (q == end_ || *q != lead) continue;
+        const char* after = q + 1;
+        while (after != end_ && (*after == ' ' || *after == '\n' || *after == '\r' || *after == '\t')) ++after;
+        if (lead == '[' || (after != end_ && (*after == '"' || *after == '}'))) {
+          guess = q;
+          break;
+        }
+      }
+      if (!guess) break;
+      starts.push_back(guess);
+    }
+    if (starts.size() < 2) return false;
+    const std::size_t count = starts.size();
+    std::vector<Piece> made(count);
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> settledAt{count};  // the first piece that closed the array or failed
+    const std::string_view text(begin_, static_cast<std::size_t>(end_ - begin_));
+    auto settle = [&settledAt](std::size_t k) {
+      for (std::size_t seen = settledAt.load(); k < seen && !settledAt.compare_exchange_weak(seen, k);) {
+      }
+    };
+    auto work = [&] {
+      JsonDecoder reader(text, maxDepth_);
+      for (std::size_t k; (k = next.fetch_add(1)) < count;) {
+        try {
+          reader.piece(made[k], starts[k], k + 1 < count ? starts[k + 1] : nullptr, depth, settledAt, k);
+          if (made[k].closed) settle(k);
+        } catch (...) {
+          // Refused, or out of memory: either way the reading alone meets it again if it lies in the array.
+          made[k].failed = true;
+          settle(k);
+        }
+      }
+    };
+    {
+      std::vector<std::jthread> helpers;
+      const std::size_t threads = std::min<std::size_t>(pieces_->threads, count);
+      for (std::size_t i = 1; i < threads; ++i) {
+        try {
+          helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: the ones there (this one at least) read every piece
+        }
+      }
+      work();
+    }  // the helpers are joined here
+    std::size_t last = 0;
+    for (;; ++last) {
+      const Piece& piece = made[last];
+      if (piece.failed) return false;
+      if (piece.closed) break;
+      if (last + 1 == count || piece.stop != starts[last + 1]) return false;
+    }
+    std::size_t total = items.size();
+    for (std::size_t k = 0; k <= last; ++k) total += made[k].items.size();
+    items.reserve(total);
+    for (std::size_t k = 0; k <= last; ++k)
+      for (json& item : made[k].items) items.push_back(std::move(item));
+    p_ = made[last].stop;
+    if (pieces_->readInPieces) ++*pieces_->readInPieces;
+    return true;
   }
 
   static int hexDigit(char c) {
@@ -229,8 +373,8 @@ class JsonDecoder {
   static bool plainWord(std::uint64_t w) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
-    const std::uint64_t flagged = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
-                                  ((w - ones * 0x20) & ~w) | w;
+    const std::uint64_t flagged =
+        ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((w - ones * 0x20) & ~w) | w;
     return (flagged & highs) == 0;
   }
 
@@ -370,8 +514,10 @@ class JsonDecoder {
     }
     double d = 0;
     auto [end, ec] = std::from_chars(start, p_, d);
-    if (ec == std::errc::result_out_of_range) d = outOfRange(start);
-    else if (ec != std::errc() || end != p_) fail("bad number");
+    if (ec == std::errc::result_out_of_range)
+      d = outOfRange(start);
+    else if (ec != std::errc() || end != p_)
+      fail("bad number");
     out = d;
   }
 
@@ -389,10 +535,10 @@ class JsonDecoder {
   const char* begin_;
   const char* end_;
   std::size_t maxDepth_;
+  const Pieces* pieces_;
 };
 
 }  // namespace
-
 
 std::optional<json> decodeServerData(std::string_view bytes, ServerDataFormat format, std::string* why,
                                      const DecodeLimits& limits) {
@@ -401,13 +547,21 @@ std::optional<json> decodeServerData(std::string_view bytes, ServerDataFormat fo
     return std::nullopt;
   };
   if (bytes.size() > limits.maxBytes)
-    return refuse(std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(limits.maxBytes) + " allowed");
+    return refuse(std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(limits.maxBytes) +
+                  " allowed");
   if (format == ServerDataFormat::MessagePack) {
     std::optional<json> value = msgpackDecode(bytes, limits.maxDepth);
     if (!value) return refuse("not one MessagePack value of at most " + std::to_string(limits.maxDepth) + " levels");
     return value;
   }
   try {
+    if (bytes.size() >= limits.parallelArrayBytes) {
+      const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+      const Pieces pieces{limits.parallelArrayBytes, limits.parallelPieceBytes,
+                          limits.parallelThreads ? limits.parallelThreads : std::min(machine, 8u),
+                          limits.arraysReadInPieces};
+      return JsonDecoder(bytes, limits.maxDepth, &pieces).run();
+    }
     return JsonDecoder(bytes, limits.maxDepth).run();
   } catch (const Refused& r) {
     return refuse(r.why);

@@ -19,9 +19,23 @@ namespace engine {
 inline constexpr std::size_t kMaxServerDataDepth = 64;
 inline constexpr std::size_t kMaxServerDataBytes = std::size_t{16} << 20;
 
+// A JSON array still going after kParallelArrayBytes (the game-data document's prop table, a long ranking) has
+// the rest of its elements read on several threads, in pieces of at least kParallelPieceBytes. The value and every
+// refusal are the ones a reading on one thread gives: where the pieces do not fit together, the reading goes on
+// alone from where they began.
+inline constexpr std::size_t kParallelArrayBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kParallelPieceBytes = std::size_t{64} << 10;
+
 struct DecodeLimits {
   std::size_t maxDepth = kMaxServerDataDepth;
   std::size_t maxBytes = kMaxServerDataBytes;
+  std::size_t parallelArrayBytes = kParallelArrayBytes;
+  std::size_t parallelPieceBytes = kParallelPieceBytes;
+  // 0: as many as the machine has, at most 8.
+  unsigned parallelThreads = 0;
+  // When given, counts the arrays whose elements were read in pieces (and kept: where the pieces did not fit
+  // together, none is counted).
+  std::size_t* arraysReadInPieces = nullptr;
 };
 
 enum class ServerDataFormat { Json, MessagePack };

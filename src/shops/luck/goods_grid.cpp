@@ -16,6 +16,7 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/sprite.h"
 #include "items/icon/bag_item.h"
+#include "ui/toolkit/popup_kit.h"
 #include "ui/toolkit/text_helpers.h"
 #include "ui/toolkit/widget_builders.h"
 
@@ -26,8 +27,6 @@ namespace {
 // A purple that reads on the dark goods board.
 constexpr engine::Color3 kGoodsNameColour{200, 150, 255};
 constexpr engine::Size kCellSize{200, kGoodsRowHeight};
-
-bool standing(const engine::Node* node) { return node && !node->isCleanedUp(); }
 
 }  // namespace
 
@@ -126,17 +125,17 @@ std::unique_ptr<engine::Node> GoodsGrid::makeCell(json& entry, int p, const engi
 void GoodsGrid::layOut() {
   const int n = static_cast<int>(cells_.size());
   engine::ScrollView* scroll = scroll_.get();
-  const float viewHeight = standing(scroll) ? scroll->getViewSize().height : kGoodsAreaHeight;
-  if (engine::Node* content = content_.get(); standing(content))
+  const float viewHeight = popupStanding(scroll) ? scroll->getViewSize().height : kGoodsAreaHeight;
+  if (engine::Node* content = content_.get(); popupStanding(content))
     content->setContentSize({kGoodsContentWidth, goodsContentHeight(n, viewHeight)});
-  if (standing(scroll)) {
+  if (popupStanding(scroll)) {
     scroll->setContentOffset({0, viewHeight - goodsContentHeight(n, viewHeight)});
     scroll->setTouchEnabled(goodsGridScrolls(n, viewHeight));
   }
   for (int p = 1; p <= n; ++p) {
     const Cell& c = cells_[static_cast<size_t>(p - 1)];
-    if (engine::Node* node = c.node.get(); standing(node)) node->setPosition(goodsCellCentre(geometry_, p, n));
-    if (engine::Button* b = c.button.get(); standing(b)) b->setTag(p);
+    if (engine::Node* node = c.node.get(); popupStanding(node)) node->setPosition(goodsCellCentre(geometry_, p, n));
+    if (engine::Button* b = c.button.get(); popupStanding(b)) b->setTag(p);
   }
 }
 
@@ -150,7 +149,7 @@ bool GoodsGrid::removeEntry(const json& id) {
     // it does. Cells and entries stay parallel, so entry i has cell i.
     list->erase(i);
     if (i < cells_.size()) {
-      if (engine::Node* node = cells_[i].node.get(); standing(node)) removeSelf(node);
+      if (engine::Node* node = cells_[i].node.get(); popupStanding(node)) removeSelf(node);
       cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(i));
       layOut();
     }
@@ -221,11 +220,11 @@ bool GoodsGrid::applyBuyReply(UserInfo* info, const Reply& reply, bool& lock,
 engine::Node* GoodsGrid::cell(int p) const {
   if (p < 1 || static_cast<size_t>(p) > cells_.size()) return nullptr;
   engine::Node* node = cells_[static_cast<size_t>(p - 1)].node.get();
-  return standing(node) ? node : nullptr;
+  return popupStanding(node) ? node : nullptr;
 }
 
 engine::Button* GoodsGrid::button(int p) const {
   if (p < 1 || static_cast<size_t>(p) > cells_.size()) return nullptr;
   engine::Button* b = cells_[static_cast<size_t>(p - 1)].button.get();
-  return standing(b) ? b : nullptr;
+  return popupStanding(b) ? b : nullptr;
 }

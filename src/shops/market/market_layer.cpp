@@ -80,8 +80,8 @@ const json& MarketLayer::self() const {
 }
 
 bool MarketLayer::shown() const {
-  engine::Node* page = page_.get();
-  return page && !page->isCleanedUp() && getVisibleRecur(page);
+  const engine::Node* page = page_.get();
+  return popupStanding(page) && getVisibleRecur(page);
 }
 
 void MarketLayer::fetch(const std::string& idx, std::function<void(const json& payload)> then) {
@@ -117,7 +117,7 @@ void MarketLayer::onHomeMarketClick() {
 }
 
 bool MarketLayer::ensurePage() {
-  if (page_.get() && !page_.get()->isCleanedUp()) return true;
+  if (popupStanding(page_.get())) return true;
   engine::Node* layer = deps_.frameNode ? deps_.frameNode("mMarketLayer") : nullptr;
   if (!layer) return false;
   loadShopSheets();

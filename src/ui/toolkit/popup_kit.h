@@ -68,7 +68,8 @@ inline constexpr const char* kRequestWaitName = "requestWait";
 // Removes the popup root that holds node (with cleanup); false when node lies in no popup.
 bool closePopupOf(engine::Node& node);
 // Whether the player still has this popup open: in the tree, and not closed in this frame either. A reply that
-// comes after its popup went changes the document all the same and opens nothing again.
+// comes after its popup went changes the document all the same and opens nothing again. It holds for any node a
+// screen keeps a handle to (a grid's cell, a page): one hidden rather than removed still stands.
 bool popupStanding(const engine::Node* popup);
 
 // The guide's layer stands above every popup. While it shows the guide's board, or its hand with the mask that

@@ -155,7 +155,8 @@ void EquipMeltLayer::refreshEquipMeltValue() {
 
 void EquipMeltLayer::EquipMeltLayerAutoSelectItem() {
   EquipMeltLayerClearItem();
-  if (deps_.NetWorkLock && deps_.NetWorkLock()) return;
+  // The choice sends nothing, so a request out (an idle fight's, sent between the smith's press and its release)
+  // holds it back no more than it would a tap: skipped then, it was never made and the popup stayed empty.
   UserInfo* info = deps_.userInfo ? deps_.userInfo() : nullptr;
   const json* bag = info ? info->SortEquipBag() : nullptr;
   const std::vector<double> ids = bag ? melt::autoSelection(*bag) : std::vector<double>{};

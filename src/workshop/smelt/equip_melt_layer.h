@@ -46,7 +46,7 @@ class EquipMeltLayer : public engine::LayoutOwner {
   void EquipMeltLayerClearItem();
   void EquipMeltLayerRefreshItem();
   void refreshEquipMeltValue();
-  // Refills the slots with the first six meltable items in melt order (none while a request is out).
+  // Refills the slots with the first six meltable items in melt order, whether or not a request is out.
   void EquipMeltLayerAutoSelectItem();
   // A melt reply (of this popup or of batch melt): applied, announced, and the slots refilled when open. False
   // unless it succeeded.

@@ -1,7 +1,6 @@
 #include "workshop/smelt/smelt_builders.h"
 
 #include "core/data/constants.h"
-#include "core/net/http_request.h"
 #include "items/items_builders.h"
 #include "login/guide/game_guide.h"
 #include "login/home/home_layer.h"
@@ -20,7 +19,6 @@ void buildSmelt(Run& run) {
   static_cast<WorkshopDeps&>(deps) = workshopDeps(RunView::of(run), items);
   Run* r = &run;
   SmeltScreens& screens = run.part<SmeltScreens>();
-  deps.NetWorkLock = [r] { return r->requestPath().NetWorkLock; };
   wireSmeltGuide(deps, screens.melt, [r] { return r->findPart<GameGuide>(); });
   deps.CommonCashNeed = [r] { r->constants().CommonCashNeed(); };
   deps.CommonMeltpointNeed = [r] { r->constants().CommonMeltpointNeed(); };

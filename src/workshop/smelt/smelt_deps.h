@@ -1,13 +1,11 @@
 #pragma once
-// The hooks the smelting and forge popups reach beyond the workshop's shared ones: the one-request lock, the
-// forge guide, the shortage notes and the home header. Empty hooks do nothing (the lock reads as open).
+// The hooks the smelting and forge popups reach beyond the workshop's shared ones: the forge guide, the shortage
+// notes and the home header. Empty hooks do nothing.
 #include <functional>
 
 #include "workshop/common/workshop_common.h"
 
 struct SmeltDeps : WorkshopDeps {
-  // A server request is out: the automatic choice picks nothing meanwhile.
-  std::function<bool()> NetWorkLock;
   // The forge guide's entry (its one-shot popup, then a hand on the melt button).
   std::function<void()> forgeGuide;
   // Takes the guide's hand off the melt button and ends the active guide.

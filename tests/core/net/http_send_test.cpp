@@ -5,6 +5,8 @@
 #include "core/data/edition_tables.h"
 #include "core/start/error_report.h"
 #include "devserver/signed_form.h"
+#include "engine/scene/director.h"
+#include "engine/scene/lifetime.h"
 #include "native/fake_native.h"
 #include "request_path_fakes.h"
 
@@ -34,6 +36,36 @@ TEST_F(RequestEntryTest, SecondSendInTheSameFrameIsDropped) {
   rig.transport.answerLast(200, R"({"ret":0})");
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 0);
+}
+
+// A press whose request follows its animation: sent at once when the path is free, else once the request out is
+// answered, once; never for an owner that died while it waited (its screen is gone).
+TEST_F(RequestEntryTest, ASendWhenFreeWaitsForTheRequestOutAndNotForAnOwnerGone) {
+  auto frame = [] { engine::director().stepFrame(0.1f); };
+  engine::Lifetime kept, gone;
+  int keptSends = 0, goneSends = 0;
+  sendWhenFree(kept.token(), [&] { ++keptSends; });
+  EXPECT_EQ(keptSends, 1) << "nothing out: at once";
+
+  HttpSend("fight/start", {}, [](const nlohmann::json&) {});
+  sendWhenFree(kept.token(), [&] {
+    ++keptSends;
+    HttpSend("treasure/hunt", {}, [](const nlohmann::json&) {});
+  });
+  sendWhenFree(gone.token(), [&] { ++goneSends; });
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(keptSends, 1) << "a request is out";
+  gone.end();
+  rig.transport.answerLast(200, R"({"ret":0})");
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(keptSends, 2);
+  EXPECT_EQ(goneSends, 0);
+  ASSERT_EQ(rig.transport.posts.size(), 2u);
+  EXPECT_NE(rig.transport.posts.back().url.find("treasure/hunt"), std::string::npos);
+  rig.transport.answerLast(200, R"({"ret":0})");
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(keptSends, 2) << "sent once";
+  EXPECT_EQ(goneSends, 0);
 }
 
 TEST_F(RequestEntryTest, AKeptParamsListGrowsOnEachCall) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/net/msgpack_codec.h"
@@ -78,8 +80,11 @@ TEST(ServerData, RefusesWhatNestsTooDeepOrIsTooLong) {
       {"MessagePack one deeper", nestedMsgpack(65), ServerDataFormat::MessagePack, standard, false},
       {"JSON at the size limit", "\"" + std::string(8, 'x') + "\"", ServerDataFormat::Json, {64, 10}, true},
       {"JSON one byte over", "\"" + std::string(9, 'x') + "\"", ServerDataFormat::Json, {64, 10}, false},
-      {"MessagePack one byte over", engine::msgpackEncode(std::string(10, 'x')), ServerDataFormat::MessagePack,
-       {64, 10}, false},
+      {"MessagePack one byte over",
+       engine::msgpackEncode(std::string(10, 'x')),
+       ServerDataFormat::MessagePack,
+       {64, 10},
+       false},
       {"a depth limit of the caller's own", nested(3, '[', ']'), ServerDataFormat::Json, {2, 100}, false},
   };
   for (const Case& c : cases) {
@@ -96,6 +101,94 @@ TEST(ServerData, TheDefaultSizeLimitHoldsForLongValues) {
   const std::size_t limit = engine::kMaxServerDataBytes;
   EXPECT_TRUE(decodeJson("\"" + std::string(limit - 2, 'x') + "\"")) << "exactly at the limit";
   EXPECT_FALSE(decodeJson("\"" + std::string(limit - 1, 'x') + "\"")) << "one byte over the limit";
+}
+
+// Long arrays are read in pieces on several threads. Every piece boundary that can be guessed wrongly (a comma in
+// a string, elements that are arrays, a fault inside a piece, text after the array) must leave the value and the
+// refusal, offset included, exactly as one thread reads them.
+engine::DecodeLimits inPieces(std::size_t* counted) {
+  engine::DecodeLimits limits;
+  limits.parallelArrayBytes = 1;  // every array of two elements or more goes on in pieces
+  limits.parallelPieceBytes = 1;
+  limits.parallelThreads = 3;
+  limits.arraysReadInPieces = counted;
+  return limits;
+}
+
+engine::DecodeLimits alone() {
+  engine::DecodeLimits limits;
+  limits.parallelArrayBytes = std::numeric_limits<std::size_t>::max();
+  return limits;
+}
+
+std::string rows(int count, const std::string& row) {
+  std::string out = "[";
+  for (int i = 0; i < count; ++i) out += std::string(i ? "," : "") + row;
+  return out + "]";
+}
+
+TEST(ServerData, AnArrayReadInPiecesIsTheArrayReadAlone) {
+  struct Case {
+    const char* what;
+    std::string text;
+    // Whether the pieces must fit together, must not (the reading goes on alone), or may either way.
+    enum { yes, no, either } inPieces;
+  };
+  const std::string commas(400, ',');
+  const Case cases[] = {
+      {"rows of objects", rows(40, R"({"id":1001,"name":"sword","lv":[1,2]})"), Case::yes},
+      {"a table among others", R"({"a":[1,2],"prop":)" + rows(40, R"({"id":7, "t" : "x"})") + R"(,"z":[{"q":1}]})",
+       Case::yes},
+      {"rows that are arrays", rows(40, "[1,[2,3],{\"a\":[]}]"), Case::yes},
+      {"white space around the commas", rows(40, " \n{\"a\" : 1}\t"), Case::yes},
+      {"strings full of commas and braces", rows(20, R"({"s":",{},{},{\",{\"},{}\\",",{":"{,}"})"), Case::either},
+      {"one string holding most of the text", "[{\"a\":1},{\"s\":\"" + commas + "{}" + commas + "\"},{\"b\":2}]",
+       Case::no},
+      {"repeated names in a row keep the last", rows(30, R"({"a":1,"a":2})"), Case::yes},
+      {"a bad number deep in the array", rows(20, R"({"a":1})").insert(100, R"({"b":01},)"), Case::no},
+      {"a missing comma", rows(20, R"({"a":1})").insert(50, R"({"c":3} )"), Case::no},
+      {"a comma before the end", rows(20, R"({"a":1})").insert(1 + 20 * 7 + 19 - 1, ","), Case::no},
+      {"an array cut short", rows(20, R"({"a":1})").substr(0, 100), Case::no},
+      {"text after the document", rows(20, R"({"a":1})") + "x", Case::yes},
+      {"a NUL after some rows", rows(20, R"({"a":1})").insert(60, std::string("\0", 1)), Case::no},
+      {"nesting past the limit inside a row", rows(10, "{\"a\":1}").insert(30, nested(70, '[', ']') + ","), Case::no},
+      {"scalars stay with one thread", rows(200, "12345"), Case::no},
+  };
+  for (const Case& c : cases) {
+    std::size_t counted = 0;
+    std::string whyPieces, whyAlone;
+    std::optional<json> pieces = decodeServerData(c.text, ServerDataFormat::Json, &whyPieces, inPieces(&counted));
+    std::optional<json> single = decodeServerData(c.text, ServerDataFormat::Json, &whyAlone, alone());
+    ASSERT_EQ(pieces.has_value(), single.has_value()) << c.what;
+    if (single) {
+      EXPECT_EQ(pieces->dump(), single->dump()) << c.what;
+      EXPECT_EQ(pieces->dump(), json::parse(c.text).dump()) << c.what;
+    } else {
+      EXPECT_EQ(whyPieces, whyAlone) << c.what;
+    }
+    if (c.inPieces != Case::either) {
+      EXPECT_EQ(counted > 0, c.inPieces == Case::yes) << c.what;
+    }
+  }
+}
+
+// With the standing limits a document of a long table reads in pieces, and as the library reads it.
+TEST(ServerData, ALongTableReadsInPiecesAsTheLibraryReadsIt) {
+  std::string props = "[";
+  for (int i = 0; i < 9000; ++i)
+    props += std::string(i ? "," : "") + R"({"id":)" + std::to_string(100000 + i) + R"(,"name":"item )" +
+             std::to_string(i) + R"(","price":)" + std::to_string(i * 1.5) + R"(,"tags":["a","b,{c}"]})";
+  props += "]";
+  const std::string text = R"({"hero":[{"id":1}],"prop":)" + props + R"(,"wings":[{"lv":1,"role":2}]})";
+  ASSERT_GT(text.size(), engine::kParallelArrayBytes + 4 * engine::kParallelPieceBytes);
+  std::size_t counted = 0;
+  engine::DecodeLimits limits;
+  limits.arraysReadInPieces = &counted;
+  std::optional<json> value = decodeServerData(text, ServerDataFormat::Json, nullptr, limits);
+  ASSERT_TRUE(value);
+  EXPECT_EQ(counted, 1u);
+  EXPECT_EQ(value->dump(), json::parse(text).dump());
+  EXPECT_EQ((*value)["prop"].size(), 9000u);
 }
 
 }  // namespace

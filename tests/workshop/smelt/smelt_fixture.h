@@ -1,6 +1,6 @@
 #pragma once
 // The smelting popups wired as the app wires them over the workshop's item screens: the smith seam and the melt
-// slots' doors filled, requests to the fake transport, the one-request lock read from the test's request path.
+// slots' doors filled, requests to the fake transport.
 #include "workshop/smelt/smelt_builders.h"
 #include "workshop/workshop_fixture.h"
 
@@ -20,7 +20,6 @@ class SmeltTest : public workshoptest::WorkshopTest {
     static_cast<WorkshopDeps&>(deps) = workshopDeps(frame->deps(), &screens);
     deps.setMainTaskByIndex = [this](int index) { mainTasks.push_back(index); };
     deps.setPreTaskById = [this](int id) { preTasks.push_back(id); };
-    deps.NetWorkLock = [this] { return rig.path->NetWorkLock; };
     deps.CommonCashNeed = [this] { shortages.push_back("cash"); };
     deps.CommonMeltpointNeed = [this] { shortages.push_back("fusion"); };
     deps.CommonPrestigeNeed = [this] { shortages.push_back("prestige"); };

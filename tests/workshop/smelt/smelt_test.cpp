@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/constants.h"
+#include "core/net/http_send.h"
 #include "engine/scene/test_input.h"
 #include "ui/toolkit/text_helpers.h"
 #include "workshop/smelt/smelt_fixture.h"
@@ -86,12 +87,16 @@ TEST_F(MeltTest, WornItemsAreNoCandidates) {
   EXPECT_EQ(slots(), (std::vector<double>{1, 3, 5, 4, 6, 7}));
 }
 
-TEST_F(MeltTest, WhileARequestIsOutTheSlotsStayEmptyWithoutANote) {
-  rig.path->NetWorkLock = true;
+// Before, a popup opened while another request was out (an idle fight's, sent between the smith's press and its
+// release) chose nothing, and its slots stayed empty after the reply too.
+TEST_F(MeltTest, OpenedWhileARequestIsOutThePopupChoosesItsSixAtOnce) {
+  HttpSend(*rig.path, "pve/fight", {"id=1"}, [](const json&) {});
+  ASSERT_TRUE(rig.path->NetWorkLock);
   open();
-  rig.path->NetWorkLock = false;
-  EXPECT_EQ(slots(), std::vector<double>(6, 0));
-  EXPECT_FALSE(noted("GEML_noMeltEquip"));
+  EXPECT_EQ(slots(), (std::vector<double>{2, 1, 3, 5, 4, 6}));
+  EXPECT_EQ(melt().meltItemTable[0]->itemType, BAG_ITEM_TYPE_MELTEQUIP);
+  answer(ok({}));
+  EXPECT_EQ(slots(), (std::vector<double>{2, 1, 3, 5, 4, 6})) << "the reply of the other request leaves the choice";
 }
 
 TEST_F(MeltTest, ATapOnSlotTwoLeavesAGapAndTheMeltSendsTheRestInSlotOrder) {
