@@ -11,5 +11,9 @@ namespace engine {
 std::uint32_t freshSeed();
 // From now on freshSeed() hands out base, base + 1, ...; nullopt goes back to the random device.
 void fixSeeds(std::optional<std::uint32_t> base);
+// The top of a draw that grows with the run: the processor time used so far, in microseconds, at least 1. A run
+// whose seeds are fixed reads a fixed count instead (the processor time differs from play to play), so that its
+// draws replay too.
+std::uint64_t drawTopMicros();
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "login/road/role_create.h"
 
 #include <array>
-#include <ctime>
 #include <stdexcept>
 
 #include "core/data/constants.h"
@@ -153,11 +152,7 @@ LoginRegisterLayer::LoginRegisterLayer() {
   bindHandler("onCLickLoginRegister", &LoginRegisterLayer::onCLickLoginRegister);
   bindHandler("onLoginRegisterCreateActor", &LoginRegisterLayer::onLoginRegisterCreateActor);
 
-  draw = [this] {
-    const double micros = static_cast<double>(std::clock()) * 1e6 / CLOCKS_PER_SEC;
-    const std::uint64_t top = micros >= 1 ? static_cast<std::uint64_t>(micros) : 1;
-    return std::uniform_int_distribution<std::uint64_t>(1, top)(random_);
-  };
+  draw = [this] { return std::uniform_int_distribution<std::uint64_t>(1, engine::drawTopMicros())(random_); };
 }
 
 void LoginRegisterLayer::attach(Run& run, LoginRoadState& road) {

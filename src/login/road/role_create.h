@@ -80,7 +80,8 @@ class LoginRegisterLayer : public engine::LayoutOwner {
   void onCLickLoginRegister(engine::Node& sender);
   void onLoginRegisterCreateActor(engine::Node& sender);
 
-  // One random draw: a whole number from 1 to the processor time used so far, in microseconds. Tests replace it.
+  // One random draw: a whole number from 1 to the processor time used so far, in microseconds (a fixed top when the
+  // seeds are fixed: engine::drawTopMicros). Tests replace it.
   RandomDraw draw;
 
   engine::WeakHandle<engine::Node> topNode;

@@ -71,6 +71,21 @@ TEST_F(PrepaidGiftTest, ATierIconOpensItsItemsDetail) {
   }
 }
 
+// A tier's item that is no object (a number, a text, null, a list) is drawn as an item of nothing, never read as
+// an object; the tier's other items and rows are still drawn.
+TEST_F(PrepaidGiftTest, ATierItemThatIsNoObjectIsDrawnEmpty) {
+  for (const json& odd : {json(7), json("100003"), json(nullptr), json::array({1, 2})}) {
+    SCOPED_TRACE(odd.dump());
+    data()["activity"]["accpay"]["award"] =
+        json::array({{{"price", 600}, {"items", json::array({odd, {{"id", 100003}, {"num", 10}}})}},
+                     {{"price", 900}, {"items", json::array({odd})}}});
+    open(ACT_KIND_PAY_TEMP);
+    ASSERT_NE(layer(ACT_KIND_PAY_TEMP), nullptr);
+    EXPECT_EQ(layer(ACT_KIND_PAY_TEMP)->cells.size(), 2u);
+    tab.resetActLayer();
+  }
+}
+
 TEST_F(PrepaidGiftTest, ANullClaimMapIsMadeEmptyAndTheClaimNeedsTheServersOk) {
   self()["firstpay"] = 16;
   self()["firstpay_extra"] = nullptr;

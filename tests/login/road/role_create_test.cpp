@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <deque>
 
+#include "engine/platform/seeds.h"
 #include "engine/widgets/skeleton.h"
 #include "login_fixture.h"
 #include "ui/toolkit/text_helpers.h"
@@ -188,6 +190,22 @@ TEST_F(CreationScreen, ARandomNameFillsTheBox) {
   // The screen's own draw gives whole numbers from 1 up.
   LoginRegisterLayer fresh;
   for (int i = 0; i < 20; ++i) EXPECT_GE(fresh.draw(), 1u);
+}
+
+// With the seeds fixed (a fuzz run plays an input twice and compares), two screens draw the same numbers however
+// much processor time passed between them: the draw's top is fixed with the seeds.
+TEST(CreationDraw, FixedSeedsReplayTheDrawsWhateverTheProcessorTime) {
+  engine::fixSeeds(1);
+  LoginRegisterLayer first;
+  std::vector<std::uint64_t> drawn;
+  for (int i = 0; i < 5; ++i) drawn.push_back(first.draw());
+  // Let the processor time move on by 20 ms.
+  const std::clock_t from = std::clock();
+  volatile std::uint64_t spin = 0;
+  while (std::clock() - from < CLOCKS_PER_SEC / 50) spin = spin + 1;
+  LoginRegisterLayer second;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(second.draw(), drawn[static_cast<std::size_t>(i)]) << i;
+  engine::fixSeeds(std::nullopt);
 }
 
 TEST_F(CreationScreen, CreatingSendsSectSexAndName) {

@@ -205,8 +205,12 @@ void PrepaidGiftLayer::setAccumulated(ActKind kind, const char* title, const cha
     AwardCell::Data d;
     d.caption = formatTextOf(uiText("awardleijicelldesc"), jsonx::numberText(price));
     d.items = json::array();
-    for (const json& item : jsonx::arrayOrEmpty(tier, "items"))
-      d.items.push_back({{"prop_id", item.contains("id") ? item["id"] : json(0)}, {"num", item.value("num", json(0))}});
+    // An item that is no object is an item of nothing (json's value() would throw on it).
+    for (const json& item : jsonx::arrayOrEmpty(tier, "items")) {
+      const json* id = jsonx::member(item, "id");
+      const json* num = jsonx::member(item, "num");
+      d.items.push_back({{"prop_id", id ? *id : json(0)}, {"num", num ? *num : json(0)}});
+    }
     d.state = accumulatedRowState(charged, price, (*record)["reward"]);
     d.rowDeps = tierRowDeps(deps_);
     d.row = row;
