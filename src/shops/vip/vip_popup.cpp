@@ -11,7 +11,6 @@
 #include "engine/scene/screen_events.h"
 #include "engine/widgets/label.h"
 #include "shops/recharge/vip_progress.h"
-#include "shops/vip/vip_emblem.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/popup_kit.h"
 
@@ -22,6 +21,17 @@ namespace {
 constexpr engine::Size kDescArea{410, 500};
 constexpr engine::Size kArrowArea{80, 500};
 constexpr float kDescBottom = 125;
+
+// A VIP level's number written on the emblem.
+std::unique_ptr<engine::Node> vipEmblem(double level, engine::Vec2 at) {
+  auto emblem = CreateCommonSprite("vip.png", at);
+  const engine::Size s = emblem->getContentSize();
+  auto label = CreateCommonLabel(jsonx::numberText(level), engine::Vec2{s.width / 2, s.height / 2 + 4}, FontSize3,
+                                 COLOR_FNT_UserTilte, engine::Vec2{0.5f, 0.5f});
+  label->enableOutline(engine::Color4{60, 20, 0, 255});
+  emblem->addChild(std::move(label));
+  return emblem;
+}
 
 std::string withLevel(const std::string& text, int level) {
   // The title's single format slot.

@@ -11,7 +11,6 @@
 #include "core/net/reply.h"
 #include "core/player/reply_changes.h"
 #include "core/player/user_info.h"
-#include "shops/vip/vip_emblem.h"
 #include "ui/toolkit/color_markup.h"
 #include "ui/toolkit/common_note.h"
 #include "ui/toolkit/popup_kit.h"
@@ -28,7 +27,7 @@ void backToList(const ChargeDeps& deps) {
   if (reg && reg->inputs().resetActLayer) reg->inputs().resetActLayer();
 }
 
-// A VIP row: the board, the dark box behind the icons at the left (the VIP badge with the level goes at the right).
+// A VIP row: the board, the dark box behind the icons at the left, the VIP badge with the level at the right.
 std::unique_ptr<engine::Node> vipRowBase(engine::Size size, const json& items, const ItemRowDeps& rowDeps) {
   auto row = CreateLayer(size, std::nullopt, engine::Vec2(0, 0), engine::Vec2(0, 0));
   row->addChild(CreateLayerBackSprite("Event_board_11.png", size, Pos(size)));
@@ -108,7 +107,11 @@ void VipPanel::refreshVipScroll() {
     const int level = static_cast<int>(i) + 1;
     auto row = vipRowBase(size, levels[i], rowDeps);
     row->setName("vipRow" + std::to_string(level));
-    row->addChild(vipEmblem(level, engine::Vec2(size.width - 100, size.height / 2)));
+    row->addChild(CreateCommonSprite("vip.png", engine::Vec2(size.width - 120, size.height / 2), 0.8f));
+    auto number = CreateCommonLabel(std::to_string(level), engine::Vec2(size.width - 70, size.height / 2), FontSize3,
+                                    COLOR_YELLOW);
+    number->enableOutline({60, 30, 0, 255});
+    row->addChild(std::move(number));
     if (level == vip) {
       auto mine = CreateCommonSprite("pic_yourvip.png", engine::Vec2(size.width - 90, size.height - 24));
       mine->setName("vipYours");
