@@ -38,6 +38,7 @@ std::optional<nlohmann::json> inPieces(const std::string& text, std::string* why
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::setLogSilenced(true);
+  engine::setDefaultDecodeThreads(1);  // a long text read on threads gave racing coverage counts
   return 0;
 }
 

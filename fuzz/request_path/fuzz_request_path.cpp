@@ -11,11 +11,13 @@
 
 #include "core/net/http_request.h"
 #include "core/net/request_path_fakes.h"
+#include "engine/net/server_data.h"
 #include "engine/scene/error_boundary.h"
 #include "engine/scene/log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::setLogSilenced(true);
+  engine::setDefaultDecodeThreads(1);  // a long reply read on threads gave racing coverage counts
   engine::setScriptErrorHandler([](const std::string&, const std::string&) {});
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/layout/parsed_layouts.h"
+#include "engine/net/server_data.h"
 #include "engine/scene/director.h"
 #include "engine/scene/log.h"
 #include "engine/scene/test_input.h"
@@ -77,6 +78,7 @@ void initResourceTarget() {
   setenv("CLIENT_RESOURCES", sourcePath("resources").c_str(), 1);
   engine::setLogSilenced(true);
   engine::keepParsedLayouts(true);  // every input builds its screens from the same layouts
+  engine::setDefaultDecodeThreads(1);  // a long reply read on threads gave racing coverage counts
 }
 
 void ScreenDriver::settle(FuzzInput& in, double seconds) {

@@ -538,7 +538,11 @@ class JsonDecoder {
   const Pieces* pieces_;
 };
 
+std::atomic<unsigned> defaultDecodeThreads{0};
+
 }  // namespace
+
+void setDefaultDecodeThreads(unsigned threads) { defaultDecodeThreads.store(threads); }
 
 std::optional<json> decodeServerData(std::string_view bytes, ServerDataFormat format, std::string* why,
                                      const DecodeLimits& limits) {
@@ -556,10 +560,9 @@ std::optional<json> decodeServerData(std::string_view bytes, ServerDataFormat fo
   }
   try {
     if (bytes.size() >= limits.parallelArrayBytes) {
-      const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
-      const Pieces pieces{limits.parallelArrayBytes, limits.parallelPieceBytes,
-                          limits.parallelThreads ? limits.parallelThreads : std::min(machine, 8u),
-                          limits.arraysReadInPieces};
+      unsigned threads = limits.parallelThreads ? limits.parallelThreads : defaultDecodeThreads.load();
+      if (threads == 0) threads = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+      const Pieces pieces{limits.parallelArrayBytes, limits.parallelPieceBytes, threads, limits.arraysReadInPieces};
       return JsonDecoder(bytes, limits.maxDepth, &pieces).run();
     }
     return JsonDecoder(bytes, limits.maxDepth).run();

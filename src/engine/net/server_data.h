@@ -38,6 +38,12 @@ struct DecodeLimits {
   std::size_t* arraysReadInPieces = nullptr;
 };
 
+// The threads that a reading whose limits name none (parallelThreads 0) reads a long array on: 0, as at start,
+// takes the machine's count (at most 8). The fuzz targets set 1: coverage counters that several threads bump at
+// once lose counts, and the count of pieces follows the count of threads, so with threads a fixed input did not
+// give the same coverage twice, nor on another machine.
+void setDefaultDecodeThreads(unsigned threads);
+
 enum class ServerDataFormat { Json, MessagePack };
 
 // One value filling all of `bytes`, or nothing. When `why` is given, a refusal writes its reason there (for JSON
