@@ -155,6 +155,16 @@ std::u32string toU32(const std::string& s) {
   return {v.begin(), v.end()};
 }
 
+// The letters of a text that are laid out: its first kMaxLaidOutBytes bytes, cut before a letter.
+std::u32string laidOutLetters(const std::string& utf8) {
+  if (utf8.size() <= kMaxLaidOutBytes) return toU32(utf8);
+  std::size_t cut = kMaxLaidOutBytes;
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  logLine("text: a text of " + std::to_string(utf8.size()) + " bytes is laid out from its first " +
+          std::to_string(cut));
+  return toU32(utf8.substr(0, cut));
+}
+
 std::string toUtf8(const std::u32string& s) {
   std::string out;
   for (char32_t c : s) out += encodeUtf8(c);
@@ -317,6 +327,7 @@ void rasteriseInto(Image& img, const TextLayout& layout, float blockWidth, HAlig
     if (align == HAlign::Center) x += (blockWidth - line.width) / 2;
     if (align == HAlign::Right) x += blockWidth - line.width;
     int top = TextBlock::kPad + static_cast<int>(std::lround(static_cast<float>(i) * layout.lineHeight));
+    if (top >= img.height) break;  // the lines below the image's edge are not drawn
     std::u32string cps = toU32(line.text);
     std::u32string run;
     FontEntry* runFont = &f;
@@ -331,6 +342,7 @@ void rasteriseInto(Image& img, const TextLayout& layout, float blockWidth, HAlig
       run.clear();
     };
     for (char32_t c : cps) {
+      if (x >= static_cast<float>(img.width)) break;  // nor the letters past its right edge
       float adv = advanceOf(f, c, em);
       if (isWideCodepoint(c)) {
         flushRun();
@@ -454,7 +466,7 @@ TextLayout layoutText(const std::string& utf8, const FontSpec& font, float wrapW
   if (!f) return l;
   float em = static_cast<float>(pixelSize(font.size));
   l.lineHeight = static_cast<float>(TTF_FontLineSkip(f->font));
-  std::vector<Token> tokens = tokenize(toU32(utf8), f, em);
+  std::vector<Token> tokens = tokenize(laidOutLetters(utf8), f, em);
   std::u32string line;
   float width = 0;
   for (const Token& t : tokens) {
@@ -511,8 +523,8 @@ std::shared_ptr<TextBlock> textBlock(const TextKey& key) {
 }
 
 void TextBlock::rasterise() {
-  const int w = static_cast<int>(std::ceil(blockWidth)) + 2 * kPad;
-  const int h = static_cast<int>(std::ceil(layout.height)) + 2 * kPad;
+  const int w = std::min(static_cast<int>(std::ceil(blockWidth)) + 2 * kPad, kMaxTextImageSide);
+  const int h = std::min(static_cast<int>(std::ceil(layout.height)) + 2 * kPad, kMaxTextImageSide);
   const float em = static_cast<float>(pixelSize(key_.font.size));
   FontEntry* f = openFont(key_.font, false);
   if (!f || layout.width <= 0) return;
@@ -565,7 +577,7 @@ const Texture* TextBlock::outlineTexture(Renderer& r) {
 float textAdvance(const std::string& utf8, const FontSpec& font) {
   FontEntry* f = openFont(font, false);
   if (!f) return 0;
-  return measure(toU32(utf8), *f, static_cast<float>(pixelSize(font.size)));
+  return measure(laidOutLetters(utf8), *f, static_cast<float>(pixelSize(font.size)));
 }
 
 std::vector<std::string> breakUnits(const std::string& utf8) {

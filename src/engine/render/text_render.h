@@ -4,6 +4,7 @@
 // A letter the chosen font lacks is drawn with the first font of the fallback chain that has it (DejaVu Sans,
 // then the CJK faces of the system's font packages), so every letter of the shipped languages shows. Full-width
 // characters (CJK, full-width punctuation) count as one em (display width 2); one that no font has draws as a box.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,14 @@ std::string encodeUtf8(char32_t c);
 bool isWideCodepoint(char32_t c);
 // Display width in cells: 2 for each full-width character, 1 for every other one.
 int displayWidth(const std::string& utf8);
+
+// A text is laid out, measured and drawn from its first kMaxLaidOutBytes bytes (cut before a letter, with a log
+// line): a label shows what a server sends, and a name or a number sent as a few megabytes of text took seconds to
+// lay out on every change of the label. The longest text the game ships is a few hundred bytes.
+inline constexpr std::size_t kMaxLaidOutBytes = 16384;
+// Neither side of a text's image is longer than this: what lies past it is not drawn. A text laid out a whole
+// screen wide per letter made an image of gigabytes, where the canvas is 640 pixels wide.
+inline constexpr int kMaxTextImageSide = 8192;
 
 // Breaks at explicit line breaks and, when wrapWidth > 0, before the first word that does not fit; CJK text
 // breaks between any two characters, but never before closing or after opening punctuation.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/widgets/label.h"
 #include "engine/widgets/rich_text.h"
 #include "engine/render/text_render.h"
+#include "engine/scene/log.h"
 #include "widgets_fixture.h"
 
 namespace engine {
@@ -58,6 +60,58 @@ TEST(TextDraw, AFullWidthFormWithoutAGlyphDrawsItsAsciiGlyphInItsEmBox) {
   auto missing = textBlock(TextKey{"\xF0\xAA\x9B\x96", kFont});
   auto [mFirst, mLast] = litColumns(missing->fillPixels());
   EXPECT_GE(mLast - mFirst + 1, 14);
+}
+
+// A server's text of any length: only its first kMaxLaidOutBytes bytes are laid out, cut before a letter, and
+// the line says so in the log.
+TEST(TextFromServer, OnlyTheFirstBytesOfALongTextAreLaidOut) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string laidOut;  // what it lays out as
+  };
+  auto times = [](const std::string& unit, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += unit;
+    return s;
+  };
+  const Case cases[] = {
+      {"short", "abc", "abc"},
+      {"at the limit", std::string(kMaxLaidOutBytes, 'a'), std::string(kMaxLaidOutBytes, 'a')},
+      {"a megabyte", std::string(1 << 20, 'a'), std::string(kMaxLaidOutBytes, 'a')},
+      // 3 bytes a letter: the cut falls inside a letter, which is left out whole.
+      {"wide letters", times("\xE8\xA3\x85", 10000), times("\xE8\xA3\x85", kMaxLaidOutBytes / 3)},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> logged;
+    setLogSink([&](const std::string& line) { logged.push_back(line); });
+    const float width = textWidth(c.text, kFont);
+    const float advance = textAdvance(c.text, kFont);
+    setLogSink({});
+    EXPECT_FLOAT_EQ(width, textWidth(c.laidOut, kFont)) << c.what;
+    EXPECT_FLOAT_EQ(advance, textAdvance(c.laidOut, kFont)) << c.what;
+    EXPECT_EQ(logged.empty(), c.text == c.laidOut) << c.what;
+  }
+}
+
+// A text's image stops at kMaxTextImageSide on either side, however wide or tall its layout, and still draws
+// what it holds.
+TEST(TextFromServer, ATextImageIsNeverLargerThanItsLimit) {
+  std::string tall;
+  for (int i = 0; i < 2000; ++i) tall += "a\n";
+  const std::string wide(kMaxLaidOutBytes, 'W');
+  for (const std::string& text : {wide, tall}) {
+    auto block = textBlock(TextKey{text, kFont, 0, HAlign::Left, true});
+    ASSERT_FALSE(block->empty());
+    EXPECT_LE(block->width(), kMaxTextImageSide);
+    EXPECT_LE(block->height(), kMaxTextImageSide);
+    const Image& fill = block->fillPixels();
+    EXPECT_EQ(fill.rgba.size(), static_cast<std::size_t>(block->width()) * block->height() * 4);
+    EXPECT_EQ(block->outlinePixels().rgba.size(), fill.rgba.size());
+    auto [first, last] = litColumns(fill);
+    EXPECT_LE(first, TextBlock::kPad + 2);
+    EXPECT_GT(last, first);
+  }
 }
 
 TEST(TextMeasure, LinesGrowWithTheTextAndSpacesAtALineEndDoNotCount) {
