@@ -155,16 +155,6 @@ std::u32string toU32(const std::string& s) {
   return {v.begin(), v.end()};
 }
 
-// The letters of a text that are laid out: its first kMaxLaidOutBytes bytes, cut before a letter.
-std::u32string laidOutLetters(const std::string& utf8) {
-  if (utf8.size() <= kMaxLaidOutBytes) return toU32(utf8);
-  std::size_t cut = kMaxLaidOutBytes;
-  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
-  logLine("text: a text of " + std::to_string(utf8.size()) + " bytes is laid out from its first " +
-          std::to_string(cut));
-  return toU32(utf8.substr(0, cut));
-}
-
 std::string toUtf8(const std::u32string& s) {
   std::string out;
   for (char32_t c : s) out += encodeUtf8(c);
@@ -386,6 +376,15 @@ void rasteriseInto(Image& img, const TextLayout& layout, float blockWidth, HAlig
 
 }  // namespace
 
+std::string laidOutText(const std::string& utf8) {
+  if (utf8.size() <= kMaxLaidOutBytes) return utf8;
+  std::size_t cut = kMaxLaidOutBytes;
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  logLine("text: a text of " + std::to_string(utf8.size()) + " bytes is laid out from its first " +
+          std::to_string(cut));
+  return utf8.substr(0, cut);
+}
+
 std::vector<char32_t> decodeUtf8(const std::string& s) {
   std::vector<char32_t> out;
   out.reserve(s.size());
@@ -466,7 +465,7 @@ TextLayout layoutText(const std::string& utf8, const FontSpec& font, float wrapW
   if (!f) return l;
   float em = static_cast<float>(pixelSize(font.size));
   l.lineHeight = static_cast<float>(TTF_FontLineSkip(f->font));
-  std::vector<Token> tokens = tokenize(laidOutLetters(utf8), f, em);
+  std::vector<Token> tokens = tokenize(toU32(laidOutText(utf8)), f, em);
   std::u32string line;
   float width = 0;
   for (const Token& t : tokens) {
@@ -577,7 +576,7 @@ const Texture* TextBlock::outlineTexture(Renderer& r) {
 float textAdvance(const std::string& utf8, const FontSpec& font) {
   FontEntry* f = openFont(font, false);
   if (!f) return 0;
-  return measure(laidOutLetters(utf8), *f, static_cast<float>(pixelSize(font.size)));
+  return measure(toU32(laidOutText(utf8)), *f, static_cast<float>(pixelSize(font.size)));
 }
 
 std::vector<std::string> breakUnits(const std::string& utf8) {

@@ -52,6 +52,9 @@ inline constexpr std::size_t kMaxLaidOutBytes = 16384;
 // Neither side of a text's image is longer than this: what lies past it is not drawn. A text laid out a whole
 // screen wide per letter made an image of gigabytes, where the canvas is 640 pixels wide.
 inline constexpr int kMaxTextImageSide = 8192;
+// The part of a text that is laid out: the text itself, or its first kMaxLaidOutBytes bytes, cut before a letter
+// (with a log line).
+std::string laidOutText(const std::string& utf8);
 
 // Breaks at explicit line breaks and, when wrapWidth > 0, before the first word that does not fit; CJK text
 // breaks between any two characters, but never before closing or after opening punctuation.

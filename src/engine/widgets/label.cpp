@@ -233,9 +233,10 @@ void BitmapLabel::relayout() {
     return;
   }
   fallback_.reset();
+  letters_ = decodeUtf8(laidOutText(text_));
   float width = 0, lineW = 0;
   int lines = 1;
-  for (char32_t c : decodeUtf8(text_)) {
+  for (char32_t c : letters_) {
     if (c == '\n') {
       width = std::max(width, lineW);
       lineW = 0;
@@ -259,7 +260,7 @@ void BitmapLabel::draw(Renderer& r, const Affine& world, Color4 displayed) {
   const Texture* tex = font_->image->texture(r);
   if (!tex) return;
   Size s = getContentSize();
-  auto cps = decodeUtf8(text_);
+  const std::vector<char32_t>& cps = letters_;
   size_t i = 0;
   float top = s.height;
   while (i <= cps.size()) {

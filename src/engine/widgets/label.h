@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "engine/scene/node.h"
@@ -113,6 +114,7 @@ class BitmapLabel : public Node {
  private:
   void relayout();
   std::string text_;
+  std::vector<char32_t> letters_;  // the letters laid out and drawn (laidOutText), read once per change of text
   std::string fontName_;
   std::shared_ptr<const BitmapFont> font_;
   float fallbackSize_ = 24;

@@ -453,6 +453,24 @@ TEST_F(NodeKindsTest, BitmapLabelsUseTheirFontOrFallBackToTheSystemFont) {
   EXPECT_FLOAT_EQ(without.getContentSize().width, textWidth("1212", {kDefaultFontName, 24}));
 }
 
+// A bitmap label draws a glyph per letter every frame, so a server's text of megabytes lays out as its first
+// kMaxLaidOutBytes bytes, in its own font as in the system font it falls back to.
+TEST_F(NodeKindsTest, ABitmapLabelLaysOutOnlyTheFirstBytesOfALongText) {
+  res.write("fonts/digits.json", "");
+  ASSERT_TRUE(savePng(solid(20, 10, {255, 255, 255, 255}), res.root() + "/fonts/digits.png"));
+  res.write("fonts/digits.json", R"({"image": "digits.png", "lineHeight": 10,
+      "glyphs": {"1": {"x": 0, "y": 0, "w": 8, "h": 10, "advance": 9}}})");
+  clearBitmapFonts();
+  const std::string text(1 << 20, '1');
+  BitmapLabel withFont(text, "digits.fnt");
+  ASSERT_FALSE(withFont.usesSystemFont());
+  EXPECT_EQ(withFont.getContentSize(), Size(9.0f * kMaxLaidOutBytes, 10));
+  EXPECT_EQ(withFont.getString().size(), text.size());  // the text itself is kept whole
+  BitmapLabel without(text, "no_such_font");
+  EXPECT_FLOAT_EQ(without.getContentSize().width,
+                  textWidth(std::string(kMaxLaidOutBytes, '1'), {kDefaultFontName, 24}));
+}
+
 // ---- resources
 
 TEST_F(NodeKindsTest, ResourcesResolveUnderTheRootAndItsSearchPathsOnly) {
