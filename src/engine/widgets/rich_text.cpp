@@ -150,7 +150,7 @@ void RichText::formatText() {
         break;
       case Element::Kind::Text: {
         float lh = lineHeight(e.font);
-        for (const std::string& unit : breakUnits(e.text)) {
+        for (const std::string& unit : breakUnits(laidOutText(e.text))) {
           if (unit == "\n") {
             newLine();
             continue;

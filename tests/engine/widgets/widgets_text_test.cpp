@@ -216,6 +216,22 @@ TEST_F(LabelTest, TextImagesComeFromTheCacheAfterTheFirstDraw) {
 
 class RichTextTest : public WidgetTest {};
 
+// A text piece of megabytes (a mail's or a chat line's body) made a label a line, tens of thousands of them: each
+// piece lays out its first kMaxLaidOutBytes bytes, as a label does.
+TEST_F(RichTextTest, APieceLaysOutOnlyTheFirstBytesOfALongText) {
+  std::string words;
+  while (words.size() < (1u << 20)) words += "word ";
+  RichText whole, cut;
+  for (RichText* rt : {&whole, &cut}) rt->setWrapWidth(200);
+  whole.pushText(words, 20);
+  cut.pushText(laidOutText(words), 20);
+  whole.formatText();
+  cut.formatText();
+  EXPECT_LT(cut.getLineCount(), 2000);
+  EXPECT_EQ(whole.getLineCount(), cut.getLineCount());
+  EXPECT_EQ(whole.getContentSize(), cut.getContentSize());
+}
+
 TEST_F(RichTextTest, HeightIsTheSumOfItsLines) {
   RichText rt;
   rt.pushText("first", 20);
