@@ -53,16 +53,18 @@ json oddNumber(Rng& rng, const json& was) {
       return pick(rng, kCounts);
     case 2:
       if (was.is_number_integer()) {
+        // Steps that would leave 64 bits give the number back as it was.
+        constexpr int64_t kMost = std::numeric_limits<int64_t>::max(), kLeast = std::numeric_limits<int64_t>::min();
         const int64_t n = was.get<int64_t>();
         switch (below(rng, 4)) {
           case 0:
-            return n + 1;
+            return n == kMost ? n : n + 1;
           case 1:
-            return n - 1;
+            return n == kLeast ? n : n - 1;
           case 2:
             return n < 0 ? n : -n;
           default:
-            return n > std::numeric_limits<int64_t>::max() / 1000 ? n : n * 1000;
+            return n > kMost / 1000 || n < kLeast / 1000 ? n : n * 1000;
         }
       }
       [[fallthrough]];
