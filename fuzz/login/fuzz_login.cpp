@@ -27,17 +27,6 @@ class LoginRig final
 
   void run(fuzzsupport::FuzzInput& in) {
     startRun();
-    // The login notice is fetched over the engine's own HTTP client, a real transfer on the network; here it goes
-    // to the fake transport with the other requests, where the stand-in answers it from its notice fixtures.
-    // Through the real client every world started a transfer of its own that outlived it and held its handle,
-    // so each input ended with more allocations than it freed and libFuzzer checked it for leaks a second time.
-    if (MainFrame* f = currentMainFrame()) {
-      LoginNoticeDeps notice;
-      notice.transport = &transport;
-      notice.runToken = ::run().token();
-      notice.isInExamine = [f] { return f->IsInExamine(); };
-      f->notice.setDeps(std::move(notice));
-    }
     openLoginScreen(::run());
     driver.settle(in, 1);
     if (!hasRun()) return;

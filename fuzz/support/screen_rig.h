@@ -120,6 +120,7 @@ class ScreenRig : public Fixture {
   void reset() {
     this->clock = engine::FakeClock{};
     requests().posts.clear();
+    requests().gets.clear();
     servers.forgetAnswered();
     answered_ = 0;
     if constexpr (requires(ScreenRig & r) { r.rig.rebuild(); }) {
@@ -140,11 +141,12 @@ class ScreenRig : public Fixture {
     engine::director().collectGarbage();
   }
 
-  // What an input did to the world: every request the screens sent, in order (address and body), then the
-  // world's fingerprint. Two plays of one input, each on a world of its own, give the same trace.
+  // What an input did to the world: every request the screens sent, in order (address and body; the GETs after
+  // the POSTs), then the world's fingerprint. Two plays of one input, each on a world of its own, give the same trace.
   std::string trace() {
     std::string text;
     for (const auto& post : requests().posts) text += "post " + post.url + ' ' + post.body + '\n';
+    for (const auto& get : requests().gets) text += "get " + get.url + '\n';
     return text + fingerprint();
   }
 

@@ -108,10 +108,15 @@ std::pair<int, std::string> StandInServers::answer(const std::string& url, const
 }
 
 std::size_t StandInServers::answerWaiting(reqtest::FakeTransport& transport, FuzzInput& in) {
-  const std::size_t end = transport.posts.size();
+  return answerList(transport.posts, answered_, in) + answerList(transport.gets, answeredGets_, in);
+}
+
+std::size_t StandInServers::answerList(std::vector<reqtest::FakeTransport::Post>& list, std::size_t& answered,
+                                       FuzzInput& in) {
+  const std::size_t end = list.size();
   std::size_t count = 0;
-  for (; answered_ < end; ++answered_) {
-    auto& post = transport.posts[answered_];
+  for (; answered < end; ++answered) {
+    auto& post = list[answered];
     if (!post.done) continue;  // answered by the target itself
     // The completion may send the next request, which grows the list under us: keep it out of the reference.
     const std::string url = post.url, body = post.body;

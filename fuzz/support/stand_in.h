@@ -42,18 +42,21 @@ class StandInServers {
   // The new account's player document as the servers build it, in its reply envelope.
   nlohmann::json newPlayerReply() const;
 
-  // Answers every request waiting on the transport, oldest first, each with the input's next section for its
+  // Answers every request waiting on the transport, the POSTs and then the GETs, oldest first, each with the input's next section for its
   // interface (a status other than 200 fails the transfer) or the stand-in's reply; requests made while answering
   // wait for the next call. Returns how many were answered.
   std::size_t answerWaiting(reqtest::FakeTransport& transport, FuzzInput& in);
   // The transport was emptied: the next request waiting is its first.
-  void forgetAnswered() { answered_ = 0; }
+  void forgetAnswered() { answered_ = answeredGets_ = 0; }
 
  private:
+  // answerWaiting() on one of the transport's lists, from `answered` on.
+  std::size_t answerList(std::vector<reqtest::FakeTransport::Post>& list, std::size_t& answered, FuzzInput& in);
+
   struct World;
   Replies replies_;
   std::unique_ptr<World> world_;
-  std::size_t answered_ = 0;
+  std::size_t answered_ = 0, answeredGets_ = 0;
 };
 
 // "module/action" of a request's address: the slot its answer takes.

@@ -36,6 +36,7 @@ GameData& Run::gameData() { return built(gameData_, "the game-data holder"); }
 GameConfig& Run::config() { return built(config_, "the build configuration"); }
 MultiLanTables& Run::lan() { return built(lan_, "the localisation"); }
 HttpRequestPath& Run::requestPath() { return built(requestPath_, "the request path"); }
+engine::HttpTransport& Run::transport() { return services_.transport ? *services_.transport : engine::httpClient(); }
 ChatSocket& Run::chat() { return built(chat_, "the chat socket"); }
 SharedConstants& Run::constants() { return built(constants_, "the shared constants"); }
 EditionTables& Run::editionTables() { return built(editionTables_, "the per-edition tables"); }
@@ -67,7 +68,7 @@ void Run::build(const RunBuilders& builders) {
   lan_ = std::make_unique<MultiLanTables>();
   lan_->loadString(*config_);
 
-  engine::HttpTransport& transport = services_.transport ? *services_.transport : engine::httpClient();
+  engine::HttpTransport& transport = this->transport();
   GameConfig* config = config_.get();
   MultiLanTables* lan = lan_.get();
   requestPath_ = std::make_unique<HttpRequestPath>(HttpRequestPathDeps{

@@ -92,6 +92,8 @@ class Run {
   UserAttr& userAttr();
   LevelChange& levelChange();
   RequestEntry& requestEntry() { return requestEntry_; }
+  // What the run's requests and fetches go over: the transport it was given, else the engine's client.
+  engine::HttpTransport& transport();
   UiSeams& seams() { return *seams_; }
 
   // `bTestVersion`: set by the loading step from the build configuration.

@@ -128,6 +128,7 @@ FrameDeps frameDepsOfRun(Run& run) {
   };
   d.runToken = run.token();
   d.timeDown = [r] { return &r->part<TimeDown>(); };
+  d.transport = &run.transport();
   return d;
 }
 
@@ -152,6 +153,7 @@ void MainFrame::configure(FrameDeps deps) {
   marquee.setDeps(std::move(b));
 
   LoginNoticeDeps n;
+  n.transport = deps_.transport;
   n.runToken = deps_.runToken;
   n.isInExamine = [this] { return IsInExamine(); };
   notice.setDeps(std::move(n));

@@ -52,6 +52,8 @@ struct FrameDeps : RunView {
   std::function<size_t(size_t n)> random;
   // The countdown registry whose server clock the home tab shows (none: the clock label stays empty).
   std::function<TimeDown*()> timeDown;
+  // What the frame's own fetches (the login notice) go over: the run's transport; the engine's client when null.
+  engine::HttpTransport* transport = nullptr;
 };
 // The deps of the current run.
 FrameDeps frameDepsOfRun(Run& run);

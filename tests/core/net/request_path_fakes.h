@@ -14,7 +14,7 @@
 
 namespace reqtest {
 
-// Keeps every post; the test answers them. It calls completions even for owners that are gone, so the path's
+// Keeps every request, the signed POSTs and the plain GETs (the login notice) apart; the test answers them. It calls completions even for owners that are gone, so the path's
 // own guard against late replies is what the tests see.
 class FakeTransport final : public engine::HttpTransport {
  public:
@@ -29,12 +29,15 @@ class FakeTransport final : public engine::HttpTransport {
     posts.push_back({url, body, std::move(owner), std::move(done)});
   }
   void get(const std::string& url, engine::LifetimeToken owner, engine::HttpDone done) override {
-    posts.push_back({url, "", std::move(owner), std::move(done)});
+    gets.push_back({url, "", std::move(owner), std::move(done)});
   }
   void answer(size_t i, int status, const std::string& body) { posts.at(i).done(engine::HttpResponse{status, body}); }
   void answerLast(int status, const std::string& body) { answer(posts.size() - 1, status, body); }
+  void answerGet(size_t i, int status, const std::string& body) { gets.at(i).done(engine::HttpResponse{status, body}); }
+  void answerLastGet(int status, const std::string& body) { answerGet(gets.size() - 1, status, body); }
 
   std::vector<Post> posts;
+  std::vector<Post> gets;
 };
 
 class RecordingUi final : public RequestUi {

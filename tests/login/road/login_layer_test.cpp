@@ -39,6 +39,19 @@ TEST_F(LoginScreen, DeveloperBuildShowsTheUserIdBoxAndNoAccountSwitch) {
   EXPECT_TRUE(l.mLoginRegionShowLayer->isVisible());
 }
 
+// The notice goes over the run's transport, as every other request of the run, and what it brings is the frame's.
+TEST_F(LoginScreen, TheLoginNoticeIsFetchedOverTheRunsTransport) {
+  fake.noticeId = 12;
+  fake.noticeUrl = "http://notice.test/board/";
+  openLogin(native::kSdkNone);
+  ASSERT_EQ(transport.gets.size(), 1u);
+  EXPECT_EQ(transport.gets[0].url, "http://notice.test/board/NOTICE_12.json");
+  EXPECT_EQ(posts(), 0u);  // a plain GET, not one of the signed requests
+  transport.answerLastGet(200, R"([{"t": 1, "d": "Season two"}])");
+  ASSERT_TRUE(frame().notice.UniqueNoticeData.has_value());
+  EXPECT_EQ((*frame().notice.UniqueNoticeData)[0]["d"], "Season two");
+}
+
 TEST_F(LoginScreen, ChannelBuildHidesTheUserIdBox) {
   openLogin("SDK_UC_ANDROID");
   EXPECT_FALSE(login().mLoginLayerAccount->isVisible());

@@ -48,11 +48,11 @@ class LoginNoticeTest : public uitest::UiTest {
 TEST_F(LoginNoticeTest, TheNoticeIsFetchedAndShownInTheNewsPopup) {
   notice->NOTICE_ID = 7;
   notice->GameNoticeShow();
-  ASSERT_EQ(transport.posts.size(), 1u);
-  EXPECT_EQ(transport.posts[0].url, "http://notice.test/board/NOTICE_7.json");
-  EXPECT_EQ(transport.posts[0].body, "") << "a plain GET: no items, signature or token";
+  ASSERT_EQ(transport.gets.size(), 1u);
+  EXPECT_EQ(transport.gets[0].url, "http://notice.test/board/NOTICE_7.json");
+  EXPECT_EQ(transport.gets[0].body, "") << "a plain GET: no items, signature or token";
   EXPECT_EQ(popupCount(), 0u);
-  transport.answerLast(200, R"([{"t": 1, "d": "Season two"}, {"t": 3, "d": "New stages"}])");
+  transport.answerLastGet(200, R"([{"t": 1, "d": "Season two"}, {"t": 3, "d": "New stages"}])");
   ASSERT_TRUE(notice->UniqueNoticeData.has_value());
   EXPECT_EQ((*notice->UniqueNoticeData)[0]["d"], "Season two");
   EXPECT_EQ(popupCount(), 1u);
@@ -60,7 +60,7 @@ TEST_F(LoginNoticeTest, TheNoticeIsFetchedAndShownInTheNewsPopup) {
 
 TEST_F(LoginNoticeTest, WhatIsNotANoticeShowsNothingAndKeepsTheLastOne) {
   notice->GameNoticeShow();
-  transport.answerLast(200, R"([{"t": 1, "d": "first"}])");
+  transport.answerLastGet(200, R"([{"t": 1, "d": "first"}])");
   popups()->removeAllChildren();
   struct Row {
     int status;
@@ -77,7 +77,7 @@ TEST_F(LoginNoticeTest, WhatIsNotANoticeShowsNothingAndKeepsTheLastOne) {
   for (const Row& r : rows) {
     log.clear();
     notice->GameNoticeShow();
-    transport.answerLast(r.status, r.body);
+    transport.answerLastGet(r.status, r.body);
     EXPECT_EQ(popupCount(), 0u) << r.body.substr(0, 40);
     EXPECT_EQ((*notice->UniqueNoticeData)[0]["d"], "first") << r.body.substr(0, 40);
     EXPECT_TRUE(logged(r.why)) << r.body.substr(0, 40);
@@ -87,16 +87,16 @@ TEST_F(LoginNoticeTest, WhatIsNotANoticeShowsNothingAndKeepsTheLastOne) {
 TEST_F(LoginNoticeTest, TheReviewModeFetchesNothing) {
   inExamine = true;
   notice->GameNoticeShow();
-  EXPECT_TRUE(transport.posts.empty());
+  EXPECT_TRUE(transport.gets.empty());
   EXPECT_FALSE(notice->UniqueNoticeData.has_value());
 }
 
 TEST_F(LoginNoticeTest, EveryOpeningFetchesAgainAndTheLastDocumentStays) {
   notice->GameNoticeShow();
-  transport.answerLast(200, R"([{"t": 1, "d": "one"}])");
+  transport.answerLastGet(200, R"([{"t": 1, "d": "one"}])");
   notice->GameNoticeShow();
-  transport.answerLast(200, R"([{"t": 1, "d": "two"}])");
-  EXPECT_EQ(transport.posts.size(), 2u);
+  transport.answerLastGet(200, R"([{"t": 1, "d": "two"}])");
+  EXPECT_EQ(transport.gets.size(), 2u);
   EXPECT_EQ((*notice->UniqueNoticeData)[0]["d"], "two");
   EXPECT_EQ(popupCount(), 2u);
 }
@@ -109,7 +109,7 @@ TEST_F(LoginNoticeTest, ANoticeThatComesWhileTheGuideHoldsTheScreenOpensOnceItLe
   ctx.roots.GUILD_LAYER = engine::WeakHandle<engine::Layer>(layer);
   engine::Node* board = layer->addChild(std::make_unique<engine::Node>());
   notice->GameNoticeShow();
-  transport.answerLast(200, R"([{"t": 1, "d": "Season two"}])");
+  transport.answerLastGet(200, R"([{"t": 1, "d": "Season two"}])");
   ASSERT_TRUE(notice->UniqueNoticeData.has_value()) << "the document is read at once";
   run(2);
   EXPECT_EQ(popupCount(), 0u);
@@ -123,11 +123,11 @@ TEST_F(LoginNoticeTest, ANoticeThatComesWhileTheGuideHoldsTheScreenOpensOnceItLe
 TEST_F(LoginNoticeTest, ANoticeArrivingAfterItsRunEndedIsDropped) {
   notice->GameNoticeShow();
   runLife.end();
-  transport.answerLast(200, R"([{"t": 1, "d": "late"}])");
+  transport.answerLastGet(200, R"([{"t": 1, "d": "late"}])");
   EXPECT_FALSE(notice->UniqueNoticeData.has_value());
   EXPECT_EQ(popupCount(), 0u);
   notice.reset();
-  transport.answer(0, 200, "[]");  // the notice itself is gone as well
+  transport.answerGet(0, 200, "[]");  // the notice itself is gone as well
   SUCCEED();
 }
 
