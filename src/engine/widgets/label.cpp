@@ -84,7 +84,8 @@ void Label::disableOutline() {
 
 TextKey Label::key() const {
   float wrap = box_.width > 0 ? box_.width : maxLineWidth_;
-  return TextKey{text_, font_, wrap, hAlign_, outline_.has_value(), box_.width <= 0 && maxLineWidth_ > 0};
+  // The text image cache is keyed by what is laid out, so a text of megabytes is not kept there twice over.
+  return TextKey{laidOutText(text_), font_, wrap, hAlign_, outline_.has_value(), box_.width <= 0 && maxLineWidth_ > 0};
 }
 
 void Label::relayout() {

@@ -214,6 +214,23 @@ TEST_F(LabelTest, TextImagesComeFromTheCacheAfterTheFirstDraw) {
   director().setRenderer(nullptr);
 }
 
+// The image cache keeps what a label lays out, not its whole text: two texts of a megabyte that differ past
+// their first kMaxLaidOutBytes bytes draw from one image.
+TEST_F(LabelTest, ALongTextIsCachedAsWhatItLaysOut) {
+  testing_support::RecordingRenderer r;
+  const std::string text(1 << 20, 'a');
+  auto* first = scene->makeChild<Label>(text, 22);
+  director().setRenderer(&r);
+  frame();
+  const uint64_t once = textRasterCount();
+  auto* second = scene->makeChild<Label>(text + "b", 22);
+  frame();
+  EXPECT_EQ(textRasterCount(), once);
+  EXPECT_EQ(first->getString().size(), text.size());
+  EXPECT_EQ(second->getString().size(), text.size() + 1);
+  director().setRenderer(nullptr);
+}
+
 class RichTextTest : public WidgetTest {};
 
 // A text piece of megabytes (a mail's or a chat line's body) made a label a line, tens of thousands of them: each
