@@ -18,10 +18,6 @@ class FrameRig final : public fuzzsupport::ScreenRig<frametest::FrameTest> {
     if (!doc) return;
     setDocument(std::move(*doc));
     addRootLayers();
-    LoginNoticeDeps notices;
-    notices.transport = &rig.transport;
-    notices.runToken = runLife.token();
-    frame->notice.setDeps(std::move(notices));
     build();
     frame->notice.NOTICE_ID = 1;
     frame->notice.GameNoticeShow();

@@ -142,7 +142,8 @@ class ScreenRig : public Fixture {
   }
 
   // What an input did to the world: every request the screens sent, in order (address and body; the GETs after
-  // the POSTs), then the world's fingerprint. Two plays of one input, each on a world of its own, give the same trace.
+  // the POSTs), then the world's fingerprint. Two plays of one input, each on a world of its own, give the same
+  // trace.
   std::string trace() {
     std::string text;
     for (const auto& post : requests().posts) text += "post " + post.url + ' ' + post.body + '\n';

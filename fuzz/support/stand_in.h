@@ -42,9 +42,9 @@ class StandInServers {
   // The new account's player document as the servers build it, in its reply envelope.
   nlohmann::json newPlayerReply() const;
 
-  // Answers every request waiting on the transport, the POSTs and then the GETs, oldest first, each with the input's next section for its
-  // interface (a status other than 200 fails the transfer) or the stand-in's reply; requests made while answering
-  // wait for the next call. Returns how many were answered.
+  // Answers every request waiting on the transport, the POSTs and then the GETs, oldest first, each with the
+  // input's next section for its interface (a status other than 200 fails the transfer) or the stand-in's reply;
+  // requests made while answering wait for the next call. Returns how many were answered.
   std::size_t answerWaiting(reqtest::FakeTransport& transport, FuzzInput& in);
   // The transport was emptied: the next request waiting is its first.
   void forgetAnswered() { answered_ = answeredGets_ = 0; }

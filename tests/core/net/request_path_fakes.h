@@ -14,8 +14,9 @@
 
 namespace reqtest {
 
-// Keeps every request, the signed POSTs and the plain GETs (the login notice) apart; the test answers them. It calls completions even for owners that are gone, so the path's
-// own guard against late replies is what the tests see.
+// Keeps every request, the signed POSTs and the plain GETs (the login notice) apart; the test answers them. It
+// calls completions even for owners that are gone, so the path's own guard against late replies is what the tests
+// see.
 class FakeTransport final : public engine::HttpTransport {
  public:
   struct Post {

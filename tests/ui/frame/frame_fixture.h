@@ -64,6 +64,7 @@ class FrameTest : public uitest::UiTest {
     deps.gameData = [this]() -> const GameData* { return &gameData; };
     deps.scene = [this]() -> engine::Node* { return scene; };
     deps.runToken = runLife.token();
+    deps.transport = &rig.transport;  // the login notice's GET waits there with the requests
     deps.oppoGameId = "oppo-77";
     deps.random = [](size_t) { return size_t{0}; };  // the static notices in table order
     frame->configure(std::move(deps));
