@@ -158,6 +158,30 @@ void BM_TouchDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_TouchDispatch)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// A screen of N nodes with a touch listener each (a list of buttons) built over a scene that keeps N listeners of
+// its own, then taken down: the cost of closing it must grow with N, not with N times the listeners alive.
+void BM_CloseScreenOfListeners(benchmark::State& state) {
+  director().reset();
+  Scene* scene = director().runScene(std::make_unique<Scene>());
+  EventDispatcher& ev = director().events();
+  const auto listen = [&ev](Node* n) {
+    TouchHandlers h;
+    h.began = [](const Touch&) { return false; };
+    ev.addTouchListener(n, std::move(h));
+  };
+  for (int i = 0; i < state.range(0); ++i) listen(scene->makeChild<Node>());
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* screen = scene->makeChild<Node>();
+    for (int i = 0; i < state.range(0); ++i) listen(screen->makeChild<Node>());
+    state.ResumeTiming();
+    scene->removeChild(screen);
+  }
+  benchmark::DoNotOptimize(ev.listenerCount());
+  director().reset();
+}
+BENCHMARK(BM_CloseScreenOfListeners)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

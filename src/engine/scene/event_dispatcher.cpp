@@ -166,7 +166,7 @@ bool EventDispatcher::usable(const Listener& l) const { return !l.dead && l.toke
 
 void EventDispatcher::purge() {
   // Only between dispatches: a handler being run must never be freed under itself.
-  if (depth_ > 0) return;
+  if (depth_ > 0 || holds_ > 0) return;
   needPurge_ = false;
   for (auto& t : touches_) std::erase_if(t.claimers, [this](Listener* l) { return !usable(*l); });
   std::erase_if(listeners_, [this](const std::unique_ptr<Listener>& l) { return !usable(*l); });
@@ -323,8 +323,12 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location
 
 void EventDispatcher::detachNode(const Node* node) {
   if (!node) return;
-  for (auto& l : listeners_)
-    if (l->node == node) release(l.get());
+  // The node counts its live listeners, and a node taken down is most often one of the newest (a screen closing),
+  // so the search runs from the newest listener and stops once it found them all.
+  for (auto it = listeners_.rbegin(), end = listeners_.rend(); node->listenerRefs_ > 0 && it != end; ++it) {
+    Listener& l = **it;
+    if (l.node == node && !l.dead) release(&l);
+  }
   const_cast<Node*>(node)->listenerRefs_ = 0;
 
   // Touches a listener of this node holds: take the claim away, then tell the listener.

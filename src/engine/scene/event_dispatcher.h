@@ -115,6 +115,22 @@ class EventDispatcher {
   void removeAll();
   size_t listenerCount() const;
 
+  // While one is held, released listeners stay in the list (dead, heard by no one) until the last hold ends: a
+  // node tree taken down holds one, so the list is swept once for the whole screen rather than once for every
+  // node of it that had a listener.
+  class PurgeHold {
+   public:
+    explicit PurgeHold(EventDispatcher& events) : events_(events) { ++events_.holds_; }
+    ~PurgeHold() {
+      if (--events_.holds_ == 0 && events_.needPurge_) events_.purge();
+    }
+    PurgeHold(const PurgeHold&) = delete;
+    PurgeHold& operator=(const PurgeHold&) = delete;
+
+   private:
+    EventDispatcher& events_;
+  };
+
  private:
   // reaches() and takerBefore() in one walk: the swallowing taker before the node, and whether the node hears it.
   const Node* firstTaker(const Node& node, Vec2 p, bool& reached);
@@ -156,6 +172,7 @@ class EventDispatcher {
   ListenerId nextId_ = 1;
   uint64_t stamp_ = 0;
   int depth_ = 0;
+  int holds_ = 0;  // PurgeHold
   bool needPurge_ = false;
 };
 

@@ -401,7 +401,11 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-  if (directorAlive() && listenerRefs_ > 0) director().events().detachNode(this);
+  std::optional<EventDispatcher::PurgeHold> sweepOnce;  // the whole tree's listeners leave the list at once
+  if (directorAlive()) {
+    sweepOnce.emplace(director().events());
+    if (listenerRefs_ > 0) director().events().detachNode(this);
+  }
   stopAllActions();
   cleanedUp_ = true;
   updateTimer_ = 0;

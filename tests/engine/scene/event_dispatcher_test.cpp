@@ -198,6 +198,26 @@ TEST_F(TouchTest, RemovingAnAncestorCancelsTheTouchOfADescendant) {
   EXPECT_EQ(log, (Log{"pad:began", "pad:cancelled"}));
 }
 
+// A panel's nodes got their listeners at different times, between listeners of nodes that stay: taking the panel
+// down drops every listener of its nodes and only those.
+TEST_F(TouchTest, TakingDownAPanelDropsTheListenersOfItsNodesAndNoOthers) {
+  auto* panel = scene->makeChild<Node>();
+  Node* first = addPad(panel, "first");
+  addPad(scene, "stays", -1, true, false);
+  Node* second = addPad(panel, "second");
+  ev().addCustomListener("e", [this](const nlohmann::json&) { log.push_back("first:e"); }, first);
+  ev().addCustomListener("e", [this](const nlohmann::json&) { log.push_back("stays:e"); }, scene);
+  ev().addKeyListener([this](KeyCode) { log.push_back("second:key"); }, second);
+  ASSERT_EQ(ev().listenerCount(), 6u);
+
+  panel->removeFromParent();
+  EXPECT_EQ(ev().listenerCount(), 2u);
+  ti::tap({5, 5});
+  ev().dispatchCustom("e");
+  ev().dispatchKey(KeyCode::Back);
+  EXPECT_EQ(log, (Log{"stays:began", "stays:ended", "stays:e"}));
+}
+
 TEST_F(TouchTest, NodeDestroyedWithoutCleanupWhileHoldingATouch) {
   auto* n = addPad(scene, "pad");
   ti::touchBegan({5, 5});
