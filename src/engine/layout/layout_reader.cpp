@@ -282,6 +282,8 @@ std::unique_ptr<Node> makeScrollView(Ctx& c, const json& j) {
 
 std::unique_ptr<Node> makeRichText(Ctx& c, const json& j) {
   auto rt = std::make_unique<RichText>();
+  // Laid out once, with every element in, rather than again for each element pushed.
+  rt->setLayoutDeferred(true);
   if (auto fs = size(c, j, "fixedSize")) rt->setFixedSize(*fs);
   if (member(j, "width")) rt->setWrapWidth(num(c, j, "width", 0));
   if (const json* els = member(j, "elements")) {
@@ -301,6 +303,7 @@ std::unique_ptr<Node> makeRichText(Ctx& c, const json& j) {
       }
     }
   }
+  rt->setLayoutDeferred(false);
   return rt;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/widgets/color_layer.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"
+#include "engine/widgets/rich_text.h"
 #include "engine/layout/layout_reader.h"
 #include "engine/layout/parsed_layouts.h"
 #include "engine/widgets/scroll_view.h"
@@ -136,6 +137,19 @@ TEST_F(LayoutTest, ListRowsGetTheirFixedCellSize) {
   ASSERT_TRUE(r.cellSize.has_value());
   EXPECT_EQ(*r.cellSize, Size(600, 90));
   EXPECT_EQ(r.root->getContentSize(), Size(600, 90));
+}
+
+// A rich text's elements are laid out together once the layout has them all: one pass, not one per element.
+TEST_F(LayoutTest, ARichTextIsLaidOutOnceWithAllItsElements) {
+  res.write("layouts/Note.json", R"({"root": {"type": "RichText", "name": "note", "width": 300, "elements": [
+    {"text": "Gained "}, {"text": "12", "color": [255, 220, 0]}, {"br": true}, {"text": "silver"}]}})");
+  NodeTable owner;
+  CallbackTable none;
+  LayoutResult r = loadLayout("Note", owner, none);
+  auto* note = dynamic_cast<RichText*>(owner.node("note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->getLayoutPasses(), 1);
+  EXPECT_EQ(note->getLineCount(), 2);
 }
 
 struct ErrorCase {
