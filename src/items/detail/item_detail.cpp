@@ -196,10 +196,9 @@ void ItemDetail::setItemDetail(const json& record, bool bOnlyShow) {
 
 void ItemDetail::buildDescription(bool bShowOthers) {
   if (!mItemDetailDesc) return;
-  auto rich = itemDescriptionText(deps_, itemInfo, false, bShowOthers);
   const engine::Size area = mItemDetailDesc->getContentSize();
   // The popup's description panel is wider than the pickers' rows: the text runs across it.
-  rich->setWrapWidth(area.width - kDescRightMargin);
+  auto rich = itemDescriptionText(deps_, itemInfo, false, bShowOthers, area.width - kDescRightMargin);
   const float textHeight = rich->getLaidOutSize().height;
   const float height = std::max(area.height, textHeight + 60);
 

@@ -23,8 +23,7 @@ constexpr double kWearCaptionSize = 24;
 std::unique_ptr<engine::Node> makePickerRow(const RunView& view, json record, const PickerRowStyle& style,
                                             bool shortDescription, std::function<void()> onWear,
                                             engine::Button** button) {
-  auto desc = itemDescriptionText(view, record, shortDescription);
-  desc->setWrapWidth(kPickerDescWidth);
+  auto desc = itemDescriptionText(view, record, shortDescription, false, kPickerDescWidth);
   const float height = desc->getLaidOutSize().height + 50;
   auto row = std::make_unique<engine::Node>();
   row->setContentSize({kPickerRowWidth, height});

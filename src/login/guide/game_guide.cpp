@@ -90,10 +90,12 @@ struct Segment {
 std::unique_ptr<Node> segmentsContent(const std::vector<Segment>& segments, bool closingBreak) {
   auto content = CreateLayer(kGuideTextArea);
   auto rich = std::make_unique<engine::RichText>();
+  rich->setLayoutDeferred(true);
   rich->setFixedSize(kGuideTextArea);
   rich->setAnchorPoint({0.5f, 0.5f});
   for (const Segment& s : segments) rich->pushText(s.text, kGuideFontSize, s.color, 255, DefaultFontName);
   if (closingBreak) rich->pushLineBreak();
+  rich->setLayoutDeferred(false);
   // The rich text runs down from its top edge; moving it down by half the unused height centres the text.
   const float h = rich->getLaidOutSize().height;
   rich->setPosition(kGuideTextArea.width / 2, kGuideTextArea.height / 2 - (kGuideTextArea.height - h) / 2);

@@ -147,6 +147,7 @@ std::vector<RichTextItem> mailTextItems(const json& mail) {
 
 std::unique_ptr<engine::RichText> createMailItemInfoRichtext(const json& mail) {
   auto rich = std::make_unique<engine::RichText>();
+  rich->setLayoutDeferred(true);  // a long mail is laid out once, not again for every line pushed
   rich->setWrapWidth(kMailTextWidth);
   for (const RichTextItem& item : mailTextItems(mail)) {
     if (!item.size) {
@@ -162,6 +163,7 @@ std::unique_ptr<engine::RichText> createMailItemInfoRichtext(const json& mail) {
     }
     rich->pushText(item.str, static_cast<float>(*item.size), colour);
   }
+  rich->setLayoutDeferred(false);
   return rich;
 }
 

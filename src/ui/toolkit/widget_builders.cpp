@@ -232,6 +232,7 @@ void CreateRichtextByFather(engine::Node& father, std::vector<RichTextItem>* ite
   if (!items) return;
   const Size fs = father.getContentSize();
   auto rich = std::make_unique<engine::RichText>();
+  rich->setLayoutDeferred(true);  // laid out once, with every item in
   rich->setFixedSize({fs.width - 10, fs.height});
   rich->setAnchorPoint(kCentreAnchor);
   rich->setPosition(Pos(fs));
@@ -243,6 +244,7 @@ void CreateRichtextByFather(engine::Node& father, std::vector<RichTextItem>* ite
       rich->pushLineBreak();
     }
   }
+  rich->setLayoutDeferred(false);
   const float textHeight = rich->getLaidOutSize().height;
   if (scroll.value_or(false) || fs.height < textHeight) {
     auto container = std::make_unique<engine::Layer>();

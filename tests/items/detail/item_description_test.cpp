@@ -77,4 +77,16 @@ TEST_F(ItemDescriptionTest, DarkColoursKeepTheirFillAndGetALightHaloOfTheirHue) 
   }
 }
 
+// The pickers' rows are narrower than the detail popup: a description is laid out once, at the width it is for.
+TEST_F(ItemDescriptionTest, IsLaidOutOnceAtTheWidthItIsGiven) {
+  for (const std::optional<float> width : {std::optional<float>(), std::optional<float>(120.0f)}) {
+    json record = equipRecord(1, kSword, {{"str", 3}, {"int", 1}, {"agi", 2}, {"sta", 4}});
+    record["stone"] = {kRuby3};
+    const auto text = itemDescriptionText(view, record, false, false, width);
+    EXPECT_EQ(text->getLayoutPasses(), 1);
+    EXPECT_GT(text->getLineCount(), 1);
+    EXPECT_LE(text->getLaidOutSize().width, width.value_or(kEquipDescWidth));
+  }
+}
+
 }  // namespace

@@ -131,6 +131,8 @@ TEST_F(MailTest, AMailOfThousandsOfAttachmentsNamesTheCap) {
   const json silver = {{"prop_id", 100002}, {"amount", 20000}};
   const auto items = mailTextItems(mailRecord(2, nullptr, nullptr, json(std::vector<json>(5000, silver))));
   EXPECT_EQ(items.size(), 2 * kMailItemsNamedMost + 2) << "the caption, the names and counts, the closing break";
+  const auto text = createMailItemInfoRichtext(mailRecord(2, nullptr, nullptr, json(std::vector<json>(5000, silver))));
+  EXPECT_EQ(text->getLayoutPasses(), 1) << "laid out once with every run in, not again for each run";
 }
 
 TEST_F(MailTest, NamesInDarkGradeColoursGetALightRimOnTheNightBlueRow) {

@@ -131,6 +131,7 @@ TEST_F(WidgetBuilders, RichTextWritesDefaultsBackAndBreaksLines) {
   ASSERT_EQ(rich.size(), 1u);
   EXPECT_EQ(rich[0]->getLocalZOrder(), 2);
   EXPECT_EQ(rich[0]->getLineCount(), 2);
+  EXPECT_EQ(rich[0]->getLayoutPasses(), 1) << "laid out once, with all three items in";
   EXPECT_EQ(rich[0]->getContentSize(), Size(390, 300));
   EXPECT_EQ(rich[0]->getPosition(), Vec2(200, 150));
   EXPECT_TRUE(uitest::nodesOf<engine::ScrollView>(*father).empty());
