@@ -22,9 +22,10 @@ Label::Label() {
   relayout();
 }
 
-Label::Label(std::string text, float fontSize, std::string fontName) : Label() {
-  text_ = std::move(text);
-  font_ = FontSpec{std::move(fontName), fontSize};
+// Laid out once, with its own text and font (not first as an empty label in the default font).
+Label::Label(std::string text, float fontSize, std::string fontName)
+    : text_(std::move(text)), font_{std::move(fontName), fontSize} {
+  setAnchorPoint({0.5f, 0.5f});
   relayout();
 }
 
