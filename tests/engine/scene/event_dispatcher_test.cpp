@@ -218,6 +218,30 @@ TEST_F(TouchTest, TakingDownAPanelDropsTheListenersOfItsNodesAndNoOthers) {
   EXPECT_EQ(log, (Log{"stays:began", "stays:ended", "stays:e"}));
 }
 
+// A node taken down while it holds a touch lets go of all its listeners before the touch's cancel handler runs:
+// what that handler sends is not heard by the node's other listeners (the nodes taken down after it still hear it).
+TEST_F(TouchTest, ANodeTakenDownHearsNothingItsOwnCancelledTouchSends) {
+  auto* panel = scene->makeChild<Node>();
+  Node* pad = panel->addChild(std::make_unique<Node>());
+  pad->setContentSize({640, 960});
+  TouchHandlers h = handlers("pad");
+  h.cancelled = [this](const Touch&) {
+    log.push_back("pad:cancelled");
+    ev().dispatchCustom("closing");
+  };
+  ev().addCustomListener("closing", [this](const nlohmann::json&) { log.push_back("pad:early"); }, pad);
+  ev().addTouchListener(pad, h);
+  Node* label = panel->makeChild<Node>();
+  ev().addCustomListener("closing", [this](const nlohmann::json&) { log.push_back("label:closing"); }, label);
+  ev().addCustomListener("closing", [this](const nlohmann::json&) { log.push_back("pad:late"); }, pad);
+  ev().addCustomListener("closing", [this](const nlohmann::json&) { log.push_back("scene:closing"); }, scene);
+
+  ti::touchBegan({5, 5});
+  panel->removeFromParent();
+  EXPECT_EQ(log, (Log{"pad:began", "pad:cancelled", "label:closing", "scene:closing"}));
+  EXPECT_EQ(ev().listenerCount(), 1u);
+}
+
 TEST_F(TouchTest, NodeDestroyedWithoutCleanupWhileHoldingATouch) {
   auto* n = addPad(scene, "pad");
   ti::touchBegan({5, 5});
