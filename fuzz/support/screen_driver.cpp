@@ -7,7 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/layout/parsed_layouts.h"
+#include "engine/layout/parsed_resources.h"
 #include "engine/net/server_data.h"
 #include "engine/scene/director.h"
 #include "engine/scene/log.h"
@@ -77,7 +77,7 @@ std::string sceneText() {
 void initResourceTarget() {
   setenv("CLIENT_RESOURCES", sourcePath("resources").c_str(), 1);
   engine::setLogSilenced(true);
-  engine::keepParsedLayouts(true);  // every input builds its screens from the same layouts
+  engine::keepParsedResources(true);  // every input builds its screens from the same layouts and sheets
   engine::setDefaultDecodeThreads(1);  // a long reply read on threads gave racing coverage counts
 }
 

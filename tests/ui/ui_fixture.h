@@ -26,7 +26,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/error_boundary.h"
 #include "engine/widgets/label.h"
-#include "engine/layout/parsed_layouts.h"
+#include "engine/layout/parsed_resources.h"
 #include "engine/layout/resources.h"
 #include "engine/widgets/sprite.h"
 #include "engine/scene/test_input.h"
@@ -80,7 +80,7 @@ class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::freshDirector(clock);
-    engine::keepParsedLayouts(true);  // the same screens are built test after test
+    engine::keepParsedResources(true);  // the same screens are built test after test
     scene = engine::director().runScene(std::make_unique<engine::Scene>());
     engine::setScriptErrorHandler([this](const std::string& m, const std::string&) { errors.push_back(m); });
     loadRun(R"({"ReleaseVersion": 0, "TestVersion": 1, "ProjectType": "VEX", "Language": "EN",

@@ -1,11 +1,10 @@
 #include "engine/layout/layout_reader.h"
-#include "engine/layout/parsed_layouts.h"
+#include "engine/layout/parsed_resources.h"
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 
@@ -541,53 +540,16 @@ LayoutResult loadLayoutFromJson(const json& doc, const std::string& file, NodeTa
 
 namespace {
 
-// Layout files as parsed, by full path, each with the text it was parsed from (kept once keepParsedLayouts is
-// on). A screen is built from its layout every time it opens and a list builds its row layout once per row, so a
-// kept file is read again each time but parsed only when its text changed; a document is never changed once
-// parsed, and one in use stays alive while the cache takes a newer text of its file.
-struct ParsedLayouts {
-  struct Entry {
-    std::string text;
-    std::shared_ptr<const json> doc;
-  };
-  std::mutex mutex;
-  bool keep = false;
-  std::map<std::string, Entry, std::less<>> byPath;
-};
-
-ParsedLayouts& parsedLayouts() {
-  static ParsedLayouts cache;
-  return cache;
-}
-
-std::shared_ptr<const json> parseLayout(const std::string& file, const std::string& text) {
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) throw LayoutError(file + ": not valid JSON");
-  return std::make_shared<const json>(std::move(doc));
-}
-
+// A screen is built from its layout every time it opens and a list builds its row layout once per row; with
+// parsed resources kept (tests, fuzz targets), the file is parsed once.
 std::shared_ptr<const json> layoutDocument(const std::string& file) {
-  const std::string path = fullResourcePath(file);
-  auto text = path.empty() ? std::nullopt : readResourceText(file);
-  if (!text) throw LayoutError(file + ": layout file not found");
-  ParsedLayouts& cache = parsedLayouts();
-  std::lock_guard lock(cache.mutex);
-  if (!cache.keep) return parseLayout(file, *text);
-  auto it = cache.byPath.find(path);
-  if (it != cache.byPath.end() && it->second.text == *text) return it->second.doc;
-  auto doc = parseLayout(file, *text);
-  cache.byPath[path] = {std::move(*text), doc};
+  std::shared_ptr<const json> doc = parsedResource(file);
+  if (!doc) throw LayoutError(file + ": layout file not found");
+  if (doc->is_discarded()) throw LayoutError(file + ": not valid JSON");
   return doc;
 }
 
 }  // namespace
-
-void keepParsedLayouts(bool keep) {
-  ParsedLayouts& cache = parsedLayouts();
-  std::lock_guard lock(cache.mutex);
-  cache.keep = keep;
-  if (!keep) cache.byPath.clear();
-}
 
 LayoutResult loadLayout(const std::string& name, NodeTable& owner, const CallbackTable& callbacks) {
   std::string base = name;

@@ -140,6 +140,8 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& fullPath) {
   return readWhole<std::vector<uint8_t>>(fullPath);
 }
 
+std::optional<std::string> readFileText(const std::string& fullPath) { return readWhole<std::string>(fullPath); }
+
 std::optional<std::string> readResourceText(const std::string& path) {
   return readWhole<std::string>(fullResourcePath(path));
 }

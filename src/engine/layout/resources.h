@@ -25,5 +25,6 @@ std::optional<std::vector<uint8_t>> readResourceBytes(const std::string& path);
 std::string fullResourcePath(const std::string& path);
 // A file named by its full path (one found through fullResourcePath before), empty when it cannot be read.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& fullPath);
+std::optional<std::string> readFileText(const std::string& fullPath);
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/layout/parsed_resources.h"
 #include "engine/layout/resources.h"
 #include "engine/render/text_render.h"
 #include "engine/scene/log.h"
@@ -152,8 +153,8 @@ bool SpriteFrameCache::isSheetLoaded(const std::string& name) const { return she
 bool SpriteFrameCache::loadSheet(const std::string& name) {
   if (isSheetLoaded(name)) return true;
   std::string path = "sheets/" + name + ".json";
-  auto text = readResourceText(path);
-  if (!text) {
+  const std::shared_ptr<const nlohmann::json> parsed = parsedResource(path);
+  if (!parsed) {
     if (missingSeen_.insert(name).second) {
       missing_.push_back(name);
       // After the start's report, a sheet first asked for later is named at once.
@@ -161,7 +162,7 @@ bool SpriteFrameCache::loadSheet(const std::string& name) {
     }
     return false;
   }
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+  const nlohmann::json& doc = *parsed;
   if (!doc.is_object() || !doc.contains("image") || !doc["image"].is_string() || !doc.contains("frames") ||
       !doc["frames"].is_object()) {
     logLine("sprite sheet " + path + " is malformed");

@@ -6,7 +6,7 @@
 #include "engine/widgets/label.h"
 #include "engine/widgets/rich_text.h"
 #include "engine/layout/layout_reader.h"
-#include "engine/layout/parsed_layouts.h"
+#include "engine/layout/parsed_resources.h"
 #include "engine/widgets/scroll_view.h"
 #include "engine/widgets/sprite.h"
 #include "engine/scene/test_input.h"
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Kept layouts (the screen tests and fuzz targets keep them) are the file as it now reads: a file rewritten in
 // place, with the same name under the same root, is parsed again, and one that no longer parses fails as before.
 TEST_F(LayoutTest, AKeptLayoutIsTheFileAsItNowReads) {
-  keepParsedLayouts(true);
+  keepParsedResources(true);
   const auto title = [] {
     NodeTable owner;
     CallbackTable callbacks;
@@ -227,7 +227,7 @@ TEST_F(LayoutTest, AKeptLayoutIsTheFileAsItNowReads) {
   EXPECT_EQ(title(), "Farewell");
   res.write("layouts/Panel.json", "{ root: ");
   EXPECT_THROW(title(), LayoutError);
-  keepParsedLayouts(false);
+  keepParsedResources(false);
 }
 
 TEST_F(LayoutTest, AMissingFileIsALoadError) {

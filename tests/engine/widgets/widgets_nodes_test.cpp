@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/layout/parsed_resources.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/edit_box.h"
 #include "engine/widgets/label.h"
@@ -123,6 +124,35 @@ TEST_F(NodeKindsTest, SheetsLoadFromTheirJsonAndImageAndUnload) {
   res.write("sheets/Broken.json", R"({"frames": {}})");
   EXPECT_FALSE(cache.loadSheet("Broken"));
   EXPECT_FALSE(cache.loadSheet("Absent"));
+}
+
+// The screen tests and fuzz targets keep sheets as parsed; a sheet loaded again is still the file as it now reads.
+TEST_F(NodeKindsTest, AKeptSheetIsTheFileAsItNowReads) {
+  keepParsedResources(true);
+  res.write("sheets/Kept.json", "");
+  ASSERT_TRUE(savePng(solid(64, 32, {0, 0, 255, 255}), res.root() + "/sheets/Kept.png"));
+  const auto sheet = [](int x) {
+    return R"({"image": "Kept.png", "frames": {"a.png": {"x": )" + std::to_string(x) +
+           R"(, "y": 0, "w": 32, "h": 32}}})";
+  };
+  auto& cache = SpriteFrameCache::instance();
+  struct Load {
+    std::string text;
+    bool loads;
+    float x;
+  };
+  for (const Load& step : {Load{sheet(0), true, 0}, Load{sheet(0), true, 0}, Load{sheet(32), true, 32},
+                           Load{R"({"image": "Kept.png"})", false, 0}, Load{"{ frames: ", false, 0}}) {
+    SCOPED_TRACE(step.text);
+    res.write("sheets/Kept.json", step.text);
+    cache.unloadSheet("Kept");
+    ASSERT_EQ(cache.loadSheet("Kept"), step.loads);
+    if (step.loads) {
+      ASSERT_NE(cache.find("a.png"), nullptr);
+      EXPECT_EQ(cache.find("a.png")->rect.origin.x, step.x);
+    }
+  }
+  keepParsedResources(false);
 }
 
 // Two sheets may carry one frame (the same picture in both). Unloading the sheet that was loaded last leaves the
