@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <cmath>
 #include <map>
@@ -96,7 +97,27 @@ FontEntry* openFontAt(const FontKey& key) {
 }
 
 FontEntry* openFont(const FontSpec& font, bool outline) {
-  return openFontAt(FontKey{fontPath(font.name), pixelSize(font.size), outline});
+  // A rich text measures every word on its own, so the same few fonts are asked for over and over: the last ones
+  // found are kept by name and size, without building the font's path and searching the table each time. A
+  // resource font (a .ttf name) is looked up each time, since the resource root can change.
+  struct Recent {
+    std::string name;
+    int size = 0;
+    bool outline = false;
+    FontEntry* entry = nullptr;
+  };
+  static std::array<Recent, 8> recent;
+  static std::size_t next = 0;
+  const int size = pixelSize(font.size);
+  for (const Recent& r : recent)
+    if (r.entry && r.size == size && r.outline == outline && r.name == font.name) return r.entry;
+  FontEntry* entry = openFontAt(FontKey{fontPath(font.name), size, outline});
+  const bool resourceFont = font.name.size() > 4 && font.name.compare(font.name.size() - 4, 4, ".ttf") == 0;
+  if (entry && !resourceFont) {
+    recent[next] = Recent{font.name, size, outline, entry};
+    next = (next + 1) % recent.size();
+  }
+  return entry;
 }
 
 // The first font of the chain (f, then the fallbacks at f's size) that has a glyph for c; f when none has.
