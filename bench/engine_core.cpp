@@ -1,16 +1,20 @@
 // Frame-loop budgets of the scene graph: update + visit of a large tree, many running action sequences, touch
-// dispatch over many listeners. Heap allocations are counted by replacing operator new in this program; an idle
-// frame of a static tree must allocate nothing.
+// dispatch over many listeners, closing a screen, unloading a sheet. Heap allocations are counted by replacing
+// operator new in this program; an idle frame of a static tree must allocate nothing.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/scene/actions.h"
 #include "engine/scene/director.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_frames.h"
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
@@ -181,6 +185,29 @@ void BM_CloseScreenOfListeners(benchmark::State& state) {
   director().reset();
 }
 BENCHMARK(BM_CloseScreenOfListeners)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// A sheet of N frames unloaded (a language change) while another sheet of N frames stays loaded: the frames left
+// are searched once for carriers of the dropped ones, not once per dropped frame.
+void BM_UnloadSheetBesideALargeSheet(benchmark::State& state) {
+  SpriteFrameCache& cache = SpriteFrameCache::instance();
+  cache.clear();
+  const auto frames = [&state](const std::string& prefix) {
+    std::vector<std::pair<std::string, Rect>> out;
+    for (int i = 0; i < state.range(0); ++i) out.emplace_back(prefix + std::to_string(i) + ".png", Rect(0, 0, 4, 4));
+    return out;
+  };
+  const auto items = frames("item_"), words = frames("word_");
+  cache.addSheet("Items", Image{4, 4, std::vector<uint8_t>(64, 255)}, items);
+  for (auto _ : state) {
+    state.PauseTiming();
+    cache.addSheet("Language", Image{4, 4, std::vector<uint8_t>(64, 255)}, words);
+    state.ResumeTiming();
+    cache.unloadSheet("Language");
+  }
+  benchmark::DoNotOptimize(cache.find("item_0.png"));
+  cache.clear();
+}
+BENCHMARK(BM_UnloadSheetBesideALargeSheet)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #endif
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/layout/parsed_resources.h"
 #include "engine/layout/resources.h"
@@ -246,20 +248,21 @@ void SpriteFrameCache::unloadSheet(const std::string& name) {
   if (it == sheets_.end()) return;
   const Sheet gone = std::move(it->second);
   sheets_.erase(it);
+  std::unordered_set<std::string_view> dropped;
   for (const auto& [f, rect] : gone.frames) {
     auto fi = frames_.find(f);
     // Another sheet loaded later may have taken the name over.
     if (fi == frames_.end() || fi->second->image != gone.image) continue;
     frames_.erase(fi);
-    // A frame that a sheet still loaded also carries stays drawable from that sheet.
-    for (const auto& [other, sheet] : sheets_) {
-      auto carried = std::find_if(sheet.frames.begin(), sheet.frames.end(),
-                                  [&f = f](const auto& entry) { return entry.first == f; });
-      if (carried != sheet.frames.end()) {
-        putFrame(f, sheet.image, carried->second);
-        break;
-      }
-    }
+    dropped.insert(f);
+  }
+  // A frame that a sheet still loaded also carries stays drawable from that sheet (the first such sheet by name,
+  // its first entry of that frame). One pass over the other sheets, whatever their size: a language's sheet is
+  // unloaded while the item sheets hold thousands of frames.
+  for (const auto& [other, sheet] : sheets_) {
+    if (dropped.empty()) break;
+    for (const auto& [f, rect] : sheet.frames)
+      if (dropped.erase(f)) putFrame(f, sheet.image, rect);
   }
 }
 
