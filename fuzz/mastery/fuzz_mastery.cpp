@@ -33,10 +33,6 @@ struct StandInMastery : fuzzsupport::StandInAccount {
 
 class MasteryRig final : public fuzzsupport::ScreenRig<masterytest::MasteryTest> {
  public:
-  void answerWith(const json& stand, fuzzsupport::FuzzInput& in) {
-    answerPayload(stand, in, fuzzsupport::Waiting::Held);
-  }
-
   void run(fuzzsupport::FuzzInput& in) {
     StandInMastery stand;
     // The document's bag, skills and counters from a mutated copy of the stand-in's, read through the client's
@@ -54,11 +50,11 @@ class MasteryRig final : public fuzzsupport::ScreenRig<masterytest::MasteryTest>
     if (!m) return;
     tap(m->btLeft);
     tap(m->btOk);
-    answerWith(stand.payload("skill/lottery", {{"type", "1"}}), in);
+    answerWith([&] { return stand.payload("skill/lottery", {{"type", "1"}}); }, in);
     driver.settle(in, 0.3);
     tap(m->btRight);
     tap(m->btOk);
-    answerWith(stand.payload("skill/lottery", {{"type", "2"}}), in);
+    answerWith([&] { return stand.payload("skill/lottery", {{"type", "2"}}); }, in);
     driver.settle(in, 1.6);
     tap(m->mButtonMerger);
     tap(m->btSprite[1]);
@@ -66,12 +62,15 @@ class MasteryRig final : public fuzzsupport::ScreenRig<masterytest::MasteryTest>
     tap(m->btOk02);
     driver.settle(in, 0.6);
     answerWith(
-        stand.payload("skill/fusion", {{"ids", std::to_string(tome(1, 1, 1)) + "," + std::to_string(tome(2, 1, 1))}}),
+        [&] {
+          return stand.payload("skill/fusion",
+                               {{"ids", std::to_string(tome(1, 1, 1)) + "," + std::to_string(tome(2, 1, 1))}});
+        },
         in);
     driver.settle(in, 0.3);
     tap(m->mButtonExchange);
     if (!m->exchangeRows().empty()) tap(m->exchangeRows().front()->btExchange);
-    answerWith(stand.payload("skill/exchange", {{"id", std::to_string(tome(1, 1, 2))}}), in);
+    answerWith([&] { return stand.payload("skill/exchange", {{"id", std::to_string(tome(1, 1, 2))}}); }, in);
     driver.play(in);
   }
 };

@@ -45,11 +45,6 @@ class ShopsRig final : public fuzzsupport::ScreenRig<shopstest::ShopsTest> {
     ScreenRig::end();
   }
 
-  // The request the screen just sent, answered with the stand-in's reply for it, mutated.
-  void answerWith(const json& stand, fuzzsupport::FuzzInput& in) {
-    answerPayload(stand, in, fuzzsupport::Waiting::Held);
-  }
-
   void run(fuzzsupport::FuzzInput& in) {
     merchant = std::make_unique<MerchantPanel>();
     MerchantDeps d;
@@ -62,56 +57,59 @@ class ShopsRig final : public fuzzsupport::ScreenRig<shopstest::ShopsTest> {
 
     // The luck shop: its record, then a buy, buy-all, refresh and silver, each with the stand-in's reply.
     frame->nav.onShopClick();
-    answerWith(stand.payload("shop/info", {{"id", "3"}}), in);
+    answerWith([&] { return stand.payload("shop/info", {{"id", "3"}}); }, in);
     driver.settle(in);
     shop->onShopBuy(in.steps().ConsumeIntegralInRange(1, 7));
-    answerWith(stand.payload("shop/buy", {{"id", "3"}, {"itemid", "2"}}), in);
+    answerWith([&] { return stand.payload("shop/buy", {{"id", "3"}, {"itemid", "2"}}); }, in);
     driver.settle(in, 1);
     // A refused record leaves the tab unopened: its page and buttons are not there.
     if (shop->mShopButtonBuyAll) shop->onShopBuyAll(*shop->mShopButtonBuyAll);
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
-    answerWith(stand.payload("shop/buy", {{"id", "3"}, {"all", "1"}}), in);
+    answerWith([&] { return stand.payload("shop/buy", {{"id", "3"}, {"all", "1"}}); }, in);
     driver.settle(in, 1);
     if (shop->mShopButtonRefresh) shop->onShopRefresh(*shop->mShopButtonRefresh);
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
-    answerWith(stand.payload("shop/refresh", {{"id", "3"}}), in);
+    answerWith([&] { return stand.payload("shop/refresh", {{"id", "3"}}); }, in);
     if (shop->mShopButtonBuyGold) shop->onShopBuyGold(*shop->mShopButtonBuyGold);
     if (engine::Button* buy = popupButton("silver_buy")) tap(buy);
-    answerWith(stand.payload("shop/gold", {}), in);
+    answerWith([&] { return stand.payload("shop/gold", {}); }, in);
     driver.settle(in);
     if (popups()) popups()->removeAllChildren();
 
     // The merchant.
     merchant->setShopAct();
-    answerWith(stand.payload("shop/info", {{"id", "5"}}), in);
+    answerWith([&] { return stand.payload("shop/info", {{"id", "5"}}); }, in);
     merchant->onMerchantBuy(in.steps().ConsumeIntegralInRange(1, 7));
-    answerWith(stand.payload("shop/buy", {{"id", "5"}, {"itemid", "3"}}), in);
+    answerWith([&] { return stand.payload("shop/buy", {{"id", "5"}, {"itemid", "3"}}); }, in);
     driver.settle(in, 1);
 
     // The market: the listings, a page on, a purchase, the own listings, a sale and a take-off.
     market->onHomeMarketClick();
-    answerWith(stand.payload("market/info", {{"idx", "0"}, {"filter", "0,0,0,0"}}), in);
+    answerWith([&] { return stand.payload("market/info", {{"idx", "0"}, {"filter", "0,0,0,0"}}); }, in);
     if (market->mMarketButtonFilter) market->onMarketRight(*market->mMarketButtonFilter);
-    answerWith(stand.payload("market/info", {{"idx", "14"}, {"filter", "0,0,0,0"}}), in);
+    answerWith([&] { return stand.payload("market/info", {{"idx", "14"}, {"filter", "0,0,0,0"}}); }, in);
     market->buyListing(in.steps().ConsumeIntegralInRange(1, 12));
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
-    answerWith(stand.payload("market/buy", {{"id", "3"}}), in);
+    answerWith([&] { return stand.payload("market/buy", {{"id", "3"}}); }, in);
     driver.settle(in);
     if (market->mMarketButtonSell) market->onMarketSell(*market->mMarketButtonSell);
-    answerWith(stand.payload("market/sellinfo", {}), in);
+    answerWith([&] { return stand.payload("market/sellinfo", {}); }, in);
     if (json* bag = userInfo->getBagEquip(); bag && !bag->empty()) {
       market->sell().openChooser(1);
       market->sell().openItemDetail((*bag)[0].value("id", json()));
       market->sell().putOnSale();
       json item = (*bag)[0];
-      answerWith({{"use", 22000},
-                  {"id", item.value("id", json())},
-                  {"equip", {{"id", 99}, {"pos", 1}, {"price", 100}, {"obj", item}}}},
-                 in);
+      answerWith(
+          [&] {
+            return json{{"use", 22000},
+                        {"id", item.value("id", json())},
+                        {"equip", {{"id", 99}, {"pos", 1}, {"price", 100}, {"obj", item}}}};
+          },
+          in);
     }
     market->sell().takeOff(1);
     if (engine::Button* ok = popupButton("popup_ok")) tap(ok);
-    answerWith(stand.payload("market/off", {{"pos", "1"}}), in);
+    answerWith([&] { return stand.payload("market/off", {{"pos", "1"}}); }, in);
     driver.play(in);
   }
 

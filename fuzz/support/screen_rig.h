@@ -185,16 +185,34 @@ class ScreenRig : public Fixture {
   // The newest request, when `which` lets a reply go to it, answered with the input's next section for its
   // interface, or with `reply` when the input has none. A request that is not there takes no section.
   bool answer(const json& reply, FuzzInput& in, Waiting which) {
+    return answerMade([&]() -> const json& { return reply; }, in, which);
+  }
+  // answer() with the reply that `make` returns, made only when the input has no section for the request: a
+  // stand-in's reply built for an input that brings its own was a good part of some targets' inputs (the stand-in
+  // then sees only the requests it answers).
+  template <std::invocable Make>
+  bool answerMade(Make make, FuzzInput& in, Waiting which) {
     if (!waiting(which)) return false;
     auto& post = requests().posts.back();
     engine::HttpDone done = std::move(post.done);
-    Answer a = in.take(interfaceOf(post.url), [&] { return Answer{200, replyText(reply)}; });
+    Answer a = in.take(interfaceOf(post.url), [&] { return Answer{200, replyText(make())}; });
     done(engine::HttpResponse{a.status, std::move(a.text)});
     return true;
   }
   // answer() with the success reply that carries `payload` as its data.
   bool answerPayload(const json& payload, FuzzInput& in, Waiting which) {
     return answer(json{{"ret", 0}, {"msg", "ok"}, {"data", payload}}, in, which);
+  }
+  // answerPayload() with the payload that `make` returns, made only when the input has no section (answerMade).
+  template <std::invocable Make>
+  bool answerPayloadMade(Make make, FuzzInput& in, Waiting which) {
+    return answerMade([&] { return json{{"ret", 0}, {"msg", "ok"}, {"data", make()}}; }, in, which);
+  }
+  // The request a screen just sent, answered with the input's section for it, else with the stand-in's payload
+  // that `stand` makes (made only then).
+  template <std::invocable Make>
+  void answerWith(Make stand, FuzzInput& in) {
+    answerPayloadMade(stand, in, Waiting::Held);
   }
 
   // One frame of 1/60 s on the fake clock.

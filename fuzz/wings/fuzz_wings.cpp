@@ -34,10 +34,6 @@ struct StandInWings : fuzzsupport::StandInAccount {
 
 class WingsRig final : public fuzzsupport::ScreenRig<wingstest::WingsTest> {
  public:
-  void answerWith(const json& stand, fuzzsupport::FuzzInput& in) {
-    answerPayload(stand, in, fuzzsupport::Waiting::Held);
-  }
-
   void run(fuzzsupport::FuzzInput& in) {
     StandInWings stand;
     // The document's wing record and bag from a mutated copy of the stand-in's.
@@ -50,23 +46,23 @@ class WingsRig final : public fuzzsupport::ScreenRig<wingstest::WingsTest> {
     WingLayer* w = openWing();
     if (w) {
       tap(w->btUpdate);
-      answerWith(stand.payload("wing/upgrade", {}), in);
+      answerWith([&] { return stand.payload("wing/upgrade", {}); }, in);
       tap(w->btUpdateAll);
-      for (int i = 0; i < 10; ++i) answerWith(stand.payload("wing/upgrade", {}), in);
+      for (int i = 0; i < 10; ++i) answerWith([&] { return stand.payload("wing/upgrade", {}); }, in);
       tap(w->btTan);
       tap(w->btRank);
-      answerWith(stand.payload("wing/rank", {}), in);
+      answerWith([&] { return stand.payload("wing/rank", {}); }, in);
       driver.settle(in);
       removeSelf(wingRoot);
     }
 
     if (HeroTokenTaskLayer* s = HeroTokenTaskLayer::onMainHeroToken(tokenDeps())) {
-      answerWith(stand.payload("wing/info", {}), in);
+      answerWith([&] { return stand.payload("wing/info", {}); }, in);
       tap(s->btAct);
-      answerWith(stand.payload("wing/tokenuse", {{"propId", "100701"}}), in);
-      answerWith(stand.payload("wing/info", {}, 1.9e9 + 500), in);
+      answerWith([&] { return stand.payload("wing/tokenuse", {{"propId", "100701"}}); }, in);
+      answerWith([&] { return stand.payload("wing/info", {}, 1.9e9 + 500); }, in);
       if (!s->rows().empty()) tap(s->rows().front()->bt_lingqu);
-      answerWith(stand.payload("wing/tokenreward", {{"propId", "100701"}}, 1.9e9 + 500), in);
+      answerWith([&] { return stand.payload("wing/tokenreward", {{"propId", "100701"}}, 1.9e9 + 500); }, in);
       tap(s->btMerge);
       driver.settle(in, 0.2);
       driver.play(in, 8);
@@ -78,13 +74,13 @@ class WingsRig final : public fuzzsupport::ScreenRig<wingstest::WingsTest> {
       HeroTokenLayer* d = HeroTokenLayer::of(*popups()->getChildren().back());
       tap(d->btSell);
       tap(d->btTanSell);
-      answerWith(stand.payload("wing/tokensell", {{"pid", "2"}}), in);
+      answerWith([&] { return stand.payload("wing/tokensell", {{"pid", "2"}}); }, in);
     }
     if (popups()) {
       popups()->addChild(HeroTokenMergeLayer::create(tokenDeps()));
       HeroTokenMergeLayer* m = HeroTokenMergeLayer::of(*popups()->getChildren().back());
       tap(m->btMerge);
-      answerWith(stand.payload("wing/tokenmerge", {{"propId", "100701"}}), in);
+      answerWith([&] { return stand.payload("wing/tokenmerge", {{"propId", "100701"}}); }, in);
     }
     driver.play(in);
   }
