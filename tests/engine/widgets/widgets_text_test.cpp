@@ -114,6 +114,34 @@ TEST(TextFromServer, ATextImageIsNeverLargerThanItsLimit) {
   }
 }
 
+// Fonts asked for over and over are found again quickly; each measurement still gets the font of its own name,
+// size and outline, also when more fonts are in use than the quick lookup holds.
+TEST(TextMeasure, EachTextGetsTheFontOfItsNameSizeAndOutline) {
+  std::vector<float> widths;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int size = 10; size < 30; ++size) {
+      const float w = textWidth("Measured", FontSpec{kDefaultFontName, static_cast<float>(size)});
+      if (pass == 0) {
+        if (!widths.empty()) {
+          EXPECT_GT(w, widths.back()) << size;
+        }
+        widths.push_back(w);
+      } else {
+        EXPECT_FLOAT_EQ(w, widths[static_cast<std::size_t>(size - 10)]) << size;
+      }
+    }
+  EXPECT_NE(textWidth("Measured", FontSpec{"DejaVuSans-Bold", 20}), textWidth("Measured", FontSpec{"DejaVuSans", 20}));
+
+  const auto lit = [](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += img.pixel(x, y).a > 0;
+    return n;
+  };
+  auto block = textBlock(TextKey{"Outlined", kFont, 0, HAlign::Left, true});
+  EXPECT_GT(lit(block->outlinePixels()), lit(block->fillPixels()));  // the outline's glyphs are a pixel fatter
+}
+
 TEST(TextMeasure, LinesGrowWithTheTextAndSpacesAtALineEndDoNotCount) {
   float one = textWidth("word", kFont);
   EXPECT_GT(one, 0);
