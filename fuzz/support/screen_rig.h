@@ -203,16 +203,11 @@ class ScreenRig : public Fixture {
   bool answerPayload(const json& payload, FuzzInput& in, Waiting which) {
     return answer(json{{"ret", 0}, {"msg", "ok"}, {"data", payload}}, in, which);
   }
-  // answerPayload() with the payload that `make` returns, made only when the input has no section (answerMade).
-  template <std::invocable Make>
-  bool answerPayloadMade(Make make, FuzzInput& in, Waiting which) {
-    return answerMade([&] { return json{{"ret", 0}, {"msg", "ok"}, {"data", make()}}; }, in, which);
-  }
-  // The request a screen just sent, answered with the input's section for it, else with the stand-in's payload
-  // that `stand` makes (made only then).
+  // The request a screen just sent, answered with the input's section for it, else with the success reply around
+  // the stand-in's payload that `stand` makes (made only then, answerMade).
   template <std::invocable Make>
   void answerWith(Make stand, FuzzInput& in) {
-    answerPayloadMade(stand, in, Waiting::Held);
+    answerMade([&] { return json{{"ret", 0}, {"msg", "ok"}, {"data", stand()}}; }, in, Waiting::Held);
   }
 
   // One frame of 1/60 s on the fake clock.
